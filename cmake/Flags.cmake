@@ -1,0 +1,42 @@
+# Compiler flags shared by every target.
+#
+# Floating point: results must be bit-identical between builds, so the compiler may
+# neither contract a*b+c into a fused multiply-add nor reorder sums.
+# -fno-trapping-math changes no result; it only lets GCC vectorise conditional updates.
+add_compile_options(-Wall -Wextra -ffp-contract=off -fno-fast-math -fno-trapping-math)
+
+if(PIRIFORM_SANITIZE)
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
+# Where the resource file is copied so that every executable finds it beside itself.
+set(PIRIFORM_RESOURCE_FILE ${PROJECT_SOURCE_DIR}/resources/resources.json)
+
+# piriform_copy_resources(target): put the resource file next to the target's binary.
+function(piriform_copy_resources target)
+    add_custom_command(TARGET ${target} POST_BUILD
+        COMMAND ${CMAKE_COMMAND} -E copy_if_different ${PIRIFORM_RESOURCE_FILE}
+                $<TARGET_FILE_DIR:${target}>/resources.json
+        VERBATIM)
+endfunction()
+
+# piriform_layer(name DIR dir DEPS ...): one static library per layer, made of every
+# .cpp under dir (so adding a file needs no CMake edit). A layer that has no source
+# yet is an interface library, so the tree always configures.
+function(piriform_layer name)
+    cmake_parse_arguments(L "" "DIR" "DEPS;EXCLUDE;QT" ${ARGN})
+    file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${L_DIR}/*.cpp)
+    foreach(ex ${L_EXCLUDE})
+        list(FILTER srcs EXCLUDE REGEX "${ex}")
+    endforeach()
+    if(srcs)
+        add_library(${name} STATIC ${srcs})
+        target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+        target_link_libraries(${name} PUBLIC ${L_DEPS})
+    else()
+        add_library(${name} INTERFACE)
+        target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+        target_link_libraries(${name} INTERFACE ${L_DEPS})
+    endif()
+endfunction()

@@ -1,0 +1,54 @@
+// Alerts: the failure convention of the whole system.
+//
+// A fault is reported where it is found, in fixed words. A fatal alert shows its text,
+// waits for the user and ends the process with exit status 1; code after a fatal alert
+// is never reached. A warning shows its text, waits and returns to its caller.
+//
+// How an alert is shown is one replaceable piece, the presenter. The GUI installs the
+// toolbox's alert window; headless programs and tests keep the default, which writes
+// the message to standard error, or install a recorder.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace shell {
+
+enum class AlertStyle {
+    kReturn,  // ErrorAlert, WarningAlert: caller's line, "Click mouse in window to return."
+    kExit,    // CantOpen, FatalError: fixed line, "Click mouse in window to exit."
+};
+
+// Shows one alert and returns after the user has dismissed it (or at once, for a
+// presenter that does not wait). Whether the process then ends is not its business.
+using AlertPresenter = void (*)(const char* firstLine, const char* secondLine, AlertStyle style);
+
+// Installs a presenter; nullptr restores the default (standard error). Returns the old one.
+AlertPresenter SetAlertPresenter(AlertPresenter presenter);
+
+// Fatal alert with the caller's message; ends the process.
+[[noreturn]] void ErrorAlert(const char* message);
+// Warning with the caller's message; returns after it has been dismissed.
+void WarningAlert(const char* message);
+// Fatal alert "Can't open resource file."; ends the process.
+[[noreturn]] void CantOpen();
+// Fatal alert "Fatal Error"; ends the process.
+[[noreturn]] void FatalError();
+
+// Called just before a fatal alert ends the process (tests count on nothing else).
+// Hook for the toolbox to release its display connection; may be nullptr.
+void SetBeforeExitHook(void (*hook)());
+
+// Test support: while a recorder is active, every alert's first line is appended to
+// warnings() (fatal ones too, before the process ends).
+class AlertRecorder {
+public:
+    AlertRecorder();
+    ~AlertRecorder();
+    AlertRecorder(const AlertRecorder&) = delete;
+    AlertRecorder& operator=(const AlertRecorder&) = delete;
+    const std::vector<std::string>& warnings() const;
+    void clear();
+};
+
+}  // namespace shell

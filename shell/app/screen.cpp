@@ -1,0 +1,7 @@
+#include "shell/app/screen.h"
+
+namespace shell {
+
+toolbox::Rect dragRect;
+
+}  // namespace shell

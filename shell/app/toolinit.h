@@ -1,0 +1,20 @@
+// Toolbox start-up and the colour palette.
+#pragma once
+
+#include "numerics/color.h"
+
+namespace shell {
+
+using numerics::ColorRecord;
+
+// Fixes dragRect from the primary screen, sets the arrow cursor, tests for the resource
+// file ("Can't open resource file." when MENU 129 is missing) and installs the quit handler.
+void ToolInit();
+// Fills the eight named colours, colorMap and greyScale.
+void SetColors();
+
+extern ColorRecord kBlack, kWhite, kRed, kGreen, kBlue, kYellow, kMagenta, kCyan;
+extern ColorRecord colorMap[64];   // dark blue, blue, cyan, yellow, red, dark red; steps of 1/16
+extern ColorRecord greyScale[64];  // entry i is i/63 grey
+
+}  // namespace shell

@@ -1,0 +1,13 @@
+#include "shell/controls/controls.h"
+
+namespace shell {
+
+toolbox::WindowRef controlWindow = nullptr;
+toolbox::PortRef controlPort = nullptr;
+toolbox::ContextRef controlCtx = nullptr;
+toolbox::ControlRef buttonControl[kModelButtons + 1] = {};
+toolbox::ControlRef scrollControl[kSliderCount] = {};
+bool optionKeyOnSlide = false;
+bool clickStopFlag = true;
+
+}  // namespace shell

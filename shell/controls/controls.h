@@ -1,0 +1,43 @@
+// The Controls window: the Run/Stop button, five model buttons, four sliders bound to
+// parameter[0..3] with their names and values, and the text console (console.h).
+#pragma once
+
+#include <cstdint>
+
+#include "shell/limits.h"
+#include "toolbox/events.h"
+#include "toolbox/types.h"
+
+namespace shell {
+
+extern toolbox::WindowRef controlWindow;  // refcon kControlWindowRefCon (100)
+extern toolbox::PortRef controlPort;
+extern toolbox::ContextRef controlCtx;    // open only while drawing
+extern toolbox::ControlRef buttonControl[kModelButtons + 1];  // [0] Run/Stop, [1..5] model buttons
+extern toolbox::ControlRef scrollControl[kSliderCount];
+extern bool optionKeyOnSlide;  // the option (Alt) key was down at the latest click in the window
+extern bool clickStopFlag;     // a press outside the controls stops a run (initially true)
+
+// Creates the window and its controls (start-up, last step of Initialize).
+void SetUpControls();
+// Puts value on the slider (thumb pinned to the range) and shows and stores it in parameter[slider].
+void SetSlideValue(int slider, double value);
+// The value the slider's position stands for.
+double GetSlideValue(int slider);
+// Stores value in parameter[slider] and redraws the four values.
+void DrawSlideValue(int slider, double value);
+// Tracks a click on a slider part and applies it; returns the slider's new value.
+double DoSlide(toolbox::ControlRef control, int16_t part, toolbox::Point where);
+// Tracking routine of the sliders' arrows.
+void ScrollControl(toolbox::ControlRef control, int16_t part);
+// The slider-limits dialog (DLOG 132).
+void SlideLimits();
+
+// A click in the Controls window (between runs from the event loop, during runs from DidControls).
+void DoControlWindow(toolbox::EventRecord* event);
+// Per-step poll: true when the user asks to stop the run.
+bool StopButton();
+// Per-step poll: true when a click in the Controls window was handled.
+bool DidControls();
+
+}  // namespace shell

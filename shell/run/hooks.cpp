@@ -1,0 +1,32 @@
+#include "shell/run/hooks.h"
+
+namespace shell {
+namespace {
+
+void Nothing() {}
+void NothingForPlot(int) {}
+
+ModelHooks Filled(ModelHooks h) {
+    void (**simple[])() = {&h.SetUpButtons, &h.SetUpParameters, &h.SetUpSlideLimits,
+                           &h.SetRunTiming, &h.ArrangeWindows, &h.SetGlobals,
+                           &h.ButtonAction, &h.BeforeRun, &h.BeforePlot, &h.RunOneStep,
+                           &h.OnPlotInterval, &h.OnStop, &h.OnControl, &h.AfterPlot,
+                           &h.AfterRun, &h.RunPlots};
+    for (auto* slot : simple)
+        if (!*slot) *slot = Nothing;
+    if (!h.SetPlotData) h.SetPlotData = NothingForPlot;
+    return h;
+}
+
+ModelHooks& Registered() {
+    static ModelHooks hooks = Filled({});
+    return hooks;
+}
+
+}  // namespace
+
+void RegisterModel(const ModelHooks& hooks) { Registered() = Filled(hooks); }
+
+const ModelHooks& Model() { return Registered(); }
+
+}  // namespace shell

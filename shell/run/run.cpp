@@ -1,0 +1,195 @@
+// The run driver and the start-up sequence.
+#include "shell/run/run.h"
+
+#include "numerics/alloc.h"
+#include "shell/app/alerts/alerts.h"
+#include "shell/app/menus.h"
+#include "shell/app/toolinit.h"
+#include "shell/controls/console.h"
+#include "shell/controls/controls.h"
+#include "shell/plot/drawing.h"
+#include "shell/plot/plot_record.h"
+#include "shell/run/hooks.h"
+#include "shell/run/registries.h"
+#include "shell/windows/windows.h"
+#include "toolbox/app.h"
+#include "toolbox/controls.h"
+#include "toolbox/draw.h"
+#include "toolbox/events.h"
+#include "toolbox/windows.h"
+
+namespace shell {
+
+double duration = 0;
+double dt = 0;
+double dtPlot = 0;
+bool autoFlag = true;
+bool hiResFlag = true;
+
+double plotTime = 0;
+double runTime = 0;
+double simTime = 0;
+int32_t plotCount = 0;
+int32_t runningPlotCount = 0;
+bool runGoing = false;
+double timeSincePlotGl = 0;
+double dtTestInterval = 0;
+const bool runningInSteps = true;
+
+int32_t defaultTS = 5000;
+bool inDemoMode = false;
+int32_t CWOffSet = 178;
+
+namespace {
+
+RunPolls polls{StopButton, DidControls};
+
+// The Run button shows the state of the run: pressed and "Stop" while it goes.
+void ShowRunButton(bool running) {
+    if (!buttonControl[0]) return;  // no Controls window (headless start-up, tests)
+    Str255 title;
+    TextCopy(running ? "Stop" : "Run", title);
+    toolbox::HiliteControl(buttonControl[0], running ? toolbox::kControlButtonPart : 0);
+    toolbox::SetControlTitle(buttonControl[0], title);
+    toolbox::QDFlushPortBuffer(toolbox::GetWindowPort(controlWindow));
+}
+
+}  // namespace
+
+RunPolls SetRunPolls(RunPolls p) {
+    RunPolls old = polls;
+    polls = p;
+    return old;
+}
+
+void StartRun() {
+    ShowRunButton(true);
+    toolbox::QDDisplayWaitCursor(true);
+    runGoing = true;
+    toolbox::FlushEvents(toolbox::kEventMaskAll16, 0);
+    timeSincePlotGl = dtPlot - dt;  // the plot interval falls due at the first step
+    dtTestInterval = dt * (-0.5) + dtPlot;
+    for (int p = 0; p < numberOfPlots; ++p) {
+        PlotRecord& pd = pData[p];
+        if (!pd.visible) continue;  // hidden plots keep their counters
+        for (int j = 0; j < pd.numberOfTables; ++j) {
+            if (!pd.tableHold[j]) pd.tableTotal[j] = 0;
+            pd.tableCount[j] = 0;
+            pd.tableDrawn[j] = 0;
+        }
+        if (windowCtx[p] == nullptr) {
+            toolbox::QDBeginCGContext(myPort[p], &windowCtx[p]);
+            pd.redrawFrame = true;
+        } else {
+            ErrorAlert("Can't Create Graphics Context");
+        }
+    }
+}
+
+bool CheckPlotTime() {
+    timeSincePlotGl += dt;
+    if (timeSincePlotGl > dtTestInterval) {
+        timeSincePlotGl = 0;
+        return true;
+    }
+    return false;
+}
+
+void RunPlotsNew() {
+    const ModelHooks& model = Model();
+    plotCount = 0;
+    runTime = 0;
+    runGoing = true;
+    model.BeforeRun();
+    while (runGoing) {
+        ++plotCount;
+        ++runningPlotCount;
+        model.BeforePlot();
+        plotTime = 0;
+        if (duration > 0) {
+            do {
+                simTime += dt;
+                runTime += dt;
+                model.RunOneStep();
+                if (CheckPlotTime()) model.OnPlotInterval();
+                if (polls.stop && polls.stop()) {
+                    runGoing = false;
+                    model.OnStop();
+                } else if (polls.controls && polls.controls()) {
+                    model.OnControl();
+                }
+                plotTime += dt;
+            } while (duration > plotTime);  // not runGoing: OnStop ends the trial
+        }
+        model.AfterPlot();
+    }
+    model.AfterRun();
+}
+
+void EndRun() {
+    runGoing = false;
+    for (int p = 0; p < numberOfPlots; ++p) {
+        PlotRecord& pd = pData[p];
+        if (pd.visible) {
+            if (windowCtx[p] == nullptr) ErrorAlert("Can't Remove Graphics Context");
+            toolbox::QDEndCGContext(myPort[p], &windowCtx[p]);
+            windowCtx[p] = nullptr;
+        }
+        for (int j = 0; j < pd.numberOfTables; ++j) {
+            if (pd.tableTotal[j] > pd.tableCapacity[j]) {
+                WriteText("OVERFLOW");
+                WriteLine("window", p);
+                WriteLine("table", j);
+                WriteLine("size", pd.tableTotal[j]);
+                pd.tableTotal[j] = pd.tableCapacity[j];
+            }
+        }
+    }
+    toolbox::FlushEvents(toolbox::kEventMaskAll16, 0);
+    ShowRunButton(false);
+    toolbox::QDDisplayWaitCursor(false);
+}
+
+void RunSimulation() {
+    StartRun();
+    RunPlotsNew();
+    EndRun();
+}
+
+void Initialize() {
+    const ModelHooks& model = Model();
+    ToolInit();
+    ClearRegistries();
+    model.SetUpButtons();
+    model.SetUpParameters();
+    model.SetUpSlideLimits();
+    model.SetRunTiming();
+    SetColors();
+    CWOffSet = inDemoMode ? 0 : 178;
+    for (int p = 0; p < numberOfPlots; ++p) {
+        PlotRecord& pd = pData[p];
+        pd.xOrigin = 0;
+        pd.yOrigin = 0;
+        pd.textSize = 12;
+        pd.backColor = {1, 1, 1, 1};
+        pd.foreColor = {0, 0, 0, 1};
+        model.SetPlotData(p);
+        pd.tableCapacity = numerics::LVector(pd.numberOfTables);
+        for (int t = 0; t < pd.numberOfTables; ++t) pd.tableCapacity[t] = defaultTS;
+    }
+    SetUpPlotWindows();
+    SetUpMenus();
+    model.ArrangeWindows();
+    for (int p = 0; p < numberOfPlots; ++p) {
+        if (!pData[p].visible) continue;
+        ShowPlot(p);
+        ReDrawWindow(p);
+    }
+    SetUpControls();
+    if (inDemoMode)
+        for (int p = numberOfPlots - 1; p >= 0; --p) toolbox::SelectWindow(myWindow[p]);
+    toolbox::SetFrontProcess();
+    toolbox::FlushEvents(toolbox::kEventMaskAll16, 0);
+}
+
+}  // namespace shell

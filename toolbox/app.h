@@ -1,0 +1,21 @@
+// The application: Qt start-up, the quit request, the process.
+#pragma once
+
+namespace toolbox {
+
+// Creates the Qt application (once). Call before any other toolbox function.
+// argc/argv are passed to Qt; the platform is Qt's default unless QT_QPA_PLATFORM says.
+void ToolboxInit(int* argc, char** argv);
+// True once ToolboxInit has run.
+bool ToolboxStarted();
+// The handler of the quit request (the Quit command, the window system's quit).
+using QuitHandler = void (*)();
+void SetQuitHandler(QuitHandler handler);
+// Handles a high-level event: the quit request calls the quit handler.
+void AEProcessAppleEvent(const struct EventRecord* event);
+// Brings the program to the front.
+void SetFrontProcess();
+// Ends the process at once with the given status (0 for Quit).
+[[noreturn]] void ExitToShell(int status = 0);
+
+}  // namespace toolbox

@@ -1,0 +1,119 @@
+// Windows, ports and QuickDraw-style port drawing.
+//
+// A toolbox window is a top-level Qt widget whose content is painted from a backing
+// image (the window's port) at the screen's device pixel ratio, so the shell can draw at
+// any moment and flush. Placing and sizing work in content coordinates: MoveWindow puts
+// the content's top-left corner at a global point; SizeWindow sets the content size.
+// Title bars, close boxes, resizing and zooming belong to the window manager; they reach
+// the shell as events (toolbox/events.h).
+#pragma once
+
+#include <cstdint>
+
+#include "toolbox/types.h"
+
+namespace toolbox {
+
+// Window part codes returned by FindWindow.
+enum : int16_t {
+    inDesk = 0,
+    inMenuBar = 1,
+    inSysWindow = 2,
+    inContent = 3,
+    inDrag = 4,
+    inGrow = 5,
+    inGoAway = 6,
+    inZoomIn = 7,
+    inZoomOut = 8,
+};
+
+// Makes a window from window template id of the resource file, hidden, in front of all
+// windows (behind is ignored: -1 means in front); nullptr if the template is missing.
+WindowRef GetNewCWindow(int16_t id, WindowRef behind = nullptr);
+// Makes a plain window with the given global content bounds (alert window and tests).
+WindowRef NewWindow(const Rect& bounds, const unsigned char* title, bool visible, bool goAwayFlag,
+                    long refCon);
+// Destroys a window made by NewWindow or GetNewCWindow.
+void DisposeWindow(WindowRef w);
+
+void ShowWindow(WindowRef w);
+void HideWindow(WindowRef w);
+bool IsWindowVisible(WindowRef w);
+// Shows the window (if hidden) and brings it to the front, activating it.
+void SelectWindow(WindowRef w);
+// The frontmost visible window of ours, or nullptr.
+WindowRef FrontWindow();
+// Which of our windows (and which part of it) lies under a global point; inDesk and
+// nullptr when none does.
+int16_t FindWindow(Point global, WindowRef* w);
+
+void SetWRefCon(WindowRef w, long refCon);
+long GetWRefCon(WindowRef w);
+// Title as a counted string.
+void SetWTitle(WindowRef w, const unsigned char* title);
+void GetWTitle(WindowRef w, unsigned char* title);
+
+// Moves the content's top-left corner to global (h, v); front = also bring to front.
+void MoveWindow(WindowRef w, int16_t h, int16_t v, bool front);
+// Sets the content size in pixels (at least the window's minimum size).
+void SizeWindow(WindowRef w, int16_t width, int16_t height, bool update);
+// Minimum content size the window manager may resize to.
+void SetWindowMinSize(WindowRef w, int16_t width, int16_t height);
+// The content rectangle in local coordinates: (0, 0, height, width).
+void GetWindowPortBounds(WindowRef w, Rect* bounds);
+// The content's top-left corner in global coordinates.
+Point GetWindowContentOrigin(WindowRef w);
+// Maximises towards (or restores from) an ideal content size; true if now zoomed out.
+bool IsWindowInStandardState(WindowRef w, int16_t idealWidth, int16_t idealHeight);
+void ZoomWindowIdeal(WindowRef w, int16_t idealWidth, int16_t idealHeight);
+// Queues an update event for the window (its content must be redrawn by the shell).
+void InvalWindow(WindowRef w);
+
+// The current port (one window at a time; nullptr when none).
+void SetPortWindowPort(WindowRef w);
+void SetPort(PortRef port);
+void GetPort(PortRef* port);
+PortRef GetWindowPort(WindowRef w);
+// Conversions between the current port's local coordinates and global coordinates.
+void LocalToGlobal(Point* p);
+void GlobalToLocal(Point* p);
+
+// Makes the window's drawing visible at once (pushes the backing image to the screen).
+void QDFlushPortBuffer(PortRef port);
+
+// QuickDraw text and pen drawing in the current port (local pixels, v downwards).
+// Text is "Helvetica" at the port's text size (12 unless changed) in the port's colour.
+void TextSize(int size);
+void TextFont(int font);  // 0: the system font
+int16_t StringWidth(const unsigned char* text);
+struct FontInfo {
+    int16_t ascent = 0;
+    int16_t descent = 0;
+    int16_t widMax = 0;
+    int16_t leading = 0;
+};
+void GetFontInfo(FontInfo* info);
+void MoveTo(int16_t h, int16_t v);
+void DrawString(const unsigned char* text);
+void EraseRect(const Rect& r);  // fills with white
+void FrameRect(const Rect& r);  // outlines with the pen
+void PaintRect(const Rect& r);  // fills with the pen
+// Pen pattern: 0 black, 1 light grey. Pen mode: 0 copy, 1 xor.
+void PenPat(int pattern);
+void PenSize(int16_t width, int16_t height);
+void PenMode(int mode);
+void ClipRect(const Rect& r);
+
+// The busy cursor during runs (true shows it, false removes it); the arrow otherwise.
+void QDDisplayWaitCursor(bool on);
+void InitCursor();
+
+// The primary screen's area available for windows, in global pixels.
+void GetAvailableWindowPositioningBounds(Rect* bounds);
+
+// Test support: the pixel colour at a local content point of a window's backing image,
+// as 0xAARRGGBB, and the whole backing image written as a PNG file.
+uint32_t GetPortPixel(WindowRef w, int16_t h, int16_t v);
+bool SavePortImage(WindowRef w, const char* pngPath);
+
+}  // namespace toolbox
