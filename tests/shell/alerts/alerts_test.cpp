@@ -1,0 +1,61 @@
+// Alerts: fatal ones end the process with status 1 after showing their text; warnings
+// return. The presenter is replaceable.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "shell/app/alerts/alerts.h"
+
+namespace {
+
+using namespace shell;
+
+struct Shown {
+    std::string first, second;
+    AlertStyle style;
+};
+std::vector<Shown> shown;
+void Record(const char* first, const char* second, AlertStyle style) {
+    shown.push_back({first, second, style});
+}
+
+TEST(Alerts, WarningShowsCallersLineWithTheReturnLineAndReturns) {
+    shown.clear();
+    AlertPresenter old = SetAlertPresenter(Record);
+    WarningAlert("dt must be positive");
+    WarningAlert("");
+    SetAlertPresenter(old);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].first, "dt must be positive");
+    EXPECT_EQ(shown[0].second, "Click mouse in window to return.");
+    EXPECT_EQ(shown[0].style, AlertStyle::kReturn);
+    EXPECT_EQ(shown[1].first, "");
+}
+
+TEST(AlertsDeathTest, FatalAlertsEndTheProcessWithStatusOne) {
+    EXPECT_EXIT(ErrorAlert("Table is full"), testing::ExitedWithCode(1), "Table is full");
+    EXPECT_EXIT(CantOpen(), testing::ExitedWithCode(1), "Can't open resource file\\.");
+    EXPECT_EXIT(FatalError(), testing::ExitedWithCode(1), "Fatal Error");
+}
+
+TEST(AlertsDeathTest, FatalAlertShowsTheReturnLineEvenThoughItEnds) {
+    EXPECT_EXIT(
+        {
+            SetAlertPresenter([](const char* first, const char* second, AlertStyle) {
+                fprintf(stderr, "%s|%s\n", first, second);
+            });
+            ErrorAlert("Bad reference to plot");
+        },
+        testing::ExitedWithCode(1), "Bad reference to plot\\|Click mouse in window to return\\.");
+    EXPECT_EXIT(
+        {
+            SetAlertPresenter([](const char* first, const char* second, AlertStyle) {
+                fprintf(stderr, "%s|%s\n", first, second);
+            });
+            CantOpen();
+        },
+        testing::ExitedWithCode(1), "Click mouse in window to exit\\.");
+}
+
+}  // namespace
