@@ -1,16 +1,27 @@
 // Random number generators. Each keeps its own process-wide state; all run on the one
 // simulation thread.
+//
+// Randx is the model's generator and sits on hot paths (the wiring draws over a hundred
+// million deviates), so its per-draw step is inline here; its state lives in
+// detail::RandxState(), which only this header and random.cpp touch (tests read it
+// to count draws). For long runs of draws, RandxFill and RandxReader give the same
+// values several times faster.
 #pragma once
+
+#include <cstdint>
 
 namespace numerics {
 
 // Minimal standard generator (16807, 2^31 - 1, Schrage) with a Bays-Durham shuffle:
 // strictly between 0 and 1, never above 0.99999988. Seeds itself from clock() at its
 // first call unless SeedRandx was called before.
-double Randx();
+inline double Randx();
 // Makes the first Randx call take |seed| (1 when that is 0) in place of the clock.
-// Only effective before the first Randx call.
+// Only effective before the first Randx call (later calls are ignored). Seeds are
+// reduced modulo 2^31 - 1 so that every seed gives a working generator.
 void SeedRandx(long seed);
+// The seed the first Randx call took (from the clock or from SeedRandx); 0 before it.
+long RandxSeedUsed();
 // Randx with a caller's seed: reseeds when reseed is true or on the first call.
 double RandFixed(bool reseed, long seed);
 // L'Ecuyer's combined generator with a shuffle: far longer period.
@@ -21,9 +32,99 @@ double FastRand();
 double RandExp();
 // Standard normal deviate (polar Box-Muller; one spare kept).
 double RandGauss();
-// Poisson deviate with the given mean.
+// Poisson deviate with the given mean (0 for a mean of 0 or below, or NaN).
 int RandPoisson(double mean);
 // ln Gamma(x) for x > 0 (Lanczos).
 double gammln(double x);
+
+// Bulk draws. Stores in out[0..n-1] exactly the next n values Randx would return and
+// leaves Randx in the state those n calls would leave it, so fills and single calls
+// interleave freely. n <= 0 draws nothing. Seeds Randx first if it was never called.
+void RandxFill(double* out, int n);
+
+// ---------------------------------------------------------------------------------
+// Internals of Randx: shared by the inline step, random.cpp and the tests.
+namespace detail {
+
+constexpr int32_t kMinStdM = 2147483647;  // 2^31 - 1, prime
+constexpr int32_t kMinStdA = 16807;
+constexpr int32_t kMinStdQ = 127773;  // m div a
+constexpr int32_t kMinStdR = 2836;    // m mod a
+constexpr int kShuffleSize = 32;
+constexpr int32_t kShuffleDiv = 67108864;  // 1 + (m - 1) / 32: iy div this is 0..31
+constexpr double kMinStdScale = 4.656612875245797e-10;  // 1 / m
+constexpr double kUnitMax = 0.99999988;
+
+// Shuffle generator state: the classic four statics.
+struct ShuffleState {
+    int32_t idum = 0;  // generator state, 1 .. m-1 once seeded
+    int32_t iy = 0;    // last value taken from the table
+    int32_t iv[kShuffleSize] = {};
+    bool firstCall = false;  // true once seeded
+};
+
+// Randx's own state (RandFixed has a separate one inside random.cpp).
+inline ShuffleState& RandxState() {
+    static ShuffleState state;
+    return state;
+}
+
+// One Schrage step s -> a s mod m, exact without overflow for 0 <= s < 2^31.
+constexpr int32_t SchrageStep(int32_t s, int32_t a, int32_t m, int32_t q, int32_t r) {
+    int32_t k = s / q;
+    s = a * (s - k * q) - r * k;
+    if (s < 0) s += m;
+    return s;
+}
+
+// The same step for Randx's constants by Mersenne reduction: 2^31 = 1 (mod m), so the
+// 64-bit product folds into its low 31 bits plus the rest. Equal to the Schrage step.
+constexpr int32_t MinStdStep(int32_t s) {
+    uint64_t p = static_cast<uint64_t>(s) * kMinStdA;
+    uint32_t x = static_cast<uint32_t>(p & kMinStdM) + static_cast<uint32_t>(p >> 31);
+    if (x >= static_cast<uint32_t>(kMinStdM)) x -= kMinStdM;
+    return static_cast<int32_t>(x);
+}
+
+// A table value to the returned deviate: scaled, rounded to single precision, capped.
+inline double UnitFromRaw(int32_t iy) {
+    double temp = static_cast<float>(iy * kMinStdScale);
+    return temp > kUnitMax ? kUnitMax : temp;
+}
+
+// RandPoisson's cache of the quantities derived from the last mean it saw.
+struct PoissonCache {
+    double oldm = -1.0;  // mean of the previous call
+    double g = 0.0;      // exp(-mean) below 12; mean ln mean - ln Gamma(mean + 1) above
+    double sq = 0.0;     // sqrt(2 mean), rejection method only
+    double alxm = 0.0;   // ln mean, rejection method only
+};
+PoissonCache& RandPoissonCache();
+
+// Seeds a shuffle state with seed (already 1 .. m-1): 40 steps, the last 32 stored
+// from entry 31 down to 0, iy = entry 0.
+void SeedShuffle(ShuffleState& s, int32_t seed);
+// A caller's seed to 1 .. m-1: |seed| reduced mod m, 1 when that is 0.
+int32_t NormalSeed(long seed);
+// Seeds Randx at its first call (from SeedRandx's seed or the clock).
+void SeedRandxNow();
+
+// One shuffled step; returns the raw table value (1 .. m-1).
+inline int32_t ShuffleNext(ShuffleState& s) {
+    s.idum = MinStdStep(s.idum);
+    int32_t j = s.iy / kShuffleDiv;
+    s.iy = s.iv[j];
+    s.iv[j] = s.idum;
+    return s.iy;
+}
+
+}  // namespace detail
+
+inline double Randx() {
+    detail::ShuffleState& s = detail::RandxState();
+    if (!s.firstCall) [[unlikely]]
+        detail::SeedRandxNow();
+    return detail::UnitFromRaw(detail::ShuffleNext(s));
+}
 
 }  // namespace numerics
