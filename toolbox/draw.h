@@ -6,6 +6,7 @@
 // (QDBeginCGContext / QDEndCGContext); the toolbox checks the pairing.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "toolbox/types.h"
@@ -32,8 +33,24 @@ void CGContextSetGrayStrokeColor(ContextRef ctx, double grey, double a);
 void CGContextSetLineWidth(ContextRef ctx, double width);
 void CGContextFillRect(ContextRef ctx, CGRect r);
 void CGContextStrokeRect(ContextRef ctx, CGRect r);
+// Batches for plots with many items: count rectangles filled, ellipses inscribed in
+// count rectangles filled, and count/2 separate segments (points 0-1, 2-3, ...) stroked.
+void CGContextFillRects(ContextRef ctx, const CGRect* rects, size_t count);
+void CGContextFillEllipseInRect(ContextRef ctx, CGRect r);
+void CGContextFillEllipsesInRects(ContextRef ctx, const CGRect* rects, size_t count);
+void CGContextStrokeEllipseInRect(ContextRef ctx, CGRect r);
+void CGContextStrokeLineSegments(ContextRef ctx, const CGPoint* points, size_t count);
+// Antialiasing (on by default).
+void CGContextSetShouldAntialias(ContextRef ctx, bool on);
+// The current transform (kept by Save/RestoreGState), e.g. to scale a plot onto a page.
+void CGContextTranslateCTM(ContextRef ctx, double tx, double ty);
+void CGContextScaleCTM(ContextRef ctx, double sx, double sy);
+// Sets the clip to r, replacing any earlier clip (restored by RestoreGState).
+void CGContextClipToRect(ContextRef ctx, CGRect r);
 
-// Paths: one current path per context, consumed by stroke and fill.
+// Paths: one current path per context, consumed by stroke and fill. A full circle added
+// as its own subpath (a dot) stays a circle, so fills and strokes of many dots are batched;
+// segments of two points are stroked in one batch.
 void CGContextBeginPath(ContextRef ctx);
 void CGContextMoveToPoint(ContextRef ctx, double x, double y);
 void CGContextAddLineToPoint(ContextRef ctx, double x, double y);
@@ -42,6 +59,8 @@ void CGContextAddLineToPoint(ContextRef ctx, double x, double y);
 void CGContextAddArc(ContextRef ctx, double x, double y, double radius, double startAngle,
                      double endAngle, int clockwise);
 void CGContextClosePath(ContextRef ctx);
+// Adds a closed rectangle subpath.
+void CGContextAddRect(ContextRef ctx, CGRect r);
 void CGContextStrokePath(ContextRef ctx);
 void CGContextFillPath(ContextRef ctx);
 void CGContextEOFillPath(ContextRef ctx);
@@ -52,6 +71,14 @@ void CGContextSelectFont(ContextRef ctx, const char* family, double size);
 void CGContextShowTextAtPoint(ContextRef ctx, double x, double y, const char* text, int length);
 // Width of text in the context's current font, in pixels.
 double CGContextTextWidth(ContextRef ctx, const char* text, int length);
+
+// Batches for pictures of many equal shapes (drawing.cpp of the plot engine draws the
+// 200000-dot raster with them). Each leaves the current path empty.
+// Fills n discs of one diameter centred at (xy[2k], xy[2k+1]) in the fill colour: the
+// same pixels as n separate circle paths filled one by one.
+void CGContextFillDiscs(ContextRef ctx, const float* xy, int n, double diameter);
+// Fills n rectangles in the fill colour, in order.
+void CGContextFillRects(ContextRef ctx, const CGRect* rects, int n);
 
 // Makes what was drawn visible (a window context pushes its backing image to the screen).
 void CGContextFlush(ContextRef ctx);

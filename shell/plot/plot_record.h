@@ -73,4 +73,9 @@ extern int16_t sItem;  // adjust dialog item to select; set by CheckPlotData
 // unless 0 <= plot < numberOfPlots.
 void CheckPlotNumber(int plot);
 
+// True when the plot's definition cannot be drawn, after one warning naming the first
+// problem (x limits, y limits, x ticks, y ticks) and with sItem set to that value's
+// adjust-dialog item (7, 21, 13, 23); false when it is drawable.
+bool CheckPlotData(int plot);
+
 }  // namespace shell

@@ -1,13 +1,23 @@
 // Plot windows: creation, geometry, placing, showing and hiding.
 #pragma once
 
+#include <cstdint>
+
 namespace shell {
+
+struct PlotRecord;
+
+// Minimum content size of a plot window.
+inline constexpr int16_t kMinPlotWidth = 75;
+inline constexpr int16_t kMinPlotHeight = 50;
 
 // Makes every plot's window and item tables (start-up, once).
 void SetUpPlotWindows();
 // Derives a plot's pixel geometry from its window size, limits and origin (the only
 // writer of plotRect, plotCGRect, xScale, yScale, originH, originV, originCGX, originCGY).
 void SetWindowData(int plot);
+// The arithmetic of SetWindowData for a content of width x height pixels (no window).
+void ComputeWindowData(PlotRecord& pd, int16_t width, int16_t height);
 // Places a plot window at fractions of the usable area ("Bad window reference" when out of range).
 void SetWindow(int plot, double left, double top, double width, double height);
 void ShowPlot(int plot);

@@ -1,0 +1,298 @@
+// Drawing plot contents: a range of one item table into a context, and the four
+// routines that decide which ranges are drawn and when.
+//
+// The mode of a range comes from the kind of its first entry: a polyline (kind 1), a set
+// of one-colour segments (kinds 2 and 3), or shapes each drawn by itself (every other
+// kind). Polylines and segment sets become one path stroked once. Runs of equal dots or
+// boxes are handed to the context as one batch, which is what keeps a raster of 200000
+// dots fast.
+#include "shell/plot/drawing.h"
+
+#include <cmath>
+
+#include "shell/app/alerts/alerts.h"
+#include "shell/plot/items.h"
+#include "shell/plot/plot_record.h"
+#include "toolbox/draw.h"
+#include "toolbox/events.h"
+
+namespace shell {
+
+using toolbox::ContextRef;
+
+namespace {
+
+constexpr double kTwoPi = 6.283185307179586;
+
+// The state every drawing leaves behind: width 1, opaque black.
+void ResetState(ContextRef ctx) {
+    toolbox::CGContextSetLineWidth(ctx, 1);
+    toolbox::CGContextSetRGBStrokeColor(ctx, 0, 0, 0, 1);
+    toolbox::CGContextSetRGBFillColor(ctx, 0, 0, 0, 1);
+}
+
+// A rectangle with positive width and height, as the context expects.
+toolbox::CGRect Rect(double x, double y, double w, double h) {
+    if (w < 0) { x += w; w = -w; }
+    if (h < 0) { y += h; h = -h; }
+    return {static_cast<float>(x), static_cast<float>(y), static_cast<float>(w), static_cast<float>(h)};
+}
+
+// Collects consecutive dots (or boxes) of one colour and size and fills them in one call.
+class ShapeBatch {
+public:
+    explicit ShapeBatch(ContextRef ctx) : ctx_(ctx) {}
+    ~ShapeBatch() { Flush(); }
+
+    void Dot(float x, float y, double d, const ColorRecord& c, double alpha) {
+        if (!Same(kDotItem, d, c)) Start(kDotItem, d, c, alpha);
+        xy_[2 * n_] = x;
+        xy_[2 * n_ + 1] = y;
+        if (++n_ == kCapacity) Flush();
+    }
+    void Box(const toolbox::CGRect& r, double s, const ColorRecord& c, double alpha) {
+        if (!Same(kBoxItem, s, c)) Start(kBoxItem, s, c, alpha);
+        rects_[n_] = r;
+        if (++n_ == kCapacity) Flush();
+    }
+    void Flush() {
+        if (n_ == 0) return;
+        toolbox::CGContextSetRGBFillColor(ctx_, red_, green_, blue_, alpha_);
+        if (kind_ == kDotItem)
+            toolbox::CGContextFillDiscs(ctx_, xy_, n_, size_);
+        else
+            toolbox::CGContextFillRects(ctx_, rects_, n_);
+        n_ = 0;
+    }
+
+private:
+    static constexpr int kCapacity = 1024;
+    bool Same(int kind, double s, const ColorRecord& c) const {
+        return n_ > 0 && kind == kind_ && s == size_ && c.red == red_ && c.green == green_ &&
+               c.blue == blue_;
+    }
+    void Start(int kind, double s, const ColorRecord& c, double alpha) {
+        Flush();
+        kind_ = kind;
+        size_ = s;
+        red_ = c.red;
+        green_ = c.green;
+        blue_ = c.blue;
+        alpha_ = alpha;
+    }
+
+    ContextRef ctx_;
+    int kind_ = 0, n_ = 0;
+    double size_ = 0, red_ = 0, green_ = 0, blue_ = 0, alpha_ = 1;
+    float xy_[2 * kCapacity];
+    toolbox::CGRect rects_[kCapacity];
+};
+
+}  // namespace
+
+void DrawFromTable(int plot, int table, int first, int end, ContextRef ctx) {
+    PlotRecord& pd = pData[plot];
+    const int32_t capacity = pd.tableCapacity[table];
+    if (end > capacity) end = capacity;  // entries beyond the capacity were never stored
+    const double* X = pd.tableX[table];
+    const double* Y = pd.tableY[table];
+    const int16_t* kind = pd.tableKind[table];
+    const double* size = pd.tableItemSize[table];
+    const ColorRecord* colour = pd.tableColor[table];
+    if (first < 0 || first >= capacity || !kind) {  // no entry to take the mode from
+        pd.tableDrawn[table] = end > 0 ? end : 0;
+        return;
+    }
+
+    const double ox = pd.originCGX, oy = pd.originCGY, x0 = pd.xOrigin, y0 = pd.yOrigin;
+    const double xs = pd.xScale, ys = pd.yScale;
+    auto PX = [&](int i) { return static_cast<float>(ox + (X[i] - x0) * xs); };
+    auto PY = [&](int i) { return static_cast<float>(oy - (Y[i] - y0) * ys); };
+    const ColorRecord& c0 = colour[first];
+
+    if (kind[first] == kLineItem) {
+        if (end <= 1) {
+            pd.tableDrawn[table] = 0;
+            return;
+        }
+        pd.tableDrawn[table] = end - 1;  // the next range starts at this last vertex
+        toolbox::CGContextMoveToPoint(ctx, PX(first), PY(first));
+        for (int i = first + 1; i < end; ++i) toolbox::CGContextAddLineToPoint(ctx, PX(i), PY(i));
+        toolbox::CGContextSetRGBStrokeColor(ctx, c0.red, c0.green, c0.blue, c0.alpha);
+        toolbox::CGContextSetLineWidth(ctx, size[first]);
+        toolbox::CGContextStrokePath(ctx);
+        ResetState(ctx);
+        return;
+    }
+
+    if (kind[first] == kSegStartItem || kind[first] == kSegEndItem) {
+        pd.tableDrawn[table] = end;
+        for (int i = first; i < end; ++i) {
+            if (kind[i] == kSegStartItem)
+                toolbox::CGContextMoveToPoint(ctx, PX(i), PY(i));
+            else
+                toolbox::CGContextAddLineToPoint(ctx, PX(i), PY(i));
+        }
+        toolbox::CGContextSetRGBStrokeColor(ctx, c0.red, c0.green, c0.blue, c0.alpha);
+        toolbox::CGContextSetLineWidth(ctx, size[first]);
+        toolbox::CGContextStrokePath(ctx);
+        ResetState(ctx);
+        return;
+    }
+
+    // Shapes: each in its own colour, with the alpha of the range's first entry.
+    pd.tableDrawn[table] = end;
+    const double alpha = c0.alpha;
+    ShapeBatch batch(ctx);
+    auto Fill = [&](const ColorRecord& c) {
+        toolbox::CGContextSetRGBFillColor(ctx, c.red, c.green, c.blue, alpha);
+    };
+    for (int i = first; i < end; ++i) {
+        const float x = PX(i), y = PY(i);
+        const double s = size[i];
+        const int k = kind[i];
+        if (k == kDotItem) {
+            batch.Dot(x, y, s, colour[i], alpha);
+            continue;
+        }
+        if (k == kBoxItem) {
+            batch.Box(Rect(x - s / 2, y - s / 2, s, s), s, colour[i], alpha);
+            continue;
+        }
+        batch.Flush();
+        switch (k) {
+            case kFramedBoxItem: {
+                const toolbox::CGRect r = Rect(x - s / 2, y - s / 2, s, s);
+                Fill(colour[i]);
+                toolbox::CGContextFillRect(ctx, r);
+                toolbox::CGContextStrokeRect(ctx, r);
+                break;
+            }
+            case kFramedDotItem:
+                toolbox::CGContextMoveToPoint(ctx, x + s / 2, y);
+                toolbox::CGContextAddArc(ctx, x, y, s / 2, 0, kTwoPi, 1);
+                Fill(colour[i]);
+                toolbox::CGContextEOFillPath(ctx);
+                toolbox::CGContextMoveToPoint(ctx, x + s / 2, y);
+                toolbox::CGContextAddArc(ctx, x, y, s / 2, 0, kTwoPi, 1);
+                toolbox::CGContextStrokePath(ctx);
+                break;
+            case kRectItem:
+            case kFramedRectItem: {
+                // The size lives in the next entry; an item cut off by the end of the range
+                // (or of the table) is not drawn.
+                if (i + 1 >= end) break;
+                const toolbox::CGRect r = Rect(x, y, xs * X[i + 1], -(ys * Y[i + 1]));
+                Fill(colour[i + 1]);
+                toolbox::CGContextFillRect(ctx, r);
+                if (k == kFramedRectItem) toolbox::CGContextStrokeRect(ctx, r);
+                ++i;
+                break;
+            }
+            case kMultiSegStartItem:
+                toolbox::CGContextMoveToPoint(ctx, x, y);
+                break;
+            case kMultiSegEndItem:
+                toolbox::CGContextAddLineToPoint(ctx, x, y);
+                toolbox::CGContextSetRGBStrokeColor(ctx, colour[i].red, colour[i].green, colour[i].blue,
+                                                    alpha);
+                toolbox::CGContextSetLineWidth(ctx, s);
+                toolbox::CGContextStrokePath(ctx);
+                break;
+            case kCircItem: {
+                if (i + 1 >= end) break;
+                const ColorRecord& c = colour[i + 1];
+                toolbox::CGContextAddArc(ctx, x, y, std::fabs(xs * X[i + 1]), 0, kTwoPi, 1);
+                toolbox::CGContextSetRGBStrokeColor(ctx, c.red, c.green, c.blue, alpha);
+                toolbox::CGContextSetLineWidth(ctx, size[i + 1]);
+                toolbox::CGContextStrokePath(ctx);
+                ++i;
+                break;
+            }
+            default:  // 0 (never written), 1 to 3 inside a shape range, unknown codes
+                break;
+        }
+    }
+    batch.Flush();
+    ResetState(ctx);
+}
+
+namespace {
+
+int HeldEnd(const PlotRecord& pd, int t) {
+    return pd.tableTotal[t] < pd.tableCapacity[t] ? pd.tableTotal[t] : pd.tableCapacity[t];
+}
+
+}  // namespace
+
+void DrawWindow(int plot) {
+    CheckPlotNumber(plot);
+    PlotRecord& pd = pData[plot];
+    if (!pd.visible) return;
+    ContextRef ctx = windowCtx[plot];
+    if (!ctx) ErrorAlert("Undefined graphics context");
+    StartPlot(plot, ctx);
+    pd.redrawFrame = true;
+    toolbox::CGContextBeginPath(ctx);
+    for (int t = 0; t < pd.numberOfTables; ++t) {
+        const int end = pd.tableHold[t] ? HeldEnd(pd, t) : pd.tableCount[t];
+        DrawFromTable(plot, t, 0, end, ctx);
+        pd.tableCount[t] = 0;
+        pd.tableDrawn[t] = 0;
+    }
+    toolbox::CGContextFlush(ctx);
+    pd.lastDrawTime = toolbox::UpTime();
+}
+
+void ReDrawWindow(int plot) {
+    CheckPlotNumber(plot);
+    PlotRecord& pd = pData[plot];
+    if (!pd.visible) return;
+    if (windowCtx[plot]) return;  // a run (or another drawing) owns the window
+    toolbox::QDBeginCGContext(myPort[plot], &windowCtx[plot]);
+    ContextRef ctx = windowCtx[plot];
+    if (!ctx) return;
+    StartPlot(plot, ctx);
+    toolbox::CGContextBeginPath(ctx);
+    for (int t = 0; t < pd.numberOfTables; ++t) DrawFromTable(plot, t, 0, HeldEnd(pd, t), ctx);
+    toolbox::CGContextFlush(ctx);
+    pd.lastDrawTime = toolbox::UpTime();
+    toolbox::QDEndCGContext(myPort[plot], &windowCtx[plot]);
+    windowCtx[plot] = nullptr;
+}
+
+void DrawWindowNow(int plot, int rate) {
+    CheckPlotNumber(plot);
+    PlotRecord& pd = pData[plot];
+    if (!pd.visible || rate <= 0) return;
+    const uint64_t since = toolbox::AbsoluteDeltaToNanoseconds(toolbox::UpTime(), pd.lastDrawTime);
+    if (since <= static_cast<uint64_t>(1000000000LL / rate)) return;
+    ContextRef ctx = windowCtx[plot];
+    if (!ctx) ErrorAlert("Undefined graphics context");
+    if (pd.redrawFrame) {
+        StartPlot(plot, ctx);
+        pd.redrawFrame = false;
+    }
+    toolbox::CGContextBeginPath(ctx);
+    for (int t = 0; t < pd.numberOfTables; ++t)
+        if (!pd.tableHold[t] && pd.tableCount[t] > pd.tableDrawn[t])
+            DrawFromTable(plot, t, pd.tableDrawn[t], pd.tableCount[t], ctx);
+    toolbox::CGContextFlush(ctx);
+    pd.lastDrawTime = toolbox::UpTime();
+}
+
+void DrawHoldPlots(int plot) {
+    CheckPlotNumber(plot);
+    PlotRecord& pd = pData[plot];
+    if (!pd.redrawFrame) return;
+    ContextRef ctx = windowCtx[plot];
+    if (!ctx) ErrorAlert("Undefined graphics context");
+    StartPlot(plot, ctx);
+    toolbox::CGContextBeginPath(ctx);
+    for (int t = 0; t < pd.numberOfTables; ++t)
+        if (pd.tableHold[t]) DrawFromTable(plot, t, 0, HeldEnd(pd, t), ctx);
+    toolbox::CGContextFlush(ctx);
+    pd.redrawFrame = false;
+}
+
+}  // namespace shell

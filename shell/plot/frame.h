@@ -1,0 +1,51 @@
+// The plot frame's helpers: text and line routines that take window pixels (h right,
+// v down) and draw on a drawing context (y up), the same text routines for the current
+// port, and the mapping between data values and window pixels.
+//
+// Numbers are shown with "%.4G". Widths for centring and right alignment are measured
+// in the font that draws: the context's font for the CG routines, the port's for the
+// QuickDraw ones.
+#pragma once
+
+#include <cstdint>
+
+#include "toolbox/types.h"
+
+namespace shell {
+
+// Lines and text on a plot's context; (h, v) is flipped with the plot's content height.
+void CGLine(int plot, int hFrom, int vFrom, int hTo, int vTo, toolbox::ContextRef ctx);
+void CGDrawNums(int plot, int h, int v, double value, toolbox::ContextRef ctx);
+void CGCenterNums(int plot, int h, int v, double value, toolbox::ContextRef ctx);
+void CGRightNums(int plot, int h, int v, double value, toolbox::ContextRef ctx);
+void CGDrawChars(int plot, int h, int v, const unsigned char* text, toolbox::ContextRef ctx);
+void CGRightChars(int plot, int h, int v, const unsigned char* text, toolbox::ContextRef ctx);
+void CGCenterChars(int plot, int h, int v, const unsigned char* text, toolbox::ContextRef ctx);
+
+// Text centred on h in the Controls window's context (controlCtx, which must be open),
+// at y = dragRect.bottom - 15 - v.
+void CGControlCenterChars(int h, int v, const unsigned char* text);
+void CGControlCenterNums(int h, int v, double value);
+
+// Text in the current port at window pixel (h, v): v is the baseline.
+void DrawChars(int h, int v, const unsigned char* text);
+void CenterChars(int h, int v, const unsigned char* text);
+void DrawNums(int h, int v, double value);
+void CenterNums(int h, int v, double value);
+void RightNums(int h, int v, double value);
+// value with "%.20G", at most n characters of it.
+void DrawDigits(int h, int v, double value, int n);
+
+// Data to window pixels and back (no plot-number check: callers pass valid plots).
+int16_t PointOfx(int plot, double x);
+int16_t PointOfy(int plot, double y);
+double ValueOfx(int plot, int h);
+double ValueOfy(int plot, int v);
+
+// The "%.4G" text of value into buf (256 bytes); returns its length.
+int FormatNumber(double value, char* buf);
+// trunc toward zero as a pixel position: NaN gives 0 and values beyond the int32 range
+// saturate, where a plain cast would be undefined.
+int32_t TruncToInt32(double value);
+
+}  // namespace shell

@@ -1,0 +1,122 @@
+// Plot windows: making them with their tables at start-up, deriving each plot's pixel
+// geometry from its window, placing windows at fractions of the usable screen, and
+// showing, hiding and selecting them.
+#include <cstdint>
+
+#include "numerics/alloc.h"
+#include "shell/app/alerts/alerts.h"
+#include "shell/app/screen.h"
+#include "shell/plot/frame.h"
+#include "shell/plot/items.h"
+#include "shell/plot/plot_record.h"
+#include "shell/run/run.h"
+#include "shell/windows/windows.h"
+#include "toolbox/windows.h"
+
+namespace shell {
+namespace {
+
+int32_t Saturate32(int64_t v) {
+    return v > INT32_MAX ? INT32_MAX : (v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v));
+}
+
+int16_t Saturate16(int64_t v) {
+    return v > INT16_MAX ? INT16_MAX : (v < INT16_MIN ? INT16_MIN : static_cast<int16_t>(v));
+}
+
+// Centres a window's content on the usable screen area.
+void CenterOnScreen(toolbox::WindowRef w) {
+    toolbox::Rect bounds;
+    toolbox::GetWindowPortBounds(w, &bounds);
+    const int width = bounds.right - bounds.left, height = bounds.bottom - bounds.top;
+    const int h = dragRect.left + (dragRect.right - dragRect.left - width) / 2;
+    const int v = dragRect.top + (dragRect.bottom - dragRect.top - height) / 2;
+    toolbox::MoveWindow(w, Saturate16(h), Saturate16(v), false);
+}
+
+}  // namespace
+
+void ComputeWindowData(PlotRecord& pd, int16_t width, int16_t height) {
+    pd.plotRect = {0, 0, height, width};
+    pd.plotCGRect = {0, 0, static_cast<float>(width), static_cast<float>(height)};
+    pd.xScale = (width - 80) / (pd.rightLimit - pd.leftLimit);
+    pd.yScale = (34 - height) / (pd.topLimit - pd.bottomLimit);
+    pd.originH = Saturate32(40 - static_cast<int64_t>(TruncToInt32((pd.leftLimit - pd.xOrigin) * pd.xScale)));
+    pd.originV = Saturate32(height - 17 -
+                            static_cast<int64_t>(TruncToInt32((pd.bottomLimit - pd.yOrigin) * pd.yScale)));
+    pd.originCGY = static_cast<double>(height) - pd.originV;
+    pd.originCGX = pd.originH;
+}
+
+void SetWindowData(int plot) {
+    CheckPlotNumber(plot);
+    toolbox::SetPortWindowPort(myWindow[plot]);
+    toolbox::Rect bounds;
+    toolbox::GetWindowPortBounds(myWindow[plot], &bounds);
+    const int16_t width = static_cast<int16_t>(bounds.right - bounds.left);
+    const int16_t height = static_cast<int16_t>(bounds.bottom - bounds.top);
+    ComputeWindowData(pData[plot], width, height);
+    const QDRect& r = pData[plot].plotRect;
+    toolbox::ClipRect({r.top, r.left, r.bottom, r.right});
+}
+
+void SetUpPlotWindows() {
+    for (int p = 0; p < numberOfPlots; ++p) {
+        toolbox::WindowRef w = toolbox::GetNewCWindow(128, nullptr);  // in front of all windows
+        myWindow[p] = w;
+        if (!w) ErrorAlert("Can't get new window");
+        toolbox::SetWRefCon(w, p);
+        toolbox::SetWindowMinSize(w, kMinPlotWidth, kMinPlotHeight);
+        CenterOnScreen(w);
+        if (CheckPlotData(p)) ErrorAlert("Bad Plot Data");
+
+        PlotRecord& pd = pData[p];
+        pd.lastDrawTime = 0;
+        const int n = pd.numberOfTables;
+        pd.tableCount = numerics::LVector(n);
+        pd.tableDrawn = numerics::LVector(n);
+        pd.tableTotal = numerics::LVector(n);
+        pd.tableHold = numerics::BVector(n);
+        pd.tableX = numerics::PVector(n);
+        pd.tableY = numerics::PVector(n);
+        pd.tableKind = numerics::PSVector(n);
+        pd.tableItemSize = numerics::PVector(n);
+        pd.tableColor = numerics::PCSVector(n);
+        for (int t = 0; t < n; ++t) {
+            pd.tableCount[t] = pd.tableDrawn[t] = pd.tableTotal[t] = 0;
+            pd.tableHold[t] = 0;
+            pd.tableX[t] = pd.tableY[t] = pd.tableItemSize[t] = nullptr;
+            pd.tableKind[t] = nullptr;
+            pd.tableColor[t] = nullptr;
+            if (pd.tableCapacity[t] > 0) SetUpTable(p, t, pd.tableCapacity[t]);
+        }
+
+        toolbox::SetPortWindowPort(w);
+        toolbox::SetWTitle(w, pd.title);
+        toolbox::GetPort(&myPort[p]);
+        windowCtx[p] = nullptr;
+        SetWindowData(p);
+    }
+}
+
+void SetWindow(int plot, double left, double top, double width, double height) {
+    if (plot < 0 || plot >= numberOfPlots) ErrorAlert("Bad window reference");
+    const double AW = dragRect.right - dragRect.left - CWOffSet;
+    const double AH = dragRect.bottom - dragRect.top;
+    const int64_t h = dragRect.left + static_cast<int64_t>(TruncToInt32(left * AW));
+    const int64_t v = dragRect.top + static_cast<int64_t>(TruncToInt32(top * AH)) + 13;
+    int64_t w = TruncToInt32(width * AW);
+    int64_t ht = static_cast<int64_t>(TruncToInt32(height * AH)) - 13;
+    if (w < kMinPlotWidth) w = kMinPlotWidth;
+    if (ht < kMinPlotHeight) ht = kMinPlotHeight;
+    toolbox::MoveWindow(myWindow[plot], Saturate16(h), Saturate16(v), false);
+    toolbox::SizeWindow(myWindow[plot], Saturate16(w), Saturate16(ht), true);
+    SetWindowData(plot);
+}
+
+void SelectPlot(int plot) {
+    CheckPlotNumber(plot);
+    toolbox::SelectWindow(myWindow[plot]);
+}
+
+}  // namespace shell
