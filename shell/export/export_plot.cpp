@@ -1,0 +1,137 @@
+// Picture export of a plot.
+#include "shell/export/export_plot.h"
+
+#include <unistd.h>
+#include <vector>
+
+#include "shell/app/alerts/alerts.h"
+#include "shell/export/replace_file.h"
+#include "shell/export/save.h"
+#include "shell/plot/drawing.h"
+#include "shell/plot/plot_record.h"
+#include "toolbox/draw.h"
+#include "toolbox/export.h"
+#include "toolbox/windows.h"
+
+namespace shell {
+
+namespace {
+
+constexpr const char* kCantWrite = "Can't write file";
+
+int PlotWidth(int plot) { return pData[plot].plotRect.right; }
+int PlotHeight(int plot) { return pData[plot].plotRect.bottom; }
+
+// Writes through a replacement: the writer fills the temporary path, which then takes
+// the target's place. Warns "Can't write file" on any failure.
+template <typename Writer>
+bool WriteReplacing(const char* path, Writer write) {
+    FileReplacement r;
+    if (!OpenReplacement(path, &r)) {
+        WarningAlert(kCantWrite);
+        return false;
+    }
+    if (r.fd >= 0) {
+        (void)::close(r.fd);
+        r.fd = -1;
+    }
+    if (!write(r.temp.c_str())) {
+        DiscardReplacement(&r);
+        WarningAlert(kCantWrite);
+        return false;
+    }
+    if (!CommitReplacement(&r)) {
+        WarningAlert(kCantWrite);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void DrawPlotPicture(int plot, toolbox::ContextRef ctx) {
+    CheckPlotNumber(plot);
+    PlotRecord& d = pData[plot];
+    toolbox::PortRef savedPort = nullptr;
+    toolbox::GetPort(&savedPort);
+    std::vector<int32_t> drawn(d.tableDrawn, d.tableDrawn + (d.tableDrawn ? d.numberOfTables : 0));
+
+    StartPlot(plot, ctx);
+    toolbox::CGContextBeginPath(ctx);
+    for (int t = 0; t < d.numberOfTables; ++t) {
+        int end = d.tableTotal[t];
+        if (end > d.tableCapacity[t]) end = d.tableCapacity[t];
+        if (end > 0) DrawFromTable(plot, t, 0, end, ctx);
+    }
+    toolbox::CGContextFlush(ctx);
+
+    for (size_t t = 0; t < drawn.size(); ++t) d.tableDrawn[t] = drawn[t];
+    toolbox::SetPort(savedPort);
+}
+
+bool ExportPlotPNG(int plot, const char* path, int scale) {
+    CheckPlotNumber(plot);
+    if (scale != 1 && scale != 2 && scale != 4) scale = 1;
+    return WriteReplacing(path, [&](const char* temp) {
+        toolbox::ContextRef ctx = toolbox::CreateImageContext(PlotWidth(plot), PlotHeight(plot), scale);
+        if (ctx == nullptr) return false;
+        DrawPlotPicture(plot, ctx);
+        const bool ok = toolbox::SaveImageContext(ctx, temp);
+        toolbox::ReleaseContext(ctx);
+        return ok;
+    });
+}
+
+bool ExportPlotPDF(int plot, const char* path) {
+    CheckPlotNumber(plot);
+    return WriteReplacing(path, [&](const char* temp) {
+        toolbox::ContextRef ctx =
+            toolbox::CreatePDFContext(temp, PlotWidth(plot), PlotHeight(plot), pData[plot].title);
+        if (ctx == nullptr) return false;
+        DrawPlotPicture(plot, ctx);
+        return toolbox::CloseDocumentContext(ctx);
+    });
+}
+
+bool ExportPlotSVG(int plot, const char* path) {
+    CheckPlotNumber(plot);
+    return WriteReplacing(path, [&](const char* temp) {
+        toolbox::ContextRef ctx =
+            toolbox::CreateSVGContext(temp, PlotWidth(plot), PlotHeight(plot), pData[plot].title);
+        if (ctx == nullptr) return false;
+        DrawPlotPicture(plot, ctx);
+        return toolbox::CloseDocumentContext(ctx);
+    });
+}
+
+bool ExportPlot(int plot, int kind, const char* path) {
+    switch (kind) {
+        case kExportPNG1x: return ExportPlotPNG(plot, path, 1);
+        case kExportPNG2x: return ExportPlotPNG(plot, path, 2);
+        case kExportPNG4x: return ExportPlotPNG(plot, path, 4);
+        case kExportPDF: return ExportPlotPDF(plot, path);
+        case kExportSVG: return ExportPlotSVG(plot, path);
+        default: return false;
+    }
+}
+
+int DoExportCommand(int plot, int kind) {
+    const char* suffix = nullptr;
+    switch (kind) {
+        case kExportPNG1x:
+        case kExportPNG2x:
+        case kExportPNG4x: suffix = ".png"; break;
+        case kExportPDF: suffix = ".pdf"; break;
+        case kExportSVG: suffix = ".svg"; break;
+        default: return toolbox::kNavParamErr;
+    }
+    Str255 name;
+    name[0] = 0;
+    if (toolbox::WindowRef front = toolbox::FrontWindow()) toolbox::GetWTitle(front, name);
+    Str255 ext;
+    TextCopy(suffix, ext);
+    doConcatPStrings(name, ext);
+    return OpenSaveSheet(plot, kind, name);
+}
+
+}  // namespace shell

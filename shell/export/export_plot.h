@@ -1,0 +1,37 @@
+// Pictures of a plot: PNG (at 1, 2 or 4 times the window's pixels), PDF and SVG, drawn
+// through the same path as the screen and the printer (StartPlot, then every table
+// with DrawFromTable), at the window's size.
+#pragma once
+
+#include "toolbox/types.h"
+
+namespace shell {
+
+// Kinds of export, as DoExportCommand and the File menu's export items know them.
+enum ExportKind : int {
+    kExportPNG1x = 1,
+    kExportPNG2x = 2,
+    kExportPNG4x = 3,
+    kExportPDF = 4,
+    kExportSVG = 5,
+};
+
+// Draws the plot's whole picture into ctx: the frame, then entries 0 .. tableTotal - 1
+// of every table (never beyond its capacity). Leaves tableDrawn, tableCount and the
+// current port as they were, so a picture taken during a run disturbs nothing.
+void DrawPlotPicture(int plot, toolbox::ContextRef ctx);
+
+// Each writes the picture of plot to path, replacing any file there only once the new
+// one is complete; "Can't write file" (warning) and false when it cannot be written.
+bool ExportPlotPNG(int plot, const char* path, int scale);  // scale 1, 2 or 4
+bool ExportPlotPDF(int plot, const char* path);  // one page of the window's size in points
+bool ExportPlotSVG(int plot, const char* path);
+// One of the above by kind; false for an unknown kind.
+bool ExportPlot(int plot, int kind, const char* path);
+
+// The export command for the front plot: opens the save sheet on its window with the
+// window title + ".png", ".pdf" or ".svg"; the picture is written when the user saves.
+// Returns 0 when the sheet is up, else the platform's status (or -50 for a bad kind).
+int DoExportCommand(int plot, int kind);
+
+}  // namespace shell

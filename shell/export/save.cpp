@@ -1,0 +1,203 @@
+// Saving plot tables and parameters as text.
+#include "shell/export/save.h"
+
+#include <cctype>
+#include <charconv>
+#include <cstring>
+#include <unistd.h>
+#include <vector>
+
+#include "numerics/alloc.h"
+#include "shell/app/alerts/alerts.h"
+#include "shell/export/export_plot.h"
+#include "shell/export/replace_file.h"
+#include "shell/plot/items.h"
+#include "shell/plot/plot_record.h"
+#include "shell/run/registries.h"
+#include "shell/run/run.h"
+#include "toolbox/windows.h"
+
+namespace shell {
+
+int wNRefNum = 0;
+toolbox::NavDialogRef theNavDialog = nullptr;
+std::FILE* theFile = nullptr;
+
+namespace {
+
+int wNKind = 0;  // what the pending save writes: 0 text, else an export kind
+
+constexpr const char* kCantWrite = "Can't write file";
+
+// Opens a replacement for path as theFile; warns and returns false when it cannot.
+bool OpenOutput(const char* path, FileReplacement* r) {
+    if (!OpenReplacement(path, r)) {
+        WarningAlert(kCantWrite);
+        return false;
+    }
+    theFile = fdopen(r->fd, "w");
+    if (theFile == nullptr) {
+        DiscardReplacement(r);
+        WarningAlert(kCantWrite);
+        return false;
+    }
+    r->fd = -1;  // now owned by theFile
+    static char buffer[1 << 16];
+    setvbuf(theFile, buffer, _IOFBF, sizeof buffer);
+    return true;
+}
+
+// Closes theFile and puts the file in place; warns on any write error.
+bool CloseOutput(FileReplacement* r) {
+    bool ok = std::ferror(theFile) == 0;
+    if (std::fflush(theFile) != 0) ok = false;
+    if (ok && fsync(fileno(theFile)) != 0) ok = false;
+    if (std::fclose(theFile) != 0) ok = false;
+    theFile = nullptr;
+    if (ok) ok = CommitReplacement(r);
+    else DiscardReplacement(r);
+    if (!ok) WarningAlert(kCantWrite);
+    return ok;
+}
+
+void PutField(double value) {
+    char buf[32];
+    const int n = FormatG(value, buf);
+    buf[n] = '\t';
+    std::fwrite(buf, 1, n + 1, theFile);
+}
+
+}  // namespace
+
+int FormatG(double value, char* buf) {
+    // to_chars in general form is printf's "%g" in the C locale; "%G" is its upper case.
+    const auto res = std::to_chars(buf, buf + 31, value, std::chars_format::general, 6);
+    const int n = static_cast<int>(res.ptr - buf);
+    for (int i = 0; i < n; ++i) buf[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(buf[i])));
+    buf[n] = '\0';
+    return n;
+}
+
+bool WritePlotTableFile(int plot, const char* path) {
+    CheckPlotNumber(plot);
+    FileReplacement out;
+    if (!OpenOutput(path, &out)) return false;
+
+    PlotRecord& d = pData[plot];
+    const int tables = d.numberOfTables;
+    int* rows = tables > 0 ? numerics::IVector(tables) : nullptr;
+    // A save is meant for between runs; a sheet confirmed while a run goes must not move
+    // the run's write positions, so they are put back afterwards.
+    std::vector<int32_t> runCounts;
+    int most = 0;
+    for (int t = 0; t < tables; ++t) {
+        // Only stored entries are read: a total above the capacity counts dropped items.
+        int32_t c = d.tableTotal[t];
+        if (c > d.tableCapacity[t]) c = d.tableCapacity[t];
+        if (c < 0) c = 0;
+        rows[t] = c;
+        if (c > most) most = c;
+        if (runGoing) runCounts.push_back(d.tableCount[t]);
+        d.tableCount[t] = 0;
+    }
+    for (int r = 0; r < most; ++r) {
+        for (int t = 0; t < tables; ++t) {
+            if (rows[t] > r) {
+                double x = 0, y = 0;
+                OutOfTable(plot, t, &x, &y);
+                PutField(x);
+                PutField(y);
+            } else if (rows[t] > 0) {
+                std::fputs("0\t0\t", theFile);
+            }
+        }
+        std::fputc('\n', theFile);
+    }
+    std::fputc('\n', theFile);
+    if (runGoing) {
+        for (int t = 0; t < tables; ++t) d.tableCount[t] = runCounts[t];
+    }
+    if (rows != nullptr) numerics::FreeIVector(rows);
+    return CloseOutput(&out);
+}
+
+bool WriteParameterFile(const char* path) {
+    FileReplacement out;
+    if (!OpenOutput(path, &out)) return false;
+    char buf[32];
+    for (int i = 0; i < kParameterCount; ++i) {
+        const int n = FormatG(parameter[i], buf);
+        buf[n] = '\n';
+        std::fwrite(buf, 1, n + 1, theFile);
+    }
+    return CloseOutput(&out);
+}
+
+void doConcatPStrings(unsigned char* destination, const unsigned char* source) {
+    int room = kPStringMax - destination[0];
+    int n = source[0] < room ? source[0] : room;
+    std::memmove(destination + 1 + destination[0], source + 1, n);
+    destination[0] = static_cast<unsigned char>(destination[0] + n);
+}
+
+void doCopyPString(const unsigned char* source, unsigned char* destination) {
+    std::memmove(destination, source, source[0] + 1);
+}
+
+int OpenSaveSheet(int target, int kind, const unsigned char* defaultName) {
+    if (theNavDialog != nullptr) return toolbox::kNavWrongDialogStateErr;  // one save at a time
+    toolbox::WindowRef front = toolbox::FrontWindow();
+    toolbox::NavDialogRef dialog = nullptr;
+    int status = toolbox::NavCreatePutFileDialog(front, defaultName, getFilePutFileEventFunction,
+                                                 front, &dialog);
+    if (status != 0) return status;
+    wNRefNum = target;
+    wNKind = kind;
+    theNavDialog = dialog;
+    status = toolbox::NavDialogRun(dialog);
+    if (status != 0) {
+        toolbox::NavDialogDispose(dialog);
+        theNavDialog = nullptr;
+    }
+    return status;
+}
+
+int mySaveAsCommand(int plot) {
+    Str255 name;
+    if (plot < 0) {
+        TextCopy("params.txt", name);
+    } else {
+        name[0] = 0;
+        if (toolbox::WindowRef front = toolbox::FrontWindow()) toolbox::GetWTitle(front, name);
+        Str255 suffix;
+        TextCopy(".txt", suffix);
+        doConcatPStrings(name, suffix);
+    }
+    return OpenSaveSheet(plot, 0, name);
+}
+
+void getFilePutFileEventFunction(int selector, const toolbox::NavReply* reply, void* /*userData*/) {
+    if (selector == toolbox::kNavCBTerminate) {
+        if (theNavDialog != nullptr) toolbox::NavDialogDispose(theNavDialog);
+        theNavDialog = nullptr;
+        return;
+    }
+    if (selector != toolbox::kNavCBUserAction || reply == nullptr || !reply->validRecord) return;
+    if (reply->userAction != toolbox::kNavUserActionSaveAs) return;
+    if (reply->folder == nullptr || reply->name == nullptr) return;
+    std::string path = reply->folder;
+    if (path.empty() || path.back() != '/') path += '/';
+    path += reply->name;
+
+    if (wNKind != 0) {
+        if (wNRefNum >= 0 && wNRefNum < numberOfPlots) ExportPlot(wNRefNum, wNKind, path.c_str());
+        return;
+    }
+    if (wNRefNum >= 0 && wNRefNum < numberOfPlots) {
+        WritePlotTableFile(wNRefNum, path.c_str());
+    } else if (wNRefNum == -1) {
+        WriteParameterFile(path.c_str());
+    }
+}
+
+}  // namespace shell

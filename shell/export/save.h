@@ -1,0 +1,53 @@
+// Saving the data behind a plot (its item tables as columns of x and y values) or the
+// parameter values as text files named in a save sheet.
+//
+// Plot table file: one line per table entry index r; for each table in order, the x and
+// y of its entry r, each "%G" followed by a tab; a table with fewer entries gives "0\t0\t",
+// an empty table no columns; every line ends "\n", and one more "\n" ends the file.
+// Parameter file: the 40 parameter values, "%G\n" each. Numbers are written in the C
+// locale whatever the user's locale, so the files read the same everywhere.
+#pragma once
+
+#include <cstdio>
+
+#include "toolbox/files.h"
+
+namespace shell {
+
+// What the pending save is for: a plot number, or -1 for the parameters.
+extern int wNRefNum;
+// The save sheet that is up, or null.
+extern toolbox::NavDialogRef theNavDialog;
+// The output stream while a file is being written, null otherwise.
+extern std::FILE* theFile;
+
+// Opens the save sheet on the front window for plot (0 .. numberOfPlots - 1) or, with
+// -1, for the parameters. Default name: the window title + ".txt", or "params.txt".
+// Returns 0 when the sheet is up, else the platform's status (also when another save
+// sheet is still up: one save at a time).
+int mySaveAsCommand(int plot);
+// The save sheet's event callback; the platform calls it, never the system.
+void getFilePutFileEventFunction(int selector, const toolbox::NavReply* reply, void* userData);
+
+// Appends source to destination, keeping at most 255 characters in all.
+void doConcatPStrings(unsigned char* destination, const unsigned char* source);
+// Copies a counted string: the length byte and that many characters.
+void doCopyPString(const unsigned char* source, unsigned char* destination);
+
+// Writes the plot table file of plot to path, replacing any file there. Reads the
+// entries through OutOfTable, so afterwards every table's tableCount equals its
+// tableTotal. Warns "Can't write file" and returns false when the file cannot be
+// written; the tables are then untouched.
+bool WritePlotTableFile(int plot, const char* path);
+// Writes the parameter file to path; "Can't write file" and false on failure.
+bool WriteParameterFile(const char* path);
+
+// Opens the save sheet for target (as wNRefNum) with defaultName (a counted string);
+// kind 0 writes the text files above, other kinds are the picture exports
+// (shell/export/export_plot.h). Same result as mySaveAsCommand.
+int OpenSaveSheet(int target, int kind, const unsigned char* defaultName);
+
+// "%G" of the C library in the C locale, into buf (at least 32 bytes); returns the length.
+int FormatG(double value, char* buf);
+
+}  // namespace shell

@@ -1,0 +1,82 @@
+// PDF and SVG documents behind a drawing context.
+#include "toolbox/export.h"
+
+#include <QFile>
+#include <QPageSize>
+#include <QPdfWriter>
+#include <QSvgGenerator>
+
+#include <map>
+#include <memory>
+
+#include "toolbox/draw.h"
+#include "toolbox/internal.h"
+
+namespace toolbox {
+
+namespace {
+
+struct Document {
+    std::unique_ptr<QPaintDevice> device;  // QPdfWriter or QSvgGenerator
+    std::unique_ptr<QPainter> painter;
+};
+
+std::map<ContextRef, Document>& Documents() {
+    static std::map<ContextRef, Document> docs;
+    return docs;
+}
+
+ContextRef Begin(std::unique_ptr<QPaintDevice> device, int height) {
+    Document doc;
+    doc.device = std::move(device);
+    doc.painter = std::make_unique<QPainter>();
+    if (!doc.painter->begin(doc.device.get())) return nullptr;
+    doc.painter->setRenderHint(QPainter::Antialiasing, true);
+    doc.painter->setRenderHint(QPainter::TextAntialiasing, true);
+    ContextRef ctx = MakeContext(doc.painter.get(), height, false);
+    if (ctx == nullptr) {
+        doc.painter->end();
+        return nullptr;
+    }
+    Documents().emplace(ctx, std::move(doc));
+    return ctx;
+}
+
+}  // namespace
+
+ContextRef CreatePDFContext(const char* path, int width, int height, const unsigned char* title) {
+    if (path == nullptr || width <= 0 || height <= 0) return nullptr;
+    auto writer = std::make_unique<QPdfWriter>(QFile::decodeName(path));
+    writer->setResolution(72);  // one unit per point, as the window has one per pixel
+    writer->setPageSize(QPageSize(QSizeF(width, height), QPageSize::Point, QString(),
+                                  QPageSize::ExactMatch));
+    writer->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+    writer->setCreator(QStringLiteral("piriform"));
+    if (title != nullptr) writer->setTitle(FromCounted(title));
+    return Begin(std::move(writer), height);
+}
+
+ContextRef CreateSVGContext(const char* path, int width, int height, const unsigned char* title) {
+    if (path == nullptr || width <= 0 || height <= 0) return nullptr;
+    auto svg = std::make_unique<QSvgGenerator>();
+    svg->setFileName(QFile::decodeName(path));
+    svg->setSize(QSize(width, height));
+    svg->setViewBox(QRect(0, 0, width, height));
+    svg->setResolution(72);
+    if (title != nullptr) svg->setTitle(FromCounted(title));
+    return Begin(std::move(svg), height);
+}
+
+bool CloseDocumentContext(ContextRef ctx) {
+    auto& docs = Documents();
+    const auto it = docs.find(ctx);
+    if (it == docs.end()) return false;
+    ReleaseContext(ctx);
+    bool ok = it->second.painter->end();
+    it->second.painter.reset();
+    it->second.device.reset();  // the SVG generator writes its file when it goes
+    docs.erase(it);
+    return ok;
+}
+
+}  // namespace toolbox

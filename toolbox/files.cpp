@@ -1,0 +1,155 @@
+// The save sheet on Qt: a QFileDialog, window-modal on the plot window's frame, whose
+// answer reaches the caller through a queued call, so always later from the event loop.
+#include "toolbox/files.h"
+
+#include <QDir>
+#include <algorithm>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPointer>
+#include <QTimer>
+
+#include "toolbox/internal.h"
+
+namespace toolbox {
+
+struct NavDialog {
+    QPointer<QFileDialog> dialog;
+    Window* parent = nullptr;
+    NavEventProc proc = nullptr;
+    void* userData = nullptr;
+    QString defaultName;
+    bool running = false;   // shown and not yet answered
+    bool answered = false;  // the callbacks have been queued
+};
+
+namespace {
+
+std::vector<NavDialog*>& LiveSheets() {
+    static std::vector<NavDialog*> sheets;
+    return sheets;
+}
+
+// Delivers the answer: the user action, then the terminate message. The record stays
+// valid until the callback disposes it (it is freed by NavDialogDispose).
+void Deliver(NavDialog* d, bool saved, const QString& path) {
+    NavReply reply;
+    QByteArray folder, name;
+    reply.validRecord = true;
+    if (saved && !path.isEmpty()) {
+        const QFileInfo info(path);
+        folder = QFile::encodeName(info.absolutePath());
+        name = QFile::encodeName(info.fileName());
+        reply.userAction = kNavUserActionSaveAs;
+        reply.folder = folder.constData();
+        reply.name = name.constData();
+    } else {
+        reply.userAction = kNavUserActionCancel;
+    }
+    NavEventProc proc = d->proc;
+    void* userData = d->userData;
+    if (proc != nullptr) {
+        proc(kNavCBUserAction, &reply, userData);
+        proc(kNavCBTerminate, nullptr, userData);
+    }
+}
+
+void Answer(NavDialog* d, bool saved, const QString& path) {
+    if (d->answered) return;
+    d->answered = true;
+    d->running = false;
+    if (d->dialog) d->dialog->hide();
+    // Queued: the callbacks always come from the event loop, after the answering call.
+    QTimer::singleShot(0, [d, saved, path] {
+        auto& live = LiveSheets();
+        if (std::find(live.begin(), live.end(), d) == live.end()) return;
+        Deliver(d, saved, path);
+    });
+}
+
+}  // namespace
+
+int NavCreatePutFileDialog(WindowRef parent, const unsigned char* defaultName, NavEventProc proc,
+                           void* userData, NavDialogRef* outDialog) {
+    if (outDialog == nullptr || proc == nullptr) return kNavParamErr;
+    *outDialog = nullptr;
+    auto* d = new NavDialog;
+    d->parent = (parent != nullptr && IsOurWindow(parent)) ? parent : nullptr;
+    d->proc = proc;
+    d->userData = userData;
+    d->defaultName = defaultName != nullptr ? FromCounted(defaultName) : QString();
+    QWidget* parentWidget = d->parent != nullptr ? static_cast<QWidget*>(d->parent->frame) : nullptr;
+    auto* dialog = new QFileDialog(parentWidget, QStringLiteral("Save"));
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setWindowModality(parentWidget != nullptr ? Qt::WindowModal : Qt::ApplicationModal);
+    dialog->setDirectory(QDir::homePath());
+    // A name with "/" cannot be a file name: the title's slashes become dashes.
+    QString name = d->defaultName;
+    name.replace(QLatin1Char('/'), QLatin1Char('-'));
+    dialog->selectFile(name);
+    d->dialog = dialog;
+    QObject::connect(dialog, &QFileDialog::finished, dialog, [d](int result) {
+        if (d->answered) return;
+        QString path;
+        if (result == QDialog::Accepted && d->dialog && !d->dialog->selectedFiles().isEmpty())
+            path = d->dialog->selectedFiles().constFirst();
+        Answer(d, result == QDialog::Accepted && !path.isEmpty(), path);
+    });
+    LiveSheets().push_back(d);
+    *outDialog = d;
+    return kNavNoErr;
+}
+
+int NavDialogRun(NavDialogRef d) {
+    if (d == nullptr) return kNavParamErr;
+    if (d->running || d->answered || !d->dialog) return kNavWrongDialogStateErr;
+    d->running = true;
+    d->dialog->open();  // window-modal; returns at once
+    return kNavNoErr;
+}
+
+void NavDialogDispose(NavDialogRef d) {
+    if (d == nullptr) return;
+    auto& live = LiveSheets();
+    const auto it = std::find(live.begin(), live.end(), d);
+    if (it == live.end()) return;
+    live.erase(it);
+    if (d->dialog) {
+        d->dialog->disconnect();
+        d->dialog->hide();
+        d->dialog->deleteLater();
+    }
+    delete d;
+}
+
+NavDialogRef NavFrontSheet() {
+    auto& live = LiveSheets();
+    for (auto it = live.rbegin(); it != live.rend(); ++it)
+        if ((*it)->running) return *it;
+    return nullptr;
+}
+
+WindowRef NavSheetParent(NavDialogRef d) { return d != nullptr ? d->parent : nullptr; }
+
+bool NavSheetIsWindowModal(NavDialogRef d) {
+    return d != nullptr && d->dialog && d->dialog->isVisible() &&
+           d->dialog->windowModality() == Qt::WindowModal &&
+           d->dialog->parentWidget() != nullptr;
+}
+
+void NavSheetName(NavDialogRef d, unsigned char* name) {
+    ToCounted(d != nullptr ? d->defaultName : QString(), name);
+}
+
+void NavSheetChoose(NavDialogRef d, const char* path) {
+    if (d == nullptr || !d->running) return;
+    Answer(d, true, QFile::decodeName(path));
+}
+
+void NavSheetCancel(NavDialogRef d) {
+    if (d == nullptr || !d->running) return;
+    Answer(d, false, QString());
+}
+
+}  // namespace toolbox
