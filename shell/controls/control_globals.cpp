@@ -9,5 +9,8 @@ toolbox::ControlRef buttonControl[kModelButtons + 1] = {};
 toolbox::ControlRef scrollControl[kSliderCount] = {};
 bool optionKeyOnSlide = false;
 bool clickStopFlag = true;
+toolbox::ControlActionProc scrollUPP = nullptr;
+toolbox::CGRect eraseSlideNums{};
+toolbox::CGRect eraseText{};
 
 }  // namespace shell

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "shell/limits.h"
+#include "toolbox/controls.h"
 #include "toolbox/events.h"
 #include "toolbox/types.h"
 
@@ -17,6 +18,15 @@ extern toolbox::ControlRef buttonControl[kModelButtons + 1];  // [0] Run/Stop, [
 extern toolbox::ControlRef scrollControl[kSliderCount];
 extern bool optionKeyOnSlide;  // the option (Alt) key was down at the latest click in the window
 extern bool clickStopFlag;     // a press outside the controls stops a run (initially true)
+extern toolbox::ControlActionProc scrollUPP;  // the sliders' tracking routine: ScrollControl
+extern toolbox::CGRect eraseSlideNums;  // the strip of slider values (context coordinates)
+extern toolbox::CGRect eraseText;       // the console area: full width, bottom up to 415 below the top
+
+// Line positions of the Controls window's text (names 232, values 248, console from 460)
+// were laid out for a screen whose usable area starts 32 pixels down. The window is placed
+// and sized from dragRect, so the text is shifted by the same amount to stay where the
+// layout puts it (names and values under the sliders, console under the buttons).
+int ControlTextV(int linePosition);
 
 // Creates the window and its controls (start-up, last step of Initialize).
 void SetUpControls();
@@ -32,6 +42,11 @@ double DoSlide(toolbox::ControlRef control, int16_t part, toolbox::Point where);
 void ScrollControl(toolbox::ControlRef control, int16_t part);
 // The slider-limits dialog (DLOG 132).
 void SlideLimits();
+// Shows model buttons 1 to 5 as button[k] says: title buttonOnName/buttonOffName, pressed or normal.
+void ShowModelButtons();
+// Repaints the Controls window after an update event: the controls, the slider names and
+// values. The console is left as it is (it keeps no copy of its text).
+void UpdateControlWindow();
 
 // A click in the Controls window (between runs from the event loop, during runs from DidControls).
 void DoControlWindow(toolbox::EventRecord* event);

@@ -1,0 +1,315 @@
+// The Controls window: its set-up, the sliders and their values, the model buttons'
+// looks, the repaint after an update, and the console's drawing.
+//
+// Index
+//   [SECTION] layout and text drawing
+//   [SECTION] slider value mapping
+//   [SECTION] set-up
+//   [SECTION] sliders
+//   [SECTION] buttons and repaint
+//   [SECTION] console drawing
+#include "shell/controls/controls.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "shell/app/alerts/alerts.h"
+#include "shell/app/screen.h"
+#include "shell/controls/console.h"
+#include "shell/plot/frame.h"
+#include "shell/pstring.h"
+#include "shell/run/registries.h"
+#include "toolbox/draw.h"
+#include "toolbox/windows.h"
+
+namespace shell {
+
+namespace {
+
+// [SECTION] layout and text drawing
+
+constexpr int16_t kWindowId = 129;
+constexpr int16_t kButtonTemplateId = 135;
+constexpr int16_t kSliderTemplateId = 137;
+constexpr int kContentWidth = 185;
+constexpr int kLayoutScreenTop = 32;  // the dragRect.top the line positions were laid out for
+
+constexpr toolbox::Rect kSliderRect[kSliderCount] = {
+    {5, 24, 180, 41}, {5, 65, 180, 82}, {5, 104, 180, 121}, {5, 146, 180, 163}};
+constexpr int kSliderCentre[kSliderCount] = {31, 72, 113, 154};
+constexpr int kNameLine = 232;
+constexpr int kValueLine = 248;
+
+toolbox::Rect ButtonRect(int k) {  // k = 0 is the Run button
+    const int16_t dv = static_cast<int16_t>(30 * k);
+    return {static_cast<int16_t>(232 + dv), 35, static_cast<int16_t>(254 + dv), 150};
+}
+
+// Opens a context on controlPort into controlCtx with the window's font, and closes it
+// (after a flush) when it goes out of scope. Nothing is drawn without a Controls window;
+// a context that is already open is used as it is and left open.
+class ControlDrawing {
+public:
+    ControlDrawing() {
+        if (!controlPort) return;
+        if (!controlCtx) {
+            toolbox::QDBeginCGContext(controlPort, &controlCtx);
+            opened_ = true;
+        }
+        if (controlCtx) toolbox::CGContextSelectFont(controlCtx, "Helvetica", 12);
+    }
+    ~ControlDrawing() {
+        if (!opened_) return;
+        toolbox::CGContextFlush(controlCtx);
+        toolbox::QDEndCGContext(controlPort, &controlCtx);
+        controlCtx = nullptr;
+    }
+    ControlDrawing(const ControlDrawing&) = delete;
+    ControlDrawing& operator=(const ControlDrawing&) = delete;
+    explicit operator bool() const { return controlCtx != nullptr; }
+
+private:
+    bool opened_ = false;
+};
+
+void DrawSlideNames() {
+    for (int i = 0; i < kSliderCount; ++i)
+        CGControlCenterChars(kSliderCentre[i], ControlTextV(kNameLine), parameterName[i]);
+}
+
+void DrawSlideNumbers() {
+    for (int i = 0; i < kSliderCount; ++i)
+        CGControlCenterNums(kSliderCentre[i], ControlTextV(kValueLine), parameter[i]);
+}
+
+// [SECTION] slider value mapping
+//
+// Control value 0 is the thumb at the top (the slider's maximum), slideSteps at the
+// bottom (its minimum).
+
+int16_t ControlOfValue(int i, double v) {
+    double c = (slideMax[i] - v) * slideSteps[i] / (slideMax[i] - slideMin[i]);
+    // A huge value, or equal limits, must not overflow the 16-bit conversion: clamp first.
+    // NaN (a NaN value, or a value equal to equal limits) puts the thumb at the top.
+    if (std::isnan(c)) c = 0;
+    c = std::clamp(c, -32768.0, 32767.0);
+    return static_cast<int16_t>(c);  // truncates towards zero
+}
+
+double ValueOfControl(int i, int c) {
+    return slideMax[i] - c * (slideMax[i] - slideMin[i]) / slideSteps[i];
+}
+
+int SliderOf(toolbox::ControlRef control) {
+    for (int i = 1; i < kSliderCount; ++i)
+        if (control == scrollControl[i]) return i;
+    return 0;
+}
+
+// A control step: one hundredth of the control's range (integer division, as the arrows do).
+int ControlStep(toolbox::ControlRef control) {
+    return (toolbox::GetControlMaximum(control) - toolbox::GetControlMinimum(control)) / 100;
+}
+
+// [SECTION] console drawing
+
+void ConsoleDrawText(int32_t position, const unsigned char* text) {
+    ControlDrawing d;
+    if (!d) return;
+    CGControlCenterChars(95, ControlTextV(position), text);
+}
+
+void ConsoleDrawLine(int32_t position, const unsigned char* label, double value) {
+    ControlDrawing d;
+    if (!d) return;
+    static const unsigned char kEquals[] = {1, '='};
+    const int v = ControlTextV(position);
+    CGControlCenterChars(45, v, label);
+    CGControlCenterChars(95, v, kEquals);
+    CGControlCenterNums(140, v, value);
+}
+
+void ConsoleErase() {
+    ControlDrawing d;
+    if (!d) return;
+    toolbox::CGContextSetGrayFillColor(controlCtx, 1, 1);
+    toolbox::CGContextFillRect(controlCtx, eraseText);
+}
+
+}  // namespace
+
+int ControlTextV(int linePosition) { return linePosition + dragRect.top - kLayoutScreenTop; }
+
+// [SECTION] set-up
+
+void SetUpControls() {
+    scrollUPP = ScrollControl;
+
+    controlWindow = toolbox::GetNewCWindow(kWindowId);
+    if (!controlWindow) ErrorAlert("Can't Open Window");
+    toolbox::SetWRefCon(controlWindow, kControlWindowRefCon);
+    Str255 title;
+    TextCopy("Controls", title);
+    toolbox::SetWTitle(controlWindow, title);
+
+    toolbox::MoveWindow(controlWindow, static_cast<int16_t>(dragRect.right - 178),
+                        static_cast<int16_t>(dragRect.top + 13), true);
+    toolbox::SizeWindow(controlWindow, kContentWidth,
+                        static_cast<int16_t>(dragRect.bottom - 14 - dragRect.top), true);
+    toolbox::ShowWindow(controlWindow);
+    toolbox::SelectWindow(controlWindow);
+
+    Str255 provisional;
+    TextCopy("button", provisional);
+    for (int k = 0; k <= kModelButtons; ++k) {
+        if (k < 2) toolbox::GetNewControl(kButtonTemplateId, controlWindow);  // not kept
+        buttonControl[k] = toolbox::CreatePushButtonControl(controlWindow, ButtonRect(k), provisional);
+        toolbox::ShowControl(buttonControl[k]);
+    }
+    Str255 run;
+    TextCopy("Run", run);
+    toolbox::SetControlTitle(buttonControl[0], run);
+
+    for (int i = 0; i < kSliderCount; ++i) {
+        toolbox::GetNewControl(kSliderTemplateId, controlWindow);  // not kept
+        scrollControl[i] =
+            toolbox::CreateScrollBarControl(controlWindow, kSliderRect[i], 50, 0, 100, 0, true, scrollUPP);
+        toolbox::ShowControl(scrollControl[i]);
+    }
+    for (int i = 0; i < kSliderCount; ++i) {
+        slideSteps[i] = 100;
+        toolbox::SetControlMaximum(scrollControl[i], 100);
+    }
+
+    toolbox::SetPortWindowPort(controlWindow);
+    toolbox::TextSize(12);
+    toolbox::Rect bounds;
+    toolbox::GetWindowPortBounds(controlWindow, &bounds);
+    const float width = bounds.right - bounds.left;
+    const float height = bounds.bottom - bounds.top;
+    eraseText = {0, 0, width, std::max(0.0f, height - 415)};
+    eraseSlideNums = {0, height - 225, width, 20};
+    toolbox::GetPort(&controlPort);
+    SetConsoleDrawer({ConsoleDrawText, ConsoleDrawLine, ConsoleErase});
+
+    {
+        ControlDrawing d;
+        if (d) DrawSlideNames();
+    }
+    for (int i = 0; i < kSliderCount; ++i) SetSlideValue(i, parameter[i]);
+    ShowModelButtons();
+}
+
+// [SECTION] sliders
+
+void SetSlideValue(int slider, double value) {
+    if (scrollControl[slider])
+        toolbox::SetControlValue(scrollControl[slider], ControlOfValue(slider, value));
+    DrawSlideValue(slider, value);
+}
+
+double GetSlideValue(int slider) {
+    return ValueOfControl(slider, toolbox::GetControlValue(scrollControl[slider]));
+}
+
+void DrawSlideValue(int slider, double value) {
+    parameter[slider] = value;
+    if (!controlWindow) return;
+    toolbox::PortRef saved = nullptr;
+    toolbox::GetPort(&saved);
+    toolbox::SetPortWindowPort(controlWindow);
+    {
+        ControlDrawing d;
+        if (d) {
+            toolbox::CGContextSetGrayFillColor(controlCtx, 1, 1);
+            toolbox::CGContextFillRect(controlCtx, eraseSlideNums);
+            toolbox::CGContextSetGrayFillColor(controlCtx, 0, 1);
+            DrawSlideNumbers();
+        }
+    }
+    toolbox::SetPort(saved);
+}
+
+void ScrollControl(toolbox::ControlRef control, int16_t part) {
+    int step;
+    if (part == toolbox::kControlUpButtonPart)
+        step = ControlStep(control);
+    else if (part == toolbox::kControlDownButtonPart)
+        step = -ControlStep(control);
+    else
+        return;
+    toolbox::SetControlValue(control, static_cast<int16_t>(toolbox::GetControlValue(control) - step));
+    const int i = SliderOf(control);
+    DrawSlideValue(i, ValueOfControl(i, toolbox::GetControlValue(control)));
+}
+
+double DoSlide(toolbox::ControlRef control, int16_t part, toolbox::Point where) {
+    const int max = toolbox::GetControlMaximum(control);
+    const int min = toolbox::GetControlMinimum(control);
+    const int value = toolbox::GetControlValue(control);
+    const int middle = (max + min) / 2;
+    const int step = ControlStep(control);
+    switch (part) {
+        case toolbox::kControlUpButtonPart:
+        case toolbox::kControlDownButtonPart:
+            toolbox::TrackControl(control, where, scrollUPP);
+            break;
+        case toolbox::kControlPageUpPart:  // acts once, at release, wherever released
+            toolbox::TrackControl(control, where, nullptr);
+            if (optionKeyOnSlide)
+                toolbox::SetControlValue(control, static_cast<int16_t>(value > middle ? middle : min));
+            else if (value > min)
+                toolbox::SetControlValue(control, static_cast<int16_t>(value - step));
+            break;
+        case toolbox::kControlPageDownPart:
+            toolbox::TrackControl(control, where, nullptr);
+            if (optionKeyOnSlide)
+                toolbox::SetControlValue(control, static_cast<int16_t>(value < middle ? middle : max));
+            else if (value < max)
+                toolbox::SetControlValue(control, static_cast<int16_t>(value + step));
+            break;
+        case toolbox::kControlIndicatorPart:  // the value is set when the thumb is released
+            toolbox::TrackControl(control, where, nullptr);
+            break;
+        default:
+            break;
+    }
+    const int i = SliderOf(control);
+    const double v = ValueOfControl(i, toolbox::GetControlValue(control));
+    DrawSlideValue(i, v);
+    return v;
+}
+
+// [SECTION] buttons and repaint
+
+void ShowModelButtons() {
+    for (int k = 1; k <= kModelButtons; ++k) {
+        toolbox::ControlRef c = buttonControl[k];
+        if (!c) continue;
+        toolbox::SetControlTitle(c, button[k] ? buttonOnName[k] : buttonOffName[k]);
+        toolbox::HiliteControl(c, button[k] ? toolbox::kControlButtonPart : 0);
+    }
+}
+
+void UpdateControlWindow() {
+    if (!controlWindow) return;
+    toolbox::PortRef saved = nullptr;
+    toolbox::GetPort(&saved);
+    toolbox::SetPortWindowPort(controlWindow);
+    toolbox::DrawControls(controlWindow);
+    {
+        ControlDrawing d;
+        if (d) {
+            // The names' and values' strip: 40 high, its bottom 16 below the value line.
+            const float y = static_cast<float>(dragRect.bottom - 15 - ControlTextV(kValueLine) - 7);
+            toolbox::CGContextSetGrayFillColor(controlCtx, 1, 1);
+            toolbox::CGContextFillRect(controlCtx, {0, y, kContentWidth, 40});
+            toolbox::CGContextSetGrayFillColor(controlCtx, 0, 1);
+            DrawSlideNumbers();
+            DrawSlideNames();
+        }
+    }
+    toolbox::SetPort(saved);
+}
+
+}  // namespace shell

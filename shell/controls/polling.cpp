@@ -1,0 +1,145 @@
+// Clicks in the Controls window and the run-time polls.
+//
+// Between runs the event loop hands each mouse-down in the window to DoControlWindow.
+// During a run the event loop is suspended: the driver asks StopButton, then DidControls,
+// once per step. Both answer at once when the mouse button is up, which is the cost of
+// every ordinary step. While DidControls tracks a slider or waits for a button's
+// release the run is paused, but the toolbox keeps processing window events.
+#include "shell/app/menus.h"
+#include "shell/controls/controls.h"
+#include "shell/run/run.h"
+#include "toolbox/windows.h"
+
+namespace shell {
+
+namespace {
+
+constexpr uint32_t kPollTicks = 1;  // a short sleep while the mouse is held
+
+enum class Hit { kNone, kRun, kOther };
+
+// What control of the Controls window lies under a global point.
+Hit ControlUnder(toolbox::Point global) {
+    toolbox::PortRef saved = nullptr;
+    toolbox::GetPort(&saved);
+    toolbox::SetPortWindowPort(controlWindow);
+    toolbox::Point local = global;
+    toolbox::GlobalToLocal(&local);
+    toolbox::ControlRef control = nullptr;
+    toolbox::FindControl(local, controlWindow, &control);
+    toolbox::SetPort(saved);
+    if (!control) return Hit::kNone;
+    if (control == buttonControl[0]) return Hit::kRun;
+    for (int k = 1; k <= kModelButtons; ++k)
+        if (control == buttonControl[k]) return Hit::kOther;
+    for (int i = 0; i < kSliderCount; ++i)
+        if (control == scrollControl[i]) return Hit::kOther;
+    return Hit::kNone;  // a control the shell does not know (from a template)
+}
+
+bool IsSlider(toolbox::ControlRef control) {
+    for (int i = 0; i < kSliderCount; ++i)
+        if (control && control == scrollControl[i]) return true;
+    return false;
+}
+
+// Waits, processing window events, until the mouse button is up.
+void WaitForRelease() {
+    while (toolbox::Button()) toolbox::Delay(kPollTicks);
+}
+
+}  // namespace
+
+void DoControlWindow(toolbox::EventRecord* event) {
+    toolbox::PortRef saved = nullptr;
+    toolbox::GetPort(&saved);
+    toolbox::SetPortWindowPort(controlWindow);
+    toolbox::Point local = event->where;
+    toolbox::GlobalToLocal(&local);
+    toolbox::ControlRef control = nullptr;
+    const int16_t part = toolbox::FindControl(local, controlWindow, &control);
+    optionKeyOnSlide = (event->modifiers & toolbox::optionKey) != 0;
+
+    if (control && part != toolbox::kControlNoPart) {
+        if (control == buttonControl[0]) {
+            // The Run button is neither tracked nor highlighted: it acts at release,
+            // wherever released, and starts nothing while a run is going.
+            WaitForRelease();
+            if (!runGoing) RunSimulation();
+        }
+        for (int k = 1; k <= kModelButtons; ++k)
+            if (control == buttonControl[k]) DoActionMenu(k);
+        for (int i = 0; i < kSliderCount; ++i)
+            if (control == scrollControl[i]) DoSlide(control, part, local);
+    }
+    toolbox::QDFlushPortBuffer(toolbox::GetWindowPort(controlWindow));
+    toolbox::SetPort(saved);
+}
+
+bool StopButton() {
+    if (!toolbox::Button()) return false;
+    toolbox::WindowRef w = nullptr;
+    const toolbox::Point where = toolbox::GetGlobalMouse();
+    toolbox::FindWindow(where, &w);
+    toolbox::FlushEvents(toolbox::kEventMaskAll16, 0);
+    if (!w || w != controlWindow) return clickStopFlag;
+    switch (ControlUnder(where)) {
+        case Hit::kRun: return true;
+        case Hit::kOther: return false;
+        case Hit::kNone: break;
+    }
+    return clickStopFlag;
+}
+
+bool DidControls() {
+    if (!toolbox::Button()) return false;
+    toolbox::WindowRef w = nullptr;
+    const toolbox::Point where = toolbox::GetGlobalMouse();
+    toolbox::FindWindow(where, &w);
+    if (!w || w != controlWindow) {
+        toolbox::FlushEvents(toolbox::kEventMaskAll16, 0);
+        return false;
+    }
+
+    toolbox::QDDisplayWaitCursor(false);
+    toolbox::SelectWindow(controlWindow);
+    toolbox::PortRef saved = nullptr;
+    toolbox::GetPort(&saved);
+    toolbox::SetPortWindowPort(controlWindow);
+    toolbox::Point local = where;
+    toolbox::GlobalToLocal(&local);
+    toolbox::ControlRef control = nullptr;
+    toolbox::FindControl(local, controlWindow, &control);
+
+    toolbox::EventRecord event;
+    if (IsSlider(control)) {
+        // DoControlWindow tracks the slider until release, so this normally runs once.
+        while (toolbox::Button()) {
+            toolbox::GetNextEvent(toolbox::everyEvent, &event);
+            DoControlWindow(&event);
+            if (toolbox::Button()) toolbox::Delay(kPollTicks);
+        }
+    } else {
+        // The press was discarded by StopButton: a button acts at release, at the release
+        // position. Waiting in short sleeps (not one endless one) ends the wait too when
+        // the release was lost, instead of hanging the run.
+        for (;;) {
+            if (toolbox::WaitNextEvent(toolbox::everyEvent, &event, kPollTicks)) {
+                if (event.what == toolbox::mouseUp) DoControlWindow(&event);
+                break;
+            }
+            if (!toolbox::Button()) {
+                if (toolbox::GetNextEvent(toolbox::everyEvent, &event) && event.what == toolbox::mouseUp)
+                    DoControlWindow(&event);
+                break;
+            }
+        }
+    }
+
+    toolbox::SetPort(saved);
+    toolbox::FlushEvents(toolbox::kEventMaskAll16, 0);
+    toolbox::QDDisplayWaitCursor(true);
+    return true;
+}
+
+}  // namespace shell

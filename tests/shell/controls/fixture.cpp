@@ -1,0 +1,176 @@
+#include "tests/shell/controls/fixture.h"
+
+#include <cstdlib>
+
+#include "shell/app/screen.h"
+#include "shell/controls/console.h"
+#include "shell/plot/plot_record.h"
+#include "shell/run/hooks.h"
+#include "shell/run/registries.h"
+#include "shell/run/run.h"
+#include "toolbox/app.h"
+#include "toolbox/controls.h"
+#include "toolbox/resources.h"
+#include "toolbox/windows.h"
+
+namespace controls_test {
+
+using namespace shell;
+
+ModelTrace trace;
+
+namespace {
+
+shell::ModelHooks FakeModel() {
+    ModelHooks h;
+    h.SetUpButtons = [] {
+        SetButton(1, false, "Continuous", "Once");
+        SetButton(2, false, "Recurrent", "No Recurrent");
+        SetButton(3, false, "FFI", "No FFI");
+        SetButton(4, false, "Step Odor", "Fixed Odor");
+        SetButton(5, false, "Parameters", "Parameters");
+    };
+    h.SetUpParameters = [] {
+        SetParameter(0, "c", 1.5);
+        SetParameter(1, "gP2FB", 1);
+        SetParameter(2, "gP2P", 0.25);
+        SetParameter(3, "gM2P", 10);
+    };
+    h.SetUpSlideLimits = [] {
+        SetSlideLimits(0, 0, 4);
+        SetSlideLimits(1, 0, 2);
+        SetSlideLimits(2, 0, 1);
+        SetSlideLimits(3, 0, 20);
+    };
+    h.SetRunTiming = [] {
+        duration = 0.01;  // 100 steps: short runs for the polling tests
+        dt = 0.0001;
+        dtPlot = 0.0003;
+    };
+    h.ButtonAction = [] {
+        ++trace.buttonActions;
+        button[5] = false;  // like a parameters button: acts and springs back
+    };
+    h.BeforeRun = [] {
+        if (trace.runs > 0 && runGoing && trace.steps > 0) ++trace.beforeRunsWhileGoing;
+        ++trace.runs;
+    };
+    h.RunOneStep = [] {
+        ++trace.steps;
+        if (trace.atStep) trace.atStep(trace.steps);
+    };
+    h.OnStop = [] {
+        ++trace.onStop;
+        plotTime = duration;
+    };
+    h.OnControl = [] { ++trace.onControl; };
+    h.AfterPlot = [] { runGoing = false; };  // one trial per run
+    return h;
+}
+
+class ControlsEnvironment : public testing::Environment {
+public:
+    void SetUp() override {
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        static int argc = 1;
+        static char name[] = "shell_controls_tests";
+        static char* argv[] = {name, nullptr};
+        toolbox::ToolboxInit(&argc, argv);
+        toolbox::SetResourceFilePath(PIRIFORM_SOURCE_DIR "/tests/shell/controls/controls_resources.json");
+        // The usable area as start-up derives it: the screen's area pulled in by 10, 4, 4, 6.
+        toolbox::Rect screen;
+        toolbox::GetAvailableWindowPositioningBounds(&screen);
+        dragRect = {int16_t(screen.top + 10), int16_t(screen.left + 4), int16_t(screen.bottom - 4),
+                    int16_t(screen.right - 6)};
+        numberOfPlots = 0;  // these tests have no plots
+        RegisterModel(FakeModel());
+        ClearRegistries();
+        Model().SetUpButtons();
+        Model().SetUpParameters();
+        Model().SetUpSlideLimits();
+        Model().SetRunTiming();
+        SetUpControls();
+    }
+};
+
+const auto* const environment = testing::AddGlobalTestEnvironment(new ControlsEnvironment);
+
+}  // namespace
+
+void ResetControls() {
+    trace = ModelTrace{};
+    toolbox::ClearInjectedInput();
+    toolbox::FlushEvents(toolbox::everyEvent, 0);
+    runGoing = false;
+    clickStopFlag = true;
+    optionKeyOnSlide = false;
+    ClearRegistries();
+    Model().SetUpButtons();
+    Model().SetUpParameters();
+    Model().SetUpSlideLimits();
+    Model().SetRunTiming();
+    for (int i = 0; i < kSliderCount; ++i) SetSlideValue(i, parameter[i]);
+    ShowModelButtons();
+    EraseControlText();
+    ClearConsoleLog();
+}
+
+toolbox::Point Global(int h, int v) {
+    toolbox::Point o = toolbox::GetWindowContentOrigin(controlWindow);
+    return {int16_t(o.v + v), int16_t(o.h + h)};
+}
+
+toolbox::Point ButtonPoint(int k) {
+    toolbox::Rect r = toolbox::GetControlBounds(buttonControl[k]);
+    return Global((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
+
+toolbox::Point SliderPartLocal(int i, int16_t part) {
+    toolbox::Rect r = toolbox::GetControlBounds(scrollControl[i]);
+    const int16_t h = int16_t((r.left + r.right) / 2);
+    // The middle of the run of rows that hit the part.
+    int first = -1, last = -1;
+    for (int v = r.top; v < r.bottom; ++v) {
+        toolbox::ControlRef c = nullptr;
+        if (toolbox::FindControl({int16_t(v), h}, controlWindow, &c) == part && c == scrollControl[i]) {
+            if (first < 0) first = v;
+            last = v;
+        } else if (first >= 0) {
+            break;
+        }
+    }
+    EXPECT_GE(first, 0) << "slider " << i << " has no part " << part;
+    return {int16_t((first + last) / 2), h};
+}
+
+int DarkPixels(int top, int left, int bottom, int right) {
+    int n = 0;
+    for (int v = top; v < bottom; ++v)
+        for (int h = left; h < right; ++h) {
+            uint32_t p = toolbox::GetPortPixel(controlWindow, int16_t(h), int16_t(v));
+            int sum = int((p >> 16) & 0xFF) + int((p >> 8) & 0xFF) + int(p & 0xFF);
+            if (sum < 3 * 128) ++n;
+        }
+    return n;
+}
+
+std::pair<int, int> DarkColumns(int top, int left, int bottom, int right) {
+    int lo = -1, hi = -1;
+    for (int h = left; h < right; ++h)
+        if (DarkPixels(top, h, bottom, h + 1) > 0) {
+            if (lo < 0) lo = h;
+            hi = h;
+        }
+    return {lo, hi};
+}
+
+int BaselineOf(int linePosition) {
+    // The text routine's y, counted from the bottom of the content, turned into rows.
+    toolbox::Rect b;
+    toolbox::GetWindowPortBounds(controlWindow, &b);
+    return b.bottom - (dragRect.bottom - 15 - ControlTextV(linePosition));
+}
+
+std::string BuildPath(const char* name) { return std::string(PIRIFORM_BINARY_DIR "/") + name; }
+
+}  // namespace controls_test
