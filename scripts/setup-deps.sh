@@ -5,7 +5,7 @@ set -eu
 
 PACKAGES="cmake g++ make pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock-dev \
 libbenchmark-dev xvfb xauth xdotool x11-utils openbox fonts-liberation fontconfig \
-poppler-utils fonts-urw-base35 qt6-svg-dev"
+poppler-utils fonts-urw-base35 qt6-svg-dev imagemagick"
 
 missing=""
 for p in $PACKAGES; do

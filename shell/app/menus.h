@@ -15,6 +15,8 @@ void SetUpMenus();
 void DoMenu(long menuChoice);
 // Action menu: items 1-5 toggle model button k; item 6 the slider-limits dialog.
 void DoActionMenu(int item);
+// The right-click menu of a plot window: the commands that act on that plot.
+void DoPlotContextMenu(int plot, toolbox::Point global);
 // Plot menu: item 1 Run, 2 run timing, 4 readout, 5 zoom, 7 adjust, 8 DLOG 250, 9 Demo Mode.
 void DoPlotMenu(int item);
 
