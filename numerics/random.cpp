@@ -187,4 +187,86 @@ double gammln(double x) {
     return -t + std::log(2.5066282746310007 * s / x);
 }
 
+// [SECTION] Bulk draws
+//
+// The plain step is bound by the generator state travelling through memory. Here the
+// states of kLanes consecutive draws live in registers and advance together (state
+// i + L is state i times 16807^L mod m, exact by Mersenne folding), so the only
+// sequential chain left is the shuffle's table load, and the conversion, or the
+// caller's comparison, overlaps with it.
+
+namespace detail {
+namespace {
+
+constexpr int kLanes = 4;
+
+constexpr uint32_t MulMod(uint32_t x, uint32_t a) {
+    uint64_t p = static_cast<uint64_t>(x) * a;
+    uint64_t r = (p & kMinStdM) + (p >> 31);  // below 2^32 - 1
+    r = (r & kMinStdM) + (r >> 31);          // below m when x is not 0
+    return static_cast<uint32_t>(r);
+}
+
+constexpr uint32_t PowMod(uint32_t a, int k) {
+    uint32_t r = 1;
+    for (int i = 0; i < k; ++i) r = MulMod(r, a);
+    return r;
+}
+
+constexpr uint32_t kLaneMul = PowMod(kMinStdA, kLanes);
+static_assert(MulMod(1, kMinStdA) == 16807 && PowMod(kMinStdA, 2) == 282475249);
+
+// Runs the shuffled generator from s, handing each raw table value to take(i, iy) for
+// i = 0, 1, ... until take returns false or n values were handed; leaves s as that many
+// Randx calls would. take must return true for i < n - 1 unless it wants to stop.
+template <class Take>
+void RunShuffle(ShuffleState& s, int n, Take take) {
+    if (!s.firstCall) SeedRandxNow();
+    if (n <= 0) return;
+    uint32_t x[kLanes];
+    uint32_t y = static_cast<uint32_t>(s.idum);
+    for (uint32_t& xl : x) xl = y = MulMod(y, kMinStdA);
+    int32_t* iv = s.iv;
+    int32_t iy = s.iy;
+    for (int i = 0;; i += kLanes) {
+#pragma GCC unroll 4
+        for (int l = 0; l < kLanes; ++l) {
+            unsigned j = static_cast<unsigned>(iy) >> 26;  // iy div 67108864, iy > 0
+            iy = iv[j];
+            iv[j] = static_cast<int32_t>(x[l]);
+            if (!take(i + l, iy) || i + l == n - 1) {
+                s.iy = iy;
+                s.idum = static_cast<int32_t>(x[l]);
+                return;
+            }
+        }
+#pragma GCC unroll 4
+        for (uint32_t& xl : x) xl = MulMod(xl, kLaneMul);
+    }
+}
+
+}  // namespace
+}  // namespace detail
+
+void RandxFill(double* out, int n) {
+    detail::RunShuffle(detail::RandxState(), n, [out](int i, int32_t iy) {
+        out[i] = detail::UnitFromRaw(iy);
+        return true;
+    });
+}
+
+int RandxSelect(int n, int N, int32_t* chosen) {
+    if (n <= 0 || N <= 0) return 0;
+    if (n > N) n = N;
+    int k = 0, drawn = 0;
+    detail::RunShuffle(detail::RandxState(), N, [&](int t, int32_t iy) {
+        bool take = detail::SelectionTakes(n - k, N - t, iy);
+        chosen[k] = t;  // kept only when taken: overwritten otherwise
+        k += take;
+        drawn = t + 1;
+        return k < n;
+    });
+    return drawn;
+}
+
 }  // namespace numerics

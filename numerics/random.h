@@ -4,8 +4,9 @@
 // Randx is the model's generator and sits on hot paths (the wiring draws over a hundred
 // million deviates), so its per-draw step is inline here; its state lives in
 // detail::RandxState(), which only this header and random.cpp touch (tests read it
-// to count draws). For long runs of draws, RandxFill and RandxReader give the same
-// values several times faster.
+// to count draws and rewind). For long runs of draws, RandxFill (a block of deviates)
+// and RandxSelect (selection sampling, as the wiring does it) give exactly the same
+// values as the same number of Randx calls, about three times faster.
 #pragma once
 
 #include <cstdint>
@@ -41,6 +42,14 @@ double gammln(double x);
 // leaves Randx in the state those n calls would leave it, so fills and single calls
 // interleave freely. n <= 0 draws nothing. Seeds Randx first if it was never called.
 void RandxFill(double* out, int n);
+// Selection sampling (Knuth's Algorithm S) on Randx: takes exactly n of the N
+// candidates 0 .. N-1, walking them in increasing order; for candidate t, with k taken
+// so far, draws u = Randx() and takes t when double(n - k) / double(N - t) > u; stops
+// once n are taken. Stores the taken candidates in increasing order in chosen[0..n-1]
+// (room for n entries) and returns the number of Randx values drawn.
+// Draw for draw the same as that loop written with Randx, several times faster.
+// n is clamped to 0 .. N; nothing is drawn when n or N is 0 or below.
+int RandxSelect(int n, int N, int32_t* chosen);
 
 // ---------------------------------------------------------------------------------
 // Internals of Randx: shared by the inline step, random.cpp and the tests.
@@ -116,6 +125,24 @@ inline int32_t ShuffleNext(ShuffleState& s) {
     s.iy = s.iv[j];
     s.iv[j] = s.idum;
     return s.iy;
+}
+
+// Selection sampling's test double(a) / double(left) > UnitFromRaw(iy), for
+// 0 <= a <= left, 0 < left < 2^31. The quotient would put a division and the float
+// conversions on the chain through the taken count. Instead a is compared with
+// a0 = floor(iy left / 2^31), which differs from floor(u left) by at most
+// left / 2^22 + 1: a outside a0 +- w (w = left / 2^22 + 3) is decided by the integers
+// alone (a <= floor(u left) - 1 means a / left < u; a >= floor(u left) + 2 means the
+// quotient exceeds u by far more than its rounding), and only inside that window,
+// rarely, is the quotient itself computed.
+inline bool SelectionTakes(int a, int left, int32_t iy) {
+    auto l = static_cast<uint32_t>(left);
+    auto a0 = static_cast<int>((static_cast<uint64_t>(iy) * l) >> 31);
+    int w = static_cast<int>(l >> 22) + 3;
+    int d = a - a0;
+    if (static_cast<unsigned>(d + w) <= static_cast<unsigned>(2 * w)) [[unlikely]]
+        return static_cast<double>(a) / static_cast<double>(left) > UnitFromRaw(iy);
+    return d > 0;
 }
 
 }  // namespace detail
