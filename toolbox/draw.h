@@ -72,13 +72,12 @@ void CGContextShowTextAtPoint(ContextRef ctx, double x, double y, const char* te
 // Width of text in the context's current font, in pixels.
 double CGContextTextWidth(ContextRef ctx, const char* text, int length);
 
-// Batches for pictures of many equal shapes (drawing.cpp of the plot engine draws the
-// 200000-dot raster with them). Each leaves the current path empty.
-// Fills n discs of one diameter centred at (xy[2k], xy[2k+1]) in the fill colour: the
-// same pixels as n separate circle paths filled one by one.
-void CGContextFillDiscs(ContextRef ctx, const float* xy, int n, double diameter);
-// Fills n rectangles in the fill colour, in order.
-void CGContextFillRects(ContextRef ctx, const CGRect* rects, int n);
+// Fills n discs of one diameter centred at (xy[2k], xy[2k+1]) in the colour (r, g, b, a),
+// which becomes the fill colour: the pixels of n circle paths filled one by one, at a
+// fraction of the cost (the plot engine draws its 200000-dot raster with it). Leaves
+// the current path empty.
+void CGContextFillDiscs(ContextRef ctx, const float* xy, int n, double diameter, double r, double g,
+                        double b, double a);
 
 // Makes what was drawn visible (a window context pushes its backing image to the screen).
 void CGContextFlush(ContextRef ctx);

@@ -3,9 +3,8 @@
 //
 // The mode of a range comes from the kind of its first entry: a polyline (kind 1), a set
 // of one-colour segments (kinds 2 and 3), or shapes each drawn by itself (every other
-// kind). Polylines and segment sets become one path stroked once. Runs of equal dots or
-// boxes are handed to the context as one batch, which is what keeps a raster of 200000
-// dots fast.
+// kind). Polylines and segment sets become one path stroked once. Runs of dots of one
+// colour and size go to the context as one batch, which keeps a raster of 200000 dots fast.
 #include "shell/plot/drawing.h"
 
 #include <cmath>
@@ -38,54 +37,37 @@ toolbox::CGRect Rect(double x, double y, double w, double h) {
     return {static_cast<float>(x), static_cast<float>(y), static_cast<float>(w), static_cast<float>(h)};
 }
 
-// Collects consecutive dots (or boxes) of one colour and size and fills them in one call.
-class ShapeBatch {
+// Collects consecutive dots of one colour and size and fills them in one call.
+class DotBatch {
 public:
-    explicit ShapeBatch(ContextRef ctx) : ctx_(ctx) {}
-    ~ShapeBatch() { Flush(); }
+    explicit DotBatch(ContextRef ctx) : ctx_(ctx) {}
+    ~DotBatch() { Flush(); }
 
-    void Dot(float x, float y, double d, const ColorRecord& c, double alpha) {
-        if (!Same(kDotItem, d, c)) Start(kDotItem, d, c, alpha);
+    void Add(float x, float y, double d, const ColorRecord& c, double alpha) {
+        if (n_ == 0 || d != size_ || c.red != red_ || c.green != green_ || c.blue != blue_) {
+            Flush();
+            size_ = d;
+            red_ = c.red;
+            green_ = c.green;
+            blue_ = c.blue;
+            alpha_ = alpha;
+        }
         xy_[2 * n_] = x;
         xy_[2 * n_ + 1] = y;
         if (++n_ == kCapacity) Flush();
     }
-    void Box(const toolbox::CGRect& r, double s, const ColorRecord& c, double alpha) {
-        if (!Same(kBoxItem, s, c)) Start(kBoxItem, s, c, alpha);
-        rects_[n_] = r;
-        if (++n_ == kCapacity) Flush();
-    }
     void Flush() {
         if (n_ == 0) return;
-        toolbox::CGContextSetRGBFillColor(ctx_, red_, green_, blue_, alpha_);
-        if (kind_ == kDotItem)
-            toolbox::CGContextFillDiscs(ctx_, xy_, n_, size_);
-        else
-            toolbox::CGContextFillRects(ctx_, rects_, n_);
+        toolbox::CGContextFillDiscs(ctx_, xy_, n_, size_, red_, green_, blue_, alpha_);
         n_ = 0;
     }
 
 private:
     static constexpr int kCapacity = 1024;
-    bool Same(int kind, double s, const ColorRecord& c) const {
-        return n_ > 0 && kind == kind_ && s == size_ && c.red == red_ && c.green == green_ &&
-               c.blue == blue_;
-    }
-    void Start(int kind, double s, const ColorRecord& c, double alpha) {
-        Flush();
-        kind_ = kind;
-        size_ = s;
-        red_ = c.red;
-        green_ = c.green;
-        blue_ = c.blue;
-        alpha_ = alpha;
-    }
-
     ContextRef ctx_;
-    int kind_ = 0, n_ = 0;
+    int n_ = 0;
     double size_ = 0, red_ = 0, green_ = 0, blue_ = 0, alpha_ = 1;
     float xy_[2 * kCapacity];
-    toolbox::CGRect rects_[kCapacity];
 };
 
 }  // namespace
@@ -143,7 +125,7 @@ void DrawFromTable(int plot, int table, int first, int end, ContextRef ctx) {
     // Shapes: each in its own colour, with the alpha of the range's first entry.
     pd.tableDrawn[table] = end;
     const double alpha = c0.alpha;
-    ShapeBatch batch(ctx);
+    DotBatch dots(ctx);
     auto Fill = [&](const ColorRecord& c) {
         toolbox::CGContextSetRGBFillColor(ctx, c.red, c.green, c.blue, alpha);
     };
@@ -152,15 +134,15 @@ void DrawFromTable(int plot, int table, int first, int end, ContextRef ctx) {
         const double s = size[i];
         const int k = kind[i];
         if (k == kDotItem) {
-            batch.Dot(x, y, s, colour[i], alpha);
+            dots.Add(x, y, s, colour[i], alpha);
             continue;
         }
-        if (k == kBoxItem) {
-            batch.Box(Rect(x - s / 2, y - s / 2, s, s), s, colour[i], alpha);
-            continue;
-        }
-        batch.Flush();
+        dots.Flush();
         switch (k) {
+            case kBoxItem:
+                Fill(colour[i]);
+                toolbox::CGContextFillRect(ctx, Rect(x - s / 2, y - s / 2, s, s));
+                break;
             case kFramedBoxItem: {
                 const toolbox::CGRect r = Rect(x - s / 2, y - s / 2, s, s);
                 Fill(colour[i]);
@@ -213,7 +195,7 @@ void DrawFromTable(int plot, int table, int first, int end, ContextRef ctx) {
                 break;
         }
     }
-    batch.Flush();
+    dots.Flush();
     ResetState(ctx);
 }
 

@@ -5,16 +5,21 @@
 
 #include "numerics/alloc.h"
 #include "shell/app/alerts/alerts.h"
+#include "shell/app/menus.h"
 #include "shell/app/screen.h"
 #include "shell/plot/frame.h"
 #include "shell/plot/items.h"
 #include "shell/plot/plot_record.h"
 #include "shell/run/run.h"
 #include "shell/windows/windows.h"
+#include "toolbox/menus.h"
 #include "toolbox/windows.h"
 
 namespace shell {
 namespace {
+
+constexpr int kWindowMenu = 6;       // myMenus index of the Window menu
+constexpr int kPlotListFirst = 14;  // its item of plot 0; item 14 + p is enabled while p is hidden
 
 int32_t Saturate32(int64_t v) {
     return v > INT32_MAX ? INT32_MAX : (v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v));
@@ -112,6 +117,20 @@ void SetWindow(int plot, double left, double top, double width, double height) {
     toolbox::MoveWindow(myWindow[plot], Saturate16(h), Saturate16(v), false);
     toolbox::SizeWindow(myWindow[plot], Saturate16(w), Saturate16(ht), true);
     SetWindowData(plot);
+}
+
+void ShowPlot(int plot) {
+    CheckPlotNumber(plot);
+    pData[plot].visible = true;
+    if (myMenus[kWindowMenu]) toolbox::DisableMenuItem(myMenus[kWindowMenu], kPlotListFirst + plot);
+    toolbox::ShowWindow(myWindow[plot]);
+}
+
+void HidePlot(int plot) {
+    CheckPlotNumber(plot);
+    pData[plot].visible = false;
+    if (myMenus[kWindowMenu]) toolbox::EnableMenuItem(myMenus[kWindowMenu], kPlotListFirst + plot);
+    toolbox::HideWindow(myWindow[plot]);
 }
 
 void SelectPlot(int plot) {

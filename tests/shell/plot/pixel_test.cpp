@@ -1,0 +1,253 @@
+// Pictures of the plot engine, probed on a plot window's backing image (offscreen).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <thread>
+
+#include "numerics/alloc.h"
+#include "shell/app/screen.h"
+#include "shell/plot/drawing.h"
+#include "shell/plot/items.h"
+#include "shell/plot/plot_record.h"
+#include "shell/windows/windows.h"
+#include "table_fixture.h"
+#include "toolbox/app.h"
+#include "toolbox/draw.h"
+#include "toolbox/events.h"
+#include "toolbox/resources.h"
+#include "toolbox/windows.h"
+
+namespace shell {
+namespace {
+
+constexpr int P = 8;  // the plot these tests draw; the table tests use the others
+constexpr ColorRecord kRedC{1, 0, 0, 1}, kBlueC{0, 0, 1, 1}, kGreenC{0, 1, 0, 1}, kWhiteC{1, 1, 1, 1};
+
+class PlotWindowEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        static int argc = 1;
+        static char name[] = "shell_plot_tests";
+        static char* argv[] = {name, nullptr};
+        toolbox::ToolboxInit(&argc, argv);
+        toolbox::SetResourceFilePath(PIRIFORM_SOURCE_DIR "/tests/shell/plot/plot_resources.json");
+        dragRect = {10, 4, 764, 1018};
+        numberOfPlots = kMaxPlots;
+        for (int p = 0; p < kMaxPlots; ++p) {
+            PlotRecord& pd = pData[p];
+            pd.leftLimit = pd.bottomLimit = 0;
+            pd.rightLimit = pd.topLimit = 10;
+            pd.xTickSpacing = pd.yTickSpacing = 1;
+            pd.numberOfTables = 1;
+            pd.tableCapacity = numerics::LVector(1);
+            pd.tableCapacity[0] = 16;
+        }
+        SetUpPlotWindows();
+    }
+};
+const auto* const environment = ::testing::AddGlobalTestEnvironment(new PlotWindowEnvironment);
+
+struct Rgb {
+    int r, g, b;
+};
+
+class PlotPixels : public ::testing::Test {
+protected:
+    // Plot P: limits 0 to 10 both ways, no ticks, one table of 32 entries, 480 x 334
+    // content (40 pixels per x unit, 30 rows per y unit), shown and blank.
+    void SetUp() override {
+        testing::MakeTables(P, 1, 32);
+        Define(0, 10, 100, 0, 10, 100);
+        ShowPlot(P);
+        toolbox::SizeWindow(myWindow[P], 480, 334, true);
+        SetWindowData(P);
+        ReDrawWindow(P);
+    }
+    void TearDown() override {
+        if (windowCtx[P]) ClosePlots();
+    }
+    void Define(double l, double r, double xt, double b, double t, double yt) {
+        PlotRecord& pd = pData[P];
+        pd.leftLimit = l;
+        pd.rightLimit = r;
+        pd.xTickSpacing = xt;
+        pd.bottomLimit = b;
+        pd.topLimit = t;
+        pd.yTickSpacing = yt;
+    }
+    Rgb At(int h, int v) const {
+        const uint32_t c = toolbox::GetPortPixel(myWindow[P], int16_t(h), int16_t(v));
+        return {int((c >> 16) & 255), int((c >> 8) & 255), int(c & 255)};
+    }
+    // The pixel at a data point.
+    Rgb AtData(double x, double y) const {
+        const PlotRecord& pd = pData[P];
+        return At(int(std::lround(pd.originH + (x - pd.xOrigin) * pd.xScale)),
+                  int(std::lround(pd.originV + (y - pd.yOrigin) * pd.yScale)));
+    }
+    int DarkPixels(int top, int left, int bottom, int right) const {
+        int n = 0;
+        for (int v = top; v < bottom; ++v)
+            for (int h = left; h < right; ++h) {
+                const Rgb c = At(h, v);
+                n += c.r + c.g + c.b < 384;
+            }
+        return n;
+    }
+    static bool IsWhite(Rgb c) { return c.r > 240 && c.g > 240 && c.b > 240; }
+};
+
+TEST_F(PlotPixels, PolylineDrawnInTwoRangesIsOneJoinedLine) {
+    OpenPlot(P);
+    for (int i = 0; i <= 8; ++i) MakeLine(P, 0, i, 5, 2, kRedC);
+    DrawFromTable(P, 0, 0, 5, windowCtx[P]);
+    EXPECT_EQ(pData[P].tableDrawn[0], 4);
+    DrawFromTable(P, 0, pData[P].tableDrawn[0], 9, windowCtx[P]);
+    EXPECT_EQ(pData[P].tableDrawn[0], 8);
+    ClosePlots();
+    for (double x : {0.5, 3.5, 4.5, 7.5}) {
+        const Rgb c = AtData(x, 5);
+        EXPECT_TRUE(c.r > 200 && c.g < 60) << "gap at x " << x;
+    }
+    EXPECT_TRUE(IsWhite(AtData(8.5, 5)));  // nothing beyond the last vertex
+
+    // A single vertex draws nothing and leaves nothing drawn.
+    pData[P].tableDrawn[0] = 3;
+    DrawFromTable(P, 0, 0, 1, nullptr);
+    EXPECT_EQ(pData[P].tableDrawn[0], 0);
+}
+
+TEST_F(PlotPixels, SegmentSetIsStrokedInTheColourOfItsFirstEntry) {
+    MakeSeg(P, 0, 1, 2, 4, 2, 3, kRedC);
+    MakeSeg(P, 0, 1, 6, 4, 6, 3, kBlueC);
+    ReDrawWindow(P);
+    const Rgb second = AtData(2.5, 6);
+    EXPECT_TRUE(second.r > 200 && second.b < 60) << second.r << " " << second.g << " " << second.b;
+    const Rgb first = AtData(2.5, 2);
+    EXPECT_TRUE(first.r > 200 && first.b < 60);
+}
+
+TEST_F(PlotPixels, DotsTakeTheAlphaOfTheRangesFirstEntry) {
+    MakeDot(P, 0, 2, 2, 12, {0, 0, 0, 0.5});
+    MakeDot(P, 0, 6, 6, 12, kBlueC);
+    ReDrawWindow(P);
+    const Rgb grey = AtData(2, 2);
+    EXPECT_NEAR(grey.r, 128, 6);
+    EXPECT_NEAR(grey.b, 128, 6);
+    const Rgb halfBlue = AtData(6, 6);  // its own blue, the first dot's alpha
+    EXPECT_NEAR(halfBlue.r, 128, 6);
+    EXPECT_EQ(halfBlue.b, 255);
+    EXPECT_TRUE(IsWhite(AtData(6, 6.4)));  // 12 pixels across: 12 rows is 0.4 y units
+}
+
+TEST_F(PlotPixels, RectangleItemCoversItsDataRange) {
+    MakeRect(P, 0, 2, 3, 1, 1, kRedC);
+    ReDrawWindow(P);
+    const Rgb inside = AtData(2.5, 3.5);
+    EXPECT_TRUE(inside.r > 200 && inside.g < 60);
+    EXPECT_TRUE(AtData(2.05, 3.05).r > 200);
+    EXPECT_TRUE(AtData(2.95, 3.95).r > 200);
+    for (auto [x, y] : {std::pair{1.9, 3.5}, {3.1, 3.5}, {2.5, 2.9}, {2.5, 4.1}})
+        EXPECT_TRUE(IsWhite(AtData(x, y))) << x << ", " << y;
+}
+
+TEST_F(PlotPixels, FramedBoxAfterACircleIsOutlinedInTheCirclesStroke) {
+    MakeCirc(P, 0, 7, 7, 1, 3, kGreenC);
+    MakeFramedBox(P, 0, 3, 3, 40, kWhiteC);
+    ReDrawWindow(P);
+    const PlotRecord& pd = pData[P];
+    const int h = int(pd.originH + 3 * pd.xScale), v = int(pd.originV + 3 * pd.yScale);
+    const Rgb edge = At(h - 20, v);  // the left side of the 40-pixel box
+    EXPECT_TRUE(edge.g > 200 && edge.r < 60) << edge.r << " " << edge.g << " " << edge.b;
+    EXPECT_TRUE(At(h - 21, v).g > 200 && At(h - 21, v).r < 60);  // width 3 about the edge
+    EXPECT_TRUE(IsWhite(At(h, v)));  // filled white inside
+}
+
+TEST_F(PlotPixels, ItemCutOffByTheEndOfItsRangeOrTableIsNotDrawn) {
+    MakeRect(P, 0, 2, 3, 1, 1, kRedC);
+    OpenPlot(P);
+    pData[P].tableCount[0] = 2;
+    DrawFromTable(P, 0, 0, 1, windowCtx[P]);  // the range holds only the corner entry
+    ClosePlots();
+    EXPECT_TRUE(IsWhite(AtData(2.5, 3.5)));
+
+    // A rectangle or circle kind in the table's last entry (IntoTable data, say) has no
+    // second entry at all.
+    SetUpTable(P, 0, 1);
+    PlotRecord& pd = pData[P];
+    IntoTable(P, 0, 5, 5);
+    pd.tableKind[0][0] = kCircItem;
+    pd.tableColor[0][0] = kRedC;
+    pd.tableTotal[0] = 1;
+    ReDrawWindow(P);
+    pd.tableKind[0][0] = kFramedRectItem;
+    ReDrawWindow(P);
+    EXPECT_EQ(pd.tableDrawn[0], 1);
+    EXPECT_EQ(DarkPixels(17, 41, 317, 440), 0);
+}
+
+TEST_F(PlotPixels, DrawWindowNowIsRateLimited) {
+    OpenPlot(P);
+    pData[P].lastDrawTime = toolbox::UpTime() - 1000000000ull;  // a second ago (modular)
+    MakeDot(P, 0, 2, 2, 6, kRedC);
+    DrawWindowNow(P, 30);
+    EXPECT_EQ(pData[P].tableDrawn[0], 1);
+    EXPECT_FALSE(pData[P].redrawFrame);
+    MakeDot(P, 0, 4, 4, 6, kRedC);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    DrawWindowNow(P, 30);
+    EXPECT_EQ(pData[P].tableDrawn[0], 1);  // drawn too recently
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    DrawWindowNow(P, 30);
+    EXPECT_EQ(pData[P].tableDrawn[0], 2);
+    ClosePlots();
+    EXPECT_TRUE(AtData(4, 4).r > 200);
+}
+
+TEST_F(PlotPixels, ReDrawWindowDuringARunDrawsNothing) {
+    OpenPlot(P);
+    MakeDot(P, 0, 5, 5, 10, kRedC);
+    ReDrawWindow(P);
+    EXPECT_TRUE(IsWhite(AtData(5, 5)));
+    ClosePlots();
+    ReDrawWindow(P);  // now it repaints from the table's total
+    EXPECT_TRUE(AtData(5, 5).r > 200 && AtData(5, 5).g < 60);
+}
+
+TEST_F(PlotPixels, RunTimeDrawingWithoutAContextIsFatal) {
+    pData[P].lastDrawTime = toolbox::UpTime() - 1000000000ull;  // a second ago (modular)
+    EXPECT_EXIT(DrawWindowNow(P, 30), ::testing::ExitedWithCode(1), "Undefined graphics context");
+    EXPECT_EXIT(DrawWindow(P), ::testing::ExitedWithCode(1), "Undefined graphics context");
+}
+
+TEST_F(PlotPixels, TicksAndNumbersStartBesideTheOrigin) {
+    Define(0, 1, 0.25, 0, 10, 20);
+    SetWindowData(P);
+    ReDrawWindow(P);
+    const PlotRecord& pd = pData[P];
+    ASSERT_EQ(pd.originV, 317);
+    // Numbers 0.25, 0.5, 0.75 and 1 under the axis at columns 140, 240, 340, 440 ...
+    for (int h : {140, 240, 340, 440}) EXPECT_GT(DarkPixels(320, h - 12, 334, h + 12), 5) << h;
+    // ... ticks 3 pixels down at each, and none (and no "0") at the origin.
+    EXPECT_GT(DarkPixels(318, 239, 320, 242), 0);
+    EXPECT_EQ(DarkPixels(318, 28, 334, 52), 0);
+    // No y ticks: the spacing exceeds the range.
+    EXPECT_EQ(DarkPixels(17, 20, 316, 38), 0);  // column 39 holds half the axis
+
+    // The y axis in the right half: y numbers left-aligned 5 pixels right of it.
+    Define(0, 1, 0.25, 0, 10, 2);
+    pData[P].xOrigin = 0.75;
+    SetWindowData(P);
+    ReDrawWindow(P);
+    ASSERT_EQ(pd.originH, 340);
+    const int row = pd.originV + int(4 * pd.yScale);  // the tick of 4
+    EXPECT_GT(DarkPixels(row - 6, 346, row + 6, 370), 5);
+    EXPECT_EQ(DarkPixels(row - 6, 310, row + 6, 338), 0);
+    pData[P].xOrigin = 0;
+}
+
+}  // namespace
+}  // namespace shell
