@@ -119,10 +119,11 @@ TEST_F(ConsoleDrawing, SliderValuesAreRedrawnInPlaceAndSitBetweenSlidersAndRun) 
         << "names below the sliders";
     EXPECT_LT(BaselineOf(232), base - 10) << "names above the values";
 
+    SetSlideValue(2, 0);      // a narrow neighbour, out of the way
     SetSlideValue(3, 12345);  // a wide value
-    auto wide = DarkColumns(base - 10, 135, base + 4, 185);
+    auto wide = DarkColumns(base - 10, 120, base + 4, 185);
     SetSlideValue(3, 2);      // then a narrow one: the old digits must be gone
-    auto narrow = DarkColumns(base - 10, 135, base + 4, 185);
+    auto narrow = DarkColumns(base - 10, 120, base + 4, 185);
     EXPECT_NEAR(wide.second - wide.first + 1, TextWidth("1.234E+04"), 3);
     EXPECT_NEAR(narrow.second - narrow.first + 1, TextWidth("2"), 3);
     for (int i = 0; i < 4; ++i) EXPECT_GT(ValueInk(i), 0) << i;

@@ -16,7 +16,8 @@ using namespace shell;
 using namespace controls_test;
 
 constexpr int kPressStep = 10;
-constexpr int kStepsPerRun = 100;  // the fake model's duration / dt
+// Steps of the fake model's trial: plotTime is a running sum, so 0.01 / 0.0001 gives 101.
+constexpr int kStepsPerRun = 101;
 
 // A window standing for a plot window, away from the Controls window.
 toolbox::WindowRef PlotWindow() {
