@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "toolbox/draw.h"
+#include "toolbox/draw_qt.h"
 #include "toolbox/internal.h"
 
 namespace toolbox {
@@ -33,7 +34,7 @@ ContextRef Begin(std::unique_ptr<QPaintDevice> device, int height) {
     if (!doc.painter->begin(doc.device.get())) return nullptr;
     doc.painter->setRenderHint(QPainter::Antialiasing, true);
     doc.painter->setRenderHint(QPainter::TextAntialiasing, true);
-    ContextRef ctx = MakeContext(doc.painter.get(), height, false);
+    ContextRef ctx = CreatePainterContext(doc.painter.get(), height);
     if (ctx == nullptr) {
         doc.painter->end();
         return nullptr;

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "toolbox/draw.h"
+#include "toolbox/draw_qt.h"
 #include "toolbox/internal.h"
 
 namespace toolbox {
@@ -363,7 +364,7 @@ int PMSessionBeginPage(PMPrintSession s, PMPageFormat, const CGRect* pageRect) {
     s->painter.setWindow(QRect(0, 0, int(w + 0.5), int(h + 0.5)));
     s->painter.setRenderHint(QPainter::Antialiasing, true);
     s->painter.setRenderHint(QPainter::TextAntialiasing, true);
-    s->ctx = MakeContext(&s->painter, h, false);
+    s->ctx = CreatePainterContext(&s->painter, h);
     if (s->ctx == nullptr) {
         s->error = kPMGeneralError;
         return kPMGeneralError;

@@ -22,6 +22,12 @@ constexpr const char* kCantWrite = "Can't write file";
 int PlotWidth(int plot) { return pData[plot].plotRect.right; }
 int PlotHeight(int plot) { return pData[plot].plotRect.bottom; }
 
+// The document title: the window's title, as the printed job is named.
+void Title(int plot, unsigned char* title) {
+    title[0] = 0;
+    if (myWindow[plot] != nullptr) toolbox::GetWTitle(myWindow[plot], title);
+}
+
 // Writes through a replacement: the writer fills the temporary path, which then takes
 // the target's place. Warns "Can't write file" on any failure.
 template <typename Writer>
@@ -85,8 +91,9 @@ bool ExportPlotPNG(int plot, const char* path, int scale) {
 bool ExportPlotPDF(int plot, const char* path) {
     CheckPlotNumber(plot);
     return WriteReplacing(path, [&](const char* temp) {
-        toolbox::ContextRef ctx =
-            toolbox::CreatePDFContext(temp, PlotWidth(plot), PlotHeight(plot), pData[plot].title);
+        Str255 title;
+        Title(plot, title);
+        toolbox::ContextRef ctx = toolbox::CreatePDFContext(temp, PlotWidth(plot), PlotHeight(plot), title);
         if (ctx == nullptr) return false;
         DrawPlotPicture(plot, ctx);
         return toolbox::CloseDocumentContext(ctx);
@@ -96,8 +103,9 @@ bool ExportPlotPDF(int plot, const char* path) {
 bool ExportPlotSVG(int plot, const char* path) {
     CheckPlotNumber(plot);
     return WriteReplacing(path, [&](const char* temp) {
-        toolbox::ContextRef ctx =
-            toolbox::CreateSVGContext(temp, PlotWidth(plot), PlotHeight(plot), pData[plot].title);
+        Str255 title;
+        Title(plot, title);
+        toolbox::ContextRef ctx = toolbox::CreateSVGContext(temp, PlotWidth(plot), PlotHeight(plot), title);
         if (ctx == nullptr) return false;
         DrawPlotPicture(plot, ctx);
         return toolbox::CloseDocumentContext(ctx);

@@ -1,0 +1,256 @@
+// Picture exports of a plot and the save sheet that names every saved file.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QSvgRenderer>
+#include <QXmlStreamReader>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "plot_fixture.h"
+#include "shell/app/alerts/alerts.h"
+#include "shell/export/export_plot.h"
+#include "shell/export/save.h"
+#include "toolbox/files.h"
+
+namespace shell::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string Output(const std::string& command) {
+    std::string out;
+    if (FILE* p = ::popen(command.c_str(), "r")) {
+        char buf[512];
+        while (std::fgets(buf, sizeof buf, p)) out += buf;
+        ::pclose(p);
+    }
+    return out;
+}
+
+// The value of "key:" in pdfinfo's output.
+std::string Field(const std::string& info, const std::string& key) {
+    const auto at = info.find(key + ":");
+    if (at == std::string::npos) return {};
+    const auto start = info.find_first_not_of(' ', at + key.size() + 1);
+    return info.substr(start, info.find('\n', start) - start);
+}
+
+// Probe points of the fixture's picture in window pixels, with what each shows.
+struct Probe {
+    const char* what;
+    int h, v;
+    enum { kBack, kGreen, kBlue, kInk } shows;
+};
+
+std::vector<Probe> Probes() {
+    using T = PlotPictureTest;
+    return {
+        {"background", T::H(8), T::V(2), Probe::kBack},
+        {"box centre", T::H(5), T::V(5), Probe::kGreen},
+        {"box inside corner", T::H(5) - 7, T::V(5) + 7, Probe::kGreen},
+        {"line", T::H(3), T::V(8), Probe::kBlue},
+        {"y axis", 40, T::V(4), Probe::kInk},
+        {"x axis", T::H(7), pData[T::kPlot].originV, Probe::kInk},
+    };
+}
+
+bool Shows(uint32_t c, int kind) {
+    switch (kind) {
+        case Probe::kBack: return Near(c, kPaleYellow);
+        case Probe::kGreen: return Near(c, 0xFF00FF00);
+        case Probe::kBlue: return Near(c, 0xFF0000FF);
+        default: return Dark(c);
+    }
+}
+
+// A picture of the window's size (or scale times it) shows every probe; 1-pixel lines
+// are looked for in the scale x scale block of the window pixel.
+void ExpectProbes(const QImage& img, int scale) {
+    for (const Probe& p : Probes()) {
+        SCOPED_TRACE(p.what);
+        bool found = false;
+        for (int dy = 0; dy < scale && !found; ++dy)
+            for (int dx = 0; dx < scale && !found; ++dx)
+                found = Shows(img.pixel(p.h * scale + dx, p.v * scale + dy), p.shows);
+        EXPECT_TRUE(found) << std::hex << img.pixel(p.h * scale, p.v * scale);
+    }
+}
+
+using ExportTest = PlotPictureTest;
+
+TEST_F(ExportTest, WindowPictureShowsTheProbes) {
+    ReDrawWindow(kPlot);
+    toolbox::SavePortImage(window, Keep("window.png").c_str());
+    for (const Probe& p : Probes()) {
+        SCOPED_TRACE(p.what);
+        EXPECT_TRUE(Shows(toolbox::GetPortPixel(window, p.h, p.v), p.shows));
+    }
+}
+
+TEST_F(ExportTest, PNGAtEachScaleIsTheWindowPictureScaled) {
+    ReDrawWindow(kPlot);
+    PlotRecord& d = pData[kPlot];
+    d.tableDrawn[1] = 1;  // a run's incremental state, which an export must not disturb
+    d.tableCount[0] = 0;
+    for (int scale : {1, 2, 4}) {
+        SCOPED_TRACE(scale);
+        const std::string path = Keep("export_" + std::to_string(scale) + "x.png");
+        AlertRecorder alerts;
+        ASSERT_TRUE(ExportPlotPNG(kPlot, path.c_str(), scale));
+        EXPECT_TRUE(alerts.warnings().empty());
+        QImage img(QString::fromStdString(path));
+        ASSERT_FALSE(img.isNull());
+        EXPECT_EQ(img.width(), kWidth * scale);
+        EXPECT_EQ(img.height(), kHeight * scale);
+        ExpectProbes(img, scale);
+        if (scale == 2) {
+            // Pixel for pixel, flat areas match the window's picture at the doubled point.
+            for (const Probe& p : Probes()) {
+                if (p.shows == Probe::kInk) continue;
+                EXPECT_TRUE(Near(img.pixel(2 * p.h + 1, 2 * p.v + 1),
+                                 toolbox::GetPortPixel(window, p.h, p.v), 8))
+                    << p.what;
+            }
+        }
+    }
+    EXPECT_EQ(d.tableDrawn[1], 1);
+    EXPECT_EQ(d.tableCount[0], 0);
+    EXPECT_EQ(d.tableTotal[0], 1);
+}
+
+TEST_F(ExportTest, PDFIsOnePageOfTheWindowSizeShowingThePlot) {
+    const std::string pdf = Keep("export.pdf");
+    ASSERT_TRUE(ExportPlotPDF(kPlot, pdf.c_str()));
+    const std::string info = Output("pdfinfo '" + pdf + "'");
+    EXPECT_EQ(Field(info, "Pages"), "1") << info;
+    EXPECT_EQ(Field(info, "Page size"), "300 x 200 pts") << info;
+    EXPECT_EQ(Field(info, "Title"), "Rates") << info;
+    const std::string png = Keep("export_pdf");
+    Output("pdftoppm -r 144 -png -singlefile '" + pdf + "' '" + png + "'");
+    QImage img(QString::fromStdString(png + ".png"));
+    ASSERT_FALSE(img.isNull());
+    EXPECT_EQ(img.width(), 2 * kWidth);
+    ExpectProbes(img, 2);
+}
+
+TEST_F(ExportTest, SVGIsWellFormedAndRendersThePlot) {
+    const std::string svg = Keep("export.svg");
+    ASSERT_TRUE(ExportPlotSVG(kPlot, svg.c_str()));
+    QFile file(QString::fromStdString(svg));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&file);
+    int paths = 0, texts = 0;
+    QString root;
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement) {
+            if (root.isEmpty()) root = xml.name().toString();
+            if (xml.name() == QLatin1String("path") || xml.name() == QLatin1String("polyline") ||
+                xml.name() == QLatin1String("rect"))
+                ++paths;
+            if (xml.name() == QLatin1String("text")) ++texts;
+        }
+    }
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    EXPECT_EQ(root, QLatin1String("svg"));
+    EXPECT_GT(paths, 0);
+    EXPECT_GT(texts, 0);  // tick numbers
+
+    QSvgRenderer renderer(QString::fromStdString(svg));
+    ASSERT_TRUE(renderer.isValid());
+    EXPECT_EQ(renderer.viewBox(), QRect(0, 0, kWidth, kHeight));
+    QImage img(kWidth * 2, kHeight * 2, QImage::Format_ARGB32);
+    img.fill(Qt::white);
+    QPainter painter(&img);
+    renderer.render(&painter);
+    painter.end();
+    img.save(QString::fromStdString(Keep("export_svg.png")));
+    ExpectProbes(img, 2);
+}
+
+TEST_F(ExportTest, UnwritableTargetWarnsAndLeavesNoFile) {
+    const std::string path = (dir / "missing" / "p.png").string();
+    for (int kind : {kExportPNG2x, kExportPDF, kExportSVG}) {
+        AlertRecorder alerts;
+        EXPECT_FALSE(ExportPlot(kPlot, kind, path.c_str()));
+        EXPECT_EQ(alerts.warnings(), std::vector<std::string>{"Can't write file"});
+    }
+    EXPECT_FALSE(fs::exists(dir / "missing"));
+    EXPECT_FALSE(ExportPlot(kPlot, 99, (dir / "x").c_str()));
+}
+
+// The save sheet: window-modal on the plot window, with the default name; the file is
+// written when the answer arrives from the event loop, never before.
+TEST_F(ExportTest, SaveSheetWritesInItsCallback) {
+    struct Case {
+        const char* what;
+        std::function<int()> command;
+        const char* defaultName;
+        const char* file;
+    };
+    const Case cases[] = {
+        {"plot tables", [] { return mySaveAsCommand(kPlot); }, "Rates.txt", "r.txt"},
+        {"parameters", [] { return mySaveAsCommand(-1); }, "params.txt", "p.txt"},
+        {"PNG", [] { return DoExportCommand(kPlot, kExportPNG2x); }, "Rates.png", "r.png"},
+        {"PDF", [] { return DoExportCommand(kPlot, kExportPDF); }, "Rates.pdf", "r.pdf"},
+        {"SVG", [] { return DoExportCommand(kPlot, kExportSVG); }, "Rates.svg", "r.svg"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        toolbox::SelectWindow(window);
+        ASSERT_EQ(c.command(), 0);
+        toolbox::NavDialogRef sheet = toolbox::NavFrontSheet();
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_EQ(theNavDialog, sheet);
+        EXPECT_EQ(toolbox::NavSheetParent(sheet), window);
+        EXPECT_TRUE(toolbox::NavSheetIsWindowModal(sheet));
+        unsigned char name[256];
+        toolbox::NavSheetName(sheet, name);
+        EXPECT_EQ(PToString(name), c.defaultName);
+        // One save at a time: a second sheet is refused while this one is up.
+        EXPECT_NE(mySaveAsCommand(kPlot), 0);
+
+        const fs::path out = dir / c.file;
+        toolbox::NavSheetChoose(sheet, out.c_str());
+        EXPECT_FALSE(fs::exists(out));  // not yet: the answer comes from the event loop
+        toolbox::ProcessPendingEvents();
+        EXPECT_TRUE(fs::exists(out));
+        EXPECT_GT(fs::file_size(out), 0u);
+        EXPECT_EQ(theNavDialog, nullptr);
+        EXPECT_EQ(toolbox::NavFrontSheet(), nullptr);
+    }
+    EXPECT_EQ(Slurp(dir / "r.txt"), "5\t5\t1\t8\t\n0\t0\t9\t8\t\n\n");
+}
+
+TEST_F(ExportTest, CancelledSheetWritesNothing) {
+    ASSERT_EQ(mySaveAsCommand(kPlot), 0);
+    toolbox::NavDialogRef sheet = toolbox::NavFrontSheet();
+    ASSERT_NE(sheet, nullptr);
+    const int countBefore = pData[kPlot].tableCount[0];
+    AlertRecorder alerts;
+    toolbox::NavSheetCancel(sheet);
+    toolbox::ProcessPendingEvents();
+    EXPECT_EQ(theNavDialog, nullptr);
+    EXPECT_TRUE(alerts.warnings().empty());
+    EXPECT_EQ(pData[kPlot].tableCount[0], countBefore);
+    EXPECT_TRUE(fs::is_empty(dir));
+    // The next save opens a sheet again.
+    ASSERT_EQ(mySaveAsCommand(kPlot), 0);
+    toolbox::NavSheetCancel(toolbox::NavFrontSheet());
+    toolbox::ProcessPendingEvents();
+    EXPECT_EQ(theNavDialog, nullptr);
+}
+
+}  // namespace
+}  // namespace shell::testing
