@@ -1,0 +1,67 @@
+// The batched disc fill that draws the raster gives the picture of the one-by-one fills.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "toolbox/app.h"
+#include "toolbox/draw.h"
+
+namespace {
+
+struct Picture {
+    toolbox::ContextRef ctx;
+    double ink = 0;  // summed darkness
+};
+
+TEST(DiscBatch, SamePictureAsSeparateCircleFills) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    static int argc = 1;
+    static char name[] = "shell_plot_tests";
+    static char* argv[] = {name, nullptr};
+    toolbox::ToolboxInit(&argc, argv);
+
+    for (double scale : {1.0, 2.0}) {
+        for (double d : {1.0, 2.0, 5.5}) {
+            SCOPED_TRACE(::testing::Message() << "scale " << scale << ", diameter " << d);
+            std::vector<float> xy;
+            unsigned seed = 7;
+            auto next = [&] { seed = seed * 1103515245u + 12345u; return (seed >> 8) % 10000 / 10000.0; };
+            for (int k = 0; k < 300; ++k) {
+                xy.push_back(float(2 + 116 * next()));
+                xy.push_back(float(2 + 76 * next()));
+            }
+            toolbox::ContextRef batch = toolbox::CreateImageContext(120, 80, scale);
+            toolbox::ContextRef single = toolbox::CreateImageContext(120, 80, scale);
+            toolbox::CGContextFillDiscs(batch, xy.data(), 300, d, 0.2, 0.4, 0.9, 0.7);
+            toolbox::CGContextSetRGBFillColor(single, 0.2, 0.4, 0.9, 0.7);
+            for (int k = 0; k < 300; ++k) {
+                toolbox::CGContextBeginPath(single);
+                toolbox::CGContextMoveToPoint(single, xy[2 * k] + d / 2, xy[2 * k + 1]);
+                toolbox::CGContextAddArc(single, xy[2 * k], xy[2 * k + 1], d / 2, 0, 2 * M_PI, 1);
+                toolbox::CGContextEOFillPath(single);
+            }
+            double inkA = 0, inkB = 0;
+            int worst = 0;
+            for (int y = 0; y < 80; ++y)
+                for (int x = 0; x < 120; ++x) {
+                    const uint32_t a = toolbox::ImageContextPixel(batch, x, y);
+                    const uint32_t b = toolbox::ImageContextPixel(single, x, y);
+                    for (int sh : {0, 8, 16}) {
+                        const int ca = (a >> sh) & 255, cb = (b >> sh) & 255;
+                        inkA += 255 - ca;
+                        inkB += 255 - cb;
+                        worst = std::max(worst, std::abs(ca - cb));
+                    }
+                }
+            ASSERT_GT(inkB, 0);
+            EXPECT_NEAR(inkA / inkB, 1.0, 0.03);
+            EXPECT_LE(worst, 48);  // centres are placed to a quarter of a device pixel
+            toolbox::ReleaseContext(batch);
+            toolbox::ReleaseContext(single);
+        }
+    }
+}
+
+}  // namespace
