@@ -1,0 +1,140 @@
+// The live curves at each plot interval, the end of a trial (histogram, colour maps,
+// console report), and the stop and control hooks.
+#include <cmath>
+#include <cstring>
+
+#include "model/piriform.h"
+#include "shell/app/toolinit.h"
+#include "shell/controls/console.h"
+#include "shell/plot/drawing.h"
+#include "shell/plot/items.h"
+#include "shell/plot/plot_record.h"
+#include "shell/run/registries.h"
+#include "shell/run/run.h"
+
+namespace model {
+
+double pGlom = 0;
+double respondingFraction = 0;
+
+namespace {
+
+// Activation time tLOT[iOdor][g] / c + 0.1 of every glomerulus, kept for the odor and
+// concentration it was computed for (the same expression, so the same values).
+double activation[kGlomeruli];
+int32_t activationOdor = -1;
+uint64_t activationC = 0;
+bool activationValid = false;
+
+const double* ActivationTimes() {
+    uint64_t cBits;
+    std::memcpy(&cBits, &c, sizeof cBits);
+    if (!activationValid || activationOdor != iOdor || activationC != cBits) {
+        for (int g = 0; g < kGlomeruli; ++g) activation[g] = tLOT[iOdor][g] / c + 0.1;
+        activationOdor = iOdor;
+        activationC = cBits;
+        activationValid = true;
+    }
+    return activation;
+}
+
+double Clamp01(double x) {
+    if (!(x > 0)) return 0;  // also NaN
+    return x < 1 ? x : 1;
+}
+
+shell::ColorRecord ToRecord(const MapColour& m) { return {m.red, m.green, m.blue, m.alpha}; }
+
+// Map value of a spike count: 4.2 spikes or more are white.
+double CountValue(double count) {
+    const double q = count / 7;
+    return (q < 1 ? q : 1) * 15 / 3;
+}
+
+}  // namespace
+
+MapColour MapColourOf(double v) { return {Clamp01(v - 2), Clamp01(v - 1), Clamp01(v), 1}; }
+
+void OnPlotInterval() {
+    using shell::MakeLine;
+    const double t = shell::plotTime;
+
+    const double* a = ActivationTimes();
+    int active = 0;
+    for (int g = 0; g < kGlomeruli; ++g) active += t > a[g];
+    pGlom = static_cast<double>(active) / 900;
+
+    MakeLine(1, 24, t, V[iPlot], 1.0, shell::kBlack);
+    for (int i = 0; i < 4; ++i) MakeLine(1, 6 * i, t, V[i] + 80 * (i + 1), 1.0, shell::kBlack);
+
+    const double dtPlot = shell::dtPlot;
+    MakeLine(8, 0, t, pGlom * 100, 2.0, shell::kBlack);
+    MakeLine(8, 1, t, rTotGlm / ((900 * dtPlot) * 25), 1.0, shell::kGreen);
+    MakeLine(8, 2, t, rTot / (dtPlot * 10000), 1.0, shell::kBlue);
+    rTot = 0;
+    rTotGlm = 0;
+
+    shell::DrawWindowNow(0, 30);
+    shell::DrawWindowNow(1, 30);
+    shell::DrawWindowNow(8, 30);
+    shell::DrawWindowNow(6, 30);
+}
+
+void OnStop() { shell::plotTime = shell::duration; }
+
+void OnControl() { SetParameterValues(); }
+
+void AfterPlot() {
+    if (shell::button[1]) shell::runGoing = false;  // "Once"
+
+    shell::DrawWindow(0);
+    shell::DrawWindow(6);
+    shell::DrawWindow(1);
+
+    int responding = 0;
+    for (int i = 0; i < kPyramidal; ++i) responding += r[i] > thresh;
+    respondingFraction = static_cast<double>(responding) / 10000;
+
+    for (int k = 0; k < kHistBins; ++k) hist[k] = 0;
+    for (int i = 0; i < kPyramidal; ++i) {
+        const double count = r[i];  // limited in double before the conversion
+        const int k = count >= kHistBins - 1 ? kHistBins - 1 : (count > 0 ? static_cast<int>(count) : 0);
+        hist[k] += 1;
+    }
+    double total = 0;
+    for (int k = 0; k < kHistBins; ++k) total += hist[k];
+    for (int k = 0; k < kHistBins; ++k) hist[k] *= 100 / total;
+    shell::MakeBars(7, 0, kHistBins, 0.0, 0.95, hist, shell::kCyan);
+
+    if (shell::pData[2].visible) MakeColorPlot();
+
+    shell::DrawWindow(2);
+    shell::DrawWindow(3);
+    shell::DrawWindow(4);
+    shell::DrawWindow(7);
+    shell::DrawWindow(8);
+
+    shell::WriteLine("Odor", iOdor);
+    shell::WriteLine("% Active Glom.", pGlom * 100);
+    shell::WriteLine("% Resp. Pyr.", respondingFraction * 100);
+}
+
+void MakeColorPlot() {
+    for (int i = 0; i < kPyramidal; ++i)
+        shell::MakeRect(2, 0, i / 100, i % 100, 1.0, 1.0, ToRecord(MapColourOf(CountValue(r[i]))));
+    for (int k = 0; k < kFbins; ++k)
+        shell::MakeRect(3, 0, k / 35, k % 35, 1.0, 1.0,
+                        ToRecord(MapColourOf(CountValue(r[kFirstFbin + k]))));
+    const double* latency = tLOT[iOdor];
+    for (int g = 0; g < kGlomeruli; ++g) {
+        const double a = latency[g] / c + 0.1;
+        const double w = (0.3 - a) / 0.2;
+        // A latency that is not a number (c = 0 and tLOT = 0) never activates: black.
+        const double v = (std::isnan(w) ? w : (w < 1 ? w : 1)) * 10 / 3;
+        shell::MakeRect(4, 0, g / 30, g % 30, 1.0, 1.0, ToRecord(MapColourOf(v)));
+    }
+}
+
+void AfterRun() {}
+
+}  // namespace model

@@ -1,0 +1,234 @@
+// The network's state and its construction (SetGlobals): allocation, rest, the random
+// wiring, the bias deviates, the mitral projections and the odor latencies.
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "model/piriform.h"
+#include "numerics/alloc.h"
+#include "numerics/random.h"
+#include "shell/controls/console.h"
+#include "shell/plot/items.h"
+#include "shell/run/run.h"
+
+namespace model {
+
+double* V = nullptr;
+double* tSLS = nullptr;
+double* iBias = nullptr;
+double* gEx = nullptr;
+double* gMit = nullptr;
+double* gInFF = nullptr;
+double* gInFB = nullptr;
+double* r = nullptr;
+double* randSig = nullptr;
+
+int16_t** goesTo = nullptr;
+int32_t* nConnect = nullptr;
+int32_t* nPyrTargets = nullptr;
+unsigned char* infected = nullptr;
+bool wiringOverflow = false;
+
+double** tLOT = nullptr;
+int** mTo = nullptr;
+int32_t nM2P = 0;
+int32_t tIn = 0;
+int32_t tSn = 0;
+int** mList = nullptr;
+int* nS = nullptr;
+double* hist = nullptr;
+
+int32_t MaxBackSpikes() { return tSn * kSlotRoom; }
+
+namespace {
+
+// Knuth's selection sampling (Algorithm S, numerics::RandxSelect: one Randx per
+// candidate examined, candidate t taken when (n-k)/(N-t) > u): takes exactly n of the N
+// candidates first, first+1, ... (the cell `skip` is passed over, not counted as a
+// candidate) and stores the taken cells, in increasing order, in taken[0..n-1];
+// count[cell] is raised for each.
+int32_t chosen[kRecurrentSources];
+
+void SelectSources(int n, int N, int first, int skip, int16_t* taken, int32_t* count) {
+    numerics::RandxSelect(n, N, chosen);
+    for (int k = 0; k < n; ++k) {
+        int cell = first + chosen[k];
+        if (cell >= skip) ++cell;
+        taken[k] = static_cast<int16_t>(cell);
+        ++count[cell];
+    }
+}
+
+// The rows of goesTo are filled after the sampling, target by target in the order the
+// sampling visited them, so each row lists its targets in the order they were added.
+// fill[s] counts row s as it grows; a row that counts kRowLimit drops what comes after.
+int32_t* fill = nullptr;
+
+void Append(int source, int target) {
+    if (fill[source] < kRowLimit) {
+        goesTo[source][fill[source]++] = static_cast<int16_t>(target);
+    } else {
+        wiringOverflow = true;  // the target is dropped
+    }
+}
+
+// Squared distance test between two sheet positions (units of the sheets).
+bool Close(double x1, double y1, double x2, double y2) {
+    const double dx = x1 - x2;
+    const double dy = y1 - y2;
+    return dx * dx + dy * dy < 40000.0;
+}
+
+// Sheet position of a pyramidal cell or FBIN.
+void Position(int cell, double* x, double* y) {
+    if (cell < kPyramidal) {
+        *x = 35.0 * (cell / 100);
+        *y = 35.0 * (cell % 100);
+    } else {
+        const int k = cell - kFirstFbin;
+        *x = 100.0 * (k / 35);
+        *y = 100.0 * (k % 35);
+    }
+}
+
+}  // namespace
+
+void SetGlobals() {
+    // 1. Allocate.
+    V = numerics::Vector(kPaddedCells);
+    tSLS = numerics::Vector(kPaddedCells);
+    iBias = numerics::Vector(kPaddedCells);
+    gEx = numerics::Vector(kPaddedCells);
+    gMit = numerics::Vector(kPaddedCells);
+    gInFF = numerics::Vector(kPaddedCells);
+    gInFB = numerics::Vector(kPaddedCells);
+    r = numerics::Vector(kPaddedCells);
+    randSig = numerics::Vector(kPyramidal);
+    goesTo = numerics::PSVector(kCells);
+    nConnect = numerics::LVector(kCells);
+    nPyrTargets = numerics::LVector(kPyramidal);
+    infected = numerics::BVector(kPyramidal);
+    hist = numerics::Vector(kHistBins);
+
+    // 2. Rest.
+    for (int i = 0; i < kPaddedCells; ++i) V[i] = -65.0;
+
+    // 3. Pyramidal sources of every pyramidal cell, then every FBIN. N is 9999 for all:
+    //    an FBIN's sources lie in 0..9998. Row sizes are counted as the sources are taken.
+    int32_t* rowSize = numerics::LVector(kCells);
+    int16_t* pyrSources = numerics::SVector(kFirstFfin * kRecurrentSources);
+    for (int j = 0; j < kFirstFfin; ++j)
+        SelectSources(kRecurrentSources, kPyramidal - 1, 0, j < kPyramidal ? j : INT_MAX,
+                      pyrSources + static_cast<int64_t>(j) * kRecurrentSources, rowSize);
+
+    // 4. FFIN sources of every pyramidal cell, then every FFIN (N = 1224 for all).
+    int16_t* ffinSources = numerics::SVector(kFirstFfin * kFfinSources);
+    for (int i = 0; i < kFirstFfin; ++i) {
+        const int target = i < kPyramidal ? i : i + kFbins;
+        SelectSources(kFfinSources, kFfins - 1, kFirstFfin, target >= kFirstFfin ? target : INT_MAX,
+                      ffinSources + static_cast<int64_t>(i) * kFfinSources, rowSize);
+    }
+
+    // 5. FBIN targets by distance; no random numbers. Listed per FBIN, then copied.
+    int fbToFb = 0;
+    int16_t* fbinTargets = numerics::SVector(kFbins * kRowSlots);
+    for (int k = 0; k < kFbins; ++k) {
+        const int source = kFirstFbin + k;
+        double sx, sy;
+        Position(source, &sx, &sy);
+        int16_t* list = fbinTargets + static_cast<int64_t>(k) * kRowSlots;
+        for (int j = 0; j < kFirstFfin; ++j) {
+            if (j == source) continue;
+            double tx, ty;
+            Position(j, &tx, &ty);
+            if (Close(sx, sy, tx, ty)) {
+                if (rowSize[source] < kRowSlots) list[rowSize[source]] = static_cast<int16_t>(j);
+                ++rowSize[source];
+                if (j >= kFirstFbin) ++fbToFb;
+            }
+        }
+    }
+
+    // The rows: one block, each row sized to what it will count.
+    int64_t total = 0;
+    for (int s = 0; s < kCells; ++s) total += std::min(rowSize[s], kRowLimit);
+    int16_t* block = numerics::SVector(static_cast<int>(std::max<int64_t>(total, 1)));
+    fill = numerics::LVector(kCells);
+    for (int64_t s = 0, at = 0; s < kCells; at += std::min(rowSize[s], kRowLimit), ++s)
+        goesTo[s] = block + at;
+    for (int j = 0; j < kFirstFfin; ++j) {
+        if (j == kPyramidal)  // every pyramidal target is in: the FBIN targets follow
+            for (int s = 0; s < kPyramidal; ++s) nPyrTargets[s] = fill[s];
+        const int16_t* sources = pyrSources + static_cast<int64_t>(j) * kRecurrentSources;
+        for (int k = 0; k < kRecurrentSources; ++k) Append(sources[k], j);
+    }
+    for (int i = 0; i < kFirstFfin; ++i) {
+        const int target = i < kPyramidal ? i : i + kFbins;
+        const int16_t* sources = ffinSources + static_cast<int64_t>(i) * kFfinSources;
+        for (int k = 0; k < kFfinSources; ++k) Append(sources[k], target);
+    }
+    for (int k = 0; k < kFbins; ++k) {
+        const int source = kFirstFbin + k;
+        const int16_t* list = fbinTargets + static_cast<int64_t>(k) * kRowSlots;
+        for (int n = 0; n < rowSize[source]; ++n) Append(source, list[n]);
+    }
+    for (int s = 0; s < kCells; ++s) nConnect[s] = fill[s];
+    numerics::FreeLVector(fill);
+    fill = nullptr;
+    numerics::FreeSVector(fbinTargets);
+    numerics::FreeSVector(ffinSources);
+    numerics::FreeSVector(pyrSources);
+    numerics::FreeLVector(rowSize);
+
+    // 6. Report.
+    shell::WriteLine("numExFbcon", fbToFb);
+    if (wiringOverflow) shell::WriteText("connection overFlow");
+
+    // 7. Bias deviates.
+    for (int i = 0; i < kPyramidal; ++i) randSig[i] = numerics::RandGauss();
+
+    // 8. Schedule sizes, from the start-up time step.
+    nM2P = kCellsPerGlomerulus;
+    tIn = static_cast<int32_t>(std::floor(0.2 / shell::dt)) + 1;
+    tSn = static_cast<int32_t>(std::floor(0.3 / shell::dt)) + 1;
+    tLOT = numerics::Matrix(kOdors, kGlomeruli);
+    mList = numerics::IMatrix(tSn, kSlotRoom);
+    nS = numerics::IVector(tSn);
+    mTo = numerics::IMatrix(kMitral, nM2P);
+
+    // 9. Mitral projections onto pyramidal cells and FFINs (repeats allowed).
+    {
+        double* u = numerics::Vector(nM2P);
+        for (int m = 0; m < kMitral; ++m) {
+            numerics::RandxFill(u, nM2P);
+            for (int k = 0; k < nM2P; ++k) {
+                int x = static_cast<int>(u[k] * 11225.0);  // u < 1: floor
+                if (x > kPyramidal - 1) x += kFbins;
+                mTo[m][k] = x;
+            }
+        }
+        numerics::FreeVector(u);
+    }
+
+    // 10. Odor latencies.
+    for (int o = 0; o < kOdors; ++o) {
+        numerics::RandxFill(tLOT[o], kGlomeruli);
+        for (int g = 0; g < kGlomeruli; ++g) tLOT[o][g] = (tLOT[o][g] * 0.2) / 0.1;
+    }
+
+    // 11. "infected": every cell (u < 1 always), but the draws advance the sequence.
+    {
+        double* u = numerics::Vector(kPyramidal);
+        numerics::RandxFill(u, kPyramidal);
+        for (int i = 0; i < kPyramidal; ++i) infected[i] = u[i] < 1.0;
+        numerics::FreeVector(u);
+    }
+
+    // 12. Tables that need more than the default room.
+    shell::SetUpTable(1, 0, 40000);   // membrane potential traces
+    shell::SetUpTable(0, 0, 200000);  // raster
+    shell::SetUpTable(2, 0, 100000);  // pyramidal colour map
+    shell::SetUpTable(5, 1, 100000);  // mitral raster
+}
+
+}  // namespace model

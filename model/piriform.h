@@ -1,0 +1,206 @@
+// The piriform network model.
+//
+// What it is
+//   A spiking network of the olfactory (piriform) cortex driven by mitral cells:
+//     - 10000 pyramidal cells on a 100 x 100 sheet (spacing 35 units), cells 0 to 9999;
+//     - 1225 feedback interneurons (FBINs) on a 35 x 35 sheet (spacing 100), 10000 to 11224;
+//     - 1225 feed-forward interneurons (FFINs), no position, 11225 to 12449;
+//     - 22500 mitral cells in 900 glomeruli of 25 (mitral m is in glomerulus m / 25);
+//     - 100 odors, each a table of per-glomerulus activation latencies (tLOT).
+//   Wiring (fixed at start-up, SetGlobals):
+//     pyramidal -> pyramidal and FBIN   every target gets exactly 1000 distinct pyramidal sources
+//     FFIN      -> pyramidal and FFIN   every target gets exactly 50 distinct FFIN sources
+//     FBIN      -> pyramidal and FBIN   every cell closer than 200 units (squared distance < 40000)
+//     mitral    -> pyramidal and FFIN   25 targets per mitral cell, uniform, repeats allowed
+//
+// The cell model (all cells alike): a leaky integrator relaxing toward a target potential
+//     E = gMit + (-65) + gEx - gInFF - gInFB + iBias          (mV, summed left to right)
+//     V <- (V - E) * expV + E,  V >= -75;  spike when V > -50: V = -65, held for 1 ms.
+//   Every input is a potential that decays exponentially (not at or below 1e-10) and is
+//   stepped up by a fixed amount per presynaptic spike. No reversal potentials.
+//
+// A trial (0.3 s by default): the odor is applied at 0.1 s; glomerulus g of the odor
+// activates at 0.1 + tLOT[odor][g] / c and its mitral cells fire at 100 Hz decaying with
+// 50 ms; every mitral cell also fires in the background at "MBackground" Hz. The trial's
+// mitral spikes are drawn before the trial into a schedule (mList / nS) of tSn slots that
+// the step consumes backwards, slot tSn - 1 first.
+//
+// Hooks, by moment (the shell calls them; RegisterPiriformModel installs them):
+//   start-up      SetUpButtons, SetUpParameters, SetUpSlideLimits, SetRunTiming,
+//                 SetPlotData(p), ArrangeWindows, then SetGlobals (builds the network)
+//   user          ButtonAction (a button was toggled)
+//   run start     BeforeRun: parameters into the model's variables, decay factors
+//   trial start   BeforePlot: spike counts cleared, odor chosen, schedule drawn (NewOdorVexp)
+//   each step     RunOneStep: mitral input, integration, spikes (DoPlotNow per spike)
+//   plot interval OnPlotInterval: traces and rates, live drawing
+//   controls      OnStop (ends the trial), OnControl (parameters again)
+//   trial end     AfterPlot: histogram, colour maps (MakeColorPlot), console report
+//   run end       AfterRun: nothing to finish
+//
+// Exactness: every sum and product is evaluated in the order written here and in the
+// .cpp files; the build forbids contraction into fused multiply-adds. Two builds on the
+// same machine give bit-identical results for the same seed and settings. Drawing never
+// draws a random number: shown and hidden plots give the same network activity.
+#pragma once
+
+#include <cstdint>
+
+namespace model {
+
+// ---------------------------------------------------------------------------------------
+// [SECTION] Sizes (fixed: the wiring and the plots are laid out for them)
+// ---------------------------------------------------------------------------------------
+inline constexpr int kPyramidal = 10000;           // cells 0 to 9999
+inline constexpr int kFbins = 1225;                // cells 10000 to 11224
+inline constexpr int kFfins = 1225;                // cells 11225 to 12449
+inline constexpr int kFirstFbin = kPyramidal;      // 10000
+inline constexpr int kFirstFfin = kPyramidal + kFbins;  // 11225
+inline constexpr int kCells = kFirstFfin + kFfins;      // 12450
+// The per-cell arrays hold this many entries: the step integrates whole blocks of 64,
+// and the 30 cells past kCells stay inert (at rest, no input, no bias, never firing).
+inline constexpr int kPaddedCells = (kCells + 63) / 64 * 64;  // 12480
+inline constexpr int kMitral = 22500;
+inline constexpr int kGlomeruli = 900;
+inline constexpr int kCellsPerGlomerulus = 25;
+inline constexpr int kOdors = 100;
+inline constexpr int kRecurrentSources = 1000;  // pyramidal sources of every pyramidal cell and FBIN
+inline constexpr int kFfinSources = 50;         // FFIN sources of every pyramidal cell and FFIN
+inline constexpr int kRowSlots = 2000;          // room of a wiring row
+inline constexpr int kRowLimit = kRowSlots - 1; // targets a row may count (1999); more are dropped
+inline constexpr int kSlotRoom = 1000;          // mitral spikes one schedule slot holds
+inline constexpr int kHistBins = 21;            // spike counts 0 to 19, and 20 or more
+
+// ---------------------------------------------------------------------------------------
+// [SECTION] Parameters (registry slot, name, default, unit; read by SetParameterValues)
+// ---------------------------------------------------------------------------------------
+//  0 "c"            1.5    odor concentration: latency of glomerulus g is tLOT / c seconds
+//  1 "gP2FB"        1.0    dGExIn: FBIN gEx step per pyramidal spike, mV
+//  2 "gP2P"         0.25   dGExEx: pyramidal gEx step per pyramidal spike, mV
+//  3 "gM2P"        10.0    dGLEx: pyramidal gMit step per mitral spike, mV
+//  4 "gM2FF"       10.0    dGLIn: FFIN gMit step per mitral spike, mV
+//  5 "gFFI"        10.0    dGInFF: gInFF step per FFIN spike, mV
+//  6 "gFBI"        10.0    dGInFB: gInFB step per FBIN spike, mV
+//  7 "Ibias"       -0.5    iMag: mean pyramidal bias, mV
+//  8 "IbiasVar"     2.0    iSig: bias spread, multiplies randSig
+//  9 "threshold"    0.0    thresh: a pyramidal cell responds with more spikes than this
+// 10 "MBackground"  1.5    LotBackRate: background rate of every mitral cell, spikes/s
+// 11 "Odor"         0.0    iOdor: odor in fixed mode; in step mode the one before the first trial
+// 12 "PyrPlot"    256.0    iPlot: the cell whose membrane potential is traced
+enum ParameterSlot {
+    kC = 0, kGP2FB, kGP2P, kGM2P, kGM2FF, kGFFI, kGFBI, kIbias, kIbiasVar,
+    kThreshold, kMBackground, kOdor, kPyrPlot, kParameterSlots
+};
+
+extern double c;            // odor concentration (dimensionless)
+extern double dGExIn;       // mV per pyramidal spike, onto FBINs
+extern double dGExEx;       // mV per pyramidal spike, onto pyramidal cells
+extern double dGLEx;        // mV per mitral spike, onto pyramidal cells
+extern double dGLIn;        // mV per mitral spike, onto FFINs
+extern double dGInFF;       // mV per FFIN spike
+extern double dGInFB;       // mV per FBIN spike
+extern double iMag;         // mV
+extern double iSig;         // mV per unit of randSig
+extern double thresh;       // spikes
+extern double LotBackRate;  // spikes per second per mitral cell
+
+// ---------------------------------------------------------------------------------------
+// [SECTION] Per-cell state (kCells entries, padded to kPaddedCells, unless stated)
+// ---------------------------------------------------------------------------------------
+extern double* V;       // membrane potential, mV (-65 at start-up)
+extern double* tSLS;    // remaining refractory time, s
+extern double* iBias;   // constant bias input, mV (interneurons 0)
+extern double* gEx;     // excitatory input from pyramidal cells, mV
+extern double* gMit;    // input from mitral cells, mV
+extern double* gInFF;   // feed-forward inhibition, mV
+extern double* gInFB;   // feedback inhibition, mV
+extern double* r;       // spikes in the current trial after the odor onset
+extern double* randSig; // kPyramidal standard normal deviates, fixed at start-up
+
+// Wiring: row s lists the targets of cell s in the order they were added (which is
+// increasing cell number). Rows are contiguous in one block, each sized to its count;
+// cell numbers fit in 16 bits.
+extern int16_t** goesTo;    // kCells row pointers
+extern int32_t* nConnect;   // kCells: targets in each row
+extern int32_t* nPyrTargets;// kPyramidal: leading pyramidal entries of each pyramidal row
+extern unsigned char* infected;  // kPyramidal: silenced by "No Recurrent" (every cell)
+extern bool wiringOverflow;      // a row was asked to hold more than kRowLimit targets
+
+// Mitral input.
+extern double** tLOT;  // kOdors x kGlomeruli latency parameters, [0, 2)
+extern int** mTo;      // kMitral x nM2P targets
+extern int32_t nM2P;   // 25
+extern int32_t tIn;    // steps of the odor-response window: floor(0.2 / dt) + 1 (start-up dt)
+extern int32_t tSn;    // slots of the schedule: floor(0.3 / dt) + 1 (start-up dt)
+extern int** mList;    // tSn x kSlotRoom: mitral cells firing in each slot
+extern int* nS;        // tSn: entries of each slot
+
+// ---------------------------------------------------------------------------------------
+// [SECTION] Derived per-run variables ("calibrate": BeforeRun and SetParameterValues)
+// ---------------------------------------------------------------------------------------
+extern int32_t nLotBackSpikes;  // background spikes per trial, 0 to kMaxBackSpikes
+extern int32_t iOdor;           // odor of the current trial, 0 to 99
+extern int32_t iPlot;           // traced cell, 0 to 12449
+extern double expV, expFacEx, expFacIn, expFacMit;  // per-step decay factors exp(-dt/tau)
+extern int32_t iT;              // schedule slot the next step consumes; -1 when used up
+
+// A "MBackground" large enough to overfill the schedule would spend the trial drawing
+// spikes that cannot be stored: the background is capped at what the schedule holds.
+int32_t MaxBackSpikes();  // tSn * kSlotRoom
+
+// ---------------------------------------------------------------------------------------
+// [SECTION] Per-trial analysis
+// ---------------------------------------------------------------------------------------
+extern double rTot;     // pyramidal spikes since the last plot interval
+extern double rTotGlm;  // mitral spikes delivered since the last plot interval
+extern double pGlom;    // fraction of the odor's glomeruli active at the last plot interval
+extern double* hist;    // kHistBins: percent of pyramidal cells by spike count
+
+// Counters of the current trial (cleared by BeforePlot), for scripts and benchmarks.
+struct TrialCounts {
+    int64_t pyramidalSpikes = 0;
+    int64_t fbinSpikes = 0;
+    int64_t ffinSpikes = 0;
+    int64_t mitralDelivered = 0;  // mitral spikes taken from the schedule
+    int64_t mitralDropped = 0;    // scheduled spikes that found their slot full
+    int64_t synapticEvents = 0;   // input increments made by spikes (mitral ones included)
+    int64_t steps = 0;
+};
+extern TrialCounts trialCounts;
+extern double respondingFraction;  // last trial's fraction of responding pyramidal cells
+
+// ---------------------------------------------------------------------------------------
+// [SECTION] Hooks and routines
+// ---------------------------------------------------------------------------------------
+// Installs every hook below with shell::RegisterModel. Both applications call it first.
+void RegisterPiriformModel();
+
+void SetGlobals();
+void SetRunTiming();
+void SetUpButtons();
+void SetUpSlideLimits();
+void SetUpParameters();
+void ButtonAction();
+void SetParameterValues();
+void BeforeRun();
+void BeforePlot();
+void NewOdorVexp();
+void RunOneStep();
+void DoPlotNow(int cell);
+void OnPlotInterval();
+void OnStop();
+void OnControl();
+void AfterPlot();
+void MakeColorPlot();
+void AfterRun();
+void SetPlotData(int plot);
+void ArrangeWindows();
+
+// The colour of a map value v (0 and up): (clamp(v-2), clamp(v-1), clamp(v), 1); a value
+// that is not a number is black.
+struct MapColour { double red, green, blue, alpha; };
+MapColour MapColourOf(double v);
+
+// Parameter to index: truncated toward zero, then limited to lo..hi; not a number gives lo.
+int32_t ClampIndex(double value, int32_t lo, int32_t hi);
+
+}  // namespace model

@@ -1,0 +1,85 @@
+// The model's nine plots and where their windows stand.
+#include "model/piriform.h"
+#include "shell/app/alerts/alerts.h"
+#include "shell/plot/plot_record.h"
+#include "shell/pstring.h"
+#include "shell/run/run.h"
+#include "shell/windows/windows.h"
+
+namespace model {
+
+namespace {
+
+struct PlotDefinition {
+    const char* title;
+    double left, right, xTick;  // right < 0: the trial's duration
+    double bottom, top, yTick;
+    bool visible, timeAxis;
+    int tables;
+    const char* xLabel;
+    const char* yLabel;
+};
+
+constexpr double kDuration = -1;  // stands for the duration at the moment of the call
+constexpr const char* kCellMapLabel =
+    "Each pixel is a cell. Cells activity is given by the color. Brightest - high rate, to "
+    "darkest - no spikes";
+
+const PlotDefinition kPlots[] = {
+    {"Piriform Raster", 0, kDuration, 0.05, 0, 12450, 20000, true, true, 3, "t",
+     "cells - (FFINs-top,FBINs-middle, Pyramidal-down"},
+    {"Membrane Potentials", 0, kDuration, 0.05, -75, 320, 1000, true, true, 30, "t", "V"},
+    {"Pyramidal Cells", 0, 100, 1e10, 0, 100, 1e10, true, false, 1, "", kCellMapLabel},
+    {"FBINs", 0, 35, 1e10, 0, 35, 1e10, false, false, 1, "", kCellMapLabel},
+    {"Glomeruli", 0, 30, 1e10, 0, 30, 1e10, true, false, 1, "",
+     "Each pixel is a glomerulus. Timing of activation is given by the color. Brightest - "
+     "early to respond, darker - later"},
+    {"Mitral Cell Raster", 0, kDuration, kDuration, 0, 22500, 2000, true, false, 2, "t", "cell"},
+    {"I bias", 0.1, kDuration, 0.05, -10, 10, 5, false, true, 2, "Spike Time",
+     "I bias of spiked pyramidal cells"},
+    {"Pyramidal Cell Spike Counts", 0, 10, 1, 0, 100, 25, true, false, 1, "number of spikes",
+     "percent"},
+    {"Total Rate and Input", 0, kDuration, 0.05, 0, 15, 5, true, true, 4, "t",
+     "Pyramidal rate (blue), Mitral cell rate (grean), Active glomeruli (black)"},
+};
+
+struct Place {
+    double left, top, width, height;  // fractions of the usable screen area
+};
+constexpr Place kPlaces[] = {
+    {0.25, 0, 0.215, 0.68},  {0.765, 0, 0.215, 0.68}, {0.475, 0, 0.28, 0.68},
+    {0.475, 0.7, 0.28, 0.3}, {0, 0, 0.24, 0.2},       {0, 0.22, 0.24, 0.78},
+    {0.765, 0.7, 0.215, 0.3}, {0.765, 0.7, 0.215, 0.3}, {0.25, 0.7, 0.215, 0.3},
+};
+
+constexpr int kPlotCount = sizeof kPlots / sizeof kPlots[0];
+
+}  // namespace
+
+void SetPlotData(int plot) {
+    if (plot < 0 || plot >= kPlotCount) shell::ErrorAlert("Plot data not available");
+    const PlotDefinition& d = kPlots[plot];
+    shell::PlotRecord& pd = shell::pData[plot];
+    pd.xOrigin = 0;
+    pd.yOrigin = plot == 1 ? -75 : 0;  // the trace plot's x axis runs along its bottom
+    pd.textSize = 12;
+    shell::TextCopy(d.title, pd.title);
+    pd.leftLimit = d.left;
+    pd.rightLimit = d.right == kDuration ? shell::duration : d.right;
+    pd.xTickSpacing = d.xTick == kDuration ? shell::duration / 3 : d.xTick;
+    pd.bottomLimit = d.bottom;
+    pd.topLimit = d.top;
+    pd.yTickSpacing = d.yTick;
+    pd.visible = d.visible;
+    pd.timeAxis = d.timeAxis;
+    pd.numberOfTables = d.tables;
+    shell::TextCopy(d.xLabel, pd.xLabel);
+    shell::TextCopy(d.yLabel, pd.yLabel);
+}
+
+void ArrangeWindows() {
+    for (int p = 0; p < kPlotCount; ++p)
+        shell::SetWindow(p, kPlaces[p].left, kPlaces[p].top, kPlaces[p].width, kPlaces[p].height);
+}
+
+}  // namespace model

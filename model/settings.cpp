@@ -1,0 +1,108 @@
+// The model's side of the shell's settings: run timing, buttons, sliders, parameters,
+// the button reaction, and SetParameterValues (registry -> model variables).
+#include <cmath>
+
+#include "model/piriform.h"
+#include "shell/run/parameter_dialog.h"
+#include "shell/run/registries.h"
+#include "shell/run/run.h"
+
+namespace model {
+
+double c = 0;
+double dGExIn = 0;
+double dGExEx = 0;
+double dGLEx = 0;
+double dGLIn = 0;
+double dGInFF = 0;
+double dGInFB = 0;
+double iMag = 0;
+double iSig = 0;
+double thresh = 0;
+double LotBackRate = 0;
+int32_t nLotBackSpikes = 0;
+int32_t iOdor = 0;
+int32_t iPlot = 0;
+
+void SetRunTiming() {
+    shell::duration = 0.3;
+    shell::dt = 0.0001;
+    shell::dtPlot = 0.0003;
+    shell::autoFlag = true;
+    shell::hiResFlag = true;
+}
+
+void SetUpButtons() {
+    shell::SetButton(1, false, "Continuous", "Once");
+    shell::SetButton(2, false, "Recurrent", "No Recurrent");
+    shell::SetButton(3, false, "FFI", "No FFI");
+    shell::SetButton(4, true, "Fix Odor", "Step Odor");
+    shell::SetButton(5, false, "Parameters", "Parameters");
+}
+
+void SetUpSlideLimits() {
+    shell::SetSlideLimits(0, 0, 4);
+    shell::SetSlideLimits(1, 0, 10);
+    shell::SetSlideLimits(2, 0, 10);
+    shell::SetSlideLimits(3, 0, 50);
+}
+
+void SetUpParameters() {
+    shell::SetParameter(kC, "c", 1.5);
+    shell::SetParameter(kGP2FB, "gP2FB", 1.0);
+    shell::SetParameter(kGP2P, "gP2P", 0.25);
+    shell::SetParameter(kGM2P, "gM2P", 10.0);
+    shell::SetParameter(kGM2FF, "gM2FF", 10.0);
+    shell::SetParameter(kGFFI, "gFFI", 10.0);
+    shell::SetParameter(kGFBI, "gFBI", 10.0);
+    shell::SetParameter(kIbias, "Ibias", -0.5);
+    shell::SetParameter(kIbiasVar, "IbiasVar", 2.0);
+    shell::SetParameter(kThreshold, "threshold", 0.0);
+    shell::SetParameter(kMBackground, "MBackground", 1.5);
+    shell::SetParameter(kOdor, "Odor", 0.0);
+    shell::SetParameter(kPyrPlot, "PyrPlot", 256.0);
+}
+
+void ButtonAction() {
+    // Button 5 is momentary: it opens the parameter dialog and turns itself off.
+    if (shell::button[5]) {
+        shell::DoParameterMenu(1);
+        shell::button[5] = false;
+    }
+}
+
+int32_t ClampIndex(double value, int32_t lo, int32_t hi) {
+    // Limited in double before the conversion, so no value (huge, infinite, NaN) reaches
+    // an int cast out of range.
+    if (!(value > lo)) return lo;  // also NaN
+    if (value >= hi) return hi;
+    return static_cast<int32_t>(value);  // truncation toward zero
+}
+
+void SetParameterValues() {
+    using shell::parameter;
+    c = parameter[kC];
+    dGExIn = parameter[kGP2FB];
+    dGExEx = parameter[kGP2P];
+    dGLEx = parameter[kGM2P];
+    dGLIn = parameter[kGM2FF];
+    dGInFF = parameter[kGFFI];
+    dGInFB = parameter[kGFBI];
+    iMag = parameter[kIbias];
+    iSig = parameter[kIbiasVar];
+
+    for (int i = 0; i < kPyramidal; ++i) iBias[i] = iMag + iSig * randSig[i];
+    for (int i = kPyramidal; i < kCells; ++i) iBias[i] = 0.0;
+
+    thresh = parameter[kThreshold];
+    LotBackRate = parameter[kMBackground];
+    // 0.3 s of schedule for 25 x 900 mitral cells, multiplied in this order (1.5 gives
+    // 10124: the product falls just short of 10125). Capped at what the schedule holds.
+    const double spikes = std::floor(LotBackRate * 0.3 * 25 * 900);
+    nLotBackSpikes = ClampIndex(spikes, 0, MaxBackSpikes());
+
+    iOdor = ClampIndex(parameter[kOdor], 0, kOdors - 1);
+    iPlot = ClampIndex(parameter[kPyrPlot], 0, kCells - 1);
+}
+
+}  // namespace model
