@@ -1,0 +1,186 @@
+#include "shell/app/event_loop.h"
+
+#include <cstdlib>
+
+#include "shell/app/menus.h"
+#include "shell/controls/controls.h"
+#include "shell/limits.h"
+#include "shell/plot/drawing.h"
+#include "shell/plot/plot_record.h"
+#include "shell/run/run.h"
+#include "shell/windows/plot_adjust.h"
+#include "shell/windows/readout.h"
+#include "shell/windows/window_commands.h"
+#include "toolbox/app.h"
+#include "toolbox/menus.h"
+#include "toolbox/mouse_buttons.h"
+#include "toolbox/windows.h"
+
+namespace shell {
+namespace {
+
+constexpr uint32_t kDoubleClickTicks = 31;
+constexpr int kDoubleClickSlop = 4;
+constexpr int kPlotListFirst = 14;
+constexpr uint32_t kForever = 2147483647;  // the largest signed 32-bit sleep
+
+// The last content click handled as a single click.
+uint32_t lastWhen = 0;
+toolbox::Point lastWhere;
+toolbox::WindowRef lastWindow = nullptr;
+
+bool IsPlotWindow(toolbox::WindowRef w, int* plot) {
+    if (!w || w == controlWindow) return false;
+    long p = toolbox::GetWRefCon(w);
+    if (p < 0 || p >= numberOfPlots) return false;
+    *plot = static_cast<int>(p);
+    return true;
+}
+
+int Distance(int16_t a, int16_t b) { return a > b ? a - b : b - a; }
+
+bool IsDoubleClick(int16_t part, toolbox::WindowRef w, const toolbox::EventRecord& e) {
+    return part == toolbox::inContent && w == lastWindow &&
+           static_cast<uint32_t>(e.when - lastWhen) <= kDoubleClickTicks &&
+           Distance(e.where.v, lastWhere.v) <= kDoubleClickSlop &&
+           Distance(e.where.h, lastWhere.h) <= kDoubleClickSlop;
+}
+
+// The close box: hide the window; a plot window also stops being drawn and its entry in
+// the Window menu's plot list becomes available again.
+void CloseWindow(toolbox::WindowRef w) {
+    toolbox::HideWindow(w);
+    int p;
+    if (IsPlotWindow(w, &p)) {
+        pData[p].visible = false;
+        if (myMenus[6]) toolbox::EnableMenuItem(myMenus[6], kPlotListFirst + p);
+    }
+}
+
+void MouseDown(toolbox::EventRecord* e) {
+    toolbox::WindowRef w = nullptr;
+    int16_t part = toolbox::FindWindow(e->where, &w);
+    if (IsDoubleClick(part, w, *e)) {
+        DoDoubleClick(w, e);
+        return;
+    }
+    switch (part) {
+    case toolbox::inMenuBar: DoMenu(toolbox::MenuSelect(e->where)); break;
+    case toolbox::inContent:
+        toolbox::SetFrontProcess();
+        if (w != toolbox::FrontWindow()) {
+            toolbox::SelectWindow(w);
+            if (w == controlWindow) DoContent(w, e);  // a plot's first click only brings it forward
+        } else {
+            DoContent(w, e);
+        }
+        lastWhen = e->when;
+        lastWhere = e->where;
+        lastWindow = w;
+        break;
+    case toolbox::inGrow: MyGrowWindow(w, e->where); break;
+    case toolbox::inGoAway: CloseWindow(w); break;
+    case toolbox::inZoomIn:
+    case toolbox::inZoomOut: MyZoomWindow(w, e->where, part); break;
+    default: break;  // desktop, system windows, drag bar (the window manager drags)
+    }
+}
+
+void Update(toolbox::WindowRef w) {
+    int p;
+    if (w && w == controlWindow) {
+        UpdateControlWindow();
+    } else if (IsPlotWindow(w, &p) && pData[p].visible) {
+        ReDrawWindow(p);
+    }
+}
+
+}  // namespace
+
+void ResetClickMemory() {
+    lastWhen = 0;
+    lastWhere = {};
+    lastWindow = nullptr;
+}
+
+void MainEvent() {
+    toolbox::EventRecord e;
+    if (!toolbox::WaitNextEvent(toolbox::everyEvent, &e, kForever)) return;
+    HandleEvent(&e);
+}
+
+void HandleEvent(toolbox::EventRecord* e) {
+    switch (e->what) {
+    case toolbox::mouseDown: MouseDown(e); break;
+    case toolbox::keyDown:
+        if (e->modifiers & toolbox::cmdKey) DoMenu(toolbox::MenuKey(static_cast<char>(e->message & 0xFF)));
+        break;
+    case toolbox::updateEvt: Update(e->window); break;
+    case toolbox::activateEvt:
+        if (toolbox::WindowRef front = toolbox::FrontWindow()) toolbox::SelectWindow(front);
+        break;
+    case toolbox::kHighLevelEvent: toolbox::AEProcessAppleEvent(e); break;
+    case toolbox::kMenuChoiceEvent: DoMenu(static_cast<long>(e->message)); break;
+    // The window manager's title-bar buttons act as the close, grow and zoom boxes.
+    case toolbox::kWindowCloseEvent:
+        if (e->window) CloseWindow(e->window);
+        break;
+    case toolbox::kWindowResizeEvent:
+        if (e->window) MyGrowWindow(e->window, e->where);
+        break;
+    case toolbox::kWindowZoomEvent:
+        if (e->window) MyZoomWindow(e->window, e->where, toolbox::inZoomOut);
+        break;
+    case toolbox::kContextMenuEvent: {
+        int p;
+        if (IsPlotWindow(e->window, &p)) DoPlotContextMenu(p, e->where);
+        break;
+    }
+    case toolbox::kWheelEvent: {
+        int p;
+        if (IsPlotWindow(e->window, &p) && pData[p].visible && !runGoing) {
+            toolbox::SetPortWindowPort(e->window);
+            toolbox::Point local = e->where;
+            toolbox::GlobalToLocal(&local);
+            WheelZoom(p, local, static_cast<int32_t>(e->message));
+        }
+        break;
+    }
+    case toolbox::kMiddleButtonEvent: {
+        int p;
+        if (IsPlotWindow(e->window, &p) && pData[p].visible && !runGoing) {
+            toolbox::SetPortWindowPort(e->window);
+            toolbox::Point local = e->where;
+            toolbox::GlobalToLocal(&local);
+            PanDrag(p, local);
+        }
+        break;
+    }
+    default: break;  // null, mouse-up, key-up, auto-key, disk and OS events
+    }
+}
+
+void DoContent(toolbox::WindowRef w, toolbox::EventRecord* e) {
+    int p;
+    if (w == controlWindow) {
+        DoControlWindow(e);
+    } else if (IsPlotWindow(w, &p) && pData[p].visible) {
+        QuickAdjust(w, e);
+    }
+}
+
+void DoDoubleClick(toolbox::WindowRef w, toolbox::EventRecord* e) {
+    int p;
+    if (w == controlWindow) {
+        DoContent(w, e);
+    } else if (IsPlotWindow(w, &p) && pData[p].visible) {
+        if (e->modifiers & (toolbox::shiftKey | toolbox::optionKey))
+            QuickAdjust(w, e);
+        else
+            PlotAdjust(p);
+    }
+}
+
+void quitAppEventHandler() { toolbox::ExitToShell(0); }
+
+}  // namespace shell

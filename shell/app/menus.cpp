@@ -1,0 +1,219 @@
+// The menu bar and the command table.
+#include "shell/app/menus.h"
+
+#include "shell/app/alerts/alerts.h"
+#include "shell/app/event_loop.h"
+#include "shell/app/info_dialogs.h"
+#include "shell/controls/controls.h"
+#include "shell/export/export_plot.h"
+#include "shell/export/save.h"
+#include "shell/plot/drawing.h"
+#include "shell/plot/plot_record.h"
+#include "shell/print/print.h"
+#include "shell/run/hooks.h"
+#include "shell/run/parameter_dialog.h"
+#include "shell/run/registries.h"
+#include "shell/run/run.h"
+#include "shell/run/run_timing.h"
+#include "shell/windows/plot_adjust.h"
+#include "shell/windows/readout.h"
+#include "shell/windows/window_commands.h"
+#include "toolbox/menus.h"
+#include "toolbox/windows.h"
+
+namespace shell {
+namespace {
+
+// Menu numbers and the items the commands are bound to.
+enum : int {
+    kInfoMenu = 128,
+    kFileMenu = 129,
+    kEditMenu = 130,
+    kParametersMenu = 131,
+    kActionMenu = 132,
+    kWindowMenu = 133,
+    kPlotMenu = 134,
+};
+enum : int {
+    kFileHide = 4,
+    kFileSave = 5,
+    kFilePageSetup = 7,
+    kFilePrint = 8,
+    kFileQuit = 10,
+    kFileExportFirst = 12,  // the picture exports follow the fixed items: PNG 1x, 2x, 4x, PDF, SVG
+    kFileExportLast = 16,
+    kEditClear = 6,
+    kPlotDemoMode = 9,
+    kPlotListFirst = 14,  // Window menu item of plot 0
+    kContextMenuId = 200,  // the right-click menu of a plot window (not in the menu bar)
+};
+
+// Commands that act on the front plot, and how they treat a front window that is a
+// hidden plot and the absence of a front window.
+enum class FrontUse { kFileCommand, kHide, kOther };
+
+// The front-plot test: the plot in the front window, or -1 when the command must not run.
+int FrontPlot(FrontUse use) {
+    toolbox::WindowRef front = toolbox::FrontWindow();
+    if (!front) {
+        if (use == FrontUse::kFileCommand) WarningAlert("No plot window selected");
+        return -1;
+    }
+    long p = toolbox::GetWRefCon(front);
+    if (p < 0 || p >= numberOfPlots) {
+        WarningAlert("Selected window is not a plot");
+        return -1;
+    }
+    if (!pData[p].visible) {
+        if (use == FrontUse::kFileCommand) WarningAlert("Front window is not active for plotting");
+        if (use != FrontUse::kHide) return -1;
+    }
+    return static_cast<int>(p);
+}
+
+void HideFrontPlot() {
+    int p = FrontPlot(FrontUse::kHide);
+    if (p < 0) return;
+    toolbox::HideWindow(toolbox::FrontWindow());
+    pData[p].visible = false;
+    if (myMenus[6]) toolbox::EnableMenuItem(myMenus[6], kPlotListFirst + p);
+}
+
+void ClearPlot(int p) {
+    for (int t = 0; t < pData[p].numberOfTables; ++t) pData[p].tableTotal[t] = 0;
+    ReDrawWindow(p);
+}
+
+void DoFileMenu(int item) {
+    if (item == kFileHide) {
+        HideFrontPlot();
+        return;
+    }
+    if (item == kFileQuit) quitAppEventHandler();
+    int p;
+    switch (item) {
+    case kFileSave:
+        if ((p = FrontPlot(FrontUse::kFileCommand)) >= 0) mySaveAsCommand(p);
+        break;
+    case kFilePageSetup:
+        if ((p = FrontPlot(FrontUse::kFileCommand)) >= 0) DoPrintSet(p);
+        break;
+    case kFilePrint:
+        if ((p = FrontPlot(FrontUse::kFileCommand)) >= 0) doPrinting(p);
+        break;
+    default:
+        if (item >= kFileExportFirst && item <= kFileExportLast &&
+            (p = FrontPlot(FrontUse::kFileCommand)) >= 0)
+            DoExportCommand(p, kExportPNG1x + (item - kFileExportFirst));
+        break;
+    }
+}
+
+void DemoMode() {
+    inDemoMode = !inDemoMode;
+    CWOffSet = inDemoMode ? 0 : 178;
+    Model().ArrangeWindows();
+    for (int p = numberOfPlots - 1; p >= 0; --p) {
+        if (!pData[p].visible) continue;
+        ReDrawWindow(p);
+        if (inDemoMode) toolbox::SelectWindow(myWindow[p]);
+    }
+}
+
+}  // namespace
+
+void SetUpMenus() {
+    const int ids[7] = {kInfoMenu, kFileMenu, kEditMenu, kParametersMenu, kActionMenu, kPlotMenu,
+                        kWindowMenu};
+    for (int i = 0; i < 7; ++i) myMenus[i] = toolbox::GetMenu(static_cast<int16_t>(ids[i]));
+    Str255 demo;
+    TextCopy("Demo Mode", demo);
+    toolbox::InsertMenuItem(myMenus[5], demo, 8);
+    for (int i = 0; i < 7; ++i) toolbox::InsertMenu(myMenus[i], 0);
+    for (int p = 0; p < numberOfPlots; ++p) {
+        toolbox::InsertMenuItem(myMenus[6], pData[p].title, static_cast<int16_t>(13 + p));
+        if (pData[p].visible) toolbox::DisableMenuItem(myMenus[6], kPlotListFirst + p);
+    }
+    for (int k = 1; k <= kModelButtons; ++k) toolbox::CheckMenuItem(myMenus[4], k, button[k]);
+    toolbox::DrawMenuBar();
+}
+
+void DoMenu(long menuChoice) {
+    const int menu = static_cast<int>((menuChoice >> 16) & 0xFFFF);
+    const int item = static_cast<int>(menuChoice & 0xFFFF);
+    int p;
+    switch (menu) {
+    case kInfoMenu:
+        if (item == 1) DoInformationDialog();
+        else if (item == 2) DoTopicsDialog();
+        break;
+    case kFileMenu: DoFileMenu(item); break;
+    case kEditMenu:
+        if (item == kEditClear && (p = FrontPlot(FrontUse::kOther)) >= 0) ClearPlot(p);
+        break;
+    case kParametersMenu: DoParameterMenu(item); break;
+    case kActionMenu: DoActionMenu(item); break;
+    case kWindowMenu: DoWindowMenu(item); break;
+    case kPlotMenu: DoPlotMenu(item); break;
+    default: break;  // 0: nothing was chosen
+    }
+    toolbox::HiliteMenu(0);
+}
+
+void DoPlotMenu(int item) {
+    int p;
+    switch (item) {
+    case 1: RunSimulation(); break;
+    case 2: DoRunTiming(); break;
+    case 4:
+        if ((p = FrontPlot(FrontUse::kOther)) >= 0) FindPoint(p);
+        break;
+    case 5:
+        if ((p = FrontPlot(FrontUse::kOther)) >= 0) ZoomIn(p);
+        break;
+    case 7:
+        if ((p = FrontPlot(FrontUse::kOther)) >= 0) PlotAdjust(p);
+        break;
+    case 8: DoNotesDialog(); break;
+    case kPlotDemoMode: DemoMode(); break;
+    default: break;
+    }
+}
+
+void DoPlotContextMenu(int plot, toolbox::Point global) {
+    // The commands that act on one plot, offered where the user clicked.
+    struct Entry {
+        const char* text;
+        int menu, item;
+    };
+    static const Entry entries[] = {
+        {"Adjust Plot...", kPlotMenu, 7},
+        {"Find Point", kPlotMenu, 4},
+        {"Zoom In", kPlotMenu, 5},
+        {"True Ratio", kWindowMenu, 9},
+        {"Clear Plot", kEditMenu, kEditClear},
+        {"Save Plot Data...", kFileMenu, kFileSave},
+        {"Export PNG (2x)...", kFileMenu, kFileExportFirst + 1},
+        {"Print...", kFileMenu, kFilePrint},
+        {"Hide Window", kFileMenu, kFileHide},
+    };
+    static toolbox::MenuRef popup = nullptr;
+    if (!popup) {
+        Str255 title;
+        TextCopy("Plot", title);
+        popup = toolbox::NewMenu(kContextMenuId, title);
+        for (const Entry& e : entries) {
+            Str255 text;
+            TextCopy(e.text, text);
+            toolbox::AppendMenuItemText(popup, text);
+        }
+    }
+    toolbox::SelectWindow(myWindow[plot]);  // the commands act on the front window
+    const int32_t choice = toolbox::PopUpMenuSelect(popup, global);
+    const int item = choice & 0xFFFF;
+    if (item < 1 || item > static_cast<int>(sizeof entries / sizeof entries[0])) return;
+    const Entry& e = entries[item - 1];
+    DoMenu((static_cast<long>(e.menu) << 16) | e.item);
+}
+
+}  // namespace shell

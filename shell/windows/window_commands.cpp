@@ -1,0 +1,244 @@
+#include "shell/windows/window_commands.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "shell/app/alerts/alerts.h"
+#include "shell/app/menus.h"
+#include "shell/app/screen.h"
+#include "shell/controls/console.h"
+#include "shell/plot/drawing.h"
+#include "shell/plot/plot_record.h"
+#include "shell/run/hooks.h"
+#include "shell/run/run.h"
+#include "shell/windows/windows.h"
+#include "toolbox/menus.h"
+#include "toolbox/windows.h"
+
+namespace shell {
+
+bool tightFlag = false;
+
+namespace {
+
+constexpr int kTopGap = 13;       // the first content top lies this far below dragRect.top
+constexpr int kMinWidth = 75;     // no plot window gets smaller than this
+constexpr int kMinHeight = 50;
+constexpr int kPlotListFirst = 14;  // Window menu item of plot 0
+
+bool IsPlotNumber(long refCon) { return refCon >= 0 && refCon < numberOfPlots; }
+
+int VisibleCount() {
+    int n = 0;
+    for (int p = 0; p < numberOfPlots; ++p) n += pData[p].visible ? 1 : 0;
+    return n;
+}
+
+void Place(int p, int x, int y, int w, int h) {
+    toolbox::SizeWindow(myWindow[p], static_cast<int16_t>(w), static_cast<int16_t>(h), true);
+    toolbox::MoveWindow(myWindow[p], static_cast<int16_t>(x), static_cast<int16_t>(y), false);
+    SetWindowData(p);
+}
+
+void SelectVisibleFromLast() {
+    for (int p = numberOfPlots - 1; p >= 0; --p)
+        if (pData[p].visible) toolbox::SelectWindow(myWindow[p]);
+}
+
+// The front window's plot number for the commands that need one, or -1 after the
+// "Selected window is not a plot" warning (or, with no front window, silently).
+int FrontPlotOrWarn() {
+    toolbox::WindowRef front = toolbox::FrontWindow();
+    if (!front) return -1;
+    long p = toolbox::GetWRefCon(front);
+    if (!IsPlotNumber(p)) {
+        WarningAlert("Selected window is not a plot");
+        return -1;
+    }
+    return static_cast<int>(p);
+}
+
+void WindowInformation() {
+    int p = FrontPlotOrWarn();
+    if (p < 0) return;
+    toolbox::Point origin = toolbox::GetWindowContentOrigin(myWindow[p]);
+    const double AW = UsableWidth();
+    const double AH = UsableHeight();
+    const double W = pData[p].plotRect.right;
+    const double H = pData[p].plotRect.bottom;
+    EraseControlText();
+    WriteLine("left", (origin.h - dragRect.left) / AW);
+    WriteLine("top", (origin.v - kTopGap - dragRect.top) / AH);
+    WriteLine("width", W / AW);
+    WriteLine("heigth", (H + kTopGap) / (AH + kTopGap));
+}
+
+}  // namespace
+
+int UsableWidth() { return dragRect.right - dragRect.left - CWOffSet; }
+int UsableHeight() { return dragRect.bottom - dragRect.top; }
+
+void StackWindows(bool tight) {
+    const int gap = tight ? 0 : 20;
+    const int n = VisibleCount();
+    if (n == 0) return;
+    const int h = (UsableHeight() - kTopGap - (n - 1) * gap) / n;
+    const int w = UsableWidth();
+    int y = dragRect.top + kTopGap;
+    for (int p = 0; p < numberOfPlots; ++p) {
+        if (!pData[p].visible) continue;
+        Place(p, dragRect.left, y, w, h);
+        y += h + gap;
+        ReDrawWindow(p);
+    }
+    if (tight) SelectVisibleFromLast();
+}
+
+void TileWindows(bool tight) {
+    const int gap = tight ? 0 : 20;
+    const int n = VisibleCount();
+    if (n == 0) return;
+    const int rows = (n + 1) / 2;
+    const int w = n >= 2 ? UsableWidth() / 2 : UsableWidth();
+    const int h = (UsableHeight() - kTopGap - (rows - 1) * gap) / rows;
+    int placed = 0;
+    int y = dragRect.top + kTopGap;
+    for (int p = 0; p < numberOfPlots; ++p) {
+        if (!pData[p].visible) continue;
+        if (placed == rows) y = dragRect.top + kTopGap;  // start of the right column
+        const int x = placed < rows ? dragRect.left : dragRect.left + w;
+        Place(p, x, y, w, h);
+        y += h + gap;
+        ReDrawWindow(p);
+        ++placed;
+    }
+    if (tight) SelectVisibleFromLast();
+}
+
+void TrueRatio(int plot) {
+    CheckPlotNumber(plot);
+    toolbox::PortRef saved;
+    toolbox::GetPort(&saved);
+    const PlotRecord& pd = pData[plot];
+    const double r = std::fabs((pd.topLimit - pd.bottomLimit) / (pd.rightLimit - pd.leftLimit));
+    const int W = pd.plotRect.right;
+    const int H = pd.plotRect.bottom;
+    // Start from the current width: narrowing by the Controls strip on every use would
+    // shrink the window a little more each time the command is given.
+    const int Wn = W;
+    const double hnWanted = (Wn - 76) * r + 15;
+    toolbox::Point below = toolbox::GetWindowContentOrigin(myWindow[plot]);
+    // The bottom the window would reach, in doubles so a huge ratio cannot overflow.
+    const bool fits = std::isfinite(hnWanted) && below.v + hnWanted < dragRect.bottom;
+    int width, height;
+    if (fits) {
+        width = std::max(Wn, kMinWidth);
+        height = std::max(static_cast<int>(hnWanted), kMinHeight);
+    } else {
+        const double wWanted = r > 0 ? (H - 15) / r + 76 : kMinWidth;
+        width = std::max(static_cast<int>(std::min(wWanted, 32767.0)), kMinWidth);
+        height = std::max(H, kMinHeight);
+    }
+    toolbox::SizeWindow(myWindow[plot], static_cast<int16_t>(width), static_cast<int16_t>(height),
+                        true);
+    SetWindowData(plot);
+    ReDrawWindow(plot);
+    toolbox::SetPort(saved);
+}
+
+void AlignWindows() {
+    toolbox::PortRef saved;
+    toolbox::GetPort(&saved);
+    int L = dragRect.right;
+    int R = 0;
+    bool any = false;
+    for (int p = 0; p < numberOfPlots; ++p) {
+        if (!pData[p].visible || !pData[p].timeAxis) continue;
+        any = true;
+        toolbox::Point o = toolbox::GetWindowContentOrigin(myWindow[p]);
+        L = std::min<int>(L, o.h);
+        R = std::max<int>(R, o.h + pData[p].plotRect.right);
+    }
+    if (any) {
+        const int width = std::max(R - L, kMinWidth);
+        for (int p = 0; p < numberOfPlots; ++p) {
+            if (!pData[p].visible || !pData[p].timeAxis) continue;
+            toolbox::Point o = toolbox::GetWindowContentOrigin(myWindow[p]);
+            toolbox::MoveWindow(myWindow[p], static_cast<int16_t>(L), o.v, false);
+            toolbox::SizeWindow(myWindow[p], static_cast<int16_t>(width), 100, true);
+            SetWindowData(p);
+            ReDrawWindow(p);
+        }
+    }
+    toolbox::SetPort(saved);
+}
+
+void MyGrowWindow(toolbox::WindowRef window, toolbox::Point) {
+    // The window manager has tracked the resize within the window's minimum size.
+    long p = toolbox::GetWRefCon(window);
+    if (!IsPlotNumber(p)) return;
+    SetWindowData(static_cast<int>(p));
+    ReDrawWindow(static_cast<int>(p));
+}
+
+void MyZoomWindow(toolbox::WindowRef window, toolbox::Point, int) {
+    const int idealWidth = UsableWidth();
+    const int idealHeight = dragRect.bottom;  // the bottom coordinate, not the height
+    toolbox::ZoomWindowIdeal(window, static_cast<int16_t>(idealWidth),
+                             static_cast<int16_t>(idealHeight));
+    toolbox::MoveWindow(window, dragRect.left, static_cast<int16_t>(dragRect.top + kTopGap), false);
+    long p = toolbox::GetWRefCon(window);
+    if (!IsPlotNumber(p)) return;
+    SetWindowData(static_cast<int>(p));
+    ReDrawWindow(static_cast<int>(p));
+}
+
+void DoWindowMenu(int item) {
+    switch (item) {
+    case 1:
+        Model().ArrangeWindows();
+        for (int p = 0; p < numberOfPlots; ++p)
+            if (pData[p].visible) ReDrawWindow(p);
+        break;
+    case 2: AlignWindows(); break;
+    case 3: WindowInformation(); break;
+    case 5: TileWindows(tightFlag); break;
+    case 6: StackWindows(tightFlag); break;
+    case 7:
+        tightFlag = !tightFlag;
+        if (myMenus[6]) toolbox::CheckMenuItem(myMenus[6], 7, tightFlag);
+        break;
+    case 9: {
+        int p = FrontPlotOrWarn();
+        if (p >= 0 && pData[p].visible) TrueRatio(p);
+        break;
+    }
+    case 11:
+        for (int p = 0; p < numberOfPlots; ++p) {
+            pData[p].visible = true;
+            if (myMenus[6]) toolbox::DisableMenuItem(myMenus[6], kPlotListFirst + p);
+            toolbox::ShowWindow(myWindow[p]);
+        }
+        TileWindows(tightFlag);
+        break;
+    case 12:
+        for (int p = 0; p < numberOfPlots; ++p) {
+            if (!pData[p].visible) continue;
+            for (int t = 0; t < pData[p].numberOfTables; ++t) pData[p].tableTotal[t] = 0;
+            ReDrawWindow(p);
+        }
+        break;
+    default:
+        if (item >= kPlotListFirst) {
+            int p = item - kPlotListFirst;
+            CheckPlotNumber(p);
+            if (myMenus[6]) toolbox::DisableMenuItem(myMenus[6], item);
+            toolbox::SelectWindow(myWindow[p]);
+            pData[p].visible = true;
+            ReDrawWindow(p);
+        }
+        break;  // items 4, 8, 10 and 13 do nothing
+    }
+}
+
+}  // namespace shell
