@@ -96,6 +96,12 @@ int NavCreatePutFileDialog(WindowRef parent, const unsigned char* defaultName, N
             path = d->dialog->selectedFiles().constFirst();
         Answer(d, result == QDialog::Accepted && !path.isEmpty(), path);
     });
+    // A sheet that goes with its parent window counts as cancelled, so the caller's
+    // pending save always ends.
+    QObject::connect(dialog, &QObject::destroyed, [d] {
+        auto& live = LiveSheets();
+        if (std::find(live.begin(), live.end(), d) != live.end() && !d->answered) Answer(d, false, QString());
+    });
     LiveSheets().push_back(d);
     *outDialog = d;
     return kNavNoErr;

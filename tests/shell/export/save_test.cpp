@@ -14,6 +14,7 @@
 #include "shell/plot/plot_record.h"
 #include "shell/pstring.h"
 #include "shell/run/registries.h"
+#include "shell/run/run.h"
 #include "tests/shell/plot/table_fixture.h"
 
 namespace fs = std::filesystem;
@@ -123,6 +124,22 @@ TEST_F(SaveTest, CountersAfterSave) {
     EXPECT_EQ(d.tableX[0][2], 3);
     EXPECT_EQ(Slurp(dir_ / "c.txt"),
               "1\t1\t10\t0\t9\t9\t\n2\t2\t11\t0\t0\t0\t\n3\t3\t12\t0\t0\t0\t\n0\t0\t13\t0\t0\t0\t\n\n");
+}
+
+// A sheet confirmed while a run goes (its answer arrives during the run's polling) saves
+// what the tables hold but leaves the run's write positions where they were.
+TEST_F(SaveTest, SaveDuringARunKeepsTheWritePositions) {
+    testing::MakeTables(6, 2, 4);
+    Fill(6, 0, {{1, 2}, {3, 4}});
+    Fill(6, 1, {{5, 6}});
+    pData[6].tableCount[0] = 1;
+    runGoing = true;
+    const bool ok = WritePlotTableFile(6, (dir_ / "run.txt").c_str());
+    runGoing = false;
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(pData[6].tableCount[0], 1);
+    EXPECT_EQ(pData[6].tableCount[1], 1);
+    EXPECT_EQ(Slurp(dir_ / "run.txt"), "1\t2\t5\t6\t\n3\t4\t0\t0\t\n\n");
 }
 
 TEST_F(SaveTest, UnwritableTargetWarnsAndTouchesNothing) {

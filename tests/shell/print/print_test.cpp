@@ -104,6 +104,25 @@ TEST_F(PrintTest, PrintsOnePageShowingThePlotScaledOntoThePage) {
     EXPECT_TRUE(Near(at(H(8), V(2)), kPaleYellow, 6)) << "background";
 }
 
+// The window that carries the sheet is printed, even when another window has come to
+// the front while the sheet was up.
+TEST_F(PrintTest, PrintsTheSheetsWindowWhateverIsInFront) {
+    doPrinting(kPlot);
+    ASSERT_TRUE(toolbox::PMSheetIsUp(window));
+    const toolbox::Rect bounds{50, 50, 150, 250};
+    toolbox::WindowRef other = toolbox::NewWindow(
+        bounds, reinterpret_cast<const unsigned char*>("\5Other"), true, true, 100);
+    toolbox::SelectWindow(other);
+    AlertRecorder alerts;
+    toolbox::PMSheetAnswer(window, true);
+    toolbox::ProcessPendingEvents();
+    toolbox::DisposeWindow(other);
+    EXPECT_TRUE(alerts.warnings().empty());
+    const std::string text = Output("pdfinfo '" + pdf + "'");
+    EXPECT_EQ(Field(text, "Pages"), "1") << text;
+    EXPECT_EQ(Field(text, "Title"), "Rates") << text;
+}
+
 TEST_F(PrintTest, AnyPageRangeGivesOnePage) {
     for (uint32_t last : {5u, toolbox::kPMPrintAllPages}) {
         doPrinting(kPlot);
