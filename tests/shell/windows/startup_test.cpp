@@ -1,0 +1,81 @@
+// Start-up with the piriform model: every plot window made, placed by the model's
+// arrangement, the shown ones drawn with their frames. Pictures of the windows are saved
+// in the build directory (startup_plot<p>.png) for a look.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "model/piriform.h"
+#include "shell/app/screen.h"
+#include "shell/plot/plot_record.h"
+#include "shell/run/run.h"
+#include "toolbox/app.h"
+#include "toolbox/windows.h"
+
+namespace shell {
+namespace {
+
+struct Place {
+    double left, top, width, height;
+};
+// The model's arrangement, in fractions of the usable area.
+constexpr Place kPlaces[kMaxPlots] = {
+    {0.25, 0, 0.215, 0.68},  {0.765, 0, 0.215, 0.68}, {0.475, 0, 0.28, 0.68},
+    {0.475, 0.7, 0.28, 0.3}, {0, 0, 0.24, 0.2},       {0, 0.22, 0.24, 0.78},
+    {0.765, 0.7, 0.215, 0.3}, {0.765, 0.7, 0.215, 0.3}, {0.25, 0.7, 0.215, 0.3},
+};
+
+int Dark(int p, int top, int left, int bottom, int right) {
+    int n = 0;
+    for (int v = top; v < bottom; ++v)
+        for (int h = left; h < right; ++h) {
+            const uint32_t c = toolbox::GetPortPixel(myWindow[p], int16_t(h), int16_t(v));
+            n += ((c >> 16) & 255) + ((c >> 8) & 255) + (c & 255) < 600;  // any ink, antialiased included
+        }
+    return n;
+}
+
+TEST(StartUp, PlotsArrangedShownAndFramed) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    static int argc = 1;
+    static char name[] = "shell_windows_tests";
+    static char* argv[] = {name, nullptr};
+    toolbox::ToolboxInit(&argc, argv);
+    model::RegisterPiriformModel();
+    Initialize();
+
+    const double AW = dragRect.right - dragRect.left - CWOffSet;
+    const double AH = dragRect.bottom - dragRect.top;
+    for (int p = 0; p < numberOfPlots; ++p) {
+        SCOPED_TRACE(::testing::Message() << "plot " << p);
+        const bool shown = p != 3 && p != 6;
+        EXPECT_EQ(pData[p].visible, shown);
+        EXPECT_EQ(toolbox::IsWindowVisible(myWindow[p]), shown);
+        EXPECT_EQ(toolbox::GetWRefCon(myWindow[p]), p);
+        EXPECT_EQ(windowCtx[p], nullptr);
+
+        const Place& w = kPlaces[p];
+        const toolbox::Point origin = toolbox::GetWindowContentOrigin(myWindow[p]);
+        EXPECT_EQ(origin.h, dragRect.left + int(w.left * AW));
+        EXPECT_EQ(origin.v, dragRect.top + int(w.top * AH) + 13);
+        const PlotRecord& pd = pData[p];
+        EXPECT_EQ(pd.plotRect.right, std::max(75, int(w.width * AW)));
+        EXPECT_EQ(pd.plotRect.bottom, std::max(50, int(w.height * AH) - 13));
+
+        const std::string png = std::string(PIRIFORM_BINARY_DIR) + "/startup_plot" + std::to_string(p) + ".png";
+        EXPECT_TRUE(toolbox::SavePortImage(myWindow[p], png.c_str()));
+        if (!shown) continue;
+        // The frame: both axes across the plot area, and the y label at the top.
+        const int W = pd.plotRect.right, H = pd.plotRect.bottom;
+        EXPECT_GT(Dark(p, pd.originV - 1, 41, pd.originV + 1, W - 41), W - 84) << "x axis";
+        EXPECT_GT(Dark(p, 18, pd.originH - 1, H - 18, pd.originH + 1), H - 38) << "y axis";
+        EXPECT_GT(Dark(p, 0, pd.originH + 1, 15, W), 5) << "y label";
+    }
+    // The raster's time axis carries numbers every 0.05 s under the axis.
+    const PlotRecord& raster = pData[0];
+    EXPECT_GT(Dark(0, raster.originV + 3, 41, raster.plotRect.bottom, raster.plotRect.right - 30), 20);
+}
+
+}  // namespace
+}  // namespace shell
