@@ -1,0 +1,45 @@
+// The built-in help dialogs. Their texts live in the resource file with the dialogs.
+#include "shell/app/info_dialogs.h"
+
+#include "shell/app/dialog_toolkit.h"
+#include "toolbox/dialogs.h"
+#include "toolbox/events.h"
+
+namespace shell {
+namespace {
+
+// Shows a page until its item 1 is hit, then closes it.
+void RunPage(int16_t id) {
+    toolbox::DialogRef dialog = PutUpDialog(id);
+    int16_t itemHit = 0;
+    do {
+        toolbox::ModalDialog(nullptr, &itemHit);
+    } while (itemHit != 1);
+    toolbox::FlushEvents(toolbox::everyEvent, 0);
+    toolbox::DisposeDialog(dialog);
+}
+
+}  // namespace
+
+void DoInformationDialog() { RunPage(129); }
+
+void DoNotesDialog() { RunPage(250); }
+
+void DoTopicsDialog() {
+    toolbox::DialogRef topics = PutUpDialog(128);
+    int16_t itemHit = 0;
+    for (;;) {
+        toolbox::ModalDialog(nullptr, &itemHit);
+        if (itemHit == 1) break;
+        if (itemHit < 2 || itemHit > 9) continue;
+        // Only one dialog is up at a time: the topics close while a page is shown.
+        toolbox::FlushEvents(toolbox::everyEvent, 0);
+        toolbox::DisposeDialog(topics);
+        RunPage(static_cast<int16_t>(249 + itemHit));
+        topics = PutUpDialog(128);
+    }
+    toolbox::FlushEvents(toolbox::everyEvent, 0);
+    toolbox::DisposeDialog(topics);
+}
+
+}  // namespace shell

@@ -1,0 +1,181 @@
+// The run timing dialog.
+#include "shell/run/run_timing.h"
+
+#include <cmath>
+
+#include "shell/app/alerts/alerts.h"
+#include "shell/app/dialog_toolkit.h"
+#include "shell/plot/drawing.h"
+#include "shell/plot/plot_record.h"
+#include "shell/run/hooks.h"
+#include "shell/run/run.h"
+#include "shell/windows/windows.h"
+#include "toolbox/dialogs.h"
+#include "toolbox/events.h"
+
+namespace shell {
+namespace {
+
+enum : int16_t {
+    kOK = 1,
+    kCancel = 2,
+    kDefaults = 3,
+    kDuration = 5,
+    kTimeStep = 7,
+    kPlotInterval = 9,
+    kAutomatic = 10,
+    kFine = 11,
+    kCoarse = 12,
+};
+
+// The automatic plot interval: coarse is (duration/1000)*10, in that order.
+double AutoInterval(double d, bool fine) {
+    double interval = d / 1000;
+    if (!fine) interval *= 10;
+    return interval;
+}
+
+void ShowTiming(toolbox::DialogRef dialog, int16_t select) {
+    SetVarItem(dialog, kDuration, duration);
+    SetVarItem(dialog, kTimeStep, dt);
+    SetVarItem(dialog, kPlotInterval, dtPlot);
+    toolbox::SelectDialogItemText(dialog, select, 0, 32767);
+    CheckToDlog(dialog, kAutomatic, autoFlag);
+    RadioGroup(dialog, hiResFlag ? kFine : kCoarse, kFine, kCoarse);
+}
+
+// The first failing check warns and names the field to select; 0 when all pass.
+int16_t ValidateTiming() {
+    if (duration <= 0) {
+        WarningAlert("Duration must be positive");
+        return kDuration;
+    }
+    if (dt <= 0) {
+        WarningAlert("dt must be positive");
+        return kTimeStep;
+    }
+    if (dtPlot <= 0) {
+        WarningAlert("Plot interval must be positive (Fixed)");
+        dtPlot = dt;
+        return kPlotInterval;
+    }
+    if (dt > duration || dtPlot > duration) {
+        WarningAlert("Duration is less than interval");
+        return kDuration;
+    }
+    return 0;
+}
+
+}  // namespace
+
+void RescaleTimeAxis(int plot, double newDuration) {
+    PlotRecord& pd = pData[plot];
+    const double old = pd.rightLimit;
+    // 0.6931471805599453 is ln 2: k is the whole number of doublings between the ranges.
+    if (newDuration > old && old > 0) {
+        const int k = static_cast<int>(std::log(newDuration / old) / 0.6931471805599453);
+        pd.xTickSpacing *= std::ldexp(1.0, k);
+    } else if (old > newDuration && newDuration > 0) {
+        const int k = static_cast<int>(std::log(old / newDuration) / 0.6931471805599453);
+        pd.xTickSpacing *= std::ldexp(1.0, -k);
+    }
+    pd.leftLimit = 0;
+    pd.rightLimit = newDuration;
+}
+
+void DoRunTiming() {
+    toolbox::DialogRef dialog = PutUpDialog(131);
+    bool workAuto = autoFlag;
+    bool workHiRes = hiResFlag;
+    int16_t select = kDuration;
+
+    // Cancel must leave the timing as it was, also a dtPlot recomputed while typing.
+    const double oldDuration = duration, oldDt = dt, oldDtPlot = dtPlot;
+    const bool oldAuto = autoFlag, oldHiRes = hiResFlag;
+
+    int16_t itemHit = 0;
+    for (;;) {
+        ShowTiming(dialog, select);
+        do {
+            toolbox::ModalDialog(nullptr, &itemHit);
+            switch (itemHit) {
+            case kPlotInterval:
+                CheckToDlog(dialog, kAutomatic, false);
+                workAuto = false;
+                break;
+            case kDuration:
+                if (workAuto) {
+                    dtPlot = AutoInterval(GetVarItem(dialog, kDuration), workHiRes);
+                    SetVarItem(dialog, kPlotInterval, dtPlot);
+                }
+                break;
+            case kAutomatic:
+                ToggleCheckBox(dialog, kAutomatic);
+                workAuto = !workAuto;
+                if (workAuto) {
+                    dtPlot = AutoInterval(GetVarItem(dialog, kDuration), workHiRes);
+                    SetVarItem(dialog, kPlotInterval, dtPlot);
+                }
+                break;
+            case kFine:
+                RadioGroup(dialog, kFine, kFine, kCoarse);
+                if (workAuto) {
+                    dtPlot = AutoInterval(GetVarItem(dialog, kDuration), true);
+                    SetVarItem(dialog, kPlotInterval, dtPlot);
+                }
+                workHiRes = true;
+                break;
+            case kCoarse:
+                RadioGroup(dialog, kCoarse, kFine, kCoarse);
+                workHiRes = false;
+                if (workAuto) {
+                    dtPlot = AutoInterval(GetVarItem(dialog, kDuration), false);
+                    SetVarItem(dialog, kPlotInterval, dtPlot);
+                }
+                break;
+            default: break;
+            }
+        } while (itemHit > kDefaults || itemHit < kOK);
+        toolbox::FlushEvents(toolbox::everyEvent, 0);
+
+        if (itemHit == kCancel) {
+            duration = oldDuration;
+            dt = oldDt;
+            dtPlot = oldDtPlot;
+            autoFlag = oldAuto;
+            hiResFlag = oldHiRes;
+            break;  // the values the dialog opened with are the ones the program ran with
+        }
+        if (itemHit == kOK) {
+            duration = GetVarItem(dialog, kDuration);
+            dt = GetVarItem(dialog, kTimeStep);
+            dtPlot = GetVarItem(dialog, kPlotInterval);
+            autoFlag = workAuto;
+            hiResFlag = workHiRes;
+            if (workAuto) {
+                dtPlot = AutoInterval(duration, workHiRes);
+                SetVarItem(dialog, kPlotInterval, dtPlot);
+            }
+        } else {  // Defaults: the model's timing; the working flags stay as they are
+            Model().SetRunTiming();
+            if (autoFlag) dtPlot = AutoInterval(duration, hiResFlag);
+            SetVarItem(dialog, kPlotInterval, dtPlot);
+        }
+        if (const int16_t bad = ValidateTiming()) {
+            select = bad;
+            continue;
+        }
+        if (itemHit == kOK) break;
+    }
+    toolbox::DisposeDialog(dialog);
+    if (itemHit != kOK) return;
+
+    for (int p = 0; p < numberOfPlots; ++p) {
+        if (!pData[p].timeAxis) continue;  // shown or hidden alike
+        RescaleTimeAxis(p, duration);
+        SetWindowData(p);
+        ReDrawWindow(p);
+    }
+}
+
+}  // namespace shell

@@ -1,0 +1,151 @@
+// The plot adjust dialog.
+#include "shell/windows/plot_adjust.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "shell/app/dialog_toolkit.h"
+#include "shell/app/menus.h"
+#include "shell/plot/drawing.h"
+#include "shell/plot/plot_record.h"
+#include "shell/run/hooks.h"
+#include "shell/run/run.h"
+#include "shell/windows/windows.h"
+#include "toolbox/dialogs.h"
+#include "toolbox/events.h"
+#include "toolbox/menus.h"
+#include "toolbox/windows.h"
+
+namespace shell {
+namespace {
+
+enum : int16_t {
+    kApply = 1,
+    kCancel = 2,
+    kDefaults = 3,
+    kLeft = 7,
+    kXOrigin = 9,
+    kRight = 11,
+    kXTick = 13,
+    kXLabel = 15,
+    kBottom = 17,
+    kYOrigin = 19,
+    kTop = 21,
+    kYTick = 23,
+    kYLabel = 25,
+    kTitle = 28,
+    kTextSize = 30,
+    kTimeAxis = 31,
+};
+
+// The Window menu lists plot p as item p + 14, after the 13 arrangement items.
+constexpr int kFirstPlotItem = 14;
+
+void ShowRecord(toolbox::DialogRef dialog, const PlotRecord& pd) {
+    SetVarItem(dialog, kLeft, pd.leftLimit);
+    SetVarItem(dialog, kXOrigin, pd.xOrigin);
+    SetVarItem(dialog, kRight, pd.rightLimit);
+    SetVarItem(dialog, kXTick, pd.xTickSpacing);
+    SetVarText(dialog, kXLabel, pd.xLabel);
+    SetVarItem(dialog, kBottom, pd.bottomLimit);
+    SetVarItem(dialog, kYOrigin, pd.yOrigin);
+    SetVarItem(dialog, kTop, pd.topLimit);
+    SetVarItem(dialog, kYTick, pd.yTickSpacing);
+    SetVarText(dialog, kYLabel, pd.yLabel);
+    SetVarText(dialog, kTitle, pd.title);
+    SetVarItem(dialog, kTextSize, pd.textSize);
+    toolbox::SelectDialogItemText(dialog, sItem, 0, 32767);
+    CheckToDlog(dialog, kTimeAxis, pd.timeAxis);
+}
+
+// Whole points, truncated toward zero; a value no int32 holds (or not a number) keeps
+// the old size rather than overflowing the conversion.
+int32_t FontSizeOf(double value, int32_t old) {
+    if (!(value > -2147483649.0 && value < 2147483648.0)) return old;
+    return static_cast<int32_t>(value);
+}
+
+void ReadRecord(toolbox::DialogRef dialog, PlotRecord& pd) {
+    pd.leftLimit = GetVarItem(dialog, kLeft);
+    pd.xOrigin = GetVarItem(dialog, kXOrigin);
+    pd.rightLimit = GetVarItem(dialog, kRight);
+    pd.xTickSpacing = GetVarItem(dialog, kXTick);
+    GetVarText(dialog, kXLabel, pd.xLabel);
+    pd.bottomLimit = GetVarItem(dialog, kBottom);
+    pd.yOrigin = GetVarItem(dialog, kYOrigin);
+    pd.topLimit = GetVarItem(dialog, kTop);
+    pd.yTickSpacing = GetVarItem(dialog, kYTick);
+    pd.textSize = FontSizeOf(GetVarItem(dialog, kTextSize), pd.textSize);
+    GetVarText(dialog, kYLabel, pd.yLabel);
+    GetVarText(dialog, kTitle, pd.title);
+}
+
+// The plot's Window menu item is enabled exactly while the plot is hidden.
+void MarkWindowMenuItem(int plot) {
+    toolbox::MenuRef windowMenu = myMenus[6];
+    if (!windowMenu) return;
+    const int item = plot + kFirstPlotItem;
+    if (pData[plot].visible)
+        toolbox::DisableMenuItem(windowMenu, item);
+    else
+        toolbox::EnableMenuItem(windowMenu, item);
+}
+
+// New title for the window and for its Window menu item, which keeps its place.
+void Retitle(int plot) {
+    const PlotRecord& pd = pData[plot];
+    if (myWindow[plot]) toolbox::SetWTitle(myWindow[plot], pd.title);
+    toolbox::MenuRef windowMenu = myMenus[6];
+    if (!windowMenu) return;
+    toolbox::DeleteMenuItem(windowMenu, plot + kFirstPlotItem);
+    toolbox::InsertMenuItem(windowMenu, pd.title, plot + kFirstPlotItem - 1);
+    MarkWindowMenuItem(plot);  // a new item starts enabled; keep it as the plot is
+}
+
+}  // namespace
+
+void PlotAdjust(int plot) {
+    CheckPlotNumber(plot);
+    PlotRecord& pd = pData[plot];
+    toolbox::DialogRef dialog = PutUpDialog(130);
+    sItem = kLeft;
+    int16_t itemHit = 0;
+    for (;;) {
+        ShowRecord(dialog, pd);
+        do {
+            toolbox::ModalDialog(nullptr, &itemHit);
+            if (itemHit == kTimeAxis) {
+                ToggleCheckBox(dialog, kTimeAxis);
+                pd.timeAxis = !pd.timeAxis;
+                if (pd.timeAxis) {
+                    pd.leftLimit = 0;
+                    pd.rightLimit = duration;
+                    SetVarItem(dialog, kLeft, pd.leftLimit);
+                    SetVarItem(dialog, kRight, pd.rightLimit);
+                }
+            }
+        } while (itemHit < kApply || itemHit > kDefaults);
+
+        if (itemHit == kApply) {
+            ReadRecord(dialog, pd);
+            Retitle(plot);
+        } else if (itemHit == kDefaults) {
+            // The dialog does not show or hide the window, so the record keeps saying
+            // what the window does.
+            const bool shown = pd.visible;
+            Model().SetPlotData(plot);
+            pd.visible = shown;
+        }
+        if (CheckPlotData(plot) || itemHit == kDefaults) continue;
+        break;
+    }
+    toolbox::FlushEvents(toolbox::everyEvent, 0);
+    toolbox::DisposeDialog(dialog);
+    if (itemHit != kApply) return;
+    SetWindowData(plot);
+    ReDrawWindow(plot);
+    MarkWindowMenuItem(plot);
+}
+
+}  // namespace shell
