@@ -133,6 +133,7 @@ TEST(RandLongxAndFastRand, RangesAndResolution) {
 }
 
 TEST(RandGauss, FirstOfAPairDrawsAnEvenNumberTheSecondNone) {
+    Randx();  // seeded, so that draws can be counted from a copy of the state
     // The spare may be held from an earlier test: find the call that draws.
     ShuffleState before = RandxState();
     RandGauss();
@@ -190,6 +191,7 @@ TEST(RandPoisson, DegenerateMeansGiveZero) {
 
 TEST(RandPoisson, MethodSwitchesAtTwelveAndCachesPerMean) {
     detail::PoissonCache& c = detail::RandPoissonCache();
+    Randx();  // seeded, so that draws can be counted from a copy of the state
 
     // Below 12 the counting method draws exactly one uniform more than it returns.
     for (int i = 0; i < 200; ++i) {
