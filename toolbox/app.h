@@ -8,6 +8,10 @@ namespace toolbox {
 void ToolboxInit(int* argc, char** argv);
 // True once ToolboxInit has run.
 bool ToolboxStarted();
+// True when Qt has a platform to start on (QT_QPA_PLATFORM, DISPLAY or WAYLAND_DISPLAY set).
+bool DisplayAvailable();
+// Queues the quit request (a high-level event with kQuitMessage), as the Quit command does.
+void PostQuitRequest();
 // The handler of the quit request (the Quit command, the window system's quit).
 using QuitHandler = void (*)();
 void SetQuitHandler(QuitHandler handler);

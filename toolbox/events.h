@@ -45,7 +45,10 @@ enum : uint32_t {
     highLevelEventMask = 0x0400,
     everyEvent = 0xFFFFFFFFu,
 };
-inline constexpr uint32_t kEventMaskAll16 = 0xFFFF;  // the classic "all events" of FlushEvents
+// The classic "all events" of FlushEvents; here it also covers the kinds above 15.
+inline constexpr uint32_t kEventMaskAll16 = 0xFFFF;
+// The mask bit of an event kind (the quit request's kind has the classic high-level bit).
+uint32_t MaskOfKind(uint16_t kind);
 
 // Modifier bits (EventRecord::modifiers).
 enum : uint16_t {
@@ -114,5 +117,18 @@ void ClearInjectedInput();  // back to the real input state
 // Posts a mouse-down (then, if click, a mouse-up) at a global point, stamped with `when`
 // (TickCount() when 0), and sets the injected mouse state accordingly.
 void InjectClick(Point global, uint16_t modifiers = 0, uint32_t when = 0, bool release = true);
+// Posts a key-down with character c (low 8 bits of the message) to the front window.
+void InjectKey(char c, uint16_t modifiers = 0);
+// A scripted mouse: each sample is what Button/StillDown report for `polls` calls (at
+// least 1) before the next sample; the last sample stays once the script has run out.
+// This drives loops that poll the button (tracking, alerts) from a test.
+struct MouseSample {
+    Point global;
+    bool down = false;
+    int polls = 1;
+};
+void InjectMouseScript(const MouseSample* samples, int count);
+// Moves TickCount forward (double-click timing in tests).
+void AdvanceTickCount(uint32_t ticks);
 
 }  // namespace toolbox

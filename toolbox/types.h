@@ -31,6 +31,12 @@ struct CGRect {
     float height = 0;
 };
 
+// A point in drawing-context coordinates.
+struct CGPoint {
+    float x = 0;
+    float y = 0;
+};
+
 // Opaque handles. The toolbox owns what they point to; the shell only passes them back.
 struct Window;
 struct Control;

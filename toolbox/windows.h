@@ -98,10 +98,16 @@ void DrawString(const unsigned char* text);
 void EraseRect(const Rect& r);  // fills with white
 void FrameRect(const Rect& r);  // outlines with the pen
 void PaintRect(const Rect& r);  // fills with the pen
+// Outlines with the pen, corners rounded by ovalWidth x ovalHeight.
+void FrameRoundRect(const Rect& r, int16_t ovalWidth, int16_t ovalHeight);
+// Moves every side of r in by dh (left, right) and dv (top, bottom); negative grows it.
+void InsetRect(Rect* r, int16_t dh, int16_t dv);
 // Pen pattern: 0 black, 1 light grey. Pen mode: 0 copy, 1 xor.
 void PenPat(int pattern);
 void PenSize(int16_t width, int16_t height);
 void PenMode(int mode);
+// Pen back to black, 1 x 1, copy mode.
+void PenNormal();
 void ClipRect(const Rect& r);
 
 // The busy cursor during runs (true shows it, false removes it); the arrow otherwise.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "numerics/color.h"
+#include "toolbox/types.h"
 
 namespace shell {
 
@@ -12,6 +13,9 @@ using numerics::ColorRecord;
 void ToolInit();
 // Fills the eight named colours, colorMap and greyScale.
 void SetColors();
+// dragRect from the screen's area available for windows: top + 10, left + 4, bottom - 4,
+// right - 6.
+toolbox::Rect DragRectFromAvailable(const toolbox::Rect& available);
 
 extern ColorRecord kBlack, kWhite, kRed, kGreen, kBlue, kYellow, kMagenta, kCyan;
 extern ColorRecord colorMap[64];   // dark blue, blue, cyan, yellow, red, dark red; steps of 1/16

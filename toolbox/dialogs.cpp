@@ -1,0 +1,383 @@
+// Modal dialogs: Qt widgets at the item rectangles of the resource, hits in a queue.
+#include <QApplication>
+#include <QCheckBox>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <algorithm>
+#include <deque>
+#include <vector>
+
+#include "toolbox/dialogs.h"
+#include "toolbox/internal.h"
+#include "toolbox/windows.h"
+
+namespace toolbox {
+
+namespace {
+// Boxes that report a click without changing: the caller sets the value.
+class HitCheckBox : public QCheckBox {
+public:
+    using QCheckBox::QCheckBox;
+
+protected:
+    void nextCheckState() override {}
+};
+class HitRadioButton : public QRadioButton {
+public:
+    using QRadioButton::QRadioButton;
+
+protected:
+    void nextCheckState() override {}
+};
+}  // namespace
+
+struct DialogItem {
+    int16_t kind = kUserDialogItem;
+    Rect rect;
+    QWidget* widget = nullptr;
+    int16_t value = 0;
+};
+
+struct Dialog {
+    Window* window = nullptr;
+    std::vector<DialogItem> items;  // items[0] is item 1
+    std::deque<int16_t> hits;
+    int16_t defaultItem = 1;
+    int16_t cancelItem = 0;
+};
+
+namespace {
+
+std::vector<Dialog*> dialogs;  // oldest first
+
+bool Valid(DialogRef d) { return d && std::find(dialogs.begin(), dialogs.end(), d) != dialogs.end(); }
+
+DialogItem* Item(DialogRef d, int16_t item) {
+    if (!Valid(d) || item < 1 || item > int(d->items.size())) return nullptr;
+    return &d->items[size_t(item - 1)];
+}
+
+void Hit(Dialog* d, int16_t item) {
+    if (item >= 1 && item <= int(d->items.size())) d->hits.push_back(item);
+}
+
+int16_t KindOf(const QString& k) {
+    if (k == "button") return kButtonDialogItem;
+    if (k == "checkBox") return kCheckBoxDialogItem;
+    if (k == "radio") return kRadioButtonDialogItem;
+    if (k == "staticText") return kStaticTextDialogItem;
+    if (k == "editText") return kEditTextDialogItem;
+    return kUserDialogItem;
+}
+
+QRect ToQRect(const Rect& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
+
+int16_t ItemAt(Dialog* d, QPoint local) {
+    for (size_t i = 0; i < d->items.size(); ++i)
+        if (ToQRect(d->items[i].rect).contains(local)) return int16_t(i + 1);
+    return 0;
+}
+
+bool Enabled(const DialogItem* it) { return !it->widget || it->widget->isEnabled(); }
+
+void ShowValue(DialogItem* it) {
+    if (auto* c = dynamic_cast<QCheckBox*>(it->widget)) {
+        c->setCheckState(it->value == 0 ? Qt::Unchecked : it->value == 1 ? Qt::Checked : Qt::PartiallyChecked);
+    } else if (auto* r = dynamic_cast<QRadioButton*>(it->widget)) {
+        r->setChecked(it->value != 0);
+    }
+}
+
+// The standard handling of one queued event; true when it hit an item.
+bool Standard(Dialog* d, const EventRecord& ev, int16_t* itemHit) {
+    if (ev.what == mouseDown) {
+        QPoint local = QPoint(ev.where.h, ev.where.v) - ContentGlobalRect(d->window).topLeft();
+        int16_t item = ItemAt(d, local);
+        DialogItem* it = Item(d, item);
+        if (!it || !Enabled(it)) return false;
+        if (it->kind == kEditTextDialogItem) {
+            it->widget->setFocus();
+            return false;
+        }
+        if (it->kind == kStaticTextDialogItem || it->kind == kUserDialogItem) return false;
+        *itemHit = item;
+        return true;
+    }
+    if (ev.what == keyDown || ev.what == autoKey) {
+        char c = char(ev.message & 0xFF);
+        if (c == 13 || c == 3) {
+            if (DialogItem* it = Item(d, d->defaultItem); it && Enabled(it)) {
+                *itemHit = d->defaultItem;
+                return true;
+            }
+            return false;
+        }
+        if (c == 27 || (c == '.' && (ev.modifiers & cmdKey))) {
+            if (d->cancelItem && Item(d, d->cancelItem)) {
+                *itemHit = d->cancelItem;
+                return true;
+            }
+            return false;
+        }
+        // Other keys go to the edit field that has the focus.
+        for (size_t i = 0; i < d->items.size(); ++i) {
+            auto* e = dynamic_cast<QLineEdit*>(d->items[i].widget);
+            if (!e || !e->hasFocus()) continue;
+            if (c == 8) e->backspace();
+            else if (uint8_t(c) >= 32) e->insert(QString(QChar::fromLatin1(c)));
+            else return false;
+            *itemHit = int16_t(i + 1);
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool DialogKey(Dialog* d, QKeyEvent* k) {
+    if (k->type() != QEvent::KeyPress) return false;
+    int key = k->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        if (DialogItem* it = Item(d, d->defaultItem); it && Enabled(it)) Hit(d, d->defaultItem);
+        return true;
+    }
+    if (key == Qt::Key_Escape || (key == Qt::Key_Period && (k->modifiers() & Qt::ControlModifier))) {
+        if (d->cancelItem) Hit(d, d->cancelItem);
+        return true;
+    }
+    return false;
+}
+
+DialogRef GetNewDialog(int16_t id, WindowRef) {
+    const QJsonObject* r = FindResource("DLOG", id);
+    if (!r || !qApp) return nullptr;
+    const QJsonArray items = r->value("items").toArray();
+    int width = r->value("width").toInt(0), height = r->value("height").toInt(0);
+    if (items.isEmpty() || width <= 0 || height <= 0) return nullptr;
+    // Item numbers are fixed by the code that uses them; a list out of order is broken.
+    for (qsizetype i = 0; i < items.size(); ++i)
+        if (items[i].toObject().value("n").toInt(-1) != int(i + 1)) return nullptr;
+    auto* d = new Dialog;
+    Window* w = MakeWindow(r->value("title").toString(), width, height, false, false, true);
+    w->frame->setWindowModality(Qt::ApplicationModal);
+    w->dialog = d;
+    d->window = w;
+    for (const QJsonValue v : items) {
+        QJsonObject o = v.toObject();
+        DialogItem it;
+        it.kind = KindOf(o.value("kind").toString());
+        QJsonArray b = o.value("rect").toArray();
+        if (b.size() == 4)
+            it.rect = Rect{int16_t(b[0].toInt()), int16_t(b[1].toInt()), int16_t(b[2].toInt()), int16_t(b[3].toInt())};
+        QString text = o.value("text").toString();
+        const int16_t number = int16_t(d->items.size() + 1);
+        switch (it.kind) {
+        case kButtonDialogItem: {
+            auto* b2 = new QPushButton(text, w->view);
+            b2->setAutoDefault(false);
+            QObject::connect(b2, &QPushButton::clicked, b2, [d, number] { Hit(d, number); });
+            it.widget = b2;
+            break;
+        }
+        case kCheckBoxDialogItem: {
+            auto* c = new HitCheckBox(text, w->view);
+            c->setTristate(true);
+            QObject::connect(c, &QCheckBox::clicked, c, [d, number] { Hit(d, number); });
+            it.widget = c;
+            break;
+        }
+        case kRadioButtonDialogItem: {
+            auto* rb = new HitRadioButton(text, w->view);
+            rb->setAutoExclusive(false);
+            QObject::connect(rb, &QRadioButton::clicked, rb, [d, number] { Hit(d, number); });
+            it.widget = rb;
+            break;
+        }
+        case kStaticTextDialogItem: {
+            auto* l = new QLabel(text, w->view);
+            l->setWordWrap(true);
+            l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            it.widget = l;
+            break;
+        }
+        case kEditTextDialogItem: {
+            auto* e = new QLineEdit(text, w->view);
+            e->setMaxLength(255);
+            QObject::connect(e, &QLineEdit::textEdited, e, [d, number] { Hit(d, number); });
+            it.widget = e;
+            break;
+        }
+        default: break;
+        }
+        if (it.widget) {
+            it.widget->setGeometry(ToQRect(it.rect));
+            if (o.contains("enabled")) it.widget->setEnabled(o.value("enabled").toBool());
+        }
+        d->items.push_back(it);
+    }
+    if (d->items.size() >= 2 && d->items[1].kind == kButtonDialogItem) d->cancelItem = 2;
+    dialogs.push_back(d);
+    SetDialogDefaultItem(d, 1);
+    return d;
+}
+
+void DisposeDialog(DialogRef d) {
+    if (!Valid(d)) return;
+    dialogs.erase(std::find(dialogs.begin(), dialogs.end(), d));
+    DisposeWindow(d->window);
+    delete d;
+}
+
+WindowRef GetDialogWindow(DialogRef d) { return Valid(d) ? d->window : nullptr; }
+
+DialogRef GetDialogFromWindow(WindowRef w) { return IsOurWindow(w) ? w->dialog : nullptr; }
+
+int16_t CountDITL(DialogRef d) { return Valid(d) ? int16_t(d->items.size()) : 0; }
+
+void SetDialogDefaultItem(DialogRef d, int16_t item) {
+    if (!Valid(d)) return;
+    d->defaultItem = item;
+    for (size_t i = 0; i < d->items.size(); ++i)
+        if (auto* b = dynamic_cast<QPushButton*>(d->items[i].widget)) b->setDefault(int(i) + 1 == item);
+}
+
+void SetDialogCancelItem(DialogRef d, int16_t item) {
+    if (Valid(d)) d->cancelItem = item;
+}
+
+int16_t GetDialogItemKind(DialogRef d, int16_t item) {
+    DialogItem* it = Item(d, item);
+    return it ? it->kind : int16_t(kUserDialogItem);
+}
+
+Rect GetDialogItemRect(DialogRef d, int16_t item) {
+    DialogItem* it = Item(d, item);
+    return it ? it->rect : Rect{};
+}
+
+void SetDialogItemText(DialogRef d, int16_t item, const unsigned char* text) {
+    DialogItem* it = Item(d, item);
+    if (!it || !it->widget) return;
+    QString s = FromCounted(text);
+    if (auto* e = dynamic_cast<QLineEdit*>(it->widget)) e->setText(s);
+    else if (auto* l = dynamic_cast<QLabel*>(it->widget)) l->setText(s);
+    else if (auto* b = dynamic_cast<QAbstractButton*>(it->widget)) b->setText(s);
+}
+
+void GetDialogItemText(DialogRef d, int16_t item, unsigned char* text) {
+    DialogItem* it = Item(d, item);
+    QString s;
+    if (it && it->widget) {
+        if (auto* e = dynamic_cast<QLineEdit*>(it->widget)) s = e->text();
+        else if (auto* l = dynamic_cast<QLabel*>(it->widget)) s = l->text();
+        else if (auto* b = dynamic_cast<QAbstractButton*>(it->widget)) s = b->text();
+    }
+    ToCounted(s, text);
+}
+
+void SetDialogItemValue(DialogRef d, int16_t item, int16_t value) {
+    DialogItem* it = Item(d, item);
+    if (!it) return;
+    it->value = value;
+    ShowValue(it);
+}
+
+int16_t GetDialogItemValue(DialogRef d, int16_t item) {
+    DialogItem* it = Item(d, item);
+    return it ? it->value : 0;
+}
+
+void HiliteDialogItem(DialogRef d, int16_t item, int16_t part) {
+    DialogItem* it = Item(d, item);
+    if (!it || !it->widget) return;
+    it->widget->setEnabled(part != 255);
+    if (auto* b = dynamic_cast<QAbstractButton*>(it->widget)) b->setDown(part != 0 && part != 255);
+}
+
+void SelectDialogItemText(DialogRef d, int16_t item, int16_t start, int16_t end) {
+    DialogItem* it = Item(d, item);
+    auto* e = it ? dynamic_cast<QLineEdit*>(it->widget) : nullptr;
+    if (!e) return;
+    int len = int(e->text().size());
+    int s = std::clamp<int>(start, 0, len), t = std::clamp<int>(end, 0, len);
+    e->setFocus();
+    e->setSelection(s, std::max(0, t - s));
+}
+
+void ModalDialog(ModalFilterProc filter, int16_t* itemHit) {
+    *itemHit = 0;
+    Dialog* d = nullptr;
+    for (auto it = dialogs.rbegin(); it != dialogs.rend(); ++it)
+        if ((*it)->window->visible || !d) {
+            d = *it;
+            if (d->window->visible) break;
+        }
+    if (!d) return;
+    for (;;) {
+        if (!d->hits.empty()) {
+            *itemHit = d->hits.front();
+            d->hits.pop_front();
+            return;
+        }
+        // Queued events for the dialog (the keyboard filter's and the tests' way in);
+        // events of other windows stay queued for the event loop.
+        EventRecord ev;
+        ProcessPendingEvents();
+        if (TakeDialogEvent(d->window, &ev)) {
+            if (filter && filter(d, &ev, itemHit)) return;
+            if (Standard(d, ev, itemHit)) return;
+            continue;
+        }
+        if (!d->hits.empty()) continue;
+        if (!qApp) return;
+        IdleBriefly();
+    }
+}
+
+void InjectDialogClick(DialogRef d, int16_t item) {
+    DialogItem* it = Item(d, item);
+    if (!it) return;
+    QPoint c = ContentGlobalRect(d->window).topLeft() + ToQRect(it->rect).center();
+    EventRecord ev;
+    ev.what = mouseDown;
+    ev.when = TickCount();
+    ev.where = Point{int16_t(c.y()), int16_t(c.x())};
+    ev.window = d->window;
+    PostEvent(ev);
+    ev.what = mouseUp;
+    ev.modifiers = btnState;
+    PostEvent(ev);
+}
+
+void InjectDialogTyping(DialogRef d, int16_t item, const char* text) {
+    DialogItem* it = Item(d, item);
+    auto* e = it ? dynamic_cast<QLineEdit*>(it->widget) : nullptr;
+    if (!e || !text) return;
+    e->setFocus();
+    for (const char* p = text; *p; ++p) {
+        QString s(QChar::fromLatin1(*p));
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, s);
+        QCoreApplication::sendEvent(e, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, s);
+        QCoreApplication::sendEvent(e, &release);
+    }
+}
+
+void InjectDialogKey(DialogRef d, int key) {
+    if (!Valid(d)) return;
+    int qt = key == 13 ? Qt::Key_Return : key == 3 ? Qt::Key_Enter : key == 27 ? Qt::Key_Escape : 0;
+    if (!qt) return;
+    QWidget* target = d->window->view->focusWidget();
+    if (!target) target = d->window->view;
+    QKeyEvent press(QEvent::KeyPress, qt, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &press);
+}
+
+}  // namespace toolbox

@@ -1,0 +1,513 @@
+// The drawing context over QPainter.
+//
+// Index:
+//   [SECTION] The context and its path
+//   [SECTION] Opening and closing (ports, images, paint devices)
+//   [SECTION] State: colours, line width, antialiasing, transform
+//   [SECTION] Rectangles, ellipses and segments (batched)
+//   [SECTION] Paths: build, stroke, fill
+//   [SECTION] Text
+//   [SECTION] Flush and pages
+//
+// Speed: plots draw hundreds of thousands of small items. The path keeps plain point
+// arrays and remembers full circles as circles, so a stroke or fill can hand Qt whole
+// batches (drawLines, drawEllipse) instead of one QPainterPath with every element; the
+// arrays keep their capacity, so a steady run allocates nothing here.
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+#include <vector>
+
+#include "toolbox/draw.h"
+#include "toolbox/draw_qt.h"
+#include "toolbox/internal.h"
+
+namespace toolbox {
+
+// [SECTION] The context and its path
+
+namespace {
+constexpr double kTwoPi = 6.283185307179586;
+
+struct SubPath {
+    int start = 0;   // first point in pts
+    int count = 0;   // points
+    bool closed = false;
+    bool circle = false;  // a full circle: centre (cx, cy), radius r; no points
+    double cx = 0, cy = 0, r = 0;
+};
+
+struct GState {
+    QColor fill, stroke;
+    double lineWidth;
+    QFont font;
+    bool antialias;
+};
+}  // namespace
+
+struct DrawContext {
+    QPainter* painter = nullptr;
+    bool ownsPainter = false;
+    QImage* image = nullptr;     // owned, for image contexts
+    Window* window = nullptr;    // the port, for contexts opened with QDBeginCGContext
+    QPagedPaintDevice* paged = nullptr;
+    int pages = 0;
+    double height = 0;
+
+    QColor fill = Qt::black, stroke = Qt::black;
+    double lineWidth = 1;
+    QFont font = ToolboxFont(12);
+    bool antialias = true;
+    std::vector<GState> stack;
+
+    std::vector<QPointF> pts;
+    std::vector<SubPath> subs;
+    bool open = false;  // the last subpath takes further lines
+    std::vector<QLineF> lines;  // scratch for batched strokes
+};
+
+namespace {
+
+void SetUp(DrawContext* c) {
+    QPainter* p = c->painter;
+    p->translate(0, c->height);
+    p->scale(1, -1);
+    p->setRenderHint(QPainter::Antialiasing, c->antialias);
+    p->setRenderHint(QPainter::TextAntialiasing, true);
+}
+
+QPen StrokePen(const DrawContext* c) {
+    QPen pen(c->stroke, c->lineWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    return pen;
+}
+
+void ClearPath(DrawContext* c) {
+    c->pts.clear();
+    c->subs.clear();
+    c->open = false;
+}
+
+QString Text(const char* text, int length) {
+    if (!text || length <= 0) return QString();
+    return QString::fromLatin1(text, length);
+}
+
+}  // namespace
+
+DrawContext* MakeContext(QPainter* painter, double height, bool ownsPainter) {
+    auto* c = new DrawContext;
+    c->painter = painter;
+    c->ownsPainter = ownsPainter;
+    c->height = height;
+    SetUp(c);
+    return c;
+}
+
+QPainter* ContextPainter(ContextRef ctx) { return ctx ? ctx->painter : nullptr; }
+
+QFont ToolboxFont(double size) {
+    // "Helvetica" resolves through fontconfig to a metric-compatible sans face. Sizes are
+    // in pixels (one unit per pixel), so text measures the same on every device.
+    QFont f(QStringLiteral("Helvetica"));
+    f.setStyleHint(QFont::SansSerif);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    f.setPixelSize(std::max(1, int(std::lround(size))));
+    return f;
+}
+
+QString FromCounted(const unsigned char* p) {
+    if (!p) return QString();
+    return QString::fromLatin1(reinterpret_cast<const char*>(p + 1), p[0]);
+}
+
+void ToCounted(const QString& s, unsigned char* dest) {
+    if (!dest) return;
+    QByteArray b = s.toLatin1();
+    int n = std::min<int>(int(b.size()), 255);
+    dest[0] = uint8_t(n);
+    std::memcpy(dest + 1, b.constData(), size_t(n));
+}
+
+// [SECTION] Opening and closing
+
+int QDBeginCGContext(PortRef port, ContextRef* ctx) {
+    if (!ctx || *ctx || !IsOurWindow(port) || port->openContext) return -1;
+    auto* painter = new QPainter;
+    if (!painter->begin(&port->image)) {
+        delete painter;
+        return -1;
+    }
+    DrawContext* c = MakeContext(painter, port->height, true);
+    c->window = port;
+    port->openContext = c;
+    *ctx = c;
+    return 0;
+}
+
+int QDEndCGContext(PortRef port, ContextRef* ctx) {
+    if (!ctx || !*ctx || !IsOurWindow(port) || port->openContext != *ctx) return -1;
+    DrawContext* c = *ctx;
+    c->painter->end();
+    delete c->painter;
+    delete c;
+    port->openContext = nullptr;
+    *ctx = nullptr;
+    if (port->resizePending) SyncImageToView(port);
+    FlushWindow(port);
+    return 0;
+}
+
+ContextRef CreateImageContext(int width, int height, double scale) {
+    if (width <= 0 || height <= 0 || !(scale > 0)) return nullptr;
+    auto* img = new QImage(int(std::lround(width * scale)), int(std::lround(height * scale)),
+                           QImage::Format_ARGB32_Premultiplied);
+    img->setDevicePixelRatio(scale);
+    img->fill(Qt::white);
+    auto* painter = new QPainter(img);
+    DrawContext* c = MakeContext(painter, height, true);
+    c->image = img;
+    return c;
+}
+
+ContextRef CreatePaintDeviceContext(QPaintDevice* device, double, double height) {
+    if (!device) return nullptr;
+    auto* painter = new QPainter;
+    if (!painter->begin(device)) {
+        delete painter;
+        return nullptr;
+    }
+    DrawContext* c = MakeContext(painter, height, true);
+    c->paged = dynamic_cast<QPagedPaintDevice*>(device);
+    return c;
+}
+
+ContextRef CreatePainterContext(QPainter* painter, double height) {
+    if (!painter || !painter->isActive()) return nullptr;
+    painter->save();
+    return MakeContext(painter, height, false);
+}
+
+bool SaveImageContext(ContextRef ctx, const char* pngPath) {
+    return ctx && ctx->image && pngPath && ctx->image->save(QString::fromLocal8Bit(pngPath), "PNG");
+}
+
+uint32_t ImageContextPixel(ContextRef ctx, int x, int yFromTop) {
+    if (!ctx || !ctx->image) return 0;
+    double s = ctx->image->devicePixelRatio();
+    int px = int(x * s), py = int(yFromTop * s);
+    if (px < 0 || py < 0 || px >= ctx->image->width() || py >= ctx->image->height()) return 0;
+    return ctx->image->pixel(px, py);
+}
+
+void ReleaseContext(ContextRef ctx) {
+    if (!ctx || ctx->window) return;  // a port's context is closed with QDEndCGContext
+    if (ctx->ownsPainter) {
+        ctx->painter->end();
+        delete ctx->painter;
+    } else {
+        ctx->painter->restore();
+    }
+    delete ctx->image;
+    delete ctx;
+}
+
+// [SECTION] State
+
+void CGContextSaveGState(ContextRef ctx) {
+    if (!ctx) return;
+    ctx->stack.push_back(GState{ctx->fill, ctx->stroke, ctx->lineWidth, ctx->font, ctx->antialias});
+    ctx->painter->save();
+}
+
+void CGContextRestoreGState(ContextRef ctx) {
+    if (!ctx || ctx->stack.empty()) return;
+    const GState& g = ctx->stack.back();
+    ctx->fill = g.fill;
+    ctx->stroke = g.stroke;
+    ctx->lineWidth = g.lineWidth;
+    ctx->font = g.font;
+    ctx->antialias = g.antialias;
+    ctx->stack.pop_back();
+    ctx->painter->restore();
+}
+
+namespace {
+QColor Rgba(double r, double g, double b, double a) {
+    auto clamp = [](double v) { return std::isfinite(v) ? std::clamp(v, 0.0, 1.0) : 0.0; };
+    return QColor::fromRgbF(float(clamp(r)), float(clamp(g)), float(clamp(b)), float(clamp(a)));
+}
+}  // namespace
+
+void CGContextSetRGBFillColor(ContextRef ctx, double r, double g, double b, double a) {
+    if (ctx) ctx->fill = Rgba(r, g, b, a);
+}
+void CGContextSetRGBStrokeColor(ContextRef ctx, double r, double g, double b, double a) {
+    if (ctx) ctx->stroke = Rgba(r, g, b, a);
+}
+void CGContextSetGrayFillColor(ContextRef ctx, double grey, double a) {
+    CGContextSetRGBFillColor(ctx, grey, grey, grey, a);
+}
+void CGContextSetGrayStrokeColor(ContextRef ctx, double grey, double a) {
+    CGContextSetRGBStrokeColor(ctx, grey, grey, grey, a);
+}
+void CGContextSetLineWidth(ContextRef ctx, double width) {
+    if (ctx && std::isfinite(width) && width >= 0) ctx->lineWidth = width;
+}
+void CGContextSetShouldAntialias(ContextRef ctx, bool on) {
+    if (!ctx) return;
+    ctx->antialias = on;
+    ctx->painter->setRenderHint(QPainter::Antialiasing, on);
+}
+void CGContextTranslateCTM(ContextRef ctx, double tx, double ty) {
+    if (ctx) ctx->painter->translate(tx, ty);
+}
+void CGContextScaleCTM(ContextRef ctx, double sx, double sy) {
+    if (ctx) ctx->painter->scale(sx, sy);
+}
+void CGContextClipToRect(ContextRef ctx, CGRect r) {
+    if (ctx) ctx->painter->setClipRect(QRectF(r.x, r.y, r.width, r.height).normalized());
+}
+
+// [SECTION] Rectangles, ellipses and segments
+
+void CGContextFillRect(ContextRef ctx, CGRect r) {
+    if (!ctx) return;
+    ctx->painter->fillRect(QRectF(r.x, r.y, r.width, r.height).normalized(), ctx->fill);
+}
+
+void CGContextFillRects(ContextRef ctx, const CGRect* rects, size_t count) {
+    if (!ctx || !rects) return;
+    for (size_t i = 0; i < count; ++i)
+        ctx->painter->fillRect(
+            QRectF(rects[i].x, rects[i].y, rects[i].width, rects[i].height).normalized(), ctx->fill);
+}
+
+void CGContextStrokeRect(ContextRef ctx, CGRect r) {
+    if (!ctx) return;
+    ctx->painter->setPen(StrokePen(ctx));
+    ctx->painter->setBrush(Qt::NoBrush);
+    ctx->painter->drawRect(QRectF(r.x, r.y, r.width, r.height).normalized());
+}
+
+void CGContextFillEllipsesInRects(ContextRef ctx, const CGRect* rects, size_t count) {
+    if (!ctx || !rects) return;
+    QPainter* p = ctx->painter;
+    p->setPen(Qt::NoPen);
+    p->setBrush(ctx->fill);
+    for (size_t i = 0; i < count; ++i)
+        p->drawEllipse(QRectF(rects[i].x, rects[i].y, rects[i].width, rects[i].height));
+}
+
+void CGContextFillEllipseInRect(ContextRef ctx, CGRect r) { CGContextFillEllipsesInRects(ctx, &r, 1); }
+
+void CGContextStrokeEllipseInRect(ContextRef ctx, CGRect r) {
+    if (!ctx) return;
+    ctx->painter->setPen(StrokePen(ctx));
+    ctx->painter->setBrush(Qt::NoBrush);
+    ctx->painter->drawEllipse(QRectF(r.x, r.y, r.width, r.height));
+}
+
+void CGContextStrokeLineSegments(ContextRef ctx, const CGPoint* points, size_t count) {
+    if (!ctx || !points) return;
+    ctx->lines.clear();
+    for (size_t i = 0; i + 1 < count; i += 2)
+        ctx->lines.emplace_back(points[i].x, points[i].y, points[i + 1].x, points[i + 1].y);
+    ctx->painter->setPen(StrokePen(ctx));
+    ctx->painter->drawLines(ctx->lines.data(), int(ctx->lines.size()));
+}
+
+// [SECTION] Paths
+
+void CGContextBeginPath(ContextRef ctx) {
+    if (ctx) ClearPath(ctx);
+}
+
+void CGContextMoveToPoint(ContextRef ctx, double x, double y) {
+    if (!ctx) return;
+    SubPath s;
+    s.start = int(ctx->pts.size());
+    s.count = 1;
+    ctx->pts.emplace_back(x, y);
+    ctx->subs.push_back(s);
+    ctx->open = true;
+}
+
+void CGContextAddLineToPoint(ContextRef ctx, double x, double y) {
+    if (!ctx) return;
+    if (!ctx->open) {
+        CGContextMoveToPoint(ctx, x, y);
+        return;
+    }
+    ctx->pts.emplace_back(x, y);
+    ctx->subs.back().count++;
+}
+
+void CGContextAddRect(ContextRef ctx, CGRect r) {
+    CGContextMoveToPoint(ctx, r.x, r.y);
+    CGContextAddLineToPoint(ctx, r.x + r.width, r.y);
+    CGContextAddLineToPoint(ctx, r.x + r.width, r.y + r.height);
+    CGContextAddLineToPoint(ctx, r.x, r.y + r.height);
+    CGContextClosePath(ctx);
+}
+
+void CGContextAddArc(ContextRef ctx, double x, double y, double radius, double startAngle,
+                     double endAngle, int clockwise) {
+    if (!ctx || !std::isfinite(radius) || radius < 0) return;
+    double sweep = endAngle - startAngle;
+    if (!std::isfinite(sweep)) return;
+    bool full = std::fabs(sweep) >= kTwoPi - 1e-9;
+    QPointF first(x + radius * std::cos(startAngle), y + radius * std::sin(startAngle));
+    if (full) {
+        // A circle on its own (a dot): keep it a circle. A move to its start point first
+        // (the usual way to begin one) is dropped with the degenerate subpath it made.
+        bool alone = !ctx->open;
+        if (ctx->open && ctx->subs.back().count == 1) {
+            QPointF last = ctx->pts.back();
+            if (std::fabs(last.x() - first.x()) < 1e-6 && std::fabs(last.y() - first.y()) < 1e-6) {
+                ctx->pts.pop_back();
+                ctx->subs.pop_back();
+                alone = true;
+            }
+        }
+        if (alone) {
+            SubPath s;
+            s.start = int(ctx->pts.size());
+            s.circle = true;
+            s.cx = x;
+            s.cy = y;
+            s.r = radius;
+            ctx->subs.push_back(s);
+            ctx->open = false;
+            return;
+        }
+        sweep = clockwise ? -kTwoPi : kTwoPi;
+    } else if (clockwise) {
+        while (sweep > 0) sweep -= kTwoPi;
+    } else {
+        while (sweep < 0) sweep += kTwoPi;
+    }
+    // Chord error under a quarter pixel.
+    double step = radius > 0.25 ? 2 * std::acos(1 - 0.25 / radius) : kTwoPi;
+    int n = std::clamp(int(std::ceil(std::fabs(sweep) / std::max(step, 1e-3))), 2, 2048);
+    CGContextAddLineToPoint(ctx, first.x(), first.y());
+    for (int i = 1; i <= n; ++i) {
+        double a = startAngle + sweep * i / n;
+        CGContextAddLineToPoint(ctx, x + radius * std::cos(a), y + radius * std::sin(a));
+    }
+}
+
+void CGContextClosePath(ContextRef ctx) {
+    if (!ctx || !ctx->open) return;
+    ctx->subs.back().closed = true;
+    ctx->open = false;
+}
+
+void CGContextStrokePath(ContextRef ctx) {
+    if (!ctx) return;
+    QPainter* p = ctx->painter;
+    p->setPen(StrokePen(ctx));
+    p->setBrush(Qt::NoBrush);
+    ctx->lines.clear();
+    for (const SubPath& s : ctx->subs) {
+        if (s.circle) {
+            p->drawEllipse(QPointF(s.cx, s.cy), s.r, s.r);
+        } else if (s.count == 2 && !s.closed) {
+            ctx->lines.emplace_back(ctx->pts[size_t(s.start)], ctx->pts[size_t(s.start) + 1]);
+        } else if (s.count >= 2) {
+            if (s.closed) p->drawPolygon(&ctx->pts[size_t(s.start)], s.count);
+            else p->drawPolyline(&ctx->pts[size_t(s.start)], s.count);
+        }
+    }
+    if (!ctx->lines.empty()) p->drawLines(ctx->lines.data(), int(ctx->lines.size()));
+    ClearPath(ctx);
+}
+
+namespace {
+void Fill(ContextRef ctx, Qt::FillRule rule) {
+    QPainter* p = ctx->painter;
+    p->setPen(Qt::NoPen);
+    p->setBrush(ctx->fill);
+    bool allCircles = true;
+    for (const SubPath& s : ctx->subs) allCircles = allCircles && s.circle;
+    // Separate opaque circles fill the same pixels one by one as together (non-zero rule).
+    bool batch = ctx->subs.size() == 1 ||
+                 (allCircles && rule == Qt::WindingFill && ctx->fill.alpha() == 255);
+    if (batch) {
+        for (const SubPath& s : ctx->subs) {
+            if (s.circle) p->drawEllipse(QPointF(s.cx, s.cy), s.r, s.r);
+            else if (s.count >= 3) p->drawPolygon(&ctx->pts[size_t(s.start)], s.count, rule);
+        }
+    } else {
+        QPainterPath path;
+        path.setFillRule(rule);
+        for (const SubPath& s : ctx->subs) {
+            if (s.circle) {
+                path.addEllipse(QPointF(s.cx, s.cy), s.r, s.r);
+            } else if (s.count >= 3) {
+                path.moveTo(ctx->pts[size_t(s.start)]);
+                for (int i = 1; i < s.count; ++i) path.lineTo(ctx->pts[size_t(s.start + i)]);
+                path.closeSubpath();
+            }
+        }
+        p->drawPath(path);
+    }
+    ClearPath(ctx);
+}
+}  // namespace
+
+void CGContextFillPath(ContextRef ctx) {
+    if (ctx) Fill(ctx, Qt::WindingFill);
+}
+
+void CGContextEOFillPath(ContextRef ctx) {
+    if (ctx) Fill(ctx, Qt::OddEvenFill);
+}
+
+// [SECTION] Text
+
+void CGContextSelectFont(ContextRef ctx, const char* family, double size) {
+    if (!ctx) return;
+    QString fam = family ? QString::fromLatin1(family) : QStringLiteral("Helvetica");
+    QFont f = ToolboxFont(size);
+    if (fam.compare(QLatin1String("Helvetica"), Qt::CaseInsensitive) != 0) f.setFamily(fam);
+    ctx->font = f;
+}
+
+void CGContextShowTextAtPoint(ContextRef ctx, double x, double y, const char* text, int length) {
+    if (!ctx) return;
+    QString s = Text(text, length);
+    if (s.isEmpty()) return;
+    QPainter* p = ctx->painter;
+    p->save();
+    p->translate(x, y);
+    p->scale(1, -1);  // text upright in a y-up system
+    p->setFont(ctx->font);
+    p->setPen(ctx->fill);
+    p->drawText(QPointF(0, 0), s);
+    p->restore();
+}
+
+double CGContextTextWidth(ContextRef ctx, const char* text, int length) {
+    if (!ctx) return 0;
+    return QFontMetricsF(ctx->font).horizontalAdvance(Text(text, length));
+}
+
+// [SECTION] Flush and pages
+
+void CGContextFlush(ContextRef ctx) {
+    if (ctx && ctx->window) FlushWindow(ctx->window);
+}
+
+void CGContextBeginPage(ContextRef ctx, const CGRect*) {
+    if (!ctx) return;
+    if (ctx->paged && ctx->pages > 0) ctx->paged->newPage();
+    ctx->pages++;
+}
+
+void CGContextEndPage(ContextRef) {}
+
+}  // namespace toolbox

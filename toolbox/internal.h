@@ -1,0 +1,181 @@
+// Private to toolbox/: the Qt objects behind the opaque handles of types.h.
+//
+// Index:
+//   [SECTION] Windows: the top-level frame, the content view, the backing image (port)
+//   [SECTION] Drawing contexts
+//   [SECTION] Controls
+//   [SECTION] Shared state and helpers used across the toolbox's .cpp files
+#pragma once
+
+#include <QImage>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <cstdint>
+#include <vector>
+
+#include "toolbox/controls.h"
+#include "toolbox/events.h"
+#include "toolbox/types.h"
+
+class QJsonObject;
+class QKeyEvent;
+
+namespace toolbox {
+
+// [SECTION] Windows
+
+class ContentView;
+class FrameWidget;
+
+struct Window {
+    FrameWidget* frame = nullptr;   // the top-level widget (menu bar + content)
+    ContentView* view = nullptr;    // the content; local coordinates are its pixels
+    QMenuBar* menuBar = nullptr;    // only windows that carry the menus have one
+    QImage image;                   // the port: content pixels at the device pixel ratio
+    int width = 0, height = 0;      // content size in logical pixels (what the shell sees)
+    long refCon = 0;
+    bool goAway = true;
+    bool growable = true;
+    bool visible = false;
+    int16_t minWidth = 75, minHeight = 50;
+    bool updatePending = false;     // an updateEvt for this window is queued
+    bool resizePending = false;     // the image must follow the view once the context closes
+    bool zoomed = false;
+    QRect userRect;                 // content geometry before zooming
+    QSize requestedSize;            // the last size we set ourselves (to tell WM resizes apart)
+    struct DrawContext* openContext = nullptr;  // the context opened with QDBeginCGContext
+    std::vector<struct Control*> controls;
+    struct Dialog* dialog = nullptr;  // set when the window belongs to a dialog
+    bool isAlert = false;
+
+    // QuickDraw port state.
+    int textSize = 12;
+    int textFont = 0;
+    QPoint pen;
+    int penPattern = 0;
+    int penWidth = 1, penHeight = 1;
+    int penMode = 0;
+    QRect clip;  // empty: no clipping
+};
+
+// The content widget: paints the backing image; child widgets (dialog items) sit on top.
+class ContentView : public QWidget {
+public:
+    explicit ContentView(Window* w, QWidget* parent);
+    Window* win;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+};
+
+// The top-level widget: an optional menu bar above the content view.
+class FrameWidget : public QWidget {
+public:
+    explicit FrameWidget(Window* w);
+    Window* win;
+    int menuBarHeight() const;
+    void layoutChildren();
+
+protected:
+    void resizeEvent(QResizeEvent*) override;
+    void closeEvent(QCloseEvent*) override;
+    void changeEvent(QEvent*) override;
+};
+
+// Makes a window with the given content size (hidden); title as a QString.
+Window* MakeWindow(const QString& title, int width, int height, bool withMenuBar, bool growable,
+                   bool goAway, Qt::WindowFlags extraFlags = {});
+// Gives the backing image the view's size (keeping what fits); deferred while a context is open.
+void SyncImageToView(Window* w);
+// All live windows, front to back.
+std::vector<Window*>& WindowList();
+bool IsOurWindow(const Window* w);
+// The window whose frame or content is obj (or contains it), else nullptr.
+Window* WindowOfObject(QObject* obj);
+// Global rectangle of the content.
+QRect ContentGlobalRect(const Window* w);
+// Moves w to the front of the list.
+void BringToFrontOfList(Window* w);
+// Posts an update event for w unless one is already queued.
+void PostUpdate(Window* w);
+// Repaints the screen copy of the port (after drawing into the image).
+void FlushWindow(Window* w);
+// Builds the menu bar of w from the installed menus (menus.cpp).
+void AttachMenuBar(Window* w);
+// The window currently used as the QuickDraw port.
+Window* CurrentPort();
+
+// A painter on a port's image in local pixels (v down). While a drawing context is open
+// on the port its painter is borrowed, since an image takes one painter at a time.
+class PortPainter {
+public:
+    explicit PortPainter(Window* w, bool useClip = true);
+    ~PortPainter();
+    PortPainter(const PortPainter&) = delete;
+    PortPainter& operator=(const PortPainter&) = delete;
+    QPainter* operator->() { return p_; }
+    QPainter* get() { return p_; }
+
+private:
+    QPainter own_;
+    QPainter* p_ = nullptr;
+};
+
+// [SECTION] Drawing contexts
+
+struct DrawContext;
+// A context drawing into a painter that stays active; height is the flip line for y-up.
+DrawContext* MakeContext(QPainter* painter, double height, bool ownsPainter);
+// Helvetica at a pixel size (one unit per pixel), as the toolbox draws and measures text.
+QFont ToolboxFont(double size);
+QString FromCounted(const unsigned char* p);
+void ToCounted(const QString& s, unsigned char* dest);
+
+// [SECTION] Controls
+
+struct Control {
+    enum Kind { kPushButton, kScrollBar } kind = kPushButton;
+    Window* window = nullptr;
+    Rect bounds;
+    QString title;
+    int16_t value = 0, minimum = 0, maximum = 0, viewSize = 0;
+    int16_t hilite = 0;
+    bool visible = false;
+    bool liveTracking = true;
+    ControlActionProc action = nullptr;
+};
+void DrawOneControl(Control* c);
+void DisposeControlsOf(Window* w);
+
+// [SECTION] Shared state and helpers
+
+// Input state seen by the event filter (real input) or set by the injection API.
+struct InputState {
+    bool down = false;
+    QPoint global;
+    uint16_t modifiers = 0;
+};
+InputState& RealInput();
+// The mouse state the toolbox reports now (injected, scripted or real); advances a script.
+InputState ReportedInput(bool advanceScript);
+uint16_t ModifiersFromQt(Qt::KeyboardModifiers m);
+// Lets Qt wait for input for a moment (at most ~10 ms) in loops that poll the real mouse;
+// returns at once while the input is injected, so scripted tests run at full speed.
+void IdleBriefly();
+// Takes the first queued event a modal dialog handles: mouse and key events of any
+// window (the dialog is modal) and updates and activates of its own window.
+bool TakeDialogEvent(Window* dialogWindow, EventRecord* ev);
+// Drops every queued event that concerns w (it is going away).
+void ForgetEventsOf(Window* w);
+// A key event in a dialog window (dialogs.cpp); true when the dialog took it.
+bool DialogKey(struct Dialog* d, QKeyEvent* k);
+// Resource file (resources.cpp): the object for a type and id, or nullptr.
+const QJsonObject* FindResource(const char* type, int id);
+
+}  // namespace toolbox

@@ -1,0 +1,244 @@
+// Menus over QMenu/QAction; one QMenu per menu, shared by every window's QMenuBar.
+#include <QAction>
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QKeySequence>
+#include <QMenu>
+
+#include <algorithm>
+#include <map>
+#include <vector>
+
+#include "toolbox/app.h"
+#include "toolbox/events.h"
+#include "toolbox/internal.h"
+#include "toolbox/menus.h"
+#include "toolbox/windows.h"
+
+namespace toolbox {
+
+struct Menu {
+    int16_t id = 0;
+    QMenu* qmenu = nullptr;
+};
+
+namespace {
+
+std::map<int16_t, Menu*> loaded;
+std::vector<Menu*> bar;
+bool inPopUp = false;
+bool popUpInjected = false;
+int16_t popUpItem = 0;
+
+QAction* ItemAction(MenuRef m, int16_t item) {
+    if (!m || item < 1) return nullptr;
+    const auto acts = m->qmenu->actions();
+    return item <= acts.size() ? acts[item - 1] : nullptr;
+}
+
+int16_t ItemOf(MenuRef m, QAction* a) {
+    int i = int(m->qmenu->actions().indexOf(a));
+    return int16_t(i < 0 ? 0 : i + 1);
+}
+
+QAction* MakeItem(Menu* m, const QString& text, char key, bool quit) {
+    QAction* a;
+    if (text == "-" || text == "(-") {
+        a = new QAction(m->qmenu);
+        a->setSeparator(true);
+        return a;
+    }
+    a = new QAction(text, m->qmenu);
+    a->setData(false);  // the check mark the shell set
+    if (key) {
+        a->setShortcut(QKeySequence(QKeyCombination(Qt::ControlModifier,
+                                                    Qt::Key(QChar(key).toUpper().unicode()))));
+        a->setProperty("tbKey", int(QChar(key).toUpper().unicode()));
+    }
+    a->setProperty("tbQuit", quit);
+    QObject::connect(a, &QAction::triggered, a, [m, a] {
+        // A checkable action toggles itself; the mark is the shell's to set.
+        if (a->isCheckable()) a->setChecked(a->data().toBool());
+        if (inPopUp) return;
+        if (a->property("tbQuit").toBool()) {
+            PostQuitRequest();
+            return;
+        }
+        EventRecord ev;
+        ev.what = kMenuChoiceEvent;
+        ev.message = (uint32_t(uint16_t(m->id)) << 16) | uint16_t(ItemOf(m, a));
+        ev.when = TickCount();
+        ev.window = FrontWindow();
+        PostEvent(ev);
+    });
+    return a;
+}
+
+Menu* Make(int16_t id, const QString& title) {
+    auto* m = new Menu;
+    m->id = id;
+    m->qmenu = new QMenu(title);
+    return m;
+}
+
+}  // namespace
+
+MenuRef GetMenu(int16_t id) {
+    auto it = loaded.find(id);
+    if (it != loaded.end()) return it->second;
+    const QJsonObject* r = FindResource("MENU", id);
+    if (!r || !qApp) return nullptr;
+    Menu* m = Make(id, r->value("title").toString());
+    for (const QJsonValue v : r->value("items").toArray()) {
+        QJsonObject o = v.toObject();
+        QString key = o.value("key").toString();
+        QAction* a = MakeItem(m, o.value("text").toString(), key.isEmpty() ? 0 : key.at(0).toLatin1(),
+                              o.value("quit").toBool());
+        if (o.contains("enabled")) a->setEnabled(o.value("enabled").toBool());
+        m->qmenu->addAction(a);
+    }
+    loaded[id] = m;
+    return m;
+}
+
+MenuRef NewMenu(int16_t id, const unsigned char* title) {
+    if (!qApp) return nullptr;
+    return Make(id, FromCounted(title));
+}
+
+int16_t GetMenuID(MenuRef m) { return m ? m->id : 0; }
+
+void InsertMenu(MenuRef m, int16_t beforeId) {
+    if (!m || std::find(bar.begin(), bar.end(), m) != bar.end()) return;
+    auto at = std::find_if(bar.begin(), bar.end(), [&](Menu* b) { return beforeId && b->id == beforeId; });
+    bar.insert(at, m);
+}
+
+void AttachMenuBar(Window* w) {
+    if (!w->menuBar) return;
+    QRect content = ContentGlobalRect(w);
+    w->menuBar->clear();
+    for (Menu* m : bar) w->menuBar->addMenu(m->qmenu);
+    // The content keeps its place and size; the frame grows by the bar.
+    int mb = w->frame->menuBarHeight();
+    if (w->growable) w->frame->setMinimumSize(w->minWidth, w->minHeight + mb);
+    else w->frame->setFixedSize(w->width, w->height + mb);
+    w->frame->setGeometry(QRect(content.left(), content.top() - mb, w->width, w->height + mb));
+    w->frame->layoutChildren();
+}
+
+void DrawMenuBar() {
+    for (Window* w : WindowList()) AttachMenuBar(w);
+}
+
+void HiliteMenu(int16_t) {}
+
+void InsertMenuItem(MenuRef m, const unsigned char* text, int16_t afterItem) {
+    if (!m) return;
+    QAction* a = MakeItem(m, FromCounted(text), 0, false);
+    QAction* before = ItemAction(m, int16_t(std::max<int>(afterItem, 0) + 1));
+    m->qmenu->insertAction(before, a);  // nullptr: at the end
+}
+
+void AppendMenuItemText(MenuRef m, const unsigned char* text) {
+    if (m) m->qmenu->addAction(MakeItem(m, FromCounted(text), 0, false));
+}
+
+void DeleteMenuItem(MenuRef m, int16_t item) {
+    if (QAction* a = ItemAction(m, item)) {
+        m->qmenu->removeAction(a);
+        delete a;
+    }
+}
+
+int16_t CountMenuItems(MenuRef m) { return m ? int16_t(m->qmenu->actions().size()) : 0; }
+
+void GetMenuItemText(MenuRef m, int16_t item, unsigned char* text) {
+    QAction* a = ItemAction(m, item);
+    ToCounted(a && !a->isSeparator() ? a->text() : QString(), text);
+}
+
+void SetMenuItemText(MenuRef m, int16_t item, const unsigned char* text) {
+    if (QAction* a = ItemAction(m, item)) a->setText(FromCounted(text));
+}
+
+void EnableMenuItem(MenuRef m, int16_t item) {
+    if (m && item == 0) m->qmenu->menuAction()->setEnabled(true);
+    else if (QAction* a = ItemAction(m, item)) a->setEnabled(true);
+}
+
+void DisableMenuItem(MenuRef m, int16_t item) {
+    if (m && item == 0) m->qmenu->menuAction()->setEnabled(false);
+    else if (QAction* a = ItemAction(m, item)) a->setEnabled(false);
+}
+
+bool IsMenuItemEnabled(MenuRef m, int16_t item) {
+    if (m && item == 0) return m->qmenu->menuAction()->isEnabled();
+    QAction* a = ItemAction(m, item);
+    return a && a->isEnabled();
+}
+
+void CheckMenuItem(MenuRef m, int16_t item, bool checked) {
+    QAction* a = ItemAction(m, item);
+    if (!a || a->isSeparator()) return;
+    a->setData(checked);
+    a->setCheckable(true);
+    a->setChecked(checked);
+}
+
+bool IsMenuItemChecked(MenuRef m, int16_t item) {
+    QAction* a = ItemAction(m, item);
+    return a && a->isCheckable() && a->isChecked();
+}
+
+char GetItemCmd(MenuRef m, int16_t item) {
+    QAction* a = ItemAction(m, item);
+    return a ? char(a->property("tbKey").toInt()) : '\0';
+}
+
+int32_t MenuKey(char c) {
+    if (!c) return 0;
+    int key = QChar(c).toUpper().unicode();
+    for (Menu* m : bar) {
+        if (!m->qmenu->menuAction()->isEnabled()) continue;
+        const auto acts = m->qmenu->actions();
+        for (int i = 0; i < acts.size(); ++i) {
+            if (acts[i]->property("tbKey").toInt() == key && acts[i]->isEnabled())
+                return (int32_t(m->id) << 16) | (i + 1);
+        }
+    }
+    return 0;
+}
+
+int32_t MenuSelect(Point) { return 0; }
+
+int32_t PopUpMenuSelect(MenuRef m, Point global) {
+    if (!m) return 0;
+    if (popUpInjected) {
+        popUpInjected = false;
+        QAction* a = ItemAction(m, popUpItem);
+        if (!a || !a->isEnabled() || a->isSeparator()) return 0;
+        return (int32_t(m->id) << 16) | popUpItem;
+    }
+    inPopUp = true;
+    QAction* a = m->qmenu->exec(QPoint(global.h, global.v));
+    inPopUp = false;
+    if (!a) return 0;
+    return (int32_t(m->id) << 16) | ItemOf(m, a);
+}
+
+void InjectMenuChoice(int16_t menuId, int16_t item) {
+    auto it = loaded.find(menuId);
+    if (it == loaded.end()) return;
+    if (!it->second->qmenu->menuAction()->isEnabled()) return;
+    QAction* a = ItemAction(it->second, item);
+    if (a && a->isEnabled() && !a->isSeparator()) a->trigger();
+}
+
+void InjectPopUpChoice(int16_t item) {
+    popUpInjected = true;
+    popUpItem = item;
+}
+
+}  // namespace toolbox

@@ -1,0 +1,619 @@
+// Windows, ports and QuickDraw-style port drawing.
+//
+// Index:
+//   [SECTION] Frame and content widgets
+//   [SECTION] Window list, creation, disposal
+//   [SECTION] Showing, ordering, hit testing
+//   [SECTION] Titles, refcons, geometry, zoom
+//   [SECTION] The current port and coordinates
+//   [SECTION] QuickDraw text and pen drawing
+//   [SECTION] Cursor, screen, test support
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QFontMetricsF>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QPaintEvent>
+#include <QScreen>
+
+#include <algorithm>
+
+#include "toolbox/draw_qt.h"
+#include "toolbox/internal.h"
+#include "toolbox/windows.h"
+
+namespace toolbox {
+
+// [SECTION] Frame and content widgets
+
+ContentView::ContentView(Window* w, QWidget* parent) : QWidget(parent), win(w) {
+    setMouseTracking(true);  // GetMouse follows the pointer without a press (readout)
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void ContentView::paintEvent(QPaintEvent* e) {
+    QPainter p(this);
+    p.fillRect(e->rect(), Qt::white);
+    p.drawImage(QPointF(0, 0), win->image);
+}
+
+void ContentView::resizeEvent(QResizeEvent*) {
+    // A size we did not ask for comes from the window manager.
+    if (width() == win->width && height() == win->height) return;
+    bool ours = QSize(width(), height()) == win->requestedSize;
+    win->width = width();
+    win->height = height();
+    SyncImageToView(win);
+    if (!ours && win->visible && !win->dialog) {
+        EventRecord ev;
+        ev.what = kWindowResizeEvent;
+        ev.when = TickCount();
+        ev.window = win;
+        PostEvent(ev);
+    }
+}
+
+FrameWidget::FrameWidget(Window* w) : QWidget(nullptr, Qt::Window), win(w) {}
+
+int FrameWidget::menuBarHeight() const {
+    if (!win->menuBar || win->menuBar->actions().isEmpty()) return 0;
+    return win->menuBar->sizeHint().height();
+}
+
+void FrameWidget::layoutChildren() {
+    int mb = menuBarHeight();
+    if (win->menuBar) {
+        win->menuBar->setVisible(mb > 0);
+        win->menuBar->setGeometry(0, 0, width(), mb);
+    }
+    if (win->view) win->view->setGeometry(0, mb, width(), std::max(0, height() - mb));
+}
+
+void FrameWidget::resizeEvent(QResizeEvent*) { layoutChildren(); }
+
+void FrameWidget::closeEvent(QCloseEvent* e) {
+    // The close button only asks: the shell decides (hide the window, mark the plot hidden).
+    e->ignore();
+    if (win->dialog || win->isAlert || !win->goAway) return;
+    EventRecord ev;
+    ev.what = kWindowCloseEvent;
+    ev.when = TickCount();
+    ev.window = win;
+    PostEvent(ev);
+}
+
+void FrameWidget::changeEvent(QEvent* e) {
+    if (e->type() == QEvent::WindowStateChange && !win->dialog && !win->isAlert) {
+        auto* sc = static_cast<QWindowStateChangeEvent*>(e);
+        bool was = sc->oldState() & Qt::WindowMaximized;
+        bool now = windowState() & Qt::WindowMaximized;
+        if (was != now) {
+            EventRecord ev;
+            ev.what = kWindowZoomEvent;
+            ev.when = TickCount();
+            ev.window = win;
+            PostEvent(ev);
+        }
+    }
+    QWidget::changeEvent(e);
+}
+
+// [SECTION] Window list, creation, disposal
+
+std::vector<Window*>& WindowList() {
+    static std::vector<Window*> list;
+    return list;
+}
+
+bool IsOurWindow(const Window* w) {
+    if (!w) return false;
+    auto& l = WindowList();
+    return std::find(l.begin(), l.end(), w) != l.end();
+}
+
+Window* WindowOfObject(QObject* obj) {
+    auto* widget = static_cast<QWidget*>(obj);
+    QWidget* top = widget->window();
+    if (auto* f = dynamic_cast<FrameWidget*>(top)) return f->win;
+    return nullptr;
+}
+
+void BringToFrontOfList(Window* w) {
+    auto& l = WindowList();
+    auto it = std::find(l.begin(), l.end(), w);
+    if (it == l.end()) return;
+    l.erase(it);
+    l.insert(l.begin(), w);
+}
+
+void SyncImageToView(Window* w) {
+    if (w->openContext) {
+        w->resizePending = true;  // the painter still draws into the old image
+        return;
+    }
+    w->resizePending = false;
+    qreal dpr = w->view ? w->view->devicePixelRatioF() : 1.0;
+    QSize px(std::max(1, int(w->width * dpr + 0.5)), std::max(1, int(w->height * dpr + 0.5)));
+    if (w->image.size() == px && w->image.devicePixelRatio() == dpr) return;
+    QImage next(px, QImage::Format_RGB32);
+    next.setDevicePixelRatio(dpr);
+    next.fill(Qt::white);
+    if (!w->image.isNull()) {
+        QPainter p(&next);
+        p.drawImage(QPointF(0, 0), w->image);
+    }
+    w->image = std::move(next);
+}
+
+Window* MakeWindow(const QString& title, int width, int height, bool withMenuBar, bool growable,
+                   bool goAway, Qt::WindowFlags extraFlags) {
+    auto* w = new Window;
+    w->frame = new FrameWidget(w);
+    if (extraFlags) w->frame->setWindowFlags(Qt::Window | extraFlags);
+    w->frame->setWindowTitle(title);
+    w->view = new ContentView(w, w->frame);
+    if (withMenuBar) {
+        w->menuBar = new QMenuBar(w->frame);
+        w->menuBar->setNativeMenuBar(false);
+    }
+    w->growable = growable;
+    w->goAway = goAway;
+    w->width = std::max(1, width);
+    w->height = std::max(1, height);
+    w->requestedSize = QSize(w->width, w->height);
+    WindowList().insert(WindowList().begin(), w);
+    if (withMenuBar) AttachMenuBar(w);
+    int mb = w->frame->menuBarHeight();
+    w->frame->resize(w->width, w->height + mb);
+    w->frame->layoutChildren();
+    if (growable) {
+        w->frame->setMinimumSize(w->minWidth, w->minHeight + mb);
+    } else {
+        w->frame->setFixedSize(w->width, w->height + mb);
+    }
+    SyncImageToView(w);
+    return w;
+}
+
+namespace {
+int Int(const QJsonObject& o, const char* key, int fallback) {
+    return o.contains(key) ? o.value(key).toInt(fallback) : fallback;
+}
+bool Bool(const QJsonObject& o, const char* key, bool fallback) {
+    return o.contains(key) ? o.value(key).toBool(fallback) : fallback;
+}
+}  // namespace
+
+WindowRef GetNewCWindow(int16_t id, WindowRef) {
+    const QJsonObject* t = FindResource("WIND", id);
+    if (!t || !qApp) return nullptr;
+    QJsonArray b = t->value("bounds").toArray();  // top, left, bottom, right
+    int top = b.size() == 4 ? b[0].toInt() : 60, left = b.size() == 4 ? b[1].toInt() : 40;
+    int bottom = b.size() == 4 ? b[2].toInt() : 360, right = b.size() == 4 ? b[3].toInt() : 440;
+    Window* w = MakeWindow(t->value("title").toString(), right - left, bottom - top,
+                           Bool(*t, "menuBar", true), Bool(*t, "grow", true),
+                           Bool(*t, "goAway", true));
+    w->refCon = Int(*t, "refCon", 0);
+    MoveWindow(w, int16_t(left), int16_t(top), false);
+    return w;
+}
+
+WindowRef NewWindow(const Rect& bounds, const unsigned char* title, bool visible, bool goAwayFlag,
+                    long refCon) {
+    if (!qApp) return nullptr;
+    Window* w = MakeWindow(FromCounted(title), bounds.right - bounds.left, bounds.bottom - bounds.top,
+                           false, false, goAwayFlag);
+    w->refCon = refCon;
+    MoveWindow(w, bounds.left, bounds.top, true);
+    if (visible) SelectWindow(w);
+    return w;
+}
+
+void DisposeWindow(WindowRef w) {
+    if (!IsOurWindow(w)) return;
+    if (CurrentPort() == w) SetPort(nullptr);
+    auto& l = WindowList();
+    l.erase(std::find(l.begin(), l.end(), w));
+    ForgetEventsOf(w);
+    DisposeControlsOf(w);
+    w->frame->hide();
+    delete w->frame;  // deletes the view and the menu bar with it
+    delete w;
+}
+
+// [SECTION] Showing, ordering, hit testing
+
+void PostUpdate(Window* w) {
+    if (w->updatePending) return;
+    w->updatePending = true;
+    EventRecord ev;
+    ev.what = updateEvt;
+    ev.when = TickCount();
+    ev.window = w;
+    PostEvent(ev);
+}
+
+void FlushWindow(Window* w) {
+    if (IsOurWindow(w) && w->view) w->view->update();
+}
+
+void ShowWindow(WindowRef w) {
+    if (!IsOurWindow(w) || w->visible) return;
+    w->visible = true;
+    w->frame->show();
+    PostUpdate(w);
+}
+
+void HideWindow(WindowRef w) {
+    if (!IsOurWindow(w) || !w->visible) return;
+    w->visible = false;
+    w->frame->hide();
+}
+
+bool IsWindowVisible(WindowRef w) { return IsOurWindow(w) && w->visible; }
+
+void SelectWindow(WindowRef w) {
+    if (!IsOurWindow(w)) return;
+    ShowWindow(w);
+    BringToFrontOfList(w);
+    // The offscreen platform has no stacking; it only complains about raise().
+    static const bool stacking = QGuiApplication::platformName() != QLatin1String("offscreen");
+    if (stacking) w->frame->raise();
+    w->frame->activateWindow();
+}
+
+WindowRef FrontWindow() {
+    for (Window* w : WindowList())
+        if (w->visible) return w;
+    return nullptr;
+}
+
+QRect ContentGlobalRect(const Window* w) {
+    QRect g = w->frame->geometry();
+    return QRect(g.left(), g.top() + w->frame->menuBarHeight(), w->width, w->height);
+}
+
+int16_t FindWindow(Point global, WindowRef* out) {
+    QPoint p(global.h, global.v);
+    for (Window* w : WindowList()) {
+        if (!w->visible) continue;
+        if (ContentGlobalRect(w).contains(p)) {
+            if (out) *out = w;
+            return inContent;
+        }
+        QRect g = w->frame->geometry();
+        if (g.contains(p)) {  // the rest of the client area is the menu bar
+            if (out) *out = w;
+            return inMenuBar;
+        }
+        if (w->frame->frameGeometry().contains(p)) {
+            if (out) *out = w;
+            return inDrag;
+        }
+    }
+    if (out) *out = nullptr;
+    return inDesk;
+}
+
+// [SECTION] Titles, refcons, geometry, zoom
+
+void SetWRefCon(WindowRef w, long refCon) {
+    if (IsOurWindow(w)) w->refCon = refCon;
+}
+long GetWRefCon(WindowRef w) { return IsOurWindow(w) ? w->refCon : 0; }
+
+void SetWTitle(WindowRef w, const unsigned char* title) {
+    if (IsOurWindow(w)) w->frame->setWindowTitle(FromCounted(title));
+}
+
+void GetWTitle(WindowRef w, unsigned char* title) {
+    ToCounted(IsOurWindow(w) ? w->frame->windowTitle() : QString(), title);
+}
+
+void MoveWindow(WindowRef w, int16_t h, int16_t v, bool front) {
+    if (!IsOurWindow(w)) return;
+    int mb = w->frame->menuBarHeight();
+    w->frame->setGeometry(QRect(h, v - mb, w->width, w->height + mb));
+    if (front) SelectWindow(w);
+}
+
+void SizeWindow(WindowRef w, int16_t width, int16_t height, bool update) {
+    if (!IsOurWindow(w)) return;
+    int nw = std::max<int>(width, w->minWidth), nh = std::max<int>(height, w->minHeight);
+    int mb = w->frame->menuBarHeight();
+    w->requestedSize = QSize(nw, nh);
+    w->width = nw;
+    w->height = nh;
+    if (!w->growable) w->frame->setFixedSize(nw, nh + mb);
+    w->frame->resize(nw, nh + mb);
+    w->frame->layoutChildren();
+    SyncImageToView(w);
+    if (update) PostUpdate(w);
+}
+
+void SetWindowMinSize(WindowRef w, int16_t width, int16_t height) {
+    if (!IsOurWindow(w)) return;
+    w->minWidth = std::max<int16_t>(1, width);
+    w->minHeight = std::max<int16_t>(1, height);
+    if (w->growable) w->frame->setMinimumSize(w->minWidth, w->minHeight + w->frame->menuBarHeight());
+}
+
+void GetWindowPortBounds(WindowRef w, Rect* bounds) {
+    *bounds = Rect{};
+    if (!IsOurWindow(w)) return;
+    bounds->bottom = int16_t(w->height);
+    bounds->right = int16_t(w->width);
+}
+
+Point GetWindowContentOrigin(WindowRef w) {
+    if (!IsOurWindow(w)) return Point{};
+    QRect r = ContentGlobalRect(w);
+    return Point{int16_t(r.top()), int16_t(r.left())};
+}
+
+namespace {
+QSize IdealClipped(Window* w, int16_t iw, int16_t ih) {
+    QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
+    int mb = w->frame->menuBarHeight();
+    return QSize(std::min<int>(iw, avail.width()), std::min<int>(ih, avail.height() - mb));
+}
+}  // namespace
+
+bool IsWindowInStandardState(WindowRef w, int16_t idealWidth, int16_t idealHeight) {
+    if (!IsOurWindow(w)) return false;
+    return w->zoomed && QSize(w->width, w->height) == IdealClipped(w, idealWidth, idealHeight);
+}
+
+void ZoomWindowIdeal(WindowRef w, int16_t idealWidth, int16_t idealHeight) {
+    if (!IsOurWindow(w)) return;
+    if (w->frame->windowState() & Qt::WindowMaximized) w->frame->showNormal();
+    if (IsWindowInStandardState(w, idealWidth, idealHeight)) {
+        w->zoomed = false;
+        SizeWindow(w, int16_t(w->userRect.width()), int16_t(w->userRect.height()), true);
+        MoveWindow(w, int16_t(w->userRect.left()), int16_t(w->userRect.top()), false);
+    } else {
+        if (!w->zoomed) w->userRect = ContentGlobalRect(w);
+        w->zoomed = true;
+        QSize s = IdealClipped(w, idealWidth, idealHeight);
+        SizeWindow(w, int16_t(s.width()), int16_t(s.height()), true);
+    }
+}
+
+void InvalWindow(WindowRef w) {
+    if (IsOurWindow(w)) PostUpdate(w);
+}
+
+// [SECTION] The current port and coordinates
+
+namespace {
+Window* currentPort = nullptr;
+}
+
+Window* CurrentPort() { return IsOurWindow(currentPort) ? currentPort : nullptr; }
+void SetPortWindowPort(WindowRef w) { currentPort = w; }
+void SetPort(PortRef port) { currentPort = port; }
+void GetPort(PortRef* port) { *port = CurrentPort(); }
+PortRef GetWindowPort(WindowRef w) { return w; }
+
+void LocalToGlobal(Point* p) {
+    if (Window* w = CurrentPort()) {
+        Point o = GetWindowContentOrigin(w);
+        p->h = int16_t(p->h + o.h);
+        p->v = int16_t(p->v + o.v);
+    }
+}
+
+void GlobalToLocal(Point* p) {
+    if (Window* w = CurrentPort()) {
+        Point o = GetWindowContentOrigin(w);
+        p->h = int16_t(p->h - o.h);
+        p->v = int16_t(p->v - o.v);
+    }
+}
+
+void QDFlushPortBuffer(PortRef port) { FlushWindow(port); }
+
+// [SECTION] QuickDraw text and pen drawing
+
+PortPainter::PortPainter(Window* w, bool useClip) {
+    if (!w) return;
+    if (w->openContext) {
+        p_ = ContextPainter(w->openContext);
+        p_->save();
+        p_->resetTransform();
+        p_->setClipping(false);
+    } else {
+        own_.begin(&w->image);
+        p_ = &own_;
+    }
+    p_->setRenderHint(QPainter::Antialiasing, false);
+    if (useClip && !w->clip.isEmpty()) p_->setClipRect(w->clip);
+}
+
+PortPainter::~PortPainter() {
+    if (!p_) return;
+    if (p_ == &own_) own_.end();
+    else p_->restore();
+}
+
+namespace {
+
+QColor PenColor(Window* w) { return w->penPattern == 1 ? QColor(0xAA, 0xAA, 0xAA) : Qt::black; }
+
+QFont PortFont(Window* w) { return ToolboxFont(w->textSize > 0 ? w->textSize : 12); }
+
+QRect ToQRect(const Rect& r) { return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1)); }
+
+}  // namespace
+
+void TextSize(int size) {
+    if (Window* w = CurrentPort()) w->textSize = size;
+}
+
+void TextFont(int font) {
+    if (Window* w = CurrentPort()) w->textFont = font;
+}
+
+int16_t StringWidth(const unsigned char* text) {
+    Window* w = CurrentPort();
+    QFontMetricsF fm(ToolboxFont(w ? w->textSize : 12));
+    return int16_t(std::lround(fm.horizontalAdvance(FromCounted(text))));
+}
+
+void GetFontInfo(FontInfo* info) {
+    Window* w = CurrentPort();
+    QFontMetricsF fm(ToolboxFont(w ? w->textSize : 12));
+    info->ascent = int16_t(std::ceil(fm.ascent()));
+    info->descent = int16_t(std::ceil(fm.descent()));
+    info->widMax = int16_t(std::ceil(fm.maxWidth()));
+    info->leading = int16_t(std::lround(fm.leading()));
+}
+
+void MoveTo(int16_t h, int16_t v) {
+    if (Window* w = CurrentPort()) w->pen = QPoint(h, v);
+}
+
+void DrawString(const unsigned char* text) {
+    Window* w = CurrentPort();
+    if (!w) return;
+    QString s = FromCounted(text);
+    QFont f = PortFont(w);
+    {
+        PortPainter p(w);
+        p->setRenderHint(QPainter::TextAntialiasing, true);
+        p->setFont(f);
+        p->setPen(Qt::black);
+        p->drawText(w->pen, s);
+    }
+    w->pen.rx() += int(std::lround(QFontMetricsF(f).horizontalAdvance(s)));
+}
+
+void EraseRect(const Rect& r) {
+    Window* w = CurrentPort();
+    if (!w) return;
+    PortPainter p(w);
+    p->fillRect(ToQRect(r), Qt::white);
+}
+
+void PaintRect(const Rect& r) {
+    Window* w = CurrentPort();
+    if (!w) return;
+    PortPainter p(w);
+    if (w->penMode == 1) p->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    p->fillRect(ToQRect(r), PenColor(w));
+}
+
+void FrameRect(const Rect& r) {
+    Window* w = CurrentPort();
+    if (!w) return;
+    // Normalise so a rectangle dragged up or left frames the same pixels.
+    int l = std::min(r.left, r.right), rr = std::max(r.left, r.right);
+    int t = std::min(r.top, r.bottom), b = std::max(r.top, r.bottom);
+    if (rr - l <= 0 || b - t <= 0) return;
+    PortPainter p(w);
+    if (w->penMode == 1) p->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    QColor c = PenColor(w);
+    int pw = std::max(1, w->penWidth), ph = std::max(1, w->penHeight);
+    // Four non-overlapping bands, so an xor frame drawn twice leaves nothing behind.
+    int bandH = std::min(ph, (b - t + 1) / 2), bandW = std::min(pw, (rr - l + 1) / 2);
+    p->fillRect(QRect(l, t, rr - l, bandH), c);
+    if (b - t > bandH) p->fillRect(QRect(l, b - bandH, rr - l, bandH), c);
+    int innerT = t + bandH, innerH = (b - bandH) - innerT;
+    if (innerH > 0) {
+        p->fillRect(QRect(l, innerT, bandW, innerH), c);
+        if (rr - l > bandW) p->fillRect(QRect(rr - bandW, innerT, bandW, innerH), c);
+    }
+}
+
+void FrameRoundRect(const Rect& r, int16_t ovalWidth, int16_t ovalHeight) {
+    Window* w = CurrentPort();
+    if (!w) return;
+    PortPainter p(w);
+    p->setRenderHint(QPainter::Antialiasing, true);
+    int pw = std::max(1, w->penWidth);
+    p->setPen(QPen(PenColor(w), pw));
+    p->setBrush(Qt::NoBrush);
+    QRectF rf = QRectF(ToQRect(r)).adjusted(pw / 2.0, pw / 2.0, -pw / 2.0 + 1, -pw / 2.0 + 1);
+    p->drawRoundedRect(rf, ovalWidth / 2.0, ovalHeight / 2.0);
+}
+
+void InsetRect(Rect* r, int16_t dh, int16_t dv) {
+    r->left = int16_t(r->left + dh);
+    r->right = int16_t(r->right - dh);
+    r->top = int16_t(r->top + dv);
+    r->bottom = int16_t(r->bottom - dv);
+}
+
+void PenPat(int pattern) {
+    if (Window* w = CurrentPort()) w->penPattern = pattern;
+}
+
+void PenSize(int16_t width, int16_t height) {
+    if (Window* w = CurrentPort()) {
+        w->penWidth = width;
+        w->penHeight = height;
+    }
+}
+
+void PenMode(int mode) {
+    if (Window* w = CurrentPort()) w->penMode = mode;
+}
+
+void PenNormal() {
+    if (Window* w = CurrentPort()) {
+        w->penPattern = 0;
+        w->penWidth = w->penHeight = 1;
+        w->penMode = 0;
+    }
+}
+
+void ClipRect(const Rect& r) {
+    if (Window* w = CurrentPort()) w->clip = ToQRect(r);
+}
+
+// [SECTION] Cursor, screen, test support
+
+namespace {
+bool waitCursorShown = false;
+}
+
+void QDDisplayWaitCursor(bool on) {
+    if (!qApp) return;
+    bool& shown = waitCursorShown;
+    if (on && !shown) QApplication::setOverrideCursor(Qt::BusyCursor);
+    if (!on && shown) QApplication::restoreOverrideCursor();
+    shown = on;
+}
+
+void InitCursor() {
+    if (!qApp) return;
+    while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+    waitCursorShown = false;
+    for (Window* w : WindowList()) w->view->setCursor(Qt::ArrowCursor);
+}
+
+void GetAvailableWindowPositioningBounds(Rect* bounds) {
+    *bounds = Rect{};
+    if (!qApp || !QGuiApplication::primaryScreen()) return;
+    QRect a = QGuiApplication::primaryScreen()->availableGeometry();
+    bounds->top = int16_t(a.top());
+    bounds->left = int16_t(a.left());
+    bounds->bottom = int16_t(a.top() + a.height());
+    bounds->right = int16_t(a.left() + a.width());
+}
+
+uint32_t GetPortPixel(WindowRef w, int16_t h, int16_t v) {
+    if (!IsOurWindow(w)) return 0;
+    qreal dpr = w->image.devicePixelRatio();
+    int x = int(h * dpr), y = int(v * dpr);
+    if (x < 0 || y < 0 || x >= w->image.width() || y >= w->image.height()) return 0;
+    return w->image.pixel(x, y);
+}
+
+bool SavePortImage(WindowRef w, const char* pngPath) {
+    return IsOurWindow(w) && w->image.save(QString::fromLocal8Bit(pngPath), "PNG");
+}
+
+}  // namespace toolbox
