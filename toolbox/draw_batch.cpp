@@ -14,11 +14,9 @@
 #include <cstring>
 
 #include "toolbox/draw.h"
+#include "toolbox/draw_qt.h"
 
 namespace toolbox {
-
-QPainter* ContextPainter(ContextRef ctx);  // toolbox/draw_qt.h
-
 namespace {
 
 constexpr int kPhases = 4;            // sub-pixel positions per axis

@@ -5,6 +5,7 @@
 
 #include "numerics/alloc.h"
 #include "shell/app/alerts/alerts.h"
+#include "shell/app/dialog_toolkit.h"
 #include "shell/app/menus.h"
 #include "shell/app/screen.h"
 #include "shell/plot/frame.h"
@@ -28,17 +29,6 @@ int32_t Saturate32(int64_t v) {
 int16_t Saturate16(int64_t v) {
     return v > INT16_MAX ? INT16_MAX : (v < INT16_MIN ? INT16_MIN : static_cast<int16_t>(v));
 }
-
-// Centres a window's content on the usable screen area.
-void CenterOnScreen(toolbox::WindowRef w) {
-    toolbox::Rect bounds;
-    toolbox::GetWindowPortBounds(w, &bounds);
-    const int width = bounds.right - bounds.left, height = bounds.bottom - bounds.top;
-    const int h = dragRect.left + (dragRect.right - dragRect.left - width) / 2;
-    const int v = dragRect.top + (dragRect.bottom - dragRect.top - height) / 2;
-    toolbox::MoveWindow(w, Saturate16(h), Saturate16(v), false);
-}
-
 }  // namespace
 
 void ComputeWindowData(PlotRecord& pd, int16_t width, int16_t height) {
@@ -72,7 +62,7 @@ void SetUpPlotWindows() {
         if (!w) ErrorAlert("Can't get new window");
         toolbox::SetWRefCon(w, p);
         toolbox::SetWindowMinSize(w, kMinPlotWidth, kMinPlotHeight);
-        CenterOnScreen(w);
+        CenterWindow(w);
         if (CheckPlotData(p)) ErrorAlert("Bad Plot Data");
 
         PlotRecord& pd = pData[p];
