@@ -50,11 +50,13 @@ struct Dialog {
     std::deque<int16_t> hits;
     int16_t defaultItem = 1;
     int16_t cancelItem = 0;
+    int16_t selectedItem = 0;  // the field SelectDialogItemText last focused
 };
 
 namespace {
 
 std::vector<Dialog*> dialogs;  // oldest first
+ModalIdleHook modalIdleHook = nullptr;
 
 bool Valid(DialogRef d) { return d && std::find(dialogs.begin(), dialogs.end(), d) != dialogs.end(); }
 
@@ -309,6 +311,7 @@ void SelectDialogItemText(DialogRef d, int16_t item, int16_t start, int16_t end)
     int s = std::clamp<int>(start, 0, len), t = std::clamp<int>(end, 0, len);
     e->setFocus();
     e->setSelection(s, std::max(0, t - s));
+    d->selectedItem = item;
 }
 
 void ModalDialog(ModalFilterProc filter, int16_t* itemHit) {
@@ -336,6 +339,10 @@ void ModalDialog(ModalFilterProc filter, int16_t* itemHit) {
             continue;
         }
         if (!d->hits.empty()) continue;
+        if (modalIdleHook) {
+            modalIdleHook(d);
+            continue;
+        }
         if (!qApp) return;
         IdleBriefly();
     }
@@ -378,6 +385,19 @@ void InjectDialogKey(DialogRef d, int key) {
     if (!target) target = d->window->view;
     QKeyEvent press(QEvent::KeyPress, qt, Qt::NoModifier);
     QCoreApplication::sendEvent(target, &press);
+}
+
+ModalIdleHook SetModalIdleHook(ModalIdleHook hook) {
+    ModalIdleHook old = modalIdleHook;
+    modalIdleHook = hook;
+    return old;
+}
+
+int16_t GetDialogSelectedItem(DialogRef d) { return Valid(d) ? d->selectedItem : int16_t(0); }
+
+bool SaveDialogSnapshot(DialogRef d, const char* pngPath) {
+    if (!Valid(d) || !pngPath) return false;
+    return d->window->frame->grab().save(QString::fromLocal8Bit(pngPath), "PNG");
 }
 
 }  // namespace toolbox

@@ -68,5 +68,14 @@ void ModalDialog(ModalFilterProc filter, int16_t* itemHit);
 void InjectDialogClick(DialogRef d, int16_t item);
 void InjectDialogTyping(DialogRef d, int16_t item, const char* text);
 void InjectDialogKey(DialogRef d, int key);
+// Test support: called by ModalDialog, with the dialog it runs, whenever it has nothing
+// to report and would wait for input; the hook injects the next input (a script), so a
+// modal loop runs without a user. nullptr (the default) waits for real input.
+using ModalIdleHook = void (*)(DialogRef dialog);
+ModalIdleHook SetModalIdleHook(ModalIdleHook hook);
+// Test support: the edit field last given the focus by SelectDialogItemText (0: none yet).
+int16_t GetDialogSelectedItem(DialogRef d);
+// Test support: the dialog's window as it looks on screen (its widgets drawn), as a PNG.
+bool SaveDialogSnapshot(DialogRef d, const char* pngPath);
 
 }  // namespace toolbox
