@@ -11,12 +11,20 @@ namespace {
 // Shows a page until its item 1 is hit, then closes it.
 void RunPage(int16_t id) {
     toolbox::DialogRef dialog = PutUpDialog(id);
+    toolbox::SetDialogCancelItem(dialog, 1);  // Escape and the close button leave the page
     int16_t itemHit = 0;
     do {
         toolbox::ModalDialog(nullptr, &itemHit);
     } while (itemHit != 1);
     toolbox::FlushEvents(toolbox::everyEvent, 0);
     toolbox::DisposeDialog(dialog);
+}
+
+// The topics' item 2 is a topic button, not Cancel: Escape must close, not open a page.
+toolbox::DialogRef PutUpTopics() {
+    toolbox::DialogRef topics = PutUpDialog(128);
+    toolbox::SetDialogCancelItem(topics, 1);
+    return topics;
 }
 
 }  // namespace
@@ -26,7 +34,7 @@ void DoInformationDialog() { RunPage(129); }
 void DoNotesDialog() { RunPage(250); }
 
 void DoTopicsDialog() {
-    toolbox::DialogRef topics = PutUpDialog(128);
+    toolbox::DialogRef topics = PutUpTopics();
     int16_t itemHit = 0;
     for (;;) {
         toolbox::ModalDialog(nullptr, &itemHit);
@@ -36,7 +44,7 @@ void DoTopicsDialog() {
         toolbox::FlushEvents(toolbox::everyEvent, 0);
         toolbox::DisposeDialog(topics);
         RunPage(static_cast<int16_t>(249 + itemHit));
-        topics = PutUpDialog(128);
+        topics = PutUpTopics();
     }
     toolbox::FlushEvents(toolbox::everyEvent, 0);
     toolbox::DisposeDialog(topics);

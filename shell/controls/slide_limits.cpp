@@ -17,11 +17,21 @@ struct SliderItems {
     int16_t max, value, min;
 };
 constexpr SliderItems kItems[kSliderCount] = {{5, 7, 9}, {12, 13, 14}, {15, 16, 17}, {18, 19, 20}};
+// Static column headings of the layout; they name each slider's parameter.
+constexpr int16_t kHeadings[kSliderCount] = {10, 11, 21, 22};
+
+void NameColumns(toolbox::DialogRef dialog) {
+    for (int i = 0; i < kSliderCount; ++i) {
+        if (toolbox::GetDialogItemKind(dialog, kHeadings[i]) != toolbox::kStaticTextDialogItem) continue;
+        if (parameterName[i][0] > 0) SetVarText(dialog, kHeadings[i], parameterName[i]);
+    }
+}
 
 }  // namespace
 
 void SlideLimits() {
     toolbox::DialogRef dialog = PutUpDialog(132);
+    NameColumns(dialog);
     int16_t select = 5;
     int16_t itemHit = 0;
     for (;;) {
