@@ -1,0 +1,489 @@
+// The model's settings, odor input, time step, trial analysis and plot definitions, on
+// the shared network. Each test puts back the state it changed.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "model/piriform.h"
+#include "shell/controls/console.h"
+#include "shell/plot/plot_record.h"
+#include "shell/pstring.h"
+#include "shell/run/registries.h"
+#include "shell/run/run.h"
+#include "tests/model/network_env.h"
+
+namespace {
+
+using namespace model;
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+class Model : public testing::Test {
+protected:
+    static void SetUpTestSuite() { modeltest::EnsureNetwork(); }
+    void SetUp() override {
+        std::memcpy(savedParameters, shell::parameter, sizeof savedParameters);
+        std::memcpy(savedButtons, shell::button, sizeof savedButtons);
+        for (int p = 0; p < 9; ++p) savedVisible[p] = shell::pData[p].visible;
+        shell::ClearConsoleLog();
+        SetParameterValues();
+    }
+    void TearDown() override {
+        snapshot.Restore();
+        std::memcpy(shell::parameter, savedParameters, sizeof savedParameters);
+        std::memcpy(shell::button, savedButtons, sizeof savedButtons);
+        for (int p = 0; p < 9; ++p) shell::pData[p].visible = savedVisible[p];
+        SetParameterValues();
+    }
+    // A quiet network: every cell at rest, no input, no bias, no mitral schedule left.
+    static void Quiet() {
+        for (int i = 0; i < kPaddedCells; ++i) {
+            V[i] = -65;
+            tSLS[i] = gEx[i] = gMit[i] = gInFF[i] = gInFB[i] = iBias[i] = r[i] = 0;
+        }
+        BeforeRun();
+        for (int i = 0; i < kCells; ++i) iBias[i] = 0;
+        iT = -1;
+        trialCounts = {};
+    }
+    std::vector<std::string> Console() const {
+        std::vector<std::string> lines;
+        for (const auto& l : shell::ConsoleLog()) lines.push_back(l.label);
+        return lines;
+    }
+    modeltest::Snapshot snapshot;
+    double savedParameters[shell::kParameterCount];
+    bool savedButtons[shell::kModelButtons + 1];
+    bool savedVisible[9];
+};
+
+// ---- settings ----
+
+TEST_F(Model, ParametersBecomeIndicesWithoutOverflow) {
+    struct Case { int slot; double value; int32_t* variable; int32_t expected; };
+    const Case cases[] = {
+        {kOdor, 150, &iOdor, 99},          {kOdor, -3, &iOdor, 0},
+        {kOdor, 7.9, &iOdor, 7},           {kOdor, kNaN, &iOdor, 0},
+        {kOdor, 1e300, &iOdor, 99},        {kPyrPlot, 20000, &iPlot, 12449},
+        {kPyrPlot, -1e300, &iPlot, 0},     {kPyrPlot, kNaN, &iPlot, 0},
+        {kMBackground, 0, &nLotBackSpikes, 0},
+        {kMBackground, 1.5, &nLotBackSpikes, 10124},
+        {kMBackground, -2, &nLotBackSpikes, 0},
+        {kMBackground, kNaN, &nLotBackSpikes, 0},
+        {kMBackground, 1e12, &nLotBackSpikes, 3000 * 1000},  // what the schedule holds
+    };
+    for (const Case& c : cases) {
+        const double saved = shell::parameter[c.slot];
+        shell::parameter[c.slot] = c.value;
+        SetParameterValues();
+        EXPECT_EQ(*c.variable, c.expected) << "slot " << c.slot << " value " << c.value;
+        shell::parameter[c.slot] = saved;
+    }
+}
+
+TEST_F(Model, BiasFollowsTheParametersForPyramidalCellsOnly) {
+    shell::parameter[kIbias] = -0.5;
+    shell::parameter[kIbiasVar] = 2.0;
+    SetParameterValues();
+    for (int i = 0; i < kPyramidal; ++i) ASSERT_EQ(iBias[i], -0.5 + 2.0 * randSig[i]);
+    for (int i = kPyramidal; i < kCells; ++i) ASSERT_EQ(iBias[i], 0.0);
+}
+
+TEST_F(Model, DeclaresItsButtonsSlidersAndParameters) {
+    const char* off[] = {"", "Continuous", "Recurrent", "FFI", "Fix Odor", "Parameters"};
+    const char* on[] = {"", "Once", "No Recurrent", "No FFI", "Step Odor", "Parameters"};
+    SetUpButtons();
+    for (int b = 1; b <= 5; ++b) {
+        EXPECT_EQ(shell::PToString(shell::buttonOffName[b]), off[b]);
+        EXPECT_EQ(shell::PToString(shell::buttonOnName[b]), on[b]);
+        EXPECT_EQ(shell::button[b], b == 4);
+    }
+    const double high[] = {4, 10, 10, 50};
+    for (int s = 0; s < 4; ++s) EXPECT_EQ(shell::slideMax[s], high[s]);
+    SetUpParameters();
+    const char* names[] = {"c", "gP2FB", "gP2P", "gM2P", "gM2FF", "gFFI", "gFBI",
+                           "Ibias", "IbiasVar", "threshold", "MBackground", "Odor", "PyrPlot"};
+    const double values[] = {1.5, 1.0, 0.25, 10, 10, 10, 10, -0.5, 2.0, 0, 1.5, 0, 256};
+    for (int i = 0; i < 13; ++i) {
+        EXPECT_EQ(shell::PToString(shell::parameterName[i]), names[i]);
+        EXPECT_EQ(shell::parameter[i], values[i]);
+    }
+    EXPECT_EQ(shell::PToString(shell::parameterName[13]), "");
+}
+
+// ---- odor input ----
+
+TEST_F(Model, ScheduleIsEmptyWithoutBackgroundAndWithoutConcentration) {
+    shell::parameter[kMBackground] = 0;
+    shell::parameter[kC] = 0;
+    SetParameterValues();
+    NewOdorVexp();
+    for (int s = 0; s < tSn; ++s) ASSERT_EQ(nS[s], 0) << "slot " << s;
+}
+
+TEST_F(Model, OdorSpikesStartAtTheGlomerulusLatency) {
+    std::vector<double> saved(tLOT[iOdor], tLOT[iOdor] + kGlomeruli);
+    shell::parameter[kMBackground] = 0;
+    SetParameterValues();
+    for (int g = 0; g < kGlomeruli; ++g) tLOT[iOdor][g] = 0.45;  // latency 0.3 s: too late
+    NewOdorVexp();
+    for (int s = 0; s < tSn; ++s) ASSERT_EQ(nS[s], 0);
+    for (int g = 0; g < kGlomeruli; ++g) tLOT[iOdor][g] = 0;  // active from the onset
+    NewOdorVexp();
+    EXPECT_GT(nS[2000], 0);
+    for (int s = 2001; s < tSn; ++s) ASSERT_EQ(nS[s], 0) << "slot " << s;
+    std::copy(saved.begin(), saved.end(), tLOT[iOdor]);
+}
+
+TEST_F(Model, AnOverfullScheduleDropsSpikesAndStaysWithinItsSlots) {
+    shell::parameter[kMBackground] = 1e9;
+    SetParameterValues();
+    trialCounts = {};
+    NewOdorVexp();
+    for (int s = 0; s < tSn; ++s) ASSERT_LE(nS[s], kSlotRoom);
+    EXPECT_GT(trialCounts.mitralDropped, 0);
+}
+
+TEST_F(Model, StepModeCyclesAndFixedModeKeepsTheOdor) {
+    modeltest::InRun([] {
+        shell::button[4] = true;
+        shell::parameter[kOdor] = 99;
+        BeforeRun();
+        BeforePlot();
+        EXPECT_EQ(iOdor, 0);
+        BeforePlot();
+        EXPECT_EQ(iOdor, 1);
+        shell::button[4] = false;
+        shell::parameter[kOdor] = 42;
+        BeforeRun();
+        BeforePlot();
+        EXPECT_EQ(iOdor, 42);
+        BeforePlot();
+        EXPECT_EQ(iOdor, 42);
+    });
+}
+
+TEST_F(Model, TheMitralRasterShowsEveryScheduledSpike) {
+    shell::pData[5].visible = true;
+    modeltest::InRun([] {
+        BeforeRun();
+        BeforePlot();
+        int scheduled = 0;
+        for (int s = 0; s < tSn; ++s) scheduled += nS[s];
+        EXPECT_EQ(shell::pData[5].tableTotal[1], scheduled);
+        EXPECT_EQ(iT, tSn - 1);
+    });
+}
+
+// ---- time step ----
+
+TEST_F(Model, ACellAtRestStaysExactlyAtRest) {
+    Quiet();
+    for (int n = 0; n < 500; ++n) RunOneStep();
+    for (int i = 0; i < kCells; ++i) ASSERT_EQ(V[i], -65.0) << "cell " << i;
+}
+
+TEST_F(Model, ABiasedCellFiresIsHeldTenStepsAndIntegratesAgain) {
+    Quiet();
+    dGExEx = dGExIn = 0;  // the spike goes nowhere that matters
+    iBias[5] = 20;
+    std::vector<double> v;
+    for (int n = 0; n < 400; ++n) {
+        RunOneStep();
+        v.push_back(V[5]);
+    }
+    int fired = -1;
+    for (int n = 1; n < 400; ++n)
+        if (v[n] == -65 && v[n - 1] > -65) {
+            fired = n;
+            break;
+        }
+    ASSERT_GT(fired, 0) << "never fired";
+    EXPECT_LT(v[fired - 1], -50.0);  // reset happens in the step that crossed -50
+    for (int k = 1; k <= 10; ++k) EXPECT_EQ(v[fired + k], -65.0) << "step " << k;
+    EXPECT_GT(v[fired + 11], -65.0);
+}
+
+TEST_F(Model, StrongInhibitionStopsAtMinus75) {
+    Quiet();
+    gInFB[7] = 1000;
+    for (int n = 0; n < 300; ++n) {
+        RunOneStep();
+        ASSERT_GE(V[7], -75.0);
+    }
+    EXPECT_EQ(V[7], -75.0);
+}
+
+TEST_F(Model, NoRecurrentAndNoFfiSilenceTheirSpikes) {
+    Quiet();
+    shell::button[2] = true;
+    shell::button[3] = true;
+    for (int i = 0; i < 50; ++i) iBias[i] = 30;                 // pyramidal cells fire
+    for (int i = kFirstFfin; i < kFirstFfin + 50; ++i) iBias[i] = 30;  // and FFINs
+    for (int n = 0; n < 300; ++n) {
+        RunOneStep();
+        for (int i = 0; i < kCells; ++i) {
+            ASSERT_EQ(gEx[i], 0.0);
+            ASSERT_EQ(gInFF[i], 0.0);
+        }
+    }
+    EXPECT_GT(trialCounts.pyramidalSpikes, 0);
+    EXPECT_GT(trialCounts.ffinSpikes, 0);
+    EXPECT_EQ(trialCounts.fbinSpikes, 0);  // no excitation reaches them
+}
+
+TEST_F(Model, AMitralSpikeRaisesItsTargetsInput) {
+    Quiet();
+    int m = -1, copies = 0;
+    for (int c = 0; c < kMitral && m < 0; ++c)
+        for (int k = 0; k < nM2P; ++k)
+            if (mTo[c][k] == 11225) m = c;
+    ASSERT_GE(m, 0);
+    for (int k = 0; k < nM2P; ++k) copies += mTo[m][k] == 11225;
+    nS[0] = 1;
+    mList[0][0] = m;
+    iT = 0;
+    RunOneStep();
+    double expected = 0;
+    for (int k = 0; k < copies; ++k) expected += dGLIn;
+    EXPECT_EQ(gMit[11225], expected * expFacMit);  // added, then decayed in the same step
+    EXPECT_EQ(iT, -1);
+}
+
+TEST_F(Model, ASpikeIsStrokedIntoItsTraceAndDottedIntoTheRaster) {
+    modeltest::InRun([] {
+        shell::plotTime = 0.05;
+        V[2] = -65;
+        DoPlotNow(2);
+        const shell::PlotRecord& pd = shell::pData[1];
+        ASSERT_EQ(pd.tableCount[12], 3);
+        const double y[] = {175, 240, 175};
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(pd.tableX[12][k], 0.05);
+            EXPECT_EQ(pd.tableY[12][k], y[k]);
+        }
+        EXPECT_EQ(shell::pData[0].tableCount[0], 1);
+    });
+}
+
+TEST_F(Model, SpikesBeforeTheOnsetAreShownButNotCounted) {
+    shell::pData[6].visible = true;
+    modeltest::InRun([] {
+        Quiet();
+        iBias[9] = 30;
+        const int before = shell::pData[0].tableCount[0];
+        shell::plotTime = 0.05;
+        for (int n = 0; n < 300; ++n) RunOneStep();
+        EXPECT_GT(shell::pData[0].tableCount[0], before);
+        EXPECT_EQ(r[9], 0);
+        EXPECT_EQ(shell::pData[6].tableCount[0], 0);
+        shell::plotTime = 0.15;
+        for (int n = 0; n < 300; ++n) RunOneStep();
+        EXPECT_GT(r[9], 0);
+        EXPECT_GT(shell::pData[6].tableCount[0], 0);
+    });
+}
+
+// The step written out as plainly as the rule reads, on a copy of a busy network.
+TEST_F(Model, TheStepEqualsThePlainUpdateBitForBit) {
+    modeltest::InRun([] {
+        BeforeRun();
+        BeforePlot();
+        shell::plotTime = 0;
+        for (int n = 0; n < 1500; ++n) {  // into the odor response
+            RunOneStep();
+            shell::plotTime += shell::dt;
+        }
+        std::vector<double> v(V, V + kCells), ts(tSLS, tSLS + kCells), ex(gEx, gEx + kCells),
+            mit(gMit, gMit + kCells), ff(gInFF, gInFF + kCells), fb(gInFB, gInFB + kCells),
+            rr(r, r + kCells);
+        const int slot = iT;
+        int spikes = 0;
+        for (int n = 0; n < 200; ++n, shell::plotTime += shell::dt) {
+            const int t = slot - n;
+            if (t >= 0)
+                for (int k = 0; k < nS[t]; ++k)
+                    for (int j = 0; j < nM2P; ++j) {
+                        const int x = mTo[mList[t][k]][j];
+                        if (x < 10000) mit[x] += dGLEx;
+                        if (x >= 11225) mit[x] += dGLIn;
+                    }
+            for (int i = 0; i < kCells; ++i) {
+                if (ex[i] > 1e-10) ex[i] *= expFacEx;
+                if (mit[i] > 1e-10) mit[i] *= expFacMit;
+                if (ff[i] > 1e-10) ff[i] *= expFacIn;
+                if (fb[i] > 1e-10) fb[i] *= expFacIn;
+                if (ts[i] > 0) {
+                    ts[i] -= shell::dt;
+                    v[i] = -65;
+                    continue;
+                }
+                const double E = mit[i] + (-65) + ex[i] - ff[i] - fb[i] + iBias[i];
+                v[i] = (v[i] - E) * expV + E;
+                if (v[i] < -75) v[i] = -75;
+            }
+            for (int i = 0; i < kCells; ++i) {
+                if (!(v[i] > -50)) continue;
+                ++spikes;
+                v[i] = -65;
+                ts[i] = 0.001;
+                if (shell::plotTime > 0.1) rr[i] += 1;
+                for (int k = 0; k < nConnect[i]; ++k) {
+                    const int t2 = goesTo[i][k];
+                    if (i <= 9999) ex[t2] += t2 > 9999 ? dGExIn : dGExEx;
+                    else if (i <= 11224) fb[t2] += dGInFB;
+                    else ff[t2] += dGInFF;
+                }
+            }
+            RunOneStep();
+        }
+        EXPECT_GT(spikes, 100);
+        auto same = [](const std::vector<double>& a, const double* b) {
+            return std::memcmp(a.data(), b, a.size() * sizeof(double)) == 0;
+        };
+        EXPECT_TRUE(same(v, V));
+        EXPECT_TRUE(same(ts, tSLS));
+        EXPECT_TRUE(same(ex, gEx));
+        EXPECT_TRUE(same(mit, gMit));
+        EXPECT_TRUE(same(ff, gInFF));
+        EXPECT_TRUE(same(fb, gInFB));
+        EXPECT_TRUE(same(rr, r));
+    });
+}
+
+// ---- trial analysis ----
+
+TEST_F(Model, ColourMapsFollowSpikeCountsAndActivationTimes) {
+    shell::pData[3].visible = true;
+    modeltest::InRun([] {
+        for (int i = 0; i < kCells; ++i) r[i] = 0;
+        r[0] = 2;
+        r[kFirstFbin] = 30;
+        const double saved = tLOT[iOdor][0];
+        tLOT[iOdor][0] = 0.15;
+        c = 1.5;
+        MakeColorPlot();
+        tLOT[iOdor][0] = saved;
+        const shell::ColorRecord cell = shell::pData[2].tableColor[0][0];
+        EXPECT_EQ(cell.red, 0);
+        EXPECT_NEAR(cell.green, 3.0 / 7, 1e-12);
+        EXPECT_EQ(cell.blue, 1);
+        EXPECT_EQ(shell::pData[2].tableColor[0][2].blue, 0);  // cell 1: no spikes, black
+        const shell::ColorRecord fbin = shell::pData[3].tableColor[0][0];
+        EXPECT_EQ(fbin.red + fbin.green + fbin.blue, 3);  // white
+        const shell::ColorRecord glom = shell::pData[4].tableColor[0][0];
+        EXPECT_EQ(glom.red, 0);
+        EXPECT_NEAR(glom.green, 2.0 / 3, 1e-12);
+        EXPECT_EQ(glom.blue, 1);
+    });
+    const MapColour nan = MapColourOf(kNaN);
+    EXPECT_EQ(nan.red + nan.green + nan.blue, 0);
+}
+
+TEST_F(Model, TrialSummaryHistogramResponseAndConsole) {
+    modeltest::InRun([] {
+        for (int i = 0; i < kCells; ++i) r[i] = 0;
+        r[0] = 25;
+        r[1] = 1;
+        r[2] = 2;
+        thresh = 0;
+        AfterPlot();
+        EXPECT_EQ(respondingFraction, 3.0 / 10000);
+        double total = 0;
+        for (int k = 0; k < kHistBins; ++k) total += hist[k];
+        EXPECT_NEAR(total, 100, 1e-9);
+        EXPECT_EQ(hist[20], 100.0 / 10000);
+        thresh = 1;
+        AfterPlot();
+        EXPECT_EQ(respondingFraction, 2.0 / 10000);
+    });
+    const std::vector<std::string> lines = Console();
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 3),
+              (std::vector<std::string>{"Odor", "% Active Glom.", "% Resp. Pyr."}));
+}
+
+TEST_F(Model, HiddenPyramidalMapLeavesEveryMapAlone) {
+    shell::pData[2].visible = false;
+    shell::pData[4].visible = true;
+    modeltest::InRun([] {
+        AfterPlot();
+        EXPECT_EQ(shell::pData[4].tableTotal[0], 0);
+    });
+}
+
+// Whole runs through the shell's driver.
+int stopAtStep = -1;
+int stepsSeen = 0;
+bool StopPoll() { return ++stepsSeen == stopAtStep; }
+
+TEST_F(Model, OnceRunsOneTrialAndAStoppedTrialStillReports) {
+    shell::button[1] = true;  // "Once"
+    shell::RunSimulation();
+    EXPECT_EQ(shell::plotCount, 1);
+    EXPECT_EQ(trialCounts.steps, 3001);
+    EXPECT_EQ(Console().size(), 3u);
+
+    shell::button[1] = false;
+    shell::ClearConsoleLog();
+    stepsSeen = 0;
+    stopAtStep = 1000;
+    const shell::RunPolls old = shell::SetRunPolls({StopPoll, nullptr});
+    shell::RunSimulation();
+    shell::SetRunPolls(old);
+    EXPECT_EQ(shell::plotCount, 1);
+    EXPECT_EQ(trialCounts.steps, 1000);
+    EXPECT_EQ(Console(), (std::vector<std::string>{"Odor", "% Active Glom.", "% Resp. Pyr."}));
+}
+
+// Drawing never draws a random number: the same trial with every plot shown and hidden.
+TEST_F(Model, PlotsShownOrHiddenGiveTheSameTrial) {
+    shell::button[1] = true;
+    auto trial = [] {
+        shell::ClearConsoleLog();
+        shell::RunSimulation();
+        std::vector<double> out(V, V + kCells);
+        out.insert(out.end(), r, r + kCells);
+        for (const auto& l : shell::ConsoleLog()) out.push_back(l.value);
+        return out;
+    };
+    const modeltest::Snapshot start;
+    for (int p = 0; p < 9; ++p) shell::pData[p].visible = true;
+    const std::vector<double> shown = trial();
+    start.Restore();
+    for (int p = 0; p < 9; ++p) shell::pData[p].visible = false;
+    const std::vector<double> hidden = trial();
+    EXPECT_EQ(shown.size(), hidden.size());
+    EXPECT_TRUE(std::memcmp(shown.data(), hidden.data(), shown.size() * sizeof(double)) == 0);
+}
+
+// ---- plot definitions ----
+
+TEST_F(Model, PlotDefinitionsFollowTheDuration) {
+    const double saved = shell::duration;
+    shell::duration = 0.5;
+    SetPlotData(5);
+    EXPECT_EQ(shell::pData[5].rightLimit, 0.5);
+    EXPECT_EQ(shell::pData[5].xTickSpacing, 0.5 / 3);
+    shell::duration = saved;
+    SetPlotData(5);
+    const char* titles[] = {"Piriform Raster", "Membrane Potentials", "Pyramidal Cells",
+                            "FBINs", "Glomeruli", "Mitral Cell Raster", "I bias",
+                            "Pyramidal Cell Spike Counts", "Total Rate and Input"};
+    const int tables[] = {3, 30, 1, 1, 1, 2, 2, 1, 4};
+    for (int p = 0; p < 9; ++p) {
+        EXPECT_EQ(shell::PToString(shell::pData[p].title), titles[p]);
+        EXPECT_EQ(shell::pData[p].numberOfTables, tables[p]);
+    }
+    EXPECT_EQ(shell::pData[1].yOrigin, -75);
+}
+
+TEST(ModelDeath, ABadPlotNumberHasNoData) {
+    EXPECT_EXIT(SetPlotData(9), testing::ExitedWithCode(1), "Plot data not available");
+    EXPECT_EXIT(SetPlotData(-1), testing::ExitedWithCode(1), "Plot data not available");
+}
+
+}  // namespace

@@ -1,0 +1,46 @@
+// The model tests share one network: the shell is started and the network built once per
+// test executable (building it takes about a second), from a fixed seed.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace modeltest {
+
+inline constexpr long kSeed = 20240611;
+
+// Starts the toolbox and the shell with the piriform model and builds the network, once.
+void EnsureNetwork();
+
+// The console lines written while the network was built.
+const std::vector<std::string>& StartupLines();
+const std::vector<double>& StartupValues();
+
+// A copy of everything a run changes in the model and of the random generator, so a test
+// can change the state freely and put it back (or replay from the same point).
+class Snapshot {
+public:
+    Snapshot();             // takes the copy
+    void Restore() const;   // puts it back
+private:
+    std::vector<double> arrays_;
+    std::vector<int> ints_;
+    std::vector<double> doubles_;
+    std::vector<char> random_;
+};
+
+// Runs fn between StartRun and EndRun, as a run's hooks are called (contexts open).
+template <class F>
+void InRun(F fn);
+
+void StartRunForTest();
+void EndRunForTest();
+
+template <class F>
+void InRun(F fn) {
+    StartRunForTest();
+    fn();
+    EndRunForTest();
+}
+
+}  // namespace modeltest
