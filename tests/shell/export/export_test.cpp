@@ -1,7 +1,9 @@
 // Picture exports of a plot and the save sheet that names every saved file.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFile>
+#include <QFileDialog>
 #include <QImage>
 #include <QPainter>
 #include <QSvgRenderer>
@@ -231,6 +233,23 @@ TEST_F(ExportTest, SaveSheetWritesInItsCallback) {
         EXPECT_EQ(toolbox::NavFrontSheet(), nullptr);
     }
     EXPECT_EQ(Slurp(dir / "r.txt"), "5\t5\t1\t8\t\n0\t0\t9\t8\t\n\n");
+}
+
+// The answer given in Qt's own file dialog (not the test shortcut) writes the file.
+TEST_F(ExportTest, NameChosenInTheFileDialogIsWritten) {
+    ASSERT_EQ(mySaveAsCommand(kPlot), 0);
+    QFileDialog* dialog = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) dialog = d;
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+    const fs::path out = dir / "chosen.txt";
+    dialog->setDirectory(QString::fromStdString(dir.string()));
+    dialog->selectFile(QStringLiteral("chosen.txt"));
+    QMetaObject::invokeMethod(dialog, "accept");  // the Save button
+    toolbox::ProcessPendingEvents();
+    EXPECT_EQ(theNavDialog, nullptr);
+    EXPECT_EQ(Slurp(out), "5\t5\t1\t8\t\n0\t0\t9\t8\t\n\n");
 }
 
 TEST_F(ExportTest, CancelledSheetWritesNothing) {

@@ -1,7 +1,10 @@
 // Page setup and printing of a plot window, printed to PDF files (no printer needed).
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
+#include <QPageSetupDialog>
+#include <QRadioButton>
 
 #include <cstdio>
 
@@ -160,6 +163,32 @@ TEST_F(PrintTest, PageSetupFormatGovernsLaterPrints) {
         EXPECT_EQ(size, "595 x 420 pts (A5)");  // landscape: wider than high
         fs::remove(pdf);
     }
+}
+
+// The user's own answer in Qt's page-setup sheet (not the test shortcut) reaches the format.
+TEST_F(PrintTest, ChoiceMadeInThePageSetupSheetIsKept) {
+    DoPrintSet(kPlot);
+    ASSERT_TRUE(toolbox::PMSheetIsUp(window));
+    QPageSetupDialog* dialog = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<QPageSetupDialog*>(w); d && d->isVisible()) dialog = d;
+    ASSERT_NE(dialog, nullptr);
+    auto* landscape = dialog->findChild<QRadioButton*>(QStringLiteral("landscape"));
+    ASSERT_NE(landscape, nullptr);
+    landscape->click();
+    dialog->accept();
+    toolbox::ProcessPendingEvents();
+    PrintInfo* info = GetPrintInfo(window);
+    EXPECT_EQ(info->session, nullptr);
+    double w = 0, h = 0;
+    bool isLandscape = false;
+    toolbox::PMGetPaperSize(info->pageFormat, &w, &h, &isLandscape);
+    EXPECT_TRUE(isLandscape);
+    EXPECT_GT(w, h);
+    PrintAndAnswer(true);
+    const std::string size = Field(Output("pdfinfo '" + pdf + "'"), "Page size");
+    const double pw = std::stod(size), ph = std::stod(size.substr(size.find('x') + 1));
+    EXPECT_GT(pw, ph) << size;
 }
 
 TEST_F(PrintTest, CancelReleasesEverythingAndShowsNothing) {
