@@ -95,12 +95,14 @@ bool FastDiscs(QPainter* p, const float* xy, int n, double diameter, const QColo
         const long long ix = (long long)std::floor(qx / kPhases), iy = (long long)std::floor(qy / kPhases);
         const int fx = int(qx - ix * kPhases), fy = int(qy - iy * kPhases);
         const QImage& s = sp.phase[fy][fx];
+        const uchar* sbits = s.constBits();
+        const qsizetype sbpl = s.bytesPerLine();
         const long long x0 = ix - sp.centre, y0 = iy - sp.centre;
         if (x0 >= W || y0 >= H || x0 + sp.size <= 0 || y0 + sp.size <= 0) continue;
         const int ra = int(std::max<long long>(0, -y0)), rb = int(std::min<long long>(sp.size, H - y0));
         const int ca = int(std::max<long long>(0, -x0)), cb = int(std::min<long long>(sp.size, W - x0));
         for (int r = ra; r < rb; ++r) {
-            const QRgb* src = reinterpret_cast<const QRgb*>(s.constScanLine(r));
+            const QRgb* src = reinterpret_cast<const QRgb*>(sbits + r * sbpl);
             QRgb* dst = reinterpret_cast<QRgb*>(bits + (y0 + r) * bpl) + x0;
             for (int cidx = ca; cidx < cb; ++cidx)
                 if (src[cidx]) dst[cidx] = Over(src[cidx], dst[cidx]);
