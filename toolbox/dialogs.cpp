@@ -50,7 +50,7 @@ struct Dialog {
     std::deque<int16_t> hits;
     int16_t defaultItem = 1;
     int16_t cancelItem = 0;
-    int16_t selectedItem = 0;  // the field SelectDialogItemText last focused
+    int16_t selectedItem = 0;  // the item SelectDialogItemText was last asked to select
 };
 
 namespace {
@@ -305,13 +305,13 @@ void HiliteDialogItem(DialogRef d, int16_t item, int16_t part) {
 
 void SelectDialogItemText(DialogRef d, int16_t item, int16_t start, int16_t end) {
     DialogItem* it = Item(d, item);
+    if (it) d->selectedItem = item;
     auto* e = it ? dynamic_cast<QLineEdit*>(it->widget) : nullptr;
     if (!e) return;
     int len = int(e->text().size());
     int s = std::clamp<int>(start, 0, len), t = std::clamp<int>(end, 0, len);
     e->setFocus();
     e->setSelection(s, std::max(0, t - s));
-    d->selectedItem = item;
 }
 
 void ModalDialog(ModalFilterProc filter, int16_t* itemHit) {

@@ -73,7 +73,8 @@ void InjectDialogKey(DialogRef d, int key);
 // modal loop runs without a user. nullptr (the default) waits for real input.
 using ModalIdleHook = void (*)(DialogRef dialog);
 ModalIdleHook SetModalIdleHook(ModalIdleHook hook);
-// Test support: the edit field last given the focus by SelectDialogItemText (0: none yet).
+// Test support: the item SelectDialogItemText was last asked to select (0: none yet);
+// only an edit field takes the focus, but any item is recorded.
 int16_t GetDialogSelectedItem(DialogRef d);
 // Test support: the dialog's window as it looks on screen (its widgets drawn), as a PNG.
 bool SaveDialogSnapshot(DialogRef d, const char* pngPath);

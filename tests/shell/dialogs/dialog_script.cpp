@@ -1,0 +1,132 @@
+#include "tests/shell/dialogs/dialog_script.h"
+
+#include <cstdlib>
+#include <deque>
+
+#include "model/piriform.h"
+#include "shell/app/dialog_toolkit.h"
+#include "shell/app/menus.h"
+#include "shell/plot/plot_record.h"
+#include "shell/run/hooks.h"
+#include "shell/run/registries.h"
+#include "shell/run/run.h"
+#include "shell/windows/windows.h"
+#include "toolbox/app.h"
+#include "toolbox/dialogs.h"
+#include "toolbox/events.h"
+#include "toolbox/menus.h"
+#include "toolbox/resources.h"
+#include "toolbox/windows.h"
+
+namespace dialogs_test {
+namespace {
+
+std::deque<Step> steps;
+int idleWithoutScript = 0;
+
+void RunNextStep(toolbox::DialogRef d) {
+    if (!steps.empty()) {
+        Step s = std::move(steps.front());
+        steps.pop_front();
+        s(d);
+        return;
+    }
+    // Out of script: fail once, then leave the dialog by every way there is.
+    if (idleWithoutScript++ == 0) ADD_FAILURE() << "a dialog wanted more input than the script had";
+    if (idleWithoutScript > 50) std::abort();
+    toolbox::InjectDialogKey(d, 27);
+    toolbox::InjectDialogClick(d, idleWithoutScript % 2 ? 2 : 1);
+}
+
+class ProgramEnvironment : public testing::Environment {
+public:
+    void SetUp() override {
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        static int argc = 1;
+        static char name[] = "shell_dialogs_tests";
+        static char* argv[] = {name, nullptr};
+        toolbox::ToolboxInit(&argc, argv);
+        toolbox::SetResourceFilePath(PIRIFORM_SOURCE_DIR "/resources/resources.json");
+        model::RegisterPiriformModel();
+        shell::Initialize();
+        toolbox::SetModalIdleHook(RunNextStep);
+    }
+};
+
+const auto* const environment = testing::AddGlobalTestEnvironment(new ProgramEnvironment);
+
+}  // namespace
+
+void Script(std::vector<Step> s) {
+    steps.assign(s.begin(), s.end());
+    idleWithoutScript = 0;
+}
+
+size_t StepsLeft() { return steps.size(); }
+
+Step Click(int item) {
+    return [item](toolbox::DialogRef d) { toolbox::InjectDialogClick(d, int16_t(item)); };
+}
+
+Step Type(int item, const char* text) {
+    std::string t = text;
+    return [item, t](toolbox::DialogRef d) {
+        toolbox::SelectDialogItemText(d, int16_t(item), 0, 32767);
+        toolbox::InjectDialogTyping(d, int16_t(item), t.c_str());
+    };
+}
+
+Step Key(int key) {
+    return [key](toolbox::DialogRef d) { toolbox::InjectDialogKey(d, key); };
+}
+
+Step Look(std::function<void(toolbox::DialogRef)> check) { return check; }
+
+std::string FieldText(toolbox::DialogRef d, int item) {
+    unsigned char text[256];
+    toolbox::GetDialogItemText(d, int16_t(item), text);
+    return std::string(reinterpret_cast<const char*>(text + 1), text[0]);
+}
+
+double FieldNumber(toolbox::DialogRef d, int item) { return shell::GetVarItem(d, int16_t(item)); }
+
+int ItemValue(toolbox::DialogRef d, int item) { return toolbox::GetDialogItemValue(d, int16_t(item)); }
+
+std::string DialogTitle(toolbox::DialogRef d) {
+    unsigned char text[256];
+    toolbox::GetWTitle(toolbox::GetDialogWindow(d), text);
+    return std::string(reinterpret_cast<const char*>(text + 1), text[0]);
+}
+
+void ResetProgram() {
+    using namespace shell;
+    steps.clear();
+    idleWithoutScript = 0;
+    toolbox::ClearInjectedInput();
+    toolbox::FlushEvents(toolbox::everyEvent, 0);
+    const ModelHooks& m = Model();
+    ClearRegistries();
+    m.SetUpButtons();
+    m.SetUpParameters();
+    m.SetUpSlideLimits();
+    m.SetRunTiming();
+    for (int p = 0; p < numberOfPlots; ++p) {
+        pData[p].xOrigin = 0;
+        pData[p].yOrigin = 0;
+        pData[p].textSize = 12;
+        m.SetPlotData(p);
+        toolbox::SetWTitle(myWindow[p], pData[p].title);
+        toolbox::SetMenuItemText(myMenus[6], int16_t(14 + p), pData[p].title);
+        if (pData[p].visible) ShowPlot(p);
+        else HidePlot(p);
+        SetWindowData(p);
+    }
+}
+
+std::string BuildPath(const std::string& name) { return std::string(PIRIFORM_BINARY_DIR "/") + name; }
+
+void Snapshot(toolbox::DialogRef d, const std::string& name) {
+    EXPECT_TRUE(toolbox::SaveDialogSnapshot(d, BuildPath(name).c_str())) << name;
+}
+
+}  // namespace dialogs_test
