@@ -30,9 +30,10 @@ QRect Bounds(const Control* c) {
     return QRect(QPoint(c->bounds.left, c->bounds.top), QPoint(c->bounds.right - 1, c->bounds.bottom - 1));
 }
 
+// The style lays a scroll bar out from (0, 0): its parts are relative to the bounds.
 QStyleOptionSlider ScrollOption(const Control* c, int16_t pressed) {
     QStyleOptionSlider o;
-    o.rect = Bounds(c);
+    o.rect = QRect(QPoint(0, 0), Bounds(c).size());
     o.palette = QApplication::palette();
     o.orientation = Qt::Vertical;
     o.minimum = c->minimum;
@@ -78,6 +79,7 @@ void Draw(Control* c, int16_t pressed) {
         style->drawControl(QStyle::CE_PushButton, &o, painter, nullptr);
     } else {
         QStyleOptionSlider o = ScrollOption(c, pressed);
+        painter->translate(Bounds(c).topLeft());
         style->drawComplexControl(QStyle::CC_ScrollBar, &o, painter, nullptr);
     }
     FlushWindow(c->window);
@@ -87,7 +89,7 @@ int16_t PartAt(const Control* c, QPoint local) {
     if (!c->visible || c->hilite == 255 || !Bounds(c).contains(local)) return kControlNoPart;
     if (c->kind == Control::kPushButton) return kControlButtonPart;
     QStyleOptionSlider o = ScrollOption(c, 0);
-    switch (QApplication::style()->hitTestComplexControl(QStyle::CC_ScrollBar, &o, local, nullptr)) {
+    switch (QApplication::style()->hitTestComplexControl(QStyle::CC_ScrollBar, &o, local - Bounds(c).topLeft(), nullptr)) {
     case QStyle::SC_ScrollBarSubLine: return kControlUpButtonPart;
     case QStyle::SC_ScrollBarAddLine: return kControlDownButtonPart;
     case QStyle::SC_ScrollBarSubPage: return kControlPageUpPart;
@@ -246,6 +248,8 @@ int16_t TrackControl(ControlRef c, Point local, ControlActionProc action) {
         QStyleOptionSlider o = ScrollOption(c, part);
         QRect groove = style->subControlRect(QStyle::CC_ScrollBar, &o, QStyle::SC_ScrollBarGroove, nullptr);
         QRect thumb = style->subControlRect(QStyle::CC_ScrollBar, &o, QStyle::SC_ScrollBarSlider, nullptr);
+        groove.translate(Bounds(c).topLeft());
+        thumb.translate(Bounds(c).topLeft());
         int grab = local.v - thumb.top();
         int span = std::max(1, groove.height() - thumb.height());
         int16_t value = c->value;

@@ -1,0 +1,15 @@
+// The alert window: a plain untitled 274 x 72 window at (152, 60) in front of all
+// others, two lines of text, held until the mouse is pressed inside it.
+#pragma once
+
+#include "shell/app/alerts/alerts.h"
+
+namespace shell {
+
+// Shows one alert in the alert window and returns after a press inside it; every event
+// queued meanwhile is discarded. The port current before the alert is current again.
+void PresentAlertWindow(const char* firstLine, const char* secondLine, AlertStyle style);
+// Makes the alert window the presenter of every alert (the GUI, at start).
+void InstallAlertWindow();
+
+}  // namespace shell

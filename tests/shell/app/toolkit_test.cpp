@@ -1,0 +1,254 @@
+// Toolbox start-up (dragRect, resource test), the colours, the dialog toolkit and the
+// alert window.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "shell/app/alert_window.h"
+#include "shell/app/dialog_toolkit.h"
+#include "shell/app/screen.h"
+#include "shell/app/toolinit.h"
+#include "shell/pstring.h"
+#include "tests/support/toolbox_env.h"
+#include "toolbox/dialogs.h"
+#include "toolbox/events.h"
+#include "toolbox/resources.h"
+#include "toolbox/windows.h"
+
+using namespace shell;
+using toolbox::Point;
+using toolbox::Rect;
+
+namespace {
+
+TEST(ToolInit, DragRectIsTheAvailableAreaPulledIn) {
+    // A 1280 x 800 screen with a 22-pixel menu bar and no dock.
+    Rect r = DragRectFromAvailable(Rect{22, 0, 800, 1280});
+    EXPECT_EQ(r.top, 32);
+    EXPECT_EQ(r.left, 4);
+    EXPECT_EQ(r.bottom, 796);
+    EXPECT_EQ(r.right, 1274);
+}
+
+TEST(ToolInit, SetsDragRectFromTheScreenAndFindsTheResourceFile) {
+    testsupport::EnsureToolbox();
+    ToolInit();
+    Rect a;
+    toolbox::GetAvailableWindowPositioningBounds(&a);
+    EXPECT_EQ(dragRect.top, a.top + 10);
+    EXPECT_EQ(dragRect.right, a.right - 6);
+}
+
+TEST(ToolInitDeathTest, AMissingOrBrokenResourceFileEndsWithOnlyTheCantOpenAlert) {
+    testsupport::EnsureToolbox();
+    EXPECT_EXIT(
+        {
+            toolbox::SetResourceFilePath("/nonexistent/resources.json");
+            ToolInit();
+        },
+        testing::ExitedWithCode(1), "Can't open resource file\\.\n$");
+    std::string broken = testing::TempDir() + "broken_resources.json";
+    FILE* f = std::fopen(broken.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("{\"MENU\": {\"129\": ", f);  // cut off
+    std::fclose(f);
+    EXPECT_EXIT(
+        {
+            toolbox::SetResourceFilePath(broken.c_str());
+            ToolInit();
+        },
+        testing::ExitedWithCode(1), "Can't open resource file.");
+}
+
+void ExpectColour(const ColorRecord& c, double r, double g, double b) {
+    EXPECT_EQ(c.red, r);
+    EXPECT_EQ(c.green, g);
+    EXPECT_EQ(c.blue, b);
+    EXPECT_EQ(c.alpha, 1.0);
+}
+
+TEST(SetColors, NamedColoursAndBothScalesAreExact) {
+    SetColors();
+    ExpectColour(kBlack, 0, 0, 0);
+    ExpectColour(kYellow, 1, 1, 0);
+    ExpectColour(kMagenta, 1, 0, 1);
+    ExpectColour(kCyan, 0, 1, 1);
+    struct {
+        int i;
+        double r, g, b;
+    } map[] = {{0, 0, 0, 9.0 / 16}, {7, 0, 0, 1}, {8, 0, 0.0625, 1}, {23, 0, 1, 1},
+               {24, 0.0625, 1, 0.9375}, {39, 1, 1, 0}, {55, 1, 0, 0}, {63, 0.5, 0, 0}};
+    for (auto& m : map) {
+        SCOPED_TRACE(m.i);
+        ExpectColour(colorMap[m.i], m.r, m.g, m.b);
+    }
+    ExpectColour(greyScale[0], 0, 0, 0);
+    ExpectColour(greyScale[63], 1, 1, 1);
+    EXPECT_EQ(greyScale[21].red, 21 / 63.0);
+}
+
+class ToolkitTest : public testing::Test {
+protected:
+    void SetUp() override {
+        testsupport::EnsureToolbox();
+        toolbox::SetResourceFilePath(nullptr);
+        dragRect = Rect{32, 4, 796, 1274};
+        d = toolbox::GetNewDialog(131);
+        ASSERT_NE(d, nullptr);
+    }
+    void TearDown() override {
+        toolbox::DisposeDialog(d);
+        toolbox::FlushEvents(toolbox::everyEvent, 0);
+    }
+    std::string ItemText(int16_t item) {
+        Str255 t;
+        toolbox::GetDialogItemText(d, item, t);
+        return PToString(t);
+    }
+    void Put(int16_t item, const char* text) {
+        Str255 t;
+        TextCopy(text, t);
+        toolbox::SetDialogItemText(d, item, t);
+    }
+    toolbox::DialogRef d = nullptr;
+};
+
+TEST_F(ToolkitTest, NumbersGoOutAsPercentGAndComeBackAsLg) {
+    SetVarItem(d, 5, 0.1);
+    EXPECT_EQ(ItemText(5), "0.1");
+    SetVarItem(d, 5, 1234567);
+    EXPECT_EQ(ItemText(5), "1.23457e+06");
+    EXPECT_EQ(GetVarItem(d, 5), 1234570);
+    struct {
+        const char* text;
+        double value;
+    } reads[] = {{"2.5s", 2.5}, {"  -4e-3", -0.004}, {"", 0}, {"abc", 0}, {"nan", 0},
+                 {"inf", 0}, {"1e999", 0}, {"7", 7}};
+    for (auto& r : reads) {
+        SCOPED_TRACE(r.text);
+        Put(5, r.text);
+        EXPECT_EQ(GetVarItem(d, 5), r.value);
+    }
+}
+
+TEST_F(ToolkitTest, TextItemsTakeAndGiveCountedStrings) {
+    Str255 in, out;
+    TextCopy("Spikes / s", in);
+    SetVarText(d, 5, in);
+    GetVarText(d, 5, out);
+    EXPECT_EQ(PToString(out), "Spikes / s");
+}
+
+TEST_F(ToolkitTest, RadioGroupsAndCheckBoxes) {
+    RadioGroup(d, 5, 4, 6);
+    EXPECT_EQ(toolbox::GetDialogItemValue(d, 4), 0);
+    EXPECT_EQ(toolbox::GetDialogItemValue(d, 5), 1);
+    EXPECT_EQ(toolbox::GetDialogItemValue(d, 6), 0);
+    RadioGroup(d, 12, 11, 12);
+    EXPECT_EQ(RadFromDialog(d, 11, 12), 12);
+    RadioGroup(d, 10, 11, 12);  // the selected item outside the group
+    EXPECT_EQ(RadFromDialog(d, 11, 12), 0);
+    EXPECT_EQ(RadFromDialog(d, 12, 11), 0);
+
+    struct {
+        int16_t before, after;
+    } toggles[] = {{0, 1}, {1, 0}, {2, 1}};
+    for (auto& t : toggles) {
+        toolbox::SetDialogItemValue(d, 10, t.before);
+        ToggleCheckBox(d, 10);
+        EXPECT_EQ(toolbox::GetDialogItemValue(d, 10), t.after) << t.before;
+    }
+    CheckToDlog(d, 10, true);
+    EXPECT_TRUE(CheckFromDlog(d, 10));
+    CheckToDlog(d, 10, false);
+    EXPECT_FALSE(CheckFromDlog(d, 10));
+}
+
+TEST_F(ToolkitTest, CenterWindowShiftsTheCentreByTheUsableAreasCorner) {
+    Point p = CenterPosition(dragRect, Rect{0, 0, 200, 300});
+    EXPECT_EQ(p.h, 4 + (4 + 1274) / 2 - 150);
+    EXPECT_EQ(p.v, 32 + (32 + 796) / 2 - 100);
+    // Odd sums truncate.
+    p = CenterPosition(Rect{0, 0, 101, 101}, Rect{0, 0, 11, 11});
+    EXPECT_EQ(p.h, 50 - 5);
+    toolbox::WindowRef w = toolbox::GetDialogWindow(d);
+    Rect port;
+    toolbox::GetWindowPortBounds(w, &port);
+    CenterWindow(w);
+    Point o = toolbox::GetWindowContentOrigin(w);
+    EXPECT_EQ(o.h, 4 + 639 - (port.left + port.right) / 2);
+    EXPECT_EQ(o.v, 32 + 414 - (port.top + port.bottom) / 2);
+}
+
+TEST_F(ToolkitTest, PutUpDialogShowsTheDialogCentredWithNothingPending) {
+    toolbox::EventRecord ev;
+    ev.what = toolbox::keyDown;
+    toolbox::PostEvent(ev);
+    toolbox::DialogRef up = PutUpDialog(132);
+    toolbox::WindowRef w = toolbox::GetDialogWindow(up);
+    EXPECT_TRUE(toolbox::IsWindowVisible(w));
+    EXPECT_EQ(toolbox::PendingEventCount(), 0);
+    Rect port;
+    toolbox::GetWindowPortBounds(w, &port);
+    EXPECT_EQ(toolbox::GetWindowContentOrigin(w).h, CenterPosition(dragRect, port).h);
+    toolbox::InjectDialogKey(up, 13);  // Return hits the default item 1
+    int16_t hit = 0;
+    toolbox::ModalDialog(nullptr, &hit);
+    EXPECT_EQ(hit, 1);
+    toolbox::DisposeDialog(up);
+    EXPECT_EXIT(PutUpDialog(999), testing::ExitedWithCode(1), "Can't Open Dialog");
+}
+
+TEST_F(ToolkitTest, TheKeyboardFilterTurnsReturnIntoAClickOnItemOne) {
+    toolbox::WindowRef w = toolbox::GetDialogWindow(d);
+    toolbox::MoveWindow(w, 100, 80, false);
+    toolbox::EventRecord ev;
+    ev.what = toolbox::keyDown;
+    ev.message = 13;
+    int16_t hit = 0;
+    EXPECT_FALSE(FProc(d, &ev, &hit));
+    EXPECT_EQ(hit, 1);
+    EXPECT_EQ(ev.what, toolbox::mouseDown);
+    Point c = CenterDialogItem(d, 1);
+    EXPECT_EQ(ev.where.h, c.h + 100);
+    EXPECT_EQ(ev.where.v, c.v + 80);
+    Rect r = toolbox::GetDialogItemRect(d, 1);
+    EXPECT_EQ(c.h, r.left + (r.right - r.left) / 2);
+
+    ev = toolbox::EventRecord{};
+    ev.what = toolbox::keyDown;
+    ev.message = '.';
+    hit = 0;
+    FProc(d, &ev, &hit);
+    EXPECT_EQ(hit, 0);  // without the command key: nothing
+    ev.modifiers = toolbox::cmdKey;
+    FProc(d, &ev, &hit);
+    EXPECT_EQ(hit, 2);
+}
+
+TEST(AlertWindow, WaitsForAPressInsideThenDiscardsEventsAndRestoresThePort) {
+    testsupport::EnsureToolbox();
+    toolbox::WindowRef plot = toolbox::NewWindow(Rect{300, 300, 400, 400}, nullptr, true, false, 0);
+    toolbox::SetPort(plot);
+    toolbox::EventRecord key;
+    key.what = toolbox::keyDown;
+    toolbox::PostEvent(key);
+    // A press on the other window is ignored; the press inside the alert ends it.
+    toolbox::MouseSample s[] = {{Point{350, 350}, true, 3}, {Point{350, 350}, false, 2},
+                                {Point{100, 200}, true, 1}, {Point{100, 200}, false, 1}};
+    toolbox::InjectMouseScript(s, 4);
+    PresentAlertWindow("Duration must be positive", "Click mouse in window to return.",
+                       AlertStyle::kReturn);
+    toolbox::PortRef port;
+    toolbox::GetPort(&port);
+    EXPECT_EQ(port, plot);
+    EXPECT_EQ(toolbox::PendingEventCount(), 0);
+    toolbox::WindowRef hit = nullptr;
+    EXPECT_EQ(toolbox::FindWindow(Point{100, 200}, &hit), toolbox::inDesk);  // the alert is gone
+    toolbox::ClearInjectedInput();
+    toolbox::SetPort(nullptr);
+    toolbox::DisposeWindow(plot);
+}
+
+}  // namespace
