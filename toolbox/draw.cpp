@@ -68,6 +68,7 @@ struct DrawContext {
     std::vector<SubPath> subs;
     bool open = false;  // the last subpath takes further lines
     std::vector<QLineF> lines;  // scratch for batched strokes
+    std::vector<float> centres;  // scratch for batched discs
 };
 
 namespace {
@@ -431,8 +432,27 @@ void Fill(ContextRef ctx, Qt::FillRule rule) {
     QPainter* p = ctx->painter;
     p->setPen(Qt::NoPen);
     p->setBrush(ctx->fill);
-    bool allCircles = true;
-    for (const SubPath& s : ctx->subs) allCircles = allCircles && s.circle;
+    bool allCircles = true, oneRadius = true;
+    for (const SubPath& s : ctx->subs) {
+        allCircles = allCircles && s.circle;
+        oneRadius = oneRadius && s.r == ctx->subs.front().r;
+    }
+    // Many opaque dots of one size: the sprite fill of CGContextFillDiscs paints the same
+    // pixels as filling them one by one (a single dot never comes back here).
+    if (allCircles && oneRadius && ctx->subs.size() >= 16 && rule == Qt::WindingFill &&
+        ctx->fill.alpha() == 255) {
+        ctx->centres.clear();
+        for (const SubPath& s : ctx->subs) {
+            ctx->centres.push_back(float(s.cx));
+            ctx->centres.push_back(float(s.cy));
+        }
+        const QColor c = ctx->fill;
+        const double d = 2 * ctx->subs.front().r;
+        ClearPath(ctx);
+        CGContextFillDiscs(ctx, ctx->centres.data(), int(ctx->centres.size() / 2), d, c.redF(),
+                           c.greenF(), c.blueF(), 1);
+        return;
+    }
     // Separate opaque circles fill the same pixels one by one as together (non-zero rule).
     bool batch = ctx->subs.size() == 1 ||
                  (allCircles && rule == Qt::WindingFill && ctx->fill.alpha() == 255);

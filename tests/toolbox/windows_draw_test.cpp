@@ -89,6 +89,23 @@ TEST_F(WindowTest, EvenOddFillLeavesTheHoleOfARing) {
     EXPECT_EQ(Green(GetPortPixel(w, 40, 160)), 128);
 }
 
+TEST_F(WindowTest, ManyDotsInOnePathAreAllFilled) {
+    ContextRef ctx = nullptr;
+    ASSERT_EQ(QDBeginCGContext(w, &ctx), 0);
+    CGContextSetRGBFillColor(ctx, 1, 0, 0, 1);
+    CGContextBeginPath(ctx);
+    for (int i = 0; i < 40; ++i) {
+        // The usual way to begin a dot: a move to the start of its circle.
+        CGContextMoveToPoint(ctx, 10 + 7 * i + 2, 100);
+        CGContextAddArc(ctx, 10 + 7 * i, 100, 2, 0, 2 * M_PI, 1);
+    }
+    CGContextFillPath(ctx);
+    ASSERT_EQ(QDEndCGContext(w, &ctx), 0);
+    for (int i = 0; i < 40; ++i) EXPECT_EQ(Red(GetPortPixel(w, int16_t(10 + 7 * i), 100)), 255) << i;
+    // Nothing between the dots, nothing joining them.
+    for (int i = 0; i < 39; ++i) EXPECT_EQ(GetPortPixel(w, int16_t(10 + 7 * i + 4), 100), kWhitePixel) << i;
+}
+
 TEST_F(WindowTest, PartialArcsJoinTheCurrentPointAndRunInTheirDirection) {
     ContextRef ctx = nullptr;
     ASSERT_EQ(QDBeginCGContext(w, &ctx), 0);
