@@ -185,6 +185,11 @@ void BeforeRun();
 void BeforePlot();
 void NewOdorVexp();
 void RunOneStep();
+// The three parts of RunOneStep, in its order (separate for the benchmarks).
+void DeliverMitralInput();  // the current schedule slot's spikes onto gMit; iT -= 1
+int IntegrateCells();       // decay, relaxation, reset; returns the number that fired
+const int* FiredCells();    // ... and these are they, in increasing order
+void SpreadSpikes(const int* cells, int n);  // DoPlotNow, counts and propagation of spikes
 void DoPlotNow(int cell);
 void OnPlotInterval();
 void OnStop();

@@ -127,13 +127,6 @@ int (*const updateCells)(const StepArgs&) = PickUpdate();
 int (*const updateCells)(const StepArgs&) = UpdateCellsGeneric;
 #endif
 
-// Integrates every cell; returns the number of cells that fired, listed in spikes.
-int Integrate() {
-    const StepArgs args{V,        tSLS,      gEx,      gMit, gInFF,     gInFB, iBias,
-                        expFacEx, expFacMit, expFacIn, expV, shell::dt, spikes};
-    return updateCells(args);
-}
-
 // Adds step to input[t] for every target t of the row.
 inline void Spread(double* __restrict input, const int16_t* __restrict row, int n, double step) {
     for (int k = 0; k < n; ++k) input[row[k]] += step;
@@ -143,34 +136,43 @@ inline void Spread(double* __restrict input, const int16_t* __restrict row, int 
 
 void RunOneStep() {
     ++trialCounts.steps;
+    DeliverMitralInput();                // 1. this step's schedule slot
+    const int fired = IntegrateCells();  // 2. every cell, and the reset of those that fire
+    SpreadSpikes(spikes, fired);         // 3. record, count and propagate the spikes
+}
 
-    // 1. Mitral input of this step's schedule slot.
-    if (iT >= 0) {
-        const int* list = mList[iT];
-        const int n = nS[iT];
-        for (int k = 0; k < n; ++k) {
-            rTotGlm += 1;
-            const int* to = mTo[list[k]];
-            for (int j = 0; j < nM2P; ++j) {
-                const int x = to[j];
-                if (x < kPyramidal) gMit[x] += dGLEx;
-                if (x >= kFirstFfin) gMit[x] += dGLIn;
-            }
+void DeliverMitralInput() {
+    if (iT < 0) return;  // the schedule is used up
+    const int* list = mList[iT];
+    const int n = nS[iT];
+    for (int k = 0; k < n; ++k) {
+        rTotGlm += 1;
+        const int* to = mTo[list[k]];
+        for (int j = 0; j < nM2P; ++j) {
+            const int x = to[j];
+            if (x < kPyramidal) gMit[x] += dGLEx;
+            if (x >= kFirstFfin) gMit[x] += dGLIn;
         }
-        trialCounts.mitralDelivered += n;
-        trialCounts.synapticEvents += static_cast<int64_t>(n) * nM2P;
-        iT -= 1;
     }
+    trialCounts.mitralDelivered += n;
+    trialCounts.synapticEvents += static_cast<int64_t>(n) * nM2P;
+    iT -= 1;
+}
 
-    // 2. Integration, and the reset of the cells that fire.
-    const int fired = Integrate();
+int IntegrateCells() {
+    const StepArgs args{V,        tSLS,      gEx,      gMit, gInFF,     gInFB, iBias,
+                        expFacEx, expFacMit, expFacIn, expV, shell::dt, spikes};
+    return updateCells(args);
+}
 
-    // 3. Spikes, in increasing cell number: record, count, propagate.
+const int* FiredCells() { return spikes; }
+
+void SpreadSpikes(const int* cells, int fired) {
     const bool noRecurrent = shell::button[2];
     const bool noFFI = shell::button[3];
     const bool afterOnset = shell::plotTime > 0.1;
     for (int s = 0; s < fired; ++s) {
-        const int i = spikes[s];
+        const int i = cells[s];
         DoPlotNow(i);
         if (afterOnset) r[i] += 1;
         const int16_t* row = goesTo[i];

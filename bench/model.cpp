@@ -1,0 +1,113 @@
+// The model's costs: building the network (SetGlobals), a headless trial at the
+// defaults, and the three parts of the step. Counters give the work per trial, so the
+// figures read as ns per cell update and ns per synaptic event.
+//
+// The network is built once per process (it cannot be rebuilt), so BM_SetGlobals runs
+// one iteration; the other benchmarks use that network.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+
+#include "model/piriform.h"
+#include "numerics/random.h"
+#include "shell/plot/plot_record.h"
+#include "shell/run/hooks.h"
+#include "shell/run/registries.h"
+#include "shell/run/run.h"
+#include "toolbox/app.h"
+
+namespace {
+
+double setGlobalsSeconds = -1;
+
+void StartShell() {
+    static bool started = false;
+    if (started) return;
+    started = true;
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    static int argc = 1;
+    static char name[] = "bench_model";
+    static char* argv[] = {name, nullptr};
+    toolbox::ToolboxInit(&argc, argv);
+    numerics::SeedRandx(4242);
+    model::RegisterPiriformModel();
+    shell::Initialize();
+    for (int p = 0; p < shell::numberOfPlots; ++p) shell::pData[p].visible = false;  // headless
+    const auto t0 = std::chrono::steady_clock::now();
+    model::SetGlobals();
+    setGlobalsSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    shell::SetRunPolls({});
+    shell::button[1] = true;  // "Once": a run is one trial
+}
+
+void BM_SetGlobals(benchmark::State& state) {
+    for (auto _ : state) {
+        StartShell();
+        state.SetIterationTime(setGlobalsSeconds);
+    }
+}
+BENCHMARK(BM_SetGlobals)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// One headless trial at the defaults (0.3 s, dt 0.1 ms: 3001 steps), through the driver.
+void BM_Trial(benchmark::State& state) {
+    StartShell();
+    int64_t updates = 0, events = 0, spikes = 0;
+    for (auto _ : state) {
+        shell::RunSimulation();
+        const model::TrialCounts& n = model::trialCounts;
+        updates += n.steps * model::kCells;
+        events += n.synapticEvents;
+        spikes += n.pyramidalSpikes + n.fbinSpikes + n.ffinSpikes;
+    }
+    state.counters["cell_updates"] = benchmark::Counter(updates, benchmark::Counter::kAvgIterations);
+    state.counters["syn_events"] = benchmark::Counter(events, benchmark::Counter::kAvgIterations);
+    state.counters["spikes"] = benchmark::Counter(spikes, benchmark::Counter::kAvgIterations);
+    state.counters["ns_per_update"] = benchmark::Counter(
+        static_cast<double>(updates), benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
+        benchmark::Counter::kIs1000);
+}
+BENCHMARK(BM_Trial)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Integration alone, on the state a trial left: 12450 cell updates per iteration.
+void BM_Integration(benchmark::State& state) {
+    StartShell();
+    shell::RunSimulation();
+    for (auto _ : state) benchmark::DoNotOptimize(model::IntegrateCells());
+    state.SetItemsProcessed(state.iterations() * model::kCells);
+}
+BENCHMARK(BM_Integration);
+
+// Propagation: one pyramidal, one FBIN and one FFIN spike per iteration (DoPlotNow on
+// hidden plots stores nothing). Items are synaptic events.
+void BM_Propagation(benchmark::State& state) {
+    StartShell();
+    shell::RunSimulation();
+    const int cells[] = {1234, 10500, 12000};
+    const int64_t perIteration =
+        model::nConnect[1234] + model::nConnect[10500] + model::nConnect[12000];
+    for (auto _ : state) model::SpreadSpikes(cells, 3);
+    state.SetItemsProcessed(state.iterations() * perIteration);
+}
+BENCHMARK(BM_Propagation);
+
+// Mitral delivery of one schedule slot of 25-target spikes (about a dozen per step).
+void BM_MitralInput(benchmark::State& state) {
+    StartShell();
+    shell::RunSimulation();
+    model::BeforeRun();
+    model::BeforePlot();
+    int64_t events = 0;
+    for (auto _ : state) {
+        if (model::iT < 0) model::iT = model::tSn - 1;
+        events += static_cast<int64_t>(model::nS[model::iT]) * model::nM2P;
+        model::DeliverMitralInput();
+    }
+    state.SetItemsProcessed(events);
+}
+BENCHMARK(BM_MitralInput);
+
+}  // namespace
+
+BENCHMARK_MAIN();
