@@ -191,6 +191,10 @@ TEST_F(ReadoutTest, ZoomShowsTheDraggedRectangleThenPutsTheRecordBack) {
         const int top = std::min(c.press.v, c.release.v) + 5;
         const Rect farEdge = R(top, far.h - 2, far.v - 5, far.h);  // the band's right side
         const std::vector<uint32_t> farEdgeBefore = Pixels(farEdge);
+        const int right = std::max(c.press.h, c.release.h);
+        const Rect lastEdge = R(top, right - 2, std::max(c.press.v, c.release.v) - 5, right);
+        const std::vector<uint32_t> lastEdgeBefore = Pixels(lastEdge);
+        bool lastBandGone = false;
         int bandInk = -1;
         bool bandGone = false;
         double shown[4] = {-1, -1, -1, -1};
@@ -213,6 +217,7 @@ TEST_F(ReadoutTest, ZoomShowsTheDraggedRectangleThenPutsTheRecordBack) {
                 shown[0] = r.leftLimit, shown[1] = r.rightLimit;
                 shown[2] = r.bottomLimit, shown[3] = r.topLimit;
                 readoutLabels = DarkPixels(strip.labels);
+                lastBandGone = Pixels(lastEdge) == lastEdgeBefore;
                 toolbox::InjectMouse(Global(240, 167), false);
             },
             {},
@@ -232,6 +237,7 @@ TEST_F(ReadoutTest, ZoomShowsTheDraggedRectangleThenPutsTheRecordBack) {
         EXPECT_EQ(bandInk, 1) << "the band is drawn while dragging";
         EXPECT_TRUE(bandGone) << "an earlier outline does not stay behind";
         EXPECT_GT(readoutLabels, 0) << "the readout runs";
+        if (shown[0] == before.leftLimit) EXPECT_TRUE(lastBandGone) << "unzoomed, the band is gone";
         EXPECT_DOUBLE_EQ(shown[0], c.left);
         EXPECT_DOUBLE_EQ(shown[1], c.right);
         EXPECT_DOUBLE_EQ(shown[2], c.bottom);
