@@ -4,7 +4,9 @@
 namespace toolbox {
 
 // Creates the Qt application (once). Call before any other toolbox function.
-// argc/argv are passed to Qt; the platform is Qt's default unless QT_QPA_PLATFORM says.
+// argc/argv are passed to Qt (and must outlive it); the platform is Qt's default unless
+// QT_QPA_PLATFORM says (offscreen for piriform-batch and tests). With no display Qt
+// cannot start: callers check DisplayAvailable() first and decide.
 void ToolboxInit(int* argc, char** argv);
 // True once ToolboxInit has run.
 bool ToolboxStarted();

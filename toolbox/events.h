@@ -89,7 +89,8 @@ void PostEvent(const EventRecord& event);
 // Number of events queued (after processing pending Qt events).
 int PendingEventCount();
 
-// True while the mouse button is down. Processes pending Qt events first.
+// True while the mouse button is down. Lets Qt process pending events first (without
+// blocking, at most once a millisecond, so a poll at every simulation step costs ~30 ns).
 bool Button();
 // Lets the button be held while a run polls it: StillDown is Button without processing events.
 bool StillDown();

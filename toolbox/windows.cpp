@@ -368,7 +368,19 @@ bool IsWindowInStandardState(WindowRef w, int16_t idealWidth, int16_t idealHeigh
 
 void ZoomWindowIdeal(WindowRef w, int16_t idealWidth, int16_t idealHeight) {
     if (!IsOurWindow(w)) return;
-    if (w->frame->windowState() & Qt::WindowMaximized) w->frame->showNormal();
+    if (w->frame->windowState() & Qt::WindowMaximized) {
+        // The window manager maximised it: the user's size is the one before that.
+        QRect n = w->frame->normalGeometry();
+        int mb = w->frame->menuBarHeight();
+        if (!w->zoomed && n.isValid()) w->userRect = QRect(n.left(), n.top() + mb, n.width(), n.height() - mb);
+        w->frame->showNormal();
+        if (!w->zoomed && w->userRect.isValid()) {
+            w->zoomed = true;
+            QSize s = IdealClipped(w, idealWidth, idealHeight);
+            SizeWindow(w, int16_t(s.width()), int16_t(s.height()), true);
+            return;
+        }
+    }
     if (IsWindowInStandardState(w, idealWidth, idealHeight)) {
         w->zoomed = false;
         SizeWindow(w, int16_t(w->userRect.width()), int16_t(w->userRect.height()), true);
