@@ -12,7 +12,9 @@ void ToolboxInit(int* argc, char** argv);
 bool ToolboxStarted();
 // True when Qt has a platform to start on (QT_QPA_PLATFORM, DISPLAY or WAYLAND_DISPLAY set).
 bool DisplayAvailable();
-// Queues the quit request (a high-level event with kQuitMessage), as the Quit command does.
+// The quit request, as the Quit command and the window system's quit make it: calls the
+// quit handler at once (also during a run); with none installed, queues a high-level
+// event with kQuitMessage for AEProcessAppleEvent.
 void PostQuitRequest();
 // The handler of the quit request (the Quit command, the window system's quit).
 using QuitHandler = void (*)();

@@ -157,6 +157,8 @@ bool DialogKey(Dialog* d, QKeyEvent* k) {
     return false;
 }
 
+void DialogCloseRequested(Dialog* d) { Hit(d, d->cancelItem ? d->cancelItem : 1); }
+
 DialogRef GetNewDialog(int16_t id, WindowRef) {
     const QJsonObject* r = FindResource("DLOG", id);
     if (!r || !qApp) return nullptr;

@@ -230,15 +230,10 @@ class EventFilter : public QObject {
 public:
     bool eventFilter(QObject* obj, QEvent* e) override {
         switch (e->type()) {
-        case QEvent::Quit: {
+        case QEvent::Quit:
             // The window system's quit: the same request as the Quit command.
-            EventRecord ev;
-            ev.what = kHighLevelEvent;
-            ev.message = kQuitMessage;
-            ev.when = TickCount();
-            PostEvent(ev);
+            PostQuitRequest();
             return true;
-        }
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
         case QEvent::MouseButtonRelease:
@@ -478,6 +473,12 @@ void AEProcessAppleEvent(const EventRecord* event) {
 }
 
 void PostQuitRequest() {
+    // Quit ends the process at once, also in the middle of a run (when the event loop
+    // is not taking events); without a handler the request waits in the queue.
+    if (quitHandler) {
+        quitHandler();
+        return;
+    }
     EventRecord ev;
     ev.what = kHighLevelEvent;
     ev.message = kQuitMessage;

@@ -175,6 +175,8 @@ bool TakeDialogEvent(Window* dialogWindow, EventRecord* ev);
 void ForgetEventsOf(Window* w);
 // A key event in a dialog window (dialogs.cpp); true when the dialog took it.
 bool DialogKey(struct Dialog* d, QKeyEvent* k);
+// The window manager's close button on a dialog: a hit of its cancel item, else item 1.
+void DialogCloseRequested(struct Dialog* d);
 // Resource file (resources.cpp): the object for a type and id, or nullptr.
 const QJsonObject* FindResource(const char* type, int id);
 

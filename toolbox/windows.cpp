@@ -76,7 +76,11 @@ void FrameWidget::resizeEvent(QResizeEvent*) { layoutChildren(); }
 void FrameWidget::closeEvent(QCloseEvent* e) {
     // The close button only asks: the shell decides (hide the window, mark the plot hidden).
     e->ignore();
-    if (win->dialog || win->isAlert || !win->goAway) return;
+    if (win->dialog) {
+        DialogCloseRequested(win->dialog);
+        return;
+    }
+    if (win->isAlert || !win->goAway) return;
     EventRecord ev;
     ev.what = kWindowCloseEvent;
     ev.when = TickCount();

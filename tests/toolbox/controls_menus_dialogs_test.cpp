@@ -6,7 +6,9 @@
 
 #include "tests/support/toolbox_env.h"
 #include "toolbox/controls.h"
+#include "toolbox/app.h"
 #include "toolbox/dialogs.h"
+#include "toolbox/internal.h"
 #include "toolbox/events.h"
 #include "toolbox/menus.h"
 #include "toolbox/windows.h"
@@ -216,6 +218,13 @@ TEST_F(ToolboxTest, ChoicesArriveAsOneQueuedEventAndLeaveMarksToTheShell) {
     ASSERT_TRUE(GetNextEvent(everyEvent, &e));
     EXPECT_EQ(e.what, kHighLevelEvent);
     EXPECT_EQ(e.message, kQuitMessage);
+    // With the quit handler installed, Quit acts at once (also during a run).
+    static int quits = 0;
+    SetQuitHandler([] { ++quits; });
+    InjectMenuChoice(int16_t(quit >> 16), int16_t(quit & 0xFFFF));
+    SetQuitHandler(nullptr);
+    EXPECT_EQ(quits, 1);
+    EXPECT_FALSE(GetNextEvent(everyEvent, &e));
 
     // A window that carries the menus keeps its content where it was put.
     WindowRef plotWindow = GetNewCWindow(128);
@@ -323,6 +332,11 @@ TEST_F(ToolboxTest, ModalDialogReturnsClickedTypedAndKeyedItems) {
     ModalDialog(nullptr, &hit);
     EXPECT_EQ(hit, 1);
     InjectDialogKey(d, 27);
+    ModalDialog(nullptr, &hit);
+    EXPECT_EQ(hit, 2);
+
+    // The window manager's close button cancels.
+    GetDialogWindow(d)->frame->close();
     ModalDialog(nullptr, &hit);
     EXPECT_EQ(hit, 2);
 
