@@ -1,12 +1,14 @@
-// A toolbox window on a real X server: it opens, draws, takes one real click (sent by
-// xdotool from toolbox_window_check.sh) and the program exits with status 0.
+// A toolbox window on a real X server: it opens with the menus on its menu bar, draws,
+// takes one real click (sent by xdotool from toolbox_window_check.sh), and Ctrl+Q, the
+// Quit command's key, ends the program with status 0.
 //   prints "READY <h> <v>" (a global point inside the red square) once the window shows,
-//   then "CLICK <h> <v>" for the mouse-down it receives.
+//   "CLICK <h> <v>" for the mouse-down it receives, and "QUIT" from the quit handler.
 #include <cstdio>
 
 #include "toolbox/app.h"
 #include "toolbox/draw.h"
 #include "toolbox/events.h"
+#include "toolbox/menus.h"
 #include "toolbox/windows.h"
 
 using namespace toolbox;
@@ -17,8 +19,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     ToolboxInit(&argc, argv);
-    unsigned char title[] = "\x05" "Check";
-    WindowRef w = NewWindow(Rect{120, 140, 320, 440}, title, true, true, 0);
+    for (int16_t id = 128; id <= 134; ++id) InsertMenu(GetMenu(id), 0);
+    WindowRef w = GetNewCWindow(128);  // a plot window: it carries the menus
+    if (!w) return 3;
+    DrawMenuBar();
+    SizeWindow(w, 300, 200, false);
+    MoveWindow(w, 140, 120, true);
     ContextRef ctx = nullptr;
     if (QDBeginCGContext(w, &ctx) != 0) return 3;
     CGContextSetRGBFillColor(ctx, 1, 0, 0, 1);
@@ -50,5 +56,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the click was not found in the window's content (part %d)\n", part);
         return 6;
     }
-    ExitToShell(0);
+    SetQuitHandler([] {
+        std::printf("QUIT\n");
+        std::fflush(stdout);
+        ExitToShell(0);
+    });
+    for (;;) WaitNextEvent(everyEvent, &e, 60 * 20);
 }
