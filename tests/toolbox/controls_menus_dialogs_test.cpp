@@ -103,6 +103,16 @@ TEST_F(ControlTest, HoldingAnArrowCallsTheActionAndReleaseOutsideReturnsNoPart) 
     EXPECT_EQ(lastPart, kControlUpButtonPart);
     EXPECT_EQ(GetControlValue(bar), 50 - calls);
 
+    // Held long enough, the arrow repeats: here each action lets 20 ticks pass.
+    calls = 0;
+    MouseSample held[] = {{G(up.h, up.v), true, 5}, {G(up.h, up.v), false, 1}};
+    InjectMouseScript(held, 2);
+    TrackControl(bar, up, [](ControlRef c, int16_t part) {
+        Action(c, part);
+        AdvanceTickCount(20);
+    });
+    EXPECT_GE(calls, 4);
+
     // Pressed on the down arrow, dragged off the bar and released there.
     Point down = Find(kControlDownButtonPart);
     MouseSample off[] = {{G(down.h, down.v), true, 1}, {G(150, 150), true, 2}, {G(150, 150), false, 1}};
