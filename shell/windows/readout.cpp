@@ -122,6 +122,18 @@ double KeptInRange(double origin, double first, double second) {
     return origin;
 }
 
+// For the wheel and the pan, whose limits take any value: an origin value that has left
+// the range goes, as after a move, towards the first limit, but onto the nearest tick of
+// its own lattice (origin + k * tick) inside the range, so that the tick numbers stay
+// round. The first limit itself when no tick of the lattice lies inside.
+double KeptOnTicks(double origin, double first, double second, double tick) {
+    const double lo = std::min(first, second), hi = std::max(first, second);
+    if (origin >= lo && origin <= hi) return origin;
+    const double k = first == hi ? std::floor((hi - origin) / tick) : std::ceil((lo - origin) / tick);
+    const double p = origin + k * tick;
+    return std::isfinite(p) && p >= lo && p <= hi ? p : first;
+}
+
 void Finish(int plot) {
     SetWindowData(plot);
     ReDrawWindow(plot);
@@ -448,8 +460,8 @@ void WheelZoom(int plot, Point local, int delta) {
     r.topLimit = top;
     r.xTickSpacing = xTick;
     r.yTickSpacing = yTick;
-    r.xOrigin = KeptInRange(r.xOrigin, right, left);
-    r.yOrigin = KeptInRange(r.yOrigin, top, bottom);
+    r.xOrigin = KeptOnTicks(r.xOrigin, right, left, xTick);
+    r.yOrigin = KeptOnTicks(r.yOrigin, top, bottom, yTick);
     SetWindowData(plot);
     ReDrawWindow(plot);
 }
@@ -476,8 +488,9 @@ void PanDrag(int plot, Point start) {
         r.rightLimit = right;
         r.bottomLimit = bottom;
         r.topLimit = top;
-        r.xOrigin = KeptInRange(before.xOrigin - dx, right, left);
-        r.yOrigin = KeptInRange(before.yOrigin - dy, top, bottom);
+        // The axes go with the picture while they are in view.
+        r.xOrigin = KeptOnTicks(before.xOrigin, right, left, before.xTickSpacing);
+        r.yOrigin = KeptOnTicks(before.yOrigin, top, bottom, before.yTickSpacing);
         SetWindowData(plot);
         ReDrawWindow(plot);
     };

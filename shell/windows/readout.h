@@ -42,8 +42,9 @@ void xContract(int plot);
 // local pixels, delta the wheel turn in 1/8 degree (120 a notch, positive away from the
 // user). Each notch away scales both ranges by 0.8 around the data point under the
 // pointer, each notch towards by 1 / 0.8. Tick spacings are doubled or halved so that
-// each axis keeps 2 to 20 ticks when it leaves that band; the origin values are kept in
-// range as the Move routines keep them.
+// each axis keeps 2 to 20 ticks when it leaves that band. An origin value that leaves
+// the range goes, as after a move, towards topLimit (rightLimit), onto the nearest tick
+// of its lattice inside the range, so that tick numbers stay round.
 void WheelZoom(int plot, toolbox::Point local, int delta);
 // Middle-button drag in a shown plot, between runs, started at startLocal (local
 // pixels): the picture follows the mouse until the middle button is released; Escape

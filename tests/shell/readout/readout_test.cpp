@@ -237,7 +237,9 @@ TEST_F(ReadoutTest, ZoomShowsTheDraggedRectangleThenPutsTheRecordBack) {
         EXPECT_EQ(bandInk, 1) << "the band is drawn while dragging";
         EXPECT_TRUE(bandGone) << "an earlier outline does not stay behind";
         EXPECT_GT(readoutLabels, 0) << "the readout runs";
-        if (shown[0] == before.leftLimit) EXPECT_TRUE(lastBandGone) << "unzoomed, the band is gone";
+        if (shown[0] == before.leftLimit) {
+            EXPECT_TRUE(lastBandGone) << "unzoomed, the band is gone";
+        }
         EXPECT_DOUBLE_EQ(shown[0], c.left);
         EXPECT_DOUBLE_EQ(shown[1], c.right);
         EXPECT_DOUBLE_EQ(shown[2], c.bottom);

@@ -32,9 +32,10 @@ TEST_F(WheelTest, ANotchScalesBothRangesAroundTheDataUnderThePointer) {
     EXPECT_NEAR(r.topLimit - r.bottomLimit, 8, 1e-12);
     EXPECT_NEAR(ValueOfx(kPlot, pointer.h), x, pixelX()) << "the point under the pointer stays";
     EXPECT_NEAR(ValueOfy(kPlot, pointer.v), y, pixelY());
-    // The origin 0 has left both ranges: it goes to the right and top limits.
-    EXPECT_EQ(r.xOrigin, r.rightLimit);
-    EXPECT_EQ(r.yOrigin, r.topLimit);
+    // The origin 0 has left both ranges (0.3 to 8.3, 1.58 to 9.58): it goes towards the
+    // right and top limits, onto the last tick inside.
+    EXPECT_DOUBLE_EQ(r.xOrigin, 8);
+    EXPECT_DOUBLE_EQ(r.yOrigin, 8);
     EXPECT_EQ(r.xTickSpacing, 2);
 
     WheelZoom(kPlot, pointer, -120);
@@ -85,29 +86,42 @@ TEST_F(WheelTest, NothingMovesDuringARun) {
 using PanTest = PlotWindowTest;
 
 TEST_F(PanTest, ThePictureFollowsTheMiddleButtonDrag) {
-    const Point start{167, 240};
-    const double x = ValueOfx(kPlot, start.h), y = ValueOfy(kPlot, start.v);
-    toolbox::InjectMiddleButton(true);
-    toolbox::InjectMouse(Global(start.h, start.v), false);
-    Script({
-        [&] { toolbox::InjectMouse(Global(start.h + 100, start.v + 60), false); },
-        [&] { toolbox::InjectMouse(Global(start.h + 40, start.v - 30), false); },
-        [] { toolbox::InjectMiddleButton(false); },
-    });
+    struct Case {
+        const char* name;
+        int dh, dv;  // where the drag ends, from its start
+        double left, bottom, xOrigin, yOrigin;
+    };
+    const Case cases[] = {
+        // 40 pixels right is 1 unit of x, 30 pixels up 1 unit of y: lower values come in view.
+        {"right and up", 40, -30, -1, -1, 0, 0},
+        // The y axis would leave at the left: it stays on its last tick inside, 12.
+        {"left, past the y axis", -100, 0, 2.5, 0, 12, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetAxes(0, 10, 0, 0, 2);
+        const Point start{167, 240};
+        const double x = ValueOfx(kPlot, start.h), y = ValueOfy(kPlot, start.v);
+        toolbox::InjectMiddleButton(true);
+        toolbox::InjectMouse(Global(start.h, start.v), false);
+        Script({
+            [&] { toolbox::InjectMouse(Global(start.h + 100, start.v + 60), false); },
+            [&] { toolbox::InjectMouse(Global(start.h + c.dh, start.v + c.dv), false); },
+            [] { toolbox::InjectMiddleButton(false); },
+        });
 
-    PanDrag(kPlot, start);
+        PanDrag(kPlot, start);
 
-    const PlotRecord& r = pData[kPlot];
-    // 40 pixels right is 1 unit of x, 30 pixels up 1 unit of y: the view shows lower values.
-    EXPECT_DOUBLE_EQ(r.leftLimit, -1);
-    EXPECT_DOUBLE_EQ(r.rightLimit, 9);
-    EXPECT_DOUBLE_EQ(r.bottomLimit, -1);
-    EXPECT_DOUBLE_EQ(r.topLimit, 9);
-    EXPECT_DOUBLE_EQ(r.xOrigin, -1);  // the axes stay where they are on the screen
-    EXPECT_DOUBLE_EQ(r.yOrigin, -1);
-    EXPECT_EQ(r.originH, 40);
-    EXPECT_NEAR(ValueOfx(kPlot, start.h + 40), x, 1e-12) << "the grabbed point follows the mouse";
-    EXPECT_NEAR(ValueOfy(kPlot, start.v - 30), y, 1e-12);
+        const PlotRecord& r = pData[kPlot];
+        EXPECT_DOUBLE_EQ(r.leftLimit, c.left);
+        EXPECT_DOUBLE_EQ(r.rightLimit, c.left + 10);
+        EXPECT_DOUBLE_EQ(r.bottomLimit, c.bottom);
+        EXPECT_DOUBLE_EQ(r.topLimit, c.bottom + 10);
+        EXPECT_DOUBLE_EQ(r.xOrigin, c.xOrigin);
+        EXPECT_DOUBLE_EQ(r.yOrigin, c.yOrigin);
+        EXPECT_NEAR(ValueOfx(kPlot, start.h + c.dh), x, 1e-12) << "the grabbed point follows the mouse";
+        EXPECT_NEAR(ValueOfy(kPlot, start.v + c.dv), y, 1e-12);
+    }
 }
 
 TEST_F(PanTest, EscapeTakesThePanBack) {
