@@ -49,8 +49,12 @@ shot after-first-run
 
 win=$(xdotool search --sync --onlyvisible --name '^Controls$' | head -n 1)
 [ -n "$win" ] || fail "no Controls window"
-click() {  # click <x> <y> in the Controls window's content
-    xdotool mousemove --window "$win" "$1" "$2" click 1
+click() {  # click <x> <y> in the Controls window's content, held as a person holds it
+    xdotool mousemove --window "$win" "$1" "$2"
+    sleep 0.2
+    xdotool mousedown 1
+    sleep 0.15
+    xdotool mouseup 1
 }
 # Button centres in the Controls window's content: Run (92, 243), model button k at
 # (92, 243 + 30k).

@@ -119,7 +119,7 @@ TEST_F(RunDriver, CountsAcrossTwoRunsOfThreeTrials) {
     EXPECT_EQ(runningPlotCount - before, 6);
     EXPECT_EQ(plotCount, 3);
     EXPECT_GT(simTime - simBefore, 1.8);  // simTime is never reset
-    EXPECT_NEAR(runTime, 0.9, 1e-6);      // runTime restarts with each run
+    EXPECT_NEAR(runTime, 3 * 3001 * 0.0001, 1e-9);  // restarts with each run: 3 trials of 3001 steps
 }
 
 TEST_F(RunDriver, ZeroDurationRunsNoStepButCallsTheTrialHooks) {
