@@ -275,16 +275,33 @@ void CGContextClipToRect(ContextRef ctx, CGRect r) {
 
 // [SECTION] Rectangles, ellipses and segments
 
+namespace {
+// A filled rectangle's edges go to the nearest device pixel boundary when nothing rotates or
+// shears: cells of a colour map that share an edge then share its pixel, where antialiased
+// fractional edges would leave a light seam between them.
+QRectF SnappedToPixels(const QPainter& painter, const CGRect& r) {
+    const QRectF rect = QRectF(r.x, r.y, r.width, r.height).normalized();
+    const QTransform& t = painter.deviceTransform();
+    if (t.type() > QTransform::TxScale) return rect;
+    // Halves go down: x + width and the neighbour's x, computed apart, often land a rounding
+    // error either side of an exact half, which plain rounding would split into a gap.
+    auto edge = [](qreal v) { return std::floor(v + (0.5 - 1.0 / 128)); };
+    const QRectF d = t.mapRect(rect);
+    const QRectF snapped(QPointF(edge(d.left()), edge(d.top())),
+                         QPointF(edge(d.right()), edge(d.bottom())));
+    return t.inverted().mapRect(snapped);
+}
+}  // namespace
+
 void CGContextFillRect(ContextRef ctx, CGRect r) {
     if (!ctx) return;
-    ctx->painter->fillRect(QRectF(r.x, r.y, r.width, r.height).normalized(), ctx->fill);
+    ctx->painter->fillRect(SnappedToPixels(*ctx->painter, r), ctx->fill);
 }
 
 void CGContextFillRects(ContextRef ctx, const CGRect* rects, size_t count) {
     if (!ctx || !rects) return;
     for (size_t i = 0; i < count; ++i)
-        ctx->painter->fillRect(
-            QRectF(rects[i].x, rects[i].y, rects[i].width, rects[i].height).normalized(), ctx->fill);
+        ctx->painter->fillRect(SnappedToPixels(*ctx->painter, rects[i]), ctx->fill);
 }
 
 void CGContextStrokeRect(ContextRef ctx, CGRect r) {

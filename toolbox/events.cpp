@@ -49,6 +49,9 @@ void AdvanceTickCount(uint32_t ticks) { tickOffset += ticks; }
 
 namespace {
 InputState realInput;
+// A real press not yet seen by Button() nor taken from the queue: a click shorter than the
+// time between two polls is still a click.
+bool unseenPress = false;
 bool injected = false;
 InputState injectedInput;
 bool injectedModifiersSet = false;
@@ -135,6 +138,7 @@ bool TakeEvent(uint32_t mask, EventRecord* ev) {
         if (MaskOfKind(it->what) & mask) {
             *ev = *it;
             queue.erase(it);
+            if (ev->what == mouseDown) unseenPress = false;
             if (ev->what == updateEvt && IsOurWindow(ev->window)) ev->window->updatePending = false;
             return true;
         }
@@ -157,6 +161,7 @@ void PostEvent(const EventRecord& event) { queue.push_back(event); }
 void FlushEvents(uint32_t mask, uint32_t stopMask) {
     mask = Widen(mask);
     stopMask = Widen(stopMask);
+    if (mask & mDownMask) unseenPress = false;  // also a press that queued no event (dialogs)
     for (auto it = queue.begin(); it != queue.end();) {
         uint32_t m = MaskOfKind(it->what);
         if (m & stopMask) break;
@@ -257,7 +262,7 @@ private:
         realInput.global = g;
         realInput.modifiers = ModifiersFromQt(m->modifiers());
         bool press = m->type() == QEvent::MouseButtonPress || m->type() == QEvent::MouseButtonDblClick;
-        if (press && m->button() == Qt::LeftButton) realInput.down = true;
+        if (press && m->button() == Qt::LeftButton) realInput.down = unseenPress = true;
         if (m->type() == QEvent::MouseButtonRelease && m->button() == Qt::LeftButton)
             realInput.down = false;
         auto* view = dynamic_cast<ContentView*>(obj);
@@ -376,7 +381,9 @@ void IdleBriefly() {
 
 bool Button() {
     if (UpTime() - lastProcessNs >= kPollIntervalNs) ProcessPendingEvents();
-    return ReportedInput(true).down;
+    const bool down = ReportedInput(true).down || (unseenPress && !injected);
+    unseenPress = false;
+    return down;
 }
 
 bool StillDown() { return ReportedInput(true).down; }

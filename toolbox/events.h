@@ -89,8 +89,10 @@ void PostEvent(const EventRecord& event);
 // Number of events queued (after processing pending Qt events).
 int PendingEventCount();
 
-// True while the mouse button is down. Lets Qt process pending events first (without
-// blocking, at most once a millisecond, so a poll at every simulation step costs ~30 ns).
+// True while the mouse button is down, and once for a press that came and went before
+// anything looked (a quick click between two polls). Lets Qt process pending events first
+// (without blocking, at most once a millisecond, so a poll at every simulation step costs
+// ~30 ns). Taking or flushing the press's mouse-down event also uses the press up.
 bool Button();
 // Lets the button be held while a run polls it: StillDown is Button without processing events.
 bool StillDown();

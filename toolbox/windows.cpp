@@ -14,8 +14,10 @@
 #include <QFontMetricsF>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QMenuBar>
 #include <QPaintEvent>
 #include <QScreen>
+#include <QStyle>
 
 #include <algorithm>
 
@@ -610,10 +612,25 @@ void InitCursor() {
     for (Window* w : WindowList()) w->view->setCursor(Qt::ArrowCursor);
 }
 
+namespace {
+// Callers leave about 22 pixels above a window's content for a classic title bar. Ours carry a
+// window manager's title bar and a menu bar of their own there: the height beyond those 22.
+int ExtraChromeAbove() {
+    constexpr int kClassicTitleBar = 22;
+    QMenuBar bar;
+    bar.setNativeMenuBar(false);
+    bar.addMenu(QStringLiteral("File"));
+    const int titleBar = QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    return std::max(0, titleBar + bar.sizeHint().height() - kClassicTitleBar);
+}
+}  // namespace
+
 void GetAvailableWindowPositioningBounds(Rect* bounds) {
     *bounds = Rect{};
     if (!qApp || !QGuiApplication::primaryScreen()) return;
+    static const int extraAbove = ExtraChromeAbove();
     QRect a = QGuiApplication::primaryScreen()->availableGeometry();
+    a.setTop(a.top() + extraAbove);
     bounds->top = int16_t(a.top());
     bounds->left = int16_t(a.left());
     bounds->bottom = int16_t(a.top() + a.height());

@@ -114,7 +114,10 @@ void ClipRect(const Rect& r);
 void QDDisplayWaitCursor(bool on);
 void InitCursor();
 
-// The primary screen's area available for windows, in global pixels.
+// The primary screen's area available for windows, in global pixels, with its top moved down
+// by what our windows' title and menu bars take above the content beyond a classic 22-pixel
+// title bar, so that windows placed a title bar's height below the top keep their bars on
+// the screen.
 void GetAvailableWindowPositioningBounds(Rect* bounds);
 
 // Test support: the pixel colour at a local content point of a window's backing image,

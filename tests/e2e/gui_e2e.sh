@@ -2,9 +2,9 @@
 # End-to-end: the real piriform on a real X server (Xvfb) with a window manager
 # (openbox), driven by real X input (xdotool).
 #   gui_e2e.sh <piriform binary> <artifact dir>
-# Inside Xvfb (started by xvfb-run) it checks: the network is built and the first run
-# completes; Run starts a run and a second click stops it; a model button toggles; a
-# menu command works; Quit ends the process with status 0. Screenshots go to the
+# Inside Xvfb (started by xvfb-run) it checks: the network is built and the run at start
+# goes on; Stop ends it; Run starts a run and a quick click on Stop ends it; a model button
+# toggles; a menu command works; Quit ends the process with status 0. Screenshots go to the
 # artifact dir.
 set -u
 app="$1"
@@ -49,8 +49,13 @@ shot after-first-run
 
 win=$(xdotool search --sync --onlyvisible --name '^Controls$' | head -n 1)
 [ -n "$win" ] || fail "no Controls window"
+# The X window holds the window's menu bar above its content: the content starts at the
+# first white row of the window's left edge (the Controls content is white there).
+top=$(import -window "$win" png:- 2>/dev/null | convert - -crop 1x120+3+0 -depth 8 txt:- |
+      awk -F'[,:]' '/#FFFFFF/ { print $2; exit }')
+[ -n "$top" ] || fail "could not find the top of the Controls window's content"
 click() {  # click <x> <y> in the Controls window's content, held as a person holds it
-    xdotool mousemove --window "$win" "$1" "$2"
+    xdotool mousemove --window "$win" "$1" $(( $2 + top ))
     sleep 0.2
     xdotool mousedown 1
     sleep 0.15
@@ -59,16 +64,32 @@ click() {  # click <x> <y> in the Controls window's content, held as a person ho
 # Button centres in the Controls window's content: Run (92, 243), model button k at
 # (92, 243 + 30k).
 
-# Run (continuous mode): trials follow each other until a second click stops the run.
+quick_click() {  # press and release at once: both can arrive between two polls of a run
+    xdotool mousemove --window "$win" "$1" $(( $2 + top ))
+    sleep 0.2
+    xdotool click 1
+}
+stopped() {  # the trial count stays the same for 3 s
+    sleep 2
+    settled=$(count "% Resp. Pyr.")
+    sleep 3
+    [ "$(count "% Resp. Pyr.")" -eq "$settled" ]
+}
+
+# The run at start is continuous (button 1 reads "Continuous"): the Run button, now
+# "Stop", ends it.
+at_least "% Resp. Pyr." 2 || wait_for 60 at_least "% Resp. Pyr." 2 ||
+    fail "the run at start is not continuous"
+click 92 243
+stopped || fail "a click on Stop did not end the run at start"
+
+# Run starts a continuous run: trials follow each other until Stop, here clicked quickly.
 before=$(count "% Resp. Pyr.")
 click 92 243
 wait_for 60 at_least "% Resp. Pyr." $((before + 2)) || fail "Run did not start a continuous run"
 shot running
-click 92 243
-sleep 3
-settled=$(count "% Resp. Pyr.")
-sleep 3
-[ "$(count "% Resp. Pyr.")" -eq "$settled" ] || fail "the second click did not stop the run"
+quick_click 92 243
+stopped || fail "a quick click on Stop did not end the run"
 
 # Button 1 toggles to "Once": the next run has exactly one trial.
 click 92 273

@@ -164,6 +164,40 @@ TEST_F(EventsTest, RealMouseInputOnAWindowBecomesQueuedEvents) {
     DisposeWindow(w);
 }
 
+// A click whose press and release both arrive between two polls still counts once; a press
+// already taken from the queue, or flushed with it, does not count again.
+TEST_F(EventsTest, AQuickClickBetweenTwoPollsIsSeenOnceByButton) {
+    Rect b{100, 100, 200, 300};
+    WindowRef w = NewWindow(b, nullptr, true, false, 0);
+    FlushEvents(everyEvent, 0);
+    QWidget* view = QApplication::widgetAt(150, 150);
+    ASSERT_NE(view, nullptr);
+    QPointF local(20, 30);
+    QPointF global = view->mapToGlobal(local);
+    auto click = [&] {
+        QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(view, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(view, &release);
+    };
+    click();
+    EXPECT_TRUE(Button()) << "the press came and went before the poll";
+    EXPECT_FALSE(Button()) << "and is seen only once";
+
+    FlushEvents(everyEvent, 0);
+    click();
+    EventRecord e;
+    ASSERT_TRUE(GetNextEvent(mDownMask, &e));
+    EXPECT_FALSE(Button()) << "the event loop took the press";
+
+    click();
+    FlushEvents(mDownMask | mUpMask, 0);
+    EXPECT_FALSE(Button()) << "the press was flushed";
+    DisposeWindow(w);
+}
+
 TEST_F(EventsTest, TheWindowSystemsQuitBecomesTheQuitRequest) {
     QEvent quit(QEvent::Quit);
     QApplication::sendEvent(qApp, &quit);

@@ -69,6 +69,24 @@ TEST_F(WindowTest, ContextDrawsWithTheOriginBottomLeftIntoTheBackingImage) {
     EXPECT_EQ(GetPortPixel(w, 150, 96), kWhitePixel);
 }
 
+// Cells of a colour map at fractional positions: neighbours share their edge's pixel, so no
+// light seam shows between them.
+TEST_F(WindowTest, AdjacentFilledRectsAtFractionalEdgesLeaveNoSeam) {
+    ContextRef ctx = nullptr;
+    ASSERT_EQ(QDBeginCGContext(w, &ctx), 0);
+    CGContextSetRGBFillColor(ctx, 0, 0, 0, 1);
+    const float cell = 7.3f;  // edges land on exact halves, x + width a rounding error off
+    for (int i = 0; i < 10; ++i)
+        for (int j = 0; j < 10; ++j)
+            CGContextFillRect(ctx, CGRect{20.4f + cell * i, 30.6f + cell * j, cell, cell});
+    CGContextFlush(ctx);
+    ASSERT_EQ(QDEndCGContext(w, &ctx), 0);
+    // Everything strictly inside the block is black, across every shared edge.
+    for (int v = 200 - 102; v < 200 - 32; ++v)
+        for (int h = 22; h < 92; ++h) ASSERT_EQ(GetPortPixel(w, int16_t(h), int16_t(v)), kBlackPixel) << h << "," << v;
+    EXPECT_EQ(GetPortPixel(w, 18, 150), kWhitePixel);  // left of the block
+}
+
 TEST_F(WindowTest, EvenOddFillLeavesTheHoleOfARing) {
     ContextRef ctx = nullptr;
     ASSERT_EQ(QDBeginCGContext(w, &ctx), 0);
