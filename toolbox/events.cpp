@@ -446,8 +446,24 @@ namespace {
 QuitHandler quitHandler = nullptr;
 }
 
+namespace {
+QtMessageHandler qtHandler = nullptr;
+
+// Two notices Qt prints on every start in ordinary set-ups (a session without a runtime
+// folder, the offscreen platform of the batch runner and tests): they tell a user nothing
+// and would bury the program's own output. Everything else goes to Qt's handler.
+void QuietBenignNotices(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type == QtWarningMsg &&
+        (text.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")) ||
+         text.contains(QLatin1String("does not support propagateSizeHints"))))
+        return;
+    if (qtHandler) qtHandler(type, context, text);
+}
+}  // namespace
+
 void ToolboxInit(int* argc, char** argv) {
     if (qApp) return;
+    qtHandler = qInstallMessageHandler(QuietBenignNotices);
     static int fallbackArgc = 1;
     static char name[] = "piriform";
     static char* fallbackArgv[] = {name, nullptr};

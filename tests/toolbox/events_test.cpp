@@ -198,6 +198,17 @@ TEST_F(EventsTest, AQuickClickBetweenTwoPollsIsSeenOnceByButton) {
     DisposeWindow(w);
 }
 
+TEST_F(EventsTest, OnlyQtsBenignStartNoticesAreKeptOffStandardError) {
+    testing::internal::CaptureStderr();
+    qWarning("QStandardPaths: XDG_RUNTIME_DIR not set, defaulting to '/tmp/runtime-x'");
+    qWarning("This plugin does not support propagateSizeHints()");
+    qWarning("a real problem");
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.find("XDG_RUNTIME_DIR"), std::string::npos);
+    EXPECT_EQ(err.find("propagateSizeHints"), std::string::npos);
+    EXPECT_NE(err.find("a real problem"), std::string::npos);
+}
+
 TEST_F(EventsTest, TheWindowSystemsQuitBecomesTheQuitRequest) {
     QEvent quit(QEvent::Quit);
     QApplication::sendEvent(qApp, &quit);
