@@ -1,6 +1,13 @@
 // The main of every test executable.
 #include <gtest/gtest.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+// Under AddressSanitizer: no leak report at exit. The network's arrays and the windows live
+// as long as the program and the tests build them again and again; Qt and fontconfig keep
+// caches of their own. Every other check (bounds, use after free, undefined behaviour) stays.
+extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+#endif
+
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     // Death tests fork; "threadsafe" re-executes the binary, which is safe with Qt's threads.
