@@ -26,6 +26,8 @@ bool Valid(ControlRef c) {
     return std::find(cs.begin(), cs.end(), c) != cs.end();
 }
 
+constexpr int kThumbOverhang = 2;  // pixels
+
 QRect Bounds(const Control* c) {
     return QRect(QPoint(c->bounds.left, c->bounds.top), QPoint(c->bounds.right - 1, c->bounds.bottom - 1));
 }
@@ -64,6 +66,9 @@ void Draw(Control* c, int16_t pressed) {
     PortPainter p(c->window, false);
     QPainter* painter = p.get();
     if (!painter) return;
+    // The style draws a scroll bar's thumb border past the bar's edge: the bar is drawn
+    // that much narrower and clipped to its bounds, so a moved thumb leaves nothing behind.
+    painter->setClipRect(Bounds(c));
     painter->fillRect(Bounds(c), Qt::white);
     if (c->kind == Control::kPushButton) {
         QStyleOptionButton o;
@@ -79,6 +84,7 @@ void Draw(Control* c, int16_t pressed) {
         style->drawControl(QStyle::CE_PushButton, &o, painter, nullptr);
     } else {
         QStyleOptionSlider o = ScrollOption(c, pressed);
+        o.rect.setWidth(std::max(1, o.rect.width() - kThumbOverhang));
         painter->translate(Bounds(c).topLeft());
         style->drawComplexControl(QStyle::CC_ScrollBar, &o, painter, nullptr);
     }

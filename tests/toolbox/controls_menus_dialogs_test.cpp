@@ -17,6 +17,8 @@ using namespace toolbox;
 
 namespace {
 
+constexpr uint32_t kWhitePixel = 0xFFFFFFFF;
+
 std::string Text(const unsigned char* p) { return std::string(reinterpret_cast<const char*>(p + 1), p[0]); }
 
 class ToolboxTest : public testing::Test {
@@ -141,6 +143,16 @@ TEST_F(ControlTest, TheThumbFollowsADragAndItsValueIsPinnedToTheRange) {
     SetControlMaximum(bar, 20);
     SetControlValue(bar, 30);
     EXPECT_EQ(GetControlValue(bar), 20);
+}
+
+TEST_F(ControlTest, AMovedThumbLeavesNothingBesideTheBar) {
+    for (int16_t value : {0, 50, 100, 30}) SetControlValue(bar, value);
+    for (int16_t v = 18; v < 222; ++v) {
+        ASSERT_EQ(GetPortPixel(w, 36, v), kWhitePixel) << v;
+        ASSERT_EQ(GetPortPixel(w, 37, v), kWhitePixel) << v;
+        ASSERT_EQ(GetPortPixel(w, 19, v), kWhitePixel) << v;
+    }
+    EXPECT_NE(GetPortPixel(w, 28, 120), kWhitePixel) << "the bar itself is drawn";
 }
 
 TEST_F(ControlTest, ButtonTitlesAndHighlightAreKept) {
