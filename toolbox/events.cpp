@@ -24,6 +24,12 @@
 #include "toolbox/internal.h"
 #include "toolbox/windows.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// Leak checks of sanitizer builds: fontconfig, under Qt's fonts, keeps a cache it never frees.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
+#endif
+
 namespace toolbox {
 
 // [SECTION] Clock
