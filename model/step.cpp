@@ -62,6 +62,16 @@ template <int L>
 [[gnu::always_inline]] inline int UpdateCells(const StepArgs& a) {
     using Lanes = typename LaneTypes<L>::Lanes;
     using Mask = typename LaneTypes<L>::Mask;
+    // Local restrict pointers: a store through one of the arrays could otherwise alias the
+    // argument block, and every pointer would be reloaded after every store.
+    double* __restrict V = a.V;
+    double* __restrict tSLS = a.tSLS;
+    double* __restrict gEx = a.gEx;
+    double* __restrict gMit = a.gMit;
+    double* __restrict gInFF = a.gInFF;
+    double* __restrict gInFB = a.gInFB;
+    const double* __restrict iBias = a.iBias;
+    int* __restrict spikes = a.spikes;
     const Lanes zero = {};
     const Lanes floor_ = zero + 1e-10, rest = zero + -65.0, bottom = zero + -75.0;
     const Lanes threshold = zero + -50.0, hold = zero + 0.001;
@@ -73,22 +83,22 @@ template <int L>
     Mask any = {};
     for (int i = b; i < b + kBlock; i += L) {
         Lanes ex, mit, ff, fb, ts, bias, v;
-        Load(ex, a.gEx + i);
-        Load(mit, a.gMit + i);
-        Load(ff, a.gInFF + i);
-        Load(fb, a.gInFB + i);
+        Load(ex, gEx + i);
+        Load(mit, gMit + i);
+        Load(ff, gInFF + i);
+        Load(fb, gInFB + i);
         ex = ex > floor_ ? ex * kEx : ex;  // inputs at or below 1e-10 are left as they are
         mit = mit > floor_ ? mit * kMit : mit;
         ff = ff > floor_ ? ff * kIn : ff;
         fb = fb > floor_ ? fb * kIn : fb;
-        Store(a.gEx + i, ex);
-        Store(a.gMit + i, mit);
-        Store(a.gInFF + i, ff);
-        Store(a.gInFB + i, fb);
+        Store(gEx + i, ex);
+        Store(gMit + i, mit);
+        Store(gInFF + i, ff);
+        Store(gInFB + i, fb);
 
-        Load(ts, a.tSLS + i);
-        Load(bias, a.iBias + i);
-        Load(v, a.V + i);
+        Load(ts, tSLS + i);
+        Load(bias, iBias + i);
+        Load(v, V + i);
         const Lanes E = mit + rest + ex - ff - fb + bias;
         v = (v - E) * kV + E;
         v = v < bottom ? bottom : v;
@@ -99,8 +109,8 @@ template <int L>
         const Mask fire = v > threshold;
         const Lanes vOut = fire ? rest : v;
         const Lanes tsOut = fire ? hold : tsNext;
-        Store(a.V + i, vOut);
-        Store(a.tSLS + i, tsOut);
+        Store(V + i, vOut);
+        Store(tSLS + i, tsOut);
         Store(flags + (i - b), fire);
         any |= fire;
     }
@@ -108,7 +118,7 @@ template <int L>
     for (int k = 0; k < L; ++k) anyLane |= any[k];
     if (anyLane == 0) continue;
     for (int j = 0; j < kBlock; ++j)
-        if (flags[j]) a.spikes[fired++] = b + j;
+        if (flags[j]) spikes[fired++] = b + j;
     }
     return fired;
 }
