@@ -255,9 +255,10 @@ void RandxFill(double* out, int n) {
     });
 }
 
-int RandxSelect(int n, int N, int32_t* chosen) {
-    if (n <= 0 || N <= 0) return 0;
-    if (n > N) n = N;
+namespace {
+
+// Selection sampling on the shuffled generator, one candidate at a time.
+int SelectOneByOne(int n, int N, int32_t* chosen) {
     int k = 0, drawn = 0;
     detail::RunShuffle(detail::RandxState(), N, [&](int t, int32_t iy) {
         bool take = detail::SelectionTakes(n - k, N - t, iy);
@@ -267,6 +268,90 @@ int RandxSelect(int n, int N, int32_t* chosen) {
         return k < n;
     });
     return drawn;
+}
+
+// Selection sampling in groups of kGroup candidates while more than kGroup remain to be
+// taken (so no group can finish the selection or write past chosen[n - 1]).
+//
+// The shuffle's chain, raw value -> table index -> next raw value, is the sequential
+// part; it is kept short by a second table holding each entry's index already shifted
+// (next[j] = iv[j] >> 26), so one byte load leads from one draw to the next. The
+// generator states of a group come from lane multiplications, and the taking is an
+// integer compare and add per candidate, so no exit test sits between the draws; the
+// processor overlaps one group's taking with the next group's chain. Only for
+// N <= 2^22, where the integer window is at most 4 wide.
+constexpr int kGroup = 4;
+
+int SelectInGroups(int n, int N, int32_t* chosen) {
+    detail::ShuffleState& s = detail::RandxState();
+    uint32_t value[detail::kShuffleSize];
+    uint8_t next[detail::kShuffleSize];
+    for (int j = 0; j < detail::kShuffleSize; ++j) {
+        value[j] = static_cast<uint32_t>(s.iv[j]);
+        next[j] = static_cast<uint8_t>(value[j] >> 26);
+    }
+    unsigned j = static_cast<uint32_t>(s.iy) >> 26;
+    uint32_t iy = static_cast<uint32_t>(s.iy);
+    uint32_t last = static_cast<uint32_t>(s.idum);
+    uint64_t x[kGroup];  // generator states of the group's draws
+    uint32_t y = last;
+    for (uint64_t& xl : x) xl = y = detail::MulMod(y, detail::kMinStdA);
+    constexpr uint32_t groupMul = detail::PowMod(detail::kMinStdA, kGroup);
+
+    int k = 0;  // taken so far
+    int t = 0;  // next candidate
+    while (n - k > kGroup) {
+        uint32_t raw[kGroup];
+#pragma GCC unroll 8
+        for (int l = 0; l < kGroup; ++l) {
+            raw[l] = value[j];
+            const unsigned jn = next[j];
+            value[j] = static_cast<uint32_t>(x[l]);
+            next[j] = static_cast<uint8_t>(x[l] >> 26);
+            j = jn;
+        }
+        iy = raw[kGroup - 1];
+        last = static_cast<uint32_t>(x[kGroup - 1]);
+#pragma GCC unroll 8
+        for (int l = 0; l < kGroup; ++l) {
+            // SelectionTakes(n - k, left, raw) as k < c, c = n - a0 (0 if below), with a
+            // window at least left / 2^22 + 3 wide for every left <= 2^22.
+            const auto left = static_cast<uint32_t>(N - t - l);
+            const auto a0 = static_cast<int>((static_cast<uint64_t>(raw[l]) * left) >> 31);
+            const int c = n - a0;
+            unsigned take = static_cast<unsigned>(k) < static_cast<unsigned>(c > 0 ? c : 0);
+            if (static_cast<unsigned>(c - k + 4) <= 8u) [[unlikely]]
+                take = static_cast<double>(n - k) / static_cast<double>(left) >
+                       detail::UnitFromRaw(static_cast<int32_t>(raw[l]));
+            chosen[k] = t + l;  // kept only when taken: overwritten otherwise
+            k += static_cast<int>(take);
+        }
+        t += kGroup;
+#pragma GCC unroll 8
+        for (uint64_t& xl : x) {  // x <- x 16807^kGroup mod m, folded twice (see MulMod)
+            const uint64_t p = xl * groupMul;
+            const uint64_t r = (p & detail::kMinStdM) + (p >> 31);
+            xl = (r & detail::kMinStdM) + (r >> 31);
+        }
+    }
+    for (int i = 0; i < detail::kShuffleSize; ++i) s.iv[i] = static_cast<int32_t>(value[i]);
+    s.iy = static_cast<int32_t>(iy);
+    s.idum = static_cast<int32_t>(last);
+    // The rest: n - k of the N - t candidates left, Algorithm S being the same from any
+    // point.
+    const int drawn = SelectOneByOne(n - k, N - t, chosen + k);
+    for (int i = k; i < n; ++i) chosen[i] += t;
+    return t + drawn;
+}
+
+}  // namespace
+
+int RandxSelect(int n, int N, int32_t* chosen) {
+    if (n <= 0 || N <= 0) return 0;
+    if (n > N) n = N;
+    if (!detail::RandxState().firstCall) detail::SeedRandxNow();
+    if (N <= 1 << 22) return SelectInGroups(n, N, chosen);
+    return SelectOneByOne(n, N, chosen);
 }
 
 }  // namespace numerics

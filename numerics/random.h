@@ -6,7 +6,7 @@
 // detail::RandxState(), which only this header and random.cpp touch (tests read it
 // to count draws and rewind). For long runs of draws, RandxFill (a block of deviates)
 // and RandxSelect (selection sampling, as the wiring does it) give exactly the same
-// values as the same number of Randx calls, about three times faster.
+// values as the same number of Randx calls, three to four times faster.
 #pragma once
 
 #include <cstdint>
@@ -47,7 +47,7 @@ void RandxFill(double* out, int n);
 // so far, draws u = Randx() and takes t when double(n - k) / double(N - t) > u; stops
 // once n are taken. Stores the taken candidates in increasing order in chosen[0..n-1]
 // (room for n entries) and returns the number of Randx values drawn.
-// Draw for draw the same as that loop written with Randx, several times faster.
+// Draw for draw the same as that loop written with Randx, about four times faster.
 // n is clamped to 0 .. N; nothing is drawn when n or N is 0 or below.
 int RandxSelect(int n, int N, int32_t* chosen);
 

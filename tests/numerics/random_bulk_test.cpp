@@ -82,7 +82,9 @@ TEST(RandxSelect, DrawForDrawEqualsThePlainLoop) {
     // itself decides; the large one has a wider integer window.
     const Case cases[] = {{1, 1, 20},     {1, 2, 200},       {10, 20, 2000},   {19, 20, 500},
                           {20, 20, 10},   {3, 7, 3000},      {50, 1225, 200},  {1000, 11224, 20},
-                          {0, 10, 5},     {25, 10, 5},       {5, 0, 5},        {7, 9000000, 2}};
+                          {0, 10, 5},     {25, 10, 5},       {5, 0, 5},        {7, 9000000, 2},
+                          // The largest population taken in groups, and the smallest past it.
+                          {3000, 1 << 22, 1}, {3000, (1 << 22) + 1, 1}};
     Randx();  // seeded, so that rewinding the state rewinds the sequence
     for (const Case& c : cases) {
         for (int r = 0; r < c.repeats; ++r) {
