@@ -137,8 +137,8 @@ void SetGlobals() {
         double sx, sy;
         Position(source, &sx, &sy);
         int16_t* list = fbinTargets + static_cast<int64_t>(k) * kRowSlots;
-        for (int j = 0; j < kFirstFfin; ++j) {
-            if (j == source) continue;
+        auto consider = [&](int j) {
+            if (j == source) return;
             double tx, ty;
             Position(j, &tx, &ty);
             if (Close(sx, sy, tx, ty)) {
@@ -146,7 +146,16 @@ void SetGlobals() {
                 ++rowSize[source];
                 if (j >= kFirstFbin) ++fbToFb;
             }
-        }
+        };
+        // Every coordinate and square is an exact integer in double, so a sheet row whose
+        // x is 200 or more away holds no target: only the rows within reach are walked,
+        // in increasing cell order as before.
+        for (int row = 0; row < 100; ++row)
+            if (std::fabs(35.0 * row - sx) < 200.0)
+                for (int j = row * 100; j < row * 100 + 100; ++j) consider(j);
+        for (int row = 0; row < 35; ++row)
+            if (std::fabs(100.0 * row - sx) < 200.0)
+                for (int j = kFirstFbin + row * 35; j < kFirstFbin + row * 35 + 35; ++j) consider(j);
     }
 
     // The rows: one block, each row sized to what it will count.
@@ -156,11 +165,25 @@ void SetGlobals() {
     fill = numerics::LVector(kCells);
     for (int64_t s = 0, at = 0; s < kCells; at += std::min(rowSize[s], kRowLimit), ++s)
         goesTo[s] = block + at;
-    for (int j = 0; j < kFirstFfin; ++j) {
-        if (j == kPyramidal)  // every pyramidal target is in: the FBIN targets follow
-            for (int s = 0; s < kPyramidal; ++s) nPyrTargets[s] = fill[s];
-        const int16_t* sources = pyrSources + static_cast<int64_t>(j) * kRecurrentSources;
-        for (int k = 0; k < kRecurrentSources; ++k) Append(sources[k], j);
+    // The pyramidal rows are filled a band of sources at a time, so that the rows being
+    // written stay in cache; each target's sources are in increasing order, and a cursor
+    // per target keeps where the last band stopped. Every row still receives its targets
+    // in increasing order.
+    {
+        int32_t* cursor = numerics::LVector(kFirstFfin);
+        constexpr int kBand = 2048;
+        for (int s0 = 0; s0 < kPyramidal; s0 += kBand) {
+            const int s1 = std::min(s0 + kBand, kPyramidal);
+            for (int j = 0; j < kFirstFfin; ++j) {
+                if (j == kPyramidal)  // every pyramidal target is in: the FBIN targets follow
+                    for (int s = s0; s < s1; ++s) nPyrTargets[s] = fill[s];
+                const int16_t* sources = pyrSources + static_cast<int64_t>(j) * kRecurrentSources;
+                int c = cursor[j];
+                for (; c < kRecurrentSources && sources[c] < s1; ++c) Append(sources[c], j);
+                cursor[j] = c;
+            }
+        }
+        numerics::FreeLVector(cursor);
     }
     for (int i = 0; i < kFirstFfin; ++i) {
         const int target = i < kPyramidal ? i : i + kFbins;
