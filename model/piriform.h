@@ -137,7 +137,7 @@ extern int* nS;        // tSn: entries of each slot
 // ---------------------------------------------------------------------------------------
 // [SECTION] Derived per-run variables ("calibrate": BeforeRun and SetParameterValues)
 // ---------------------------------------------------------------------------------------
-extern int32_t nLotBackSpikes;  // background spikes per trial, 0 to kMaxBackSpikes
+extern int32_t nLotBackSpikes;  // background spikes per trial, 0 to MaxBackSpikes()
 extern int32_t iOdor;           // odor of the current trial, 0 to 99
 extern int32_t iPlot;           // traced cell, 0 to 12449
 extern double expV, expFacEx, expFacIn, expFacMit;  // per-step decay factors exp(-dt/tau)
