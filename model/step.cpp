@@ -158,10 +158,11 @@ void DeliverMitralInput() {
     for (int k = 0; k < n; ++k) {
         rTotGlm += 1;
         const int* to = mTo[list[k]];
+        // A mitral cell projects onto pyramidal cells and FFINs only (never an FBIN), so
+        // the target's kind picks the step without a branch to mispredict.
         for (int j = 0; j < nM2P; ++j) {
             const int x = to[j];
-            if (x < kPyramidal) gMit[x] += dGLEx;
-            if (x >= kFirstFfin) gMit[x] += dGLIn;
+            gMit[x] += x < kPyramidal ? dGLEx : dGLIn;
         }
     }
     trialCounts.mitralDelivered += n;
