@@ -51,16 +51,8 @@ void SetUpRaster() {
     pd.visible = true;
     pd.numberOfTables = 1;
     pd.tableCapacity = numerics::LVector(1);
-    pd.tableCount = numerics::LVector(1);
-    pd.tableDrawn = numerics::LVector(1);
-    pd.tableTotal = numerics::LVector(1);
-    pd.tableHold = numerics::BVector(1);
-    pd.tableX = numerics::PVector(1);
-    pd.tableY = numerics::PVector(1);
-    pd.tableKind = numerics::PSVector(1);
-    pd.tableItemSize = numerics::PVector(1);
-    pd.tableColor = numerics::PCSVector(1);
-    SetUpTable(0, 0, kDots);
+    pd.tableCapacity[0] = kDots;
+    MakePlotTables(0);
 
     Str255 title;
     TextCopy("Piriform Raster", title);

@@ -28,6 +28,9 @@ enum : short {
     kCircItem = 12,
 };
 
+// Makes the per-table columns and counters of `plot` for its numberOfTables tables, all
+// empty and none held, and sets up each table whose tableCapacity is above 0.
+void MakePlotTables(int plot);
 // (Re)makes table `table` of `plot` with `capacity` entries and empties it (hold kept).
 void SetUpTable(int plot, int table, int capacity);
 // Stores (x, y) at entry tableCount and advances it; "Table is full" (fatal) at capacity.

@@ -15,6 +15,24 @@ void CheckTable(int plot, int table) {
 
 }  // namespace
 
+void MakePlotTables(int plot) {
+    CheckPlotNumber(plot);
+    PlotRecord& pd = pData[plot];
+    const int n = pd.numberOfTables;
+    // The allocators zero-fill: counters 0, holds off, every column pointer null.
+    pd.tableCount = numerics::LVector(n);
+    pd.tableDrawn = numerics::LVector(n);
+    pd.tableTotal = numerics::LVector(n);
+    pd.tableHold = numerics::BVector(n);
+    pd.tableX = numerics::PVector(n);
+    pd.tableY = numerics::PVector(n);
+    pd.tableKind = numerics::PSVector(n);
+    pd.tableItemSize = numerics::PVector(n);
+    pd.tableColor = numerics::PCSVector(n);
+    for (int t = 0; t < n; ++t)
+        if (pd.tableCapacity[t] > 0) SetUpTable(plot, t, pd.tableCapacity[t]);
+}
+
 void SetUpTable(int plot, int table, int capacity) {
     CheckTable(plot, table);
     PlotRecord& pd = pData[plot];

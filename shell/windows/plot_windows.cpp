@@ -3,7 +3,6 @@
 // showing, hiding and selecting them.
 #include <cstdint>
 
-#include "numerics/alloc.h"
 #include "shell/app/alerts/alerts.h"
 #include "shell/app/dialog_toolkit.h"
 #include "shell/app/menus.h"
@@ -67,24 +66,7 @@ void SetUpPlotWindows() {
 
         PlotRecord& pd = pData[p];
         pd.lastDrawTime = 0;
-        const int n = pd.numberOfTables;
-        pd.tableCount = numerics::LVector(n);
-        pd.tableDrawn = numerics::LVector(n);
-        pd.tableTotal = numerics::LVector(n);
-        pd.tableHold = numerics::BVector(n);
-        pd.tableX = numerics::PVector(n);
-        pd.tableY = numerics::PVector(n);
-        pd.tableKind = numerics::PSVector(n);
-        pd.tableItemSize = numerics::PVector(n);
-        pd.tableColor = numerics::PCSVector(n);
-        for (int t = 0; t < n; ++t) {
-            pd.tableCount[t] = pd.tableDrawn[t] = pd.tableTotal[t] = 0;
-            pd.tableHold[t] = 0;
-            pd.tableX[t] = pd.tableY[t] = pd.tableItemSize[t] = nullptr;
-            pd.tableKind[t] = nullptr;
-            pd.tableColor[t] = nullptr;
-            if (pd.tableCapacity[t] > 0) SetUpTable(p, t, pd.tableCapacity[t]);
-        }
+        MakePlotTables(p);
 
         toolbox::SetPortWindowPort(w);
         toolbox::SetWTitle(w, pd.title);

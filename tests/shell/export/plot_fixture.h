@@ -12,11 +12,11 @@
 #include <filesystem>
 #include <string>
 
-#include "numerics/alloc.h"
 #include "shell/plot/drawing.h"
 #include "shell/plot/items.h"
 #include "shell/plot/plot_record.h"
 #include "shell/windows/windows.h"
+#include "tests/shell/plot/table_fixture.h"
 #include "toolbox/app.h"
 #include "toolbox/events.h"
 #include "toolbox/windows.h"
@@ -46,22 +46,8 @@ public:
         myPort[kPlot] = toolbox::GetWindowPort(window);
         windowCtx[kPlot] = nullptr;
 
+        MakeTables(kPlot, 2, 16);
         PlotRecord& pd = pData[kPlot];
-        pd = PlotRecord{};
-        pd.visible = true;
-        pd.numberOfTables = 2;
-        pd.tableCapacity = numerics::LVector(2);
-        pd.tableCount = numerics::LVector(2);
-        pd.tableDrawn = numerics::LVector(2);
-        pd.tableTotal = numerics::LVector(2);
-        pd.tableHold = numerics::BVector(2);
-        pd.tableX = numerics::PVector(2);
-        pd.tableY = numerics::PVector(2);
-        pd.tableKind = numerics::PSVector(2);
-        pd.tableItemSize = numerics::PVector(2);
-        pd.tableColor = numerics::PCSVector(2);
-        SetUpTable(kPlot, 0, 16);
-        SetUpTable(kPlot, 1, 16);
         pd.leftLimit = pd.bottomLimit = 0;
         pd.rightLimit = pd.topLimit = 10;
         pd.xTickSpacing = pd.yTickSpacing = 2;

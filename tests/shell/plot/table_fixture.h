@@ -14,17 +14,8 @@ inline void MakeTables(int plot, int tables, int capacity, bool visible = true) 
     pd.visible = visible;
     pd.numberOfTables = tables;
     pd.tableCapacity = numerics::LVector(tables);
-    pd.tableCount = numerics::LVector(tables);
-    pd.tableDrawn = numerics::LVector(tables);
-    pd.tableTotal = numerics::LVector(tables);
-    pd.tableHold = numerics::BVector(tables);
-    pd.tableX = numerics::PVector(tables);
-    pd.tableY = numerics::PVector(tables);
-    pd.tableKind = numerics::PSVector(tables);
-    pd.tableItemSize = numerics::PVector(tables);
-    pd.tableColor = numerics::PCSVector(tables);
-    for (int t = 0; t < tables; ++t)
-        if (capacity > 0) SetUpTable(plot, t, capacity);
+    for (int t = 0; t < tables; ++t) pd.tableCapacity[t] = capacity;
+    MakePlotTables(plot);
 }
 
 }  // namespace shell::testing

@@ -2,12 +2,12 @@
 
 #include <cmath>
 
-#include "numerics/alloc.h"
 #include "shell/plot/drawing.h"
 #include "shell/plot/items.h"
 #include "shell/plot/plot_record.h"
 #include "shell/windows/readout.h"
 #include "shell/windows/windows.h"
+#include "tests/shell/plot/table_fixture.h"
 #include "toolbox/app.h"
 #include "toolbox/events.h"
 #include "toolbox/mouse_buttons.h"
@@ -30,21 +30,7 @@ void PlotWindowTest::SetUp() {
     myPort[kPlot] = toolbox::GetWindowPort(window);
     windowCtx[kPlot] = nullptr;
 
-    PlotRecord& pd = pData[kPlot];
-    pd = PlotRecord{};
-    pd.visible = true;
-    pd.numberOfTables = 1;
-    pd.tableCapacity = numerics::LVector(1);
-    pd.tableCount = numerics::LVector(1);
-    pd.tableDrawn = numerics::LVector(1);
-    pd.tableTotal = numerics::LVector(1);
-    pd.tableHold = numerics::BVector(1);
-    pd.tableX = numerics::PVector(1);
-    pd.tableY = numerics::PVector(1);
-    pd.tableKind = numerics::PSVector(1);
-    pd.tableItemSize = numerics::PVector(1);
-    pd.tableColor = numerics::PCSVector(1);
-    SetUpTable(kPlot, 0, 128);
+    MakeTables(kPlot, 1, 128);
     for (int i = 0; i <= 100; ++i) {
         const double x = i * 0.1;
         MakeLine(kPlot, 0, x, 5 + 4 * std::sin(x), 2, ColorRecord{0, 0, 1, 1});
