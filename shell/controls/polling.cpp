@@ -18,15 +18,28 @@ constexpr uint32_t kPollTicks = 1;  // a short sleep while the mouse is held
 
 enum class Hit { kNone, kRun, kOther };
 
+// Makes the Controls window's port current and finds the control under a global point:
+// the control (null for none), its part, and the point in the window's local coordinates.
+struct ControlHit {
+    toolbox::ControlRef control = nullptr;
+    int16_t part = toolbox::kControlNoPart;
+    toolbox::Point local;
+};
+
+ControlHit HitInControlWindow(toolbox::Point global) {
+    toolbox::SetPortWindowPort(controlWindow);
+    ControlHit hit;
+    hit.local = global;
+    toolbox::GlobalToLocal(&hit.local);
+    hit.part = toolbox::FindControl(hit.local, controlWindow, &hit.control);
+    return hit;
+}
+
 // What control of the Controls window lies under a global point.
 Hit ControlUnder(toolbox::Point global) {
     toolbox::PortRef saved = nullptr;
     toolbox::GetPort(&saved);
-    toolbox::SetPortWindowPort(controlWindow);
-    toolbox::Point local = global;
-    toolbox::GlobalToLocal(&local);
-    toolbox::ControlRef control = nullptr;
-    toolbox::FindControl(local, controlWindow, &control);
+    const toolbox::ControlRef control = HitInControlWindow(global).control;
     toolbox::SetPort(saved);
     if (!control) return Hit::kNone;
     if (control == buttonControl[0]) return Hit::kRun;
@@ -53,11 +66,7 @@ void WaitForRelease() {
 void DoControlWindow(toolbox::EventRecord* event) {
     toolbox::PortRef saved = nullptr;
     toolbox::GetPort(&saved);
-    toolbox::SetPortWindowPort(controlWindow);
-    toolbox::Point local = event->where;
-    toolbox::GlobalToLocal(&local);
-    toolbox::ControlRef control = nullptr;
-    const int16_t part = toolbox::FindControl(local, controlWindow, &control);
+    const auto [control, part, local] = HitInControlWindow(event->where);
     optionKeyOnSlide = (event->modifiers & toolbox::optionKey) != 0;
 
     if (control && part != toolbox::kControlNoPart) {
@@ -105,11 +114,7 @@ bool DidControls() {
     toolbox::SelectWindow(controlWindow);
     toolbox::PortRef saved = nullptr;
     toolbox::GetPort(&saved);
-    toolbox::SetPortWindowPort(controlWindow);
-    toolbox::Point local = where;
-    toolbox::GlobalToLocal(&local);
-    toolbox::ControlRef control = nullptr;
-    toolbox::FindControl(local, controlWindow, &control);
+    const toolbox::ControlRef control = HitInControlWindow(where).control;
 
     toolbox::EventRecord event;
     if (IsSlider(control)) {

@@ -9,10 +9,10 @@
 #include <QSvgRenderer>
 #include <QXmlStreamReader>
 
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 
+#include "pdf_info.h"
 #include "plot_fixture.h"
 #include "shell/app/alerts/alerts.h"
 #include "shell/export/export_plot.h"
@@ -29,24 +29,6 @@ std::string Slurp(const fs::path& path) {
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
-}
-
-std::string Output(const std::string& command) {
-    std::string out;
-    if (FILE* p = ::popen(command.c_str(), "r")) {
-        char buf[512];
-        while (std::fgets(buf, sizeof buf, p)) out += buf;
-        ::pclose(p);
-    }
-    return out;
-}
-
-// The value of "key:" in pdfinfo's output.
-std::string Field(const std::string& info, const std::string& key) {
-    const auto at = info.find(key + ":");
-    if (at == std::string::npos) return {};
-    const auto start = info.find_first_not_of(' ', at + key.size() + 1);
-    return info.substr(start, info.find('\n', start) - start);
 }
 
 // Probe points of the fixture's picture in window pixels, with what each shows.

@@ -6,10 +6,9 @@
 #include <QPageSetupDialog>
 #include <QRadioButton>
 
-#include <cstdio>
-
 #include "shell/app/alerts/alerts.h"
 #include "shell/print/print.h"
+#include "tests/shell/export/pdf_info.h"
 #include "tests/shell/export/plot_fixture.h"
 #include "toolbox/print.h"
 
@@ -17,23 +16,6 @@ namespace shell::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Output(const std::string& command) {
-    std::string out;
-    if (FILE* p = ::popen(command.c_str(), "r")) {
-        char buf[512];
-        while (std::fgets(buf, sizeof buf, p)) out += buf;
-        ::pclose(p);
-    }
-    return out;
-}
-
-std::string Field(const std::string& info, const std::string& key) {
-    const auto at = info.find(key + ":");
-    if (at == std::string::npos) return {};
-    auto start = info.find_first_not_of(' ', at + key.size() + 1);
-    return info.substr(start, info.find('\n', start) - start);
-}
 
 class PrintTest : public PlotPictureTest {
 protected:
