@@ -61,7 +61,8 @@ void BM_Trial(benchmark::State& state) {
         events += n.synapticEvents;
         spikes += n.pyramidalSpikes + n.fbinSpikes + n.ffinSpikes;
     }
-    state.counters["cell_updates"] = benchmark::Counter(updates, benchmark::Counter::kAvgIterations);
+    state.counters["cell_updates"] =
+        benchmark::Counter(updates, benchmark::Counter::kAvgIterations);
     state.counters["syn_events"] = benchmark::Counter(events, benchmark::Counter::kAvgIterations);
     state.counters["spikes"] = benchmark::Counter(spikes, benchmark::Counter::kAvgIterations);
     state.counters["ns_per_update"] = benchmark::Counter(

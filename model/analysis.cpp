@@ -98,7 +98,8 @@ void AfterPlot() {
     for (int k = 0; k < kHistBins; ++k) hist[k] = 0;
     for (int i = 0; i < kPyramidal; ++i) {
         const double count = r[i];  // limited in double before the conversion
-        const int k = count >= kHistBins - 1 ? kHistBins - 1 : (count > 0 ? static_cast<int>(count) : 0);
+        const int k =
+            count >= kHistBins - 1 ? kHistBins - 1 : (count > 0 ? static_cast<int>(count) : 0);
         hist[k] += 1;
     }
     double total = 0;

@@ -155,7 +155,8 @@ void SetGlobals() {
                 for (int j = row * 100; j < row * 100 + 100; ++j) consider(j);
         for (int row = 0; row < 35; ++row)
             if (std::fabs(100.0 * row - sx) < 200.0)
-                for (int j = kFirstFbin + row * 35; j < kFirstFbin + row * 35 + 35; ++j) consider(j);
+                for (int j = kFirstFbin + row * 35; j < kFirstFbin + row * 35 + 35; ++j)
+                    consider(j);
     }
 
     // The rows: one block, each row sized to what it will count.

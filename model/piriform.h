@@ -50,10 +50,10 @@ namespace model {
 // ---------------------------------------------------------------------------------------
 // [SECTION] Sizes (fixed: the wiring and the plots are laid out for them)
 // ---------------------------------------------------------------------------------------
-inline constexpr int kPyramidal = 10000;           // cells 0 to 9999
-inline constexpr int kFbins = 1225;                // cells 10000 to 11224
-inline constexpr int kFfins = 1225;                // cells 11225 to 12449
-inline constexpr int kFirstFbin = kPyramidal;      // 10000
+inline constexpr int kPyramidal = 10000;                // cells 0 to 9999
+inline constexpr int kFbins = 1225;                     // cells 10000 to 11224
+inline constexpr int kFfins = 1225;                     // cells 11225 to 12449
+inline constexpr int kFirstFbin = kPyramidal;           // 10000
 inline constexpr int kFirstFfin = kPyramidal + kFbins;  // 11225
 inline constexpr int kCells = kFirstFfin + kFfins;      // 12450
 // The per-cell arrays hold this many entries: the step integrates whole blocks of 64,
@@ -63,12 +63,13 @@ inline constexpr int kMitral = 22500;
 inline constexpr int kGlomeruli = 900;
 inline constexpr int kCellsPerGlomerulus = 25;
 inline constexpr int kOdors = 100;
-inline constexpr int kRecurrentSources = 1000;  // pyramidal sources of every pyramidal cell and FBIN
-inline constexpr int kFfinSources = 50;         // FFIN sources of every pyramidal cell and FFIN
-inline constexpr int kRowSlots = 2000;          // room of a wiring row
-inline constexpr int kRowLimit = kRowSlots - 1; // targets a row may count (1999); more are dropped
-inline constexpr int kSlotRoom = 1000;          // mitral spikes one schedule slot holds
-inline constexpr int kHistBins = 21;            // spike counts 0 to 19, and 20 or more
+inline constexpr int kRecurrentSources =
+    1000;                                // pyramidal sources of every pyramidal cell and FBIN
+inline constexpr int kFfinSources = 50;  // FFIN sources of every pyramidal cell and FFIN
+inline constexpr int kRowSlots = 2000;   // room of a wiring row
+inline constexpr int kRowLimit = kRowSlots - 1;  // targets a row may count (1999); more are dropped
+inline constexpr int kSlotRoom = 1000;           // mitral spikes one schedule slot holds
+inline constexpr int kHistBins = 21;             // spike counts 0 to 19, and 20 or more
 
 // ---------------------------------------------------------------------------------------
 // [SECTION] Parameters (registry slot, name, default, unit; read by SetParameterValues)
@@ -87,8 +88,20 @@ inline constexpr int kHistBins = 21;            // spike counts 0 to 19, and 20 
 // 11 "Odor"         0.0    iOdor: odor in fixed mode; in step mode the one before the first trial
 // 12 "PyrPlot"    256.0    iPlot: the cell whose membrane potential is traced
 enum ParameterSlot {
-    kC = 0, kGP2FB, kGP2P, kGM2P, kGM2FF, kGFFI, kGFBI, kIbias, kIbiasVar,
-    kThreshold, kMBackground, kOdor, kPyrPlot, kParameterSlots
+    kC = 0,
+    kGP2FB,
+    kGP2P,
+    kGM2P,
+    kGM2FF,
+    kGFFI,
+    kGFBI,
+    kIbias,
+    kIbiasVar,
+    kThreshold,
+    kMBackground,
+    kOdor,
+    kPyrPlot,
+    kParameterSlots
 };
 
 extern double c;            // odor concentration (dimensionless)
@@ -106,22 +119,22 @@ extern double LotBackRate;  // spikes per second per mitral cell
 // ---------------------------------------------------------------------------------------
 // [SECTION] Per-cell state (kCells entries, padded to kPaddedCells, unless stated)
 // ---------------------------------------------------------------------------------------
-extern double* V;       // membrane potential, mV (-65 at start-up)
-extern double* tSLS;    // remaining refractory time, s
-extern double* iBias;   // constant bias input, mV (interneurons 0)
-extern double* gEx;     // excitatory input from pyramidal cells, mV
-extern double* gMit;    // input from mitral cells, mV
-extern double* gInFF;   // feed-forward inhibition, mV
-extern double* gInFB;   // feedback inhibition, mV
-extern double* r;       // spikes in the current trial after the odor onset
-extern double* randSig; // kPyramidal standard normal deviates, fixed at start-up
+extern double* V;        // membrane potential, mV (-65 at start-up)
+extern double* tSLS;     // remaining refractory time, s
+extern double* iBias;    // constant bias input, mV (interneurons 0)
+extern double* gEx;      // excitatory input from pyramidal cells, mV
+extern double* gMit;     // input from mitral cells, mV
+extern double* gInFF;    // feed-forward inhibition, mV
+extern double* gInFB;    // feedback inhibition, mV
+extern double* r;        // spikes in the current trial after the odor onset
+extern double* randSig;  // kPyramidal standard normal deviates, fixed at start-up
 
 // Wiring: row s lists the targets of cell s in the order they were added (which is
 // increasing cell number). Rows are contiguous in one block, each sized to its count;
 // cell numbers fit in 16 bits.
-extern int16_t** goesTo;    // kCells row pointers
-extern int32_t* nConnect;   // kCells: targets in each row
-extern int32_t* nPyrTargets;// kPyramidal: leading pyramidal entries of each pyramidal row
+extern int16_t** goesTo;         // kCells row pointers
+extern int32_t* nConnect;        // kCells: targets in each row
+extern int32_t* nPyrTargets;     // kPyramidal: leading pyramidal entries of each pyramidal row
 extern unsigned char* infected;  // kPyramidal: silenced by "No Recurrent" (every cell)
 extern bool wiringOverflow;      // a row was asked to hold more than kRowLimit targets
 
@@ -141,7 +154,7 @@ extern int32_t nLotBackSpikes;  // background spikes per trial, 0 to MaxBackSpik
 extern int32_t iOdor;           // odor of the current trial, 0 to 99
 extern int32_t iPlot;           // traced cell, 0 to 12449
 extern double expV, expFacEx, expFacIn, expFacMit;  // per-step decay factors exp(-dt/tau)
-extern int32_t iT;              // schedule slot the next step consumes; -1 when used up
+extern int32_t iT;  // schedule slot the next step consumes; -1 when used up
 
 // A "MBackground" large enough to overfill the schedule would spend the trial drawing
 // spikes that cannot be stored: the background is capped at what the schedule holds.
@@ -202,7 +215,9 @@ void ArrangeWindows();
 
 // The colour of a map value v (0 and up): (clamp(v-2), clamp(v-1), clamp(v), 1); a value
 // that is not a number is black.
-struct MapColour { double red, green, blue, alpha; };
+struct MapColour {
+    double red, green, blue, alpha;
+};
 MapColour MapColourOf(double v);
 
 // Parameter to index: truncated toward zero, then limited to lo..hi; not a number gives lo.

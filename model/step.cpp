@@ -48,15 +48,28 @@ typedef double Lanes2 __attribute__((vector_size(16)));
 typedef int64_t Mask2 __attribute__((vector_size(16)));
 typedef double Lanes4 __attribute__((vector_size(32)));
 typedef int64_t Mask4 __attribute__((vector_size(32)));
-template <int L> struct LaneTypes;
-template <> struct LaneTypes<2> { using Lanes = Lanes2; using Mask = Mask2; };
-template <> struct LaneTypes<4> { using Lanes = Lanes4; using Mask = Mask4; };
+template <int L>
+struct LaneTypes;
+template <>
+struct LaneTypes<2> {
+    using Lanes = Lanes2;
+    using Mask = Mask2;
+};
+template <>
+struct LaneTypes<4> {
+    using Lanes = Lanes4;
+    using Mask = Mask4;
+};
 
 // Loads and stores by reference: no vector crosses a call boundary by value.
 template <class T>
-[[gnu::always_inline]] inline void Load(T& x, const void* p) { __builtin_memcpy(&x, p, sizeof x); }
+[[gnu::always_inline]] inline void Load(T& x, const void* p) {
+    __builtin_memcpy(&x, p, sizeof x);
+}
 template <class T>
-[[gnu::always_inline]] inline void Store(void* p, const T& x) { __builtin_memcpy(p, &x, sizeof x); }
+[[gnu::always_inline]] inline void Store(void* p, const T& x) {
+    __builtin_memcpy(p, &x, sizeof x);
+}
 
 template <int L>
 [[gnu::always_inline]] inline int UpdateCells(const StepArgs& a) {
@@ -80,45 +93,45 @@ template <int L>
     int fired = 0;
     alignas(64) int64_t flags[kBlock];
     for (int b = 0; b < kPaddedCells; b += kBlock) {
-    Mask any = {};
-    for (int i = b; i < b + kBlock; i += L) {
-        Lanes ex, mit, ff, fb, ts, bias, v;
-        Load(ex, gEx + i);
-        Load(mit, gMit + i);
-        Load(ff, gInFF + i);
-        Load(fb, gInFB + i);
-        ex = ex > floor_ ? ex * kEx : ex;  // inputs at or below 1e-10 are left as they are
-        mit = mit > floor_ ? mit * kMit : mit;
-        ff = ff > floor_ ? ff * kIn : ff;
-        fb = fb > floor_ ? fb * kIn : fb;
-        Store(gEx + i, ex);
-        Store(gMit + i, mit);
-        Store(gInFF + i, ff);
-        Store(gInFB + i, fb);
+        Mask any = {};
+        for (int i = b; i < b + kBlock; i += L) {
+            Lanes ex, mit, ff, fb, ts, bias, v;
+            Load(ex, gEx + i);
+            Load(mit, gMit + i);
+            Load(ff, gInFF + i);
+            Load(fb, gInFB + i);
+            ex = ex > floor_ ? ex * kEx : ex;  // inputs at or below 1e-10 are left as they are
+            mit = mit > floor_ ? mit * kMit : mit;
+            ff = ff > floor_ ? ff * kIn : ff;
+            fb = fb > floor_ ? fb * kIn : fb;
+            Store(gEx + i, ex);
+            Store(gMit + i, mit);
+            Store(gInFF + i, ff);
+            Store(gInFB + i, fb);
 
-        Load(ts, tSLS + i);
-        Load(bias, iBias + i);
-        Load(v, V + i);
-        const Lanes E = mit + rest + ex - ff - fb + bias;
-        v = (v - E) * kV + E;
-        v = v < bottom ? bottom : v;
-        const Mask refractory = ts > zero;
-        v = refractory ? rest : v;
-        const Lanes tsNext = refractory ? ts - step : ts;
+            Load(ts, tSLS + i);
+            Load(bias, iBias + i);
+            Load(v, V + i);
+            const Lanes E = mit + rest + ex - ff - fb + bias;
+            v = (v - E) * kV + E;
+            v = v < bottom ? bottom : v;
+            const Mask refractory = ts > zero;
+            v = refractory ? rest : v;
+            const Lanes tsNext = refractory ? ts - step : ts;
 
-        const Mask fire = v > threshold;
-        const Lanes vOut = fire ? rest : v;
-        const Lanes tsOut = fire ? hold : tsNext;
-        Store(V + i, vOut);
-        Store(tSLS + i, tsOut);
-        Store(flags + (i - b), fire);
-        any |= fire;
-    }
-    int64_t anyLane = 0;
-    for (int k = 0; k < L; ++k) anyLane |= any[k];
-    if (anyLane == 0) continue;
-    for (int j = 0; j < kBlock; ++j)
-        if (flags[j]) spikes[fired++] = b + j;
+            const Mask fire = v > threshold;
+            const Lanes vOut = fire ? rest : v;
+            const Lanes tsOut = fire ? hold : tsNext;
+            Store(V + i, vOut);
+            Store(tSLS + i, tsOut);
+            Store(flags + (i - b), fire);
+            any |= fire;
+        }
+        int64_t anyLane = 0;
+        for (int k = 0; k < L; ++k) anyLane |= any[k];
+        if (anyLane == 0) continue;
+        for (int j = 0; j < kBlock; ++j)
+            if (flags[j]) spikes[fired++] = b + j;
     }
     return fired;
 }
@@ -192,8 +205,8 @@ void SpreadSpikes(const int* cells, int fired) {
             ++trialCounts.pyramidalSpikes;
             if (noRecurrent && infected[i]) continue;
             const int nPyr = nPyrTargets[i];
-            Spread(gEx, row, nPyr, dGExEx);                        // pyramidal targets
-            Spread(gEx, row + nPyr, nConnect[i] - nPyr, dGExIn);   // FBIN targets
+            Spread(gEx, row, nPyr, dGExEx);                       // pyramidal targets
+            Spread(gEx, row + nPyr, nConnect[i] - nPyr, dGExIn);  // FBIN targets
             trialCounts.synapticEvents += nConnect[i];
         } else if (i < kFirstFfin) {
             ++trialCounts.fbinSpikes;

@@ -3,10 +3,10 @@
 
 #include "model/piriform.h"
 #include "numerics/random.h"
+#include "shell/app/toolinit.h"
 #include "shell/plot/drawing.h"
 #include "shell/plot/items.h"
 #include "shell/plot/plot_record.h"
-#include "shell/app/toolinit.h"
 #include "shell/run/registries.h"
 #include "shell/run/run.h"
 
@@ -21,10 +21,10 @@ int32_t iT = -1;
 void BeforeRun() {
     SetParameterValues();
     const double dt = shell::dt;
-    expV = std::exp(dt / -0.015);      // membrane, 15 ms
-    expFacEx = std::exp(dt / -0.02);   // pyramidal excitation, 20 ms
-    expFacIn = std::exp(dt / -0.01);   // both inhibitions, 10 ms
-    expFacMit = std::exp(dt / -0.005); // mitral input, 5 ms
+    expV = std::exp(dt / -0.015);       // membrane, 15 ms
+    expFacEx = std::exp(dt / -0.02);    // pyramidal excitation, 20 ms
+    expFacIn = std::exp(dt / -0.01);    // both inhibitions, 10 ms
+    expFacMit = std::exp(dt / -0.005);  // mitral input, 5 ms
 }
 
 namespace {

@@ -52,14 +52,24 @@ int16_t* SVector(int n) { return Block<int16_t>(n, "allocation failure in SVecto
 unsigned char* BVector(int n) { return Block<unsigned char>(n, "allocation failure in BVector()"); }
 double** PVector(int n) { return Block<double*>(n, "allocation failure in PVector()"); }
 int16_t** PSVector(int n) { return Block<int16_t*>(n, "allocation failure in PSVector()"); }
-ColorRecord** PCSVector(int n) { return Block<ColorRecord*>(n, "allocation failure in PCSVector()"); }
+ColorRecord** PCSVector(int n) {
+    return Block<ColorRecord*>(n, "allocation failure in PCSVector()");
+}
 int32_t** PLVector(int n) { return Block<int32_t*>(n, "allocation failure in PLVector()"); }
 int32_t** PSIVector(int n) { return Block<int32_t*>(n, "allocation failure in PSIVector()"); }
-unsigned char** PBVector(int n) { return Block<unsigned char*>(n, "allocation failure in PBVector()"); }
+unsigned char** PBVector(int n) {
+    return Block<unsigned char*>(n, "allocation failure in PBVector()");
+}
 
-double** Matrix(int rows, int cols) { return Rows<double>(rows, cols, "allocation failure in Matrix()"); }
-int** IMatrix(int rows, int cols) { return Rows<int>(rows, cols, "allocation failure in IMatrix()"); }
-float** fMatrix(int rows, int cols) { return Rows<float>(rows, cols, "allocation failure in fMatrix()"); }
+double** Matrix(int rows, int cols) {
+    return Rows<double>(rows, cols, "allocation failure in Matrix()");
+}
+int** IMatrix(int rows, int cols) {
+    return Rows<int>(rows, cols, "allocation failure in IMatrix()");
+}
+float** fMatrix(int rows, int cols) {
+    return Rows<float>(rows, cols, "allocation failure in fMatrix()");
+}
 unsigned char** BMatrix(int rows, int cols) {
     return Rows<unsigned char>(rows, cols, "allocation failure in BMatrix()");
 }

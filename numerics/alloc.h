@@ -15,12 +15,12 @@ namespace numerics {
 double* Vector(int n);
 float* fVector(int n);
 int* IVector(int n);
-int32_t* LVector(int n);      // "long" of the classic toolbox: 32-bit signed
-ColorRecord* CSVector(int n); // red, green and blue of every element set to 0
+int32_t* LVector(int n);       // "long" of the classic toolbox: 32-bit signed
+ColorRecord* CSVector(int n);  // red, green and blue of every element set to 0
 int32_t* SIVector(int n);
 int16_t* SVector(int n);
 unsigned char* BVector(int n);
-double** PVector(int n);        // slots start null
+double** PVector(int n);  // slots start null
 int16_t** PSVector(int n);
 ColorRecord** PCSVector(int n);
 int32_t** PLVector(int n);

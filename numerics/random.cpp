@@ -22,7 +22,8 @@ long seedUsed = 0;       // what Randx's first call took
 int32_t NormalSeed(long seed) {
     // |seed| mod m without overflowing on LONG_MIN; a seed of m or a multiple of it would
     // otherwise leave the generator stuck at 0.
-    unsigned long magnitude = seed < 0 ? 0ul - static_cast<unsigned long>(seed) : static_cast<unsigned long>(seed);
+    unsigned long magnitude =
+        seed < 0 ? 0ul - static_cast<unsigned long>(seed) : static_cast<unsigned long>(seed);
     auto s = static_cast<int32_t>(magnitude % static_cast<unsigned long>(kMinStdM));
     return s == 0 ? 1 : s;
 }
@@ -66,7 +67,7 @@ double RandLongx() {
     constexpr int32_t m1 = 2147483563, a1 = 40014, q1 = 53668, r1 = 12211;
     constexpr int32_t m2 = 2147483399, a2 = 40692, q2 = 52774, r2 = 3791;
     constexpr int32_t div = 1 + (m1 - 1) / detail::kShuffleSize;  // 67108862
-    constexpr double scale = 4.656613057391769e-10;              // 1 / m1
+    constexpr double scale = 4.656613057391769e-10;               // 1 / m1
     static int32_t idum = 0, idum2 = 123456789, iy = 0;
     static int32_t iv[detail::kShuffleSize] = {};
     static bool firstCall = false;
@@ -176,9 +177,8 @@ int RandPoisson(double mean) {
 }
 
 double gammln(double x) {
-    static const double c[6] = {76.18009172947146,     -86.50532032941678,
-                                24.01409824083091,     -1.231739572450155,
-                                0.001208650973866179, -5.395239384953e-06};
+    static const double c[6] = {76.18009172947146,  -86.50532032941678,   24.01409824083091,
+                                -1.231739572450155, 0.001208650973866179, -5.395239384953e-06};
     double t = x + 5.5;
     t -= (x + 0.5) * std::log(t);
     double s = 1.000000000190015;
@@ -203,7 +203,7 @@ constexpr int kLanes = 4;
 constexpr uint32_t MulMod(uint32_t x, uint32_t a) {
     uint64_t p = static_cast<uint64_t>(x) * a;
     uint64_t r = (p & kMinStdM) + (p >> 31);  // below 2^32 - 1
-    r = (r & kMinStdM) + (r >> 31);          // below m when x is not 0
+    r = (r & kMinStdM) + (r >> 31);           // below m when x is not 0
     return static_cast<uint32_t>(r);
 }
 

@@ -60,7 +60,7 @@ constexpr int32_t kMinStdA = 16807;
 constexpr int32_t kMinStdQ = 127773;  // m div a
 constexpr int32_t kMinStdR = 2836;    // m mod a
 constexpr int kShuffleSize = 32;
-constexpr int32_t kShuffleDiv = 67108864;  // 1 + (m - 1) / 32: iy div this is 0..31
+constexpr int32_t kShuffleDiv = 67108864;               // 1 + (m - 1) / 32: iy div this is 0..31
 constexpr double kMinStdScale = 4.656612875245797e-10;  // 1 / m
 constexpr double kUnitMax = 0.99999988;
 

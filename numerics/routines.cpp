@@ -55,14 +55,18 @@ double FindMin(RealFunction f, double ax, double bx, double cx, double tol) {
         double u = std::fabs(d) >= tol1 ? x + d : x + Sign(tol1, d);
         double fu = f(u);
         if (fu <= fx) {
-            if (u >= x) a = x;
-            else b = x;
+            if (u >= x)
+                a = x;
+            else
+                b = x;
             v = w, fv = fw;
             w = x, fw = fx;
             x = u, fx = fu;
         } else {
-            if (u < x) a = u;
-            else b = u;
+            if (u < x)
+                a = u;
+            else
+                b = u;
             if (fu <= fw || w == x) {
                 v = w, fv = fw;
                 w = u, fw = fu;
@@ -109,8 +113,8 @@ double Integrate(RealFunction f, double a, double b) {
 
 // [SECTION] Differential equations
 
-void DifEq(Derivatives derivs, double x, double y[], int n, double h, double dydx[],
-           double dym[], double dyt[], double yt[]) {
+void DifEq(Derivatives derivs, double x, double y[], int n, double h, double dydx[], double dym[],
+           double dyt[], double yt[]) {
     double hh = 0.5 * h, h6 = h / 6.0, xh = x + hh;
     derivs(x, y, dydx);
     for (int i = 0; i < n; ++i) yt[i] = y[i] + hh * dydx[i];

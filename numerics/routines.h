@@ -41,8 +41,8 @@ double Integrate(RealFunction f, double a, double b);
 // One classical fourth-order Runge-Kutta step of size h from x for the n equations of
 // derivs: y[0..n-1] is replaced by the solution at x + h. dydx, dym, dyt and yt are work
 // arrays of n doubles each, distinct from y and from each other.
-void DifEq(Derivatives derivs, double x, double y[], int n, double h, double dydx[],
-           double dym[], double dyt[], double yt[]);
+void DifEq(Derivatives derivs, double x, double y[], int n, double h, double dydx[], double dym[],
+           double dyt[], double yt[]);
 
 // Brent's root finder on [x1, x2] to absolute tolerance tol (> 0). Returns 1 with the
 // root stored in *root, 0 when f(x1) and f(x2) have the same strict sign (nothing

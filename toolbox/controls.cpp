@@ -29,7 +29,8 @@ bool Valid(ControlRef c) {
 constexpr int kThumbOverhang = 2;  // pixels
 
 QRect Bounds(const Control* c) {
-    return QRect(QPoint(c->bounds.left, c->bounds.top), QPoint(c->bounds.right - 1, c->bounds.bottom - 1));
+    return QRect(QPoint(c->bounds.left, c->bounds.top),
+                 QPoint(c->bounds.right - 1, c->bounds.bottom - 1));
 }
 
 // The style lays a scroll bar out from (0, 0): its parts are relative to the bounds.
@@ -78,8 +79,10 @@ void Draw(Control* c, int16_t pressed) {
         o.fontMetrics = QFontMetrics(QApplication::font());
         o.state = QStyle::State_None;
         if (c->hilite != 255) o.state |= QStyle::State_Enabled;
-        if (c->hilite == kControlButtonPart || pressed) o.state |= QStyle::State_Sunken | QStyle::State_On;
-        else o.state |= QStyle::State_Raised;
+        if (c->hilite == kControlButtonPart || pressed)
+            o.state |= QStyle::State_Sunken | QStyle::State_On;
+        else
+            o.state |= QStyle::State_Raised;
         painter->setFont(QApplication::font());
         style->drawControl(QStyle::CE_PushButton, &o, painter, nullptr);
     } else {
@@ -95,7 +98,8 @@ int16_t PartAt(const Control* c, QPoint local) {
     if (!c->visible || c->hilite == 255 || !Bounds(c).contains(local)) return kControlNoPart;
     if (c->kind == Control::kPushButton) return kControlButtonPart;
     QStyleOptionSlider o = ScrollOption(c, 0);
-    switch (QApplication::style()->hitTestComplexControl(QStyle::CC_ScrollBar, &o, local - Bounds(c).topLeft(), nullptr)) {
+    switch (QApplication::style()->hitTestComplexControl(QStyle::CC_ScrollBar, &o,
+                                                         local - Bounds(c).topLeft(), nullptr)) {
     case QStyle::SC_ScrollBarSubLine: return kControlUpButtonPart;
     case QStyle::SC_ScrollBarAddLine: return kControlDownButtonPart;
     case QStyle::SC_ScrollBarSubPage: return kControlPageUpPart;
@@ -105,7 +109,9 @@ int16_t PartAt(const Control* c, QPoint local) {
     }
 }
 
-int16_t Pin(const Control* c, int v) { return int16_t(std::clamp<int>(v, c->minimum, std::max(c->minimum, c->maximum))); }
+int16_t Pin(const Control* c, int v) {
+    return int16_t(std::clamp<int>(v, c->minimum, std::max(c->minimum, c->maximum)));
+}
 
 Control* Make(Window* w, Control::Kind kind, const Rect& bounds) {
     auto* c = new Control;
@@ -152,7 +158,9 @@ ControlRef GetNewControl(int16_t id, WindowRef w) {
     if (!t || !IsOurWindow(w)) return nullptr;
     QJsonArray b = t->value("bounds").toArray();
     Rect r;
-    if (b.size() == 4) r = Rect{int16_t(b[0].toInt()), int16_t(b[1].toInt()), int16_t(b[2].toInt()), int16_t(b[3].toInt())};
+    if (b.size() == 4)
+        r = Rect{int16_t(b[0].toInt()), int16_t(b[1].toInt()), int16_t(b[2].toInt()),
+                 int16_t(b[3].toInt())};
     bool scroll = t->value("kind").toString() == "scrollBar";
     Control* c = Make(w, scroll ? Control::kScrollBar : Control::kPushButton, r);
     c->title = t->value("title").toString();
@@ -252,8 +260,10 @@ int16_t TrackControl(ControlRef c, Point local, ControlActionProc action) {
         // when the control tracks live).
         QStyle* style = QApplication::style();
         QStyleOptionSlider o = ScrollOption(c, part);
-        QRect groove = style->subControlRect(QStyle::CC_ScrollBar, &o, QStyle::SC_ScrollBarGroove, nullptr);
-        QRect thumb = style->subControlRect(QStyle::CC_ScrollBar, &o, QStyle::SC_ScrollBarSlider, nullptr);
+        QRect groove =
+            style->subControlRect(QStyle::CC_ScrollBar, &o, QStyle::SC_ScrollBarGroove, nullptr);
+        QRect thumb =
+            style->subControlRect(QStyle::CC_ScrollBar, &o, QStyle::SC_ScrollBarSlider, nullptr);
         groove.translate(Bounds(c).topLeft());
         thumb.translate(Bounds(c).topLeft());
         int grab = local.v - thumb.top();

@@ -22,17 +22,17 @@ namespace toolbox {
 namespace {
 // Boxes that report a click without changing: the caller sets the value.
 class HitCheckBox : public QCheckBox {
-public:
+  public:
     using QCheckBox::QCheckBox;
 
-protected:
+  protected:
     void nextCheckState() override {}
 };
 class HitRadioButton : public QRadioButton {
-public:
+  public:
     using QRadioButton::QRadioButton;
 
-protected:
+  protected:
     void nextCheckState() override {}
 };
 }  // namespace
@@ -58,7 +58,9 @@ namespace {
 std::vector<Dialog*> dialogs;  // oldest first
 ModalIdleHook modalIdleHook = nullptr;
 
-bool Valid(DialogRef d) { return d && std::find(dialogs.begin(), dialogs.end(), d) != dialogs.end(); }
+bool Valid(DialogRef d) {
+    return d && std::find(dialogs.begin(), dialogs.end(), d) != dialogs.end();
+}
 
 DialogItem* Item(DialogRef d, int16_t item) {
     if (!Valid(d) || item < 1 || item > int(d->items.size())) return nullptr;
@@ -90,7 +92,9 @@ bool Enabled(const DialogItem* it) { return !it->widget || it->widget->isEnabled
 
 void ShowValue(DialogItem* it) {
     if (auto* c = dynamic_cast<QCheckBox*>(it->widget)) {
-        c->setCheckState(it->value == 0 ? Qt::Unchecked : it->value == 1 ? Qt::Checked : Qt::PartiallyChecked);
+        c->setCheckState(it->value == 0   ? Qt::Unchecked
+                         : it->value == 1 ? Qt::Checked
+                                          : Qt::PartiallyChecked);
     } else if (auto* r = dynamic_cast<QRadioButton*>(it->widget)) {
         r->setChecked(it->value != 0);
     }
@@ -131,9 +135,12 @@ bool Standard(Dialog* d, const EventRecord& ev, int16_t* itemHit) {
         for (size_t i = 0; i < d->items.size(); ++i) {
             auto* e = dynamic_cast<QLineEdit*>(d->items[i].widget);
             if (!e || !e->hasFocus()) continue;
-            if (c == 8) e->backspace();
-            else if (uint8_t(c) >= 32) e->insert(QString(QChar::fromLatin1(c)));
-            else return false;
+            if (c == 8)
+                e->backspace();
+            else if (uint8_t(c) >= 32)
+                e->insert(QString(QChar::fromLatin1(c)));
+            else
+                return false;
             *itemHit = int16_t(i + 1);
             return true;
         }
@@ -150,7 +157,8 @@ bool DialogKey(Dialog* d, QKeyEvent* k) {
         if (DialogItem* it = Item(d, d->defaultItem); it && Enabled(it)) Hit(d, d->defaultItem);
         return true;
     }
-    if (key == Qt::Key_Escape || (key == Qt::Key_Period && (k->modifiers() & Qt::ControlModifier))) {
+    if (key == Qt::Key_Escape ||
+        (key == Qt::Key_Period && (k->modifiers() & Qt::ControlModifier))) {
         if (d->cancelItem) Hit(d, d->cancelItem);
         return true;
     }
@@ -179,7 +187,8 @@ DialogRef GetNewDialog(int16_t id, WindowRef) {
         it.kind = KindOf(o.value("kind").toString());
         QJsonArray b = o.value("rect").toArray();
         if (b.size() == 4)
-            it.rect = Rect{int16_t(b[0].toInt()), int16_t(b[1].toInt()), int16_t(b[2].toInt()), int16_t(b[3].toInt())};
+            it.rect = Rect{int16_t(b[0].toInt()), int16_t(b[1].toInt()), int16_t(b[2].toInt()),
+                           int16_t(b[3].toInt())};
         QString text = o.value("text").toString();
         const int16_t number = int16_t(d->items.size() + 1);
         switch (it.kind) {
@@ -249,7 +258,8 @@ void SetDialogDefaultItem(DialogRef d, int16_t item) {
     if (!Valid(d)) return;
     d->defaultItem = item;
     for (size_t i = 0; i < d->items.size(); ++i)
-        if (auto* b = dynamic_cast<QPushButton*>(d->items[i].widget)) b->setDefault(int(i) + 1 == item);
+        if (auto* b = dynamic_cast<QPushButton*>(d->items[i].widget))
+            b->setDefault(int(i) + 1 == item);
 }
 
 void SetDialogCancelItem(DialogRef d, int16_t item) {
@@ -270,18 +280,24 @@ void SetDialogItemText(DialogRef d, int16_t item, const unsigned char* text) {
     DialogItem* it = Item(d, item);
     if (!it || !it->widget) return;
     QString s = FromCounted(text);
-    if (auto* e = dynamic_cast<QLineEdit*>(it->widget)) e->setText(s);
-    else if (auto* l = dynamic_cast<QLabel*>(it->widget)) l->setText(s);
-    else if (auto* b = dynamic_cast<QAbstractButton*>(it->widget)) b->setText(s);
+    if (auto* e = dynamic_cast<QLineEdit*>(it->widget))
+        e->setText(s);
+    else if (auto* l = dynamic_cast<QLabel*>(it->widget))
+        l->setText(s);
+    else if (auto* b = dynamic_cast<QAbstractButton*>(it->widget))
+        b->setText(s);
 }
 
 void GetDialogItemText(DialogRef d, int16_t item, unsigned char* text) {
     DialogItem* it = Item(d, item);
     QString s;
     if (it && it->widget) {
-        if (auto* e = dynamic_cast<QLineEdit*>(it->widget)) s = e->text();
-        else if (auto* l = dynamic_cast<QLabel*>(it->widget)) s = l->text();
-        else if (auto* b = dynamic_cast<QAbstractButton*>(it->widget)) s = b->text();
+        if (auto* e = dynamic_cast<QLineEdit*>(it->widget))
+            s = e->text();
+        else if (auto* l = dynamic_cast<QLabel*>(it->widget))
+            s = l->text();
+        else if (auto* b = dynamic_cast<QAbstractButton*>(it->widget))
+            s = b->text();
     }
     ToCounted(s, text);
 }

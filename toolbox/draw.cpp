@@ -34,8 +34,8 @@ namespace {
 constexpr double kTwoPi = 6.283185307179586;
 
 struct SubPath {
-    int start = 0;   // first point in pts
-    int count = 0;   // points
+    int start = 0;  // first point in pts
+    int count = 0;  // points
     bool closed = false;
     bool circle = false;  // a full circle: centre (cx, cy), radius r; no points
     double cx = 0, cy = 0, r = 0;
@@ -52,8 +52,8 @@ struct GState {
 struct DrawContext {
     QPainter* painter = nullptr;
     bool ownsPainter = false;
-    QImage* image = nullptr;     // owned, for image contexts
-    Window* window = nullptr;    // the port, for contexts opened with QDBeginCGContext
+    QImage* image = nullptr;   // owned, for image contexts
+    Window* window = nullptr;  // the port, for contexts opened with QDBeginCGContext
     QPagedPaintDevice* paged = nullptr;
     int pages = 0;
     double height = 0;
@@ -66,8 +66,8 @@ struct DrawContext {
 
     std::vector<QPointF> pts;
     std::vector<SubPath> subs;
-    bool open = false;  // the last subpath takes further lines
-    std::vector<QLineF> lines;  // scratch for batched strokes
+    bool open = false;           // the last subpath takes further lines
+    std::vector<QLineF> lines;   // scratch for batched strokes
     std::vector<float> centres;  // scratch for batched discs
 };
 
@@ -320,7 +320,9 @@ void CGContextFillEllipsesInRects(ContextRef ctx, const CGRect* rects, size_t co
         p->drawEllipse(QRectF(rects[i].x, rects[i].y, rects[i].width, rects[i].height));
 }
 
-void CGContextFillEllipseInRect(ContextRef ctx, CGRect r) { CGContextFillEllipsesInRects(ctx, &r, 1); }
+void CGContextFillEllipseInRect(ContextRef ctx, CGRect r) {
+    CGContextFillEllipsesInRects(ctx, &r, 1);
+}
 
 void CGContextStrokeEllipseInRect(ContextRef ctx, CGRect r) {
     if (!ctx) return;
@@ -436,8 +438,10 @@ void CGContextStrokePath(ContextRef ctx) {
         } else if (s.count == 2 && !s.closed) {
             ctx->lines.emplace_back(ctx->pts[size_t(s.start)], ctx->pts[size_t(s.start) + 1]);
         } else if (s.count >= 2) {
-            if (s.closed) p->drawPolygon(&ctx->pts[size_t(s.start)], s.count);
-            else p->drawPolyline(&ctx->pts[size_t(s.start)], s.count);
+            if (s.closed)
+                p->drawPolygon(&ctx->pts[size_t(s.start)], s.count);
+            else
+                p->drawPolyline(&ctx->pts[size_t(s.start)], s.count);
         }
     }
     if (!ctx->lines.empty()) p->drawLines(ctx->lines.data(), int(ctx->lines.size()));
@@ -475,8 +479,10 @@ void Fill(ContextRef ctx, Qt::FillRule rule) {
                  (allCircles && rule == Qt::WindingFill && ctx->fill.alpha() == 255);
     if (batch) {
         for (const SubPath& s : ctx->subs) {
-            if (s.circle) p->drawEllipse(QPointF(s.cx, s.cy), s.r, s.r);
-            else if (s.count >= 3) p->drawPolygon(&ctx->pts[size_t(s.start)], s.count, rule);
+            if (s.circle)
+                p->drawEllipse(QPointF(s.cx, s.cy), s.r, s.r);
+            else if (s.count >= 3)
+                p->drawPolygon(&ctx->pts[size_t(s.start)], s.count, rule);
         }
     } else {
         QPainterPath path;

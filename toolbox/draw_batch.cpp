@@ -19,7 +19,7 @@
 namespace toolbox {
 namespace {
 
-constexpr int kPhases = 4;            // sub-pixel positions per axis
+constexpr int kPhases = 4;                 // sub-pixel positions per axis
 constexpr double kMaxSpriteDiameter = 24;  // device pixels; larger discs take the path calls
 
 // The disc rendered at every phase, premultiplied ARGB, for one diameter and colour.
@@ -44,8 +44,8 @@ struct DiscSprites {
                 p.setRenderHint(QPainter::Antialiasing, true);
                 p.setPen(Qt::NoPen);
                 p.setBrush(c);
-                p.drawEllipse(QPointF(centre + double(px) / kPhases, centre + double(py) / kPhases), d / 2,
-                              d / 2);
+                p.drawEllipse(QPointF(centre + double(px) / kPhases, centre + double(py) / kPhases),
+                              d / 2, d / 2);
             }
     }
 };
@@ -71,7 +71,8 @@ bool FastDiscs(QPainter* p, const float* xy, int n, double diameter, const QColo
     QPaintDevice* dev = p->device();
     if (!dev || dev->devType() != QInternal::Image) return false;
     auto* img = static_cast<QImage*>(dev);
-    if (img->format() != QImage::Format_RGB32 && img->format() != QImage::Format_ARGB32_Premultiplied)
+    if (img->format() != QImage::Format_RGB32 &&
+        img->format() != QImage::Format_ARGB32_Premultiplied)
         return false;
     const QTransform t = p->deviceTransform();
     if (t.type() > QTransform::TxScale) return false;
@@ -92,15 +93,18 @@ bool FastDiscs(QPainter* p, const float* xy, int n, double diameter, const QColo
         if (!std::isfinite(c.x()) || !std::isfinite(c.y())) continue;
         const double qx = std::floor(c.x() * kPhases + 0.5), qy = std::floor(c.y() * kPhases + 0.5);
         if (qx < -1e8 || qx > 1e8 || qy < -1e8 || qy > 1e8) continue;  // far off the image
-        const long long ix = (long long)std::floor(qx / kPhases), iy = (long long)std::floor(qy / kPhases);
+        const long long ix = (long long)std::floor(qx / kPhases),
+                        iy = (long long)std::floor(qy / kPhases);
         const int fx = int(qx - ix * kPhases), fy = int(qy - iy * kPhases);
         const QImage& s = sp.phase[fy][fx];
         const uchar* sbits = s.constBits();
         const qsizetype sbpl = s.bytesPerLine();
         const long long x0 = ix - sp.centre, y0 = iy - sp.centre;
         if (x0 >= W || y0 >= H || x0 + sp.size <= 0 || y0 + sp.size <= 0) continue;
-        const int ra = int(std::max<long long>(0, -y0)), rb = int(std::min<long long>(sp.size, H - y0));
-        const int ca = int(std::max<long long>(0, -x0)), cb = int(std::min<long long>(sp.size, W - x0));
+        const int ra = int(std::max<long long>(0, -y0)),
+                  rb = int(std::min<long long>(sp.size, H - y0));
+        const int ca = int(std::max<long long>(0, -x0)),
+                  cb = int(std::min<long long>(sp.size, W - x0));
         for (int r = ra; r < rb; ++r) {
             const QRgb* src = reinterpret_cast<const QRgb*>(sbits + r * sbpl);
             QRgb* dst = reinterpret_cast<QRgb*>(bits + (y0 + r) * bpl) + x0;
@@ -120,7 +124,8 @@ void CGContextFillDiscs(ContextRef ctx, const float* xy, int n, double diameter,
     CGContextBeginPath(ctx);
     if (n <= 0 || !xy) return;
     auto clamp = [](double v) { return std::isfinite(v) ? std::clamp(v, 0.0, 1.0) : 0.0; };
-    const QColor colour = QColor::fromRgbF(float(clamp(r)), float(clamp(g)), float(clamp(b)), float(clamp(a)));
+    const QColor colour =
+        QColor::fromRgbF(float(clamp(r)), float(clamp(g)), float(clamp(b)), float(clamp(a)));
     if (FastDiscs(ContextPainter(ctx), xy, n, diameter, colour)) return;
     const double rad = diameter / 2;
     for (int k = 0; k < n; ++k) {

@@ -43,8 +43,8 @@ constexpr uint64_t kPollIntervalNs = 1'000'000;  // Button() lets Qt run at most
 }  // namespace
 
 uint64_t UpTime() {
-    return uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - startTime)
-                        .count());
+    return uint64_t(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - startTime).count());
 }
 
 uint32_t TickCount() { return uint32_t(int64_t(UpTime() * 60 / 1'000'000'000ull) + tickOffset); }
@@ -82,8 +82,10 @@ InputState ReportedInput(bool advanceScript) {
         }
     }
     if (injectedModifiersSet) s.modifiers = injectedModifiers;
-    if (!s.down) s.modifiers |= btnState;
-    else s.modifiers &= uint16_t(~btnState);
+    if (!s.down)
+        s.modifiers |= btnState;
+    else
+        s.modifiers &= uint16_t(~btnState);
     return s;
 }
 
@@ -184,8 +186,13 @@ bool TakeDialogEvent(Window* dialogWindow, EventRecord* ev) {
     for (auto it = queue.begin(); it != queue.end(); ++it) {
         bool take = false;
         switch (it->what) {
-        case mouseDown: case mouseUp: case keyDown: case keyUp: case autoKey: take = true; break;
-        case updateEvt: case activateEvt: take = it->window == dialogWindow; break;
+        case mouseDown:
+        case mouseUp:
+        case keyDown:
+        case keyUp:
+        case autoKey: take = true; break;
+        case updateEvt:
+        case activateEvt: take = it->window == dialogWindow; break;
         default: break;
         }
         if (!take) continue;
@@ -238,7 +245,7 @@ uint32_t CharCodeOf(const QKeyEvent* k) {
 }
 
 class EventFilter : public QObject {
-public:
+  public:
     bool eventFilter(QObject* obj, QEvent* e) override {
         switch (e->type()) {
         case QEvent::Quit:
@@ -259,7 +266,7 @@ public:
         return false;
     }
 
-private:
+  private:
     static bool Mouse(QObject* obj, QMouseEvent* m) {
         if (!obj->isWidgetType()) return false;
         Window* w = WindowOfObject(obj);
@@ -267,7 +274,8 @@ private:
         QPoint g = m->globalPosition().toPoint();
         realInput.global = g;
         realInput.modifiers = ModifiersFromQt(m->modifiers());
-        bool press = m->type() == QEvent::MouseButtonPress || m->type() == QEvent::MouseButtonDblClick;
+        bool press =
+            m->type() == QEvent::MouseButtonPress || m->type() == QEvent::MouseButtonDblClick;
         if (press && m->button() == Qt::LeftButton) realInput.down = unseenPress = true;
         if (m->type() == QEvent::MouseButtonRelease && m->button() == Qt::LeftButton)
             realInput.down = false;
@@ -490,15 +498,18 @@ void ToolboxInit(int* argc, char** argv) {
 bool ToolboxStarted() { return qApp != nullptr; }
 
 bool DisplayAvailable() {
-    return std::getenv("QT_QPA_PLATFORM") || std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+    return std::getenv("QT_QPA_PLATFORM") || std::getenv("DISPLAY") ||
+           std::getenv("WAYLAND_DISPLAY");
 }
 
 void SetQuitHandler(QuitHandler handler) { quitHandler = handler; }
 
 void AEProcessAppleEvent(const EventRecord* event) {
     if (!event || event->what != kHighLevelEvent || event->message != kQuitMessage) return;
-    if (quitHandler) quitHandler();
-    else ExitToShell(0);
+    if (quitHandler)
+        quitHandler();
+    else
+        ExitToShell(0);
 }
 
 void PostQuitRequest() {

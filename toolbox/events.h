@@ -20,17 +20,17 @@ enum : uint16_t {
     keyDown = 3,
     keyUp = 4,
     autoKey = 5,
-    updateEvt = 6,      // window: the window to repaint
-    activateEvt = 8,    // window: the window (de)activated; modifiers & activeFlag says which
+    updateEvt = 6,    // window: the window to repaint
+    activateEvt = 8,  // window: the window (de)activated; modifiers & activeFlag says which
     osEvt = 15,
     kHighLevelEvent = 23,  // message: kQuitMessage for the quit request
     // Our own kinds for what the window manager and Qt menus do on Linux.
-    kMenuChoiceEvent = 24,   // message: (menu << 16) | item, from a menu or a key equivalent
-    kWindowCloseEvent = 25,  // window: the window manager's close button was used
-    kWindowResizeEvent = 26, // window: resized by the window manager (content already resized)
-    kWindowZoomEvent = 27,   // window: maximise/restore asked by the window manager
-    kContextMenuEvent = 28,  // window, where: right click (the shell pops up a menu)
-    kWheelEvent = 29,        // window, where: message = wheel delta in 1/8 degree (signed)
+    kMenuChoiceEvent = 24,    // message: (menu << 16) | item, from a menu or a key equivalent
+    kWindowCloseEvent = 25,   // window: the window manager's close button was used
+    kWindowResizeEvent = 26,  // window: resized by the window manager (content already resized)
+    kWindowZoomEvent = 27,    // window: maximise/restore asked by the window manager
+    kContextMenuEvent = 28,   // window, where: right click (the shell pops up a menu)
+    kWheelEvent = 29,         // window, where: message = wheel delta in 1/8 degree (signed)
 };
 
 // Event masks for FlushEvents / WaitNextEvent / GetNextEvent: bit (1 << kind).
@@ -53,8 +53,8 @@ uint32_t MaskOfKind(uint16_t kind);
 // Modifier bits (EventRecord::modifiers).
 enum : uint16_t {
     activeFlag = 0x0001,
-    btnState = 0x0080,    // set when the mouse button is UP (classic convention)
-    cmdKey = 0x0100,      // Ctrl on Linux
+    btnState = 0x0080,  // set when the mouse button is UP (classic convention)
+    cmdKey = 0x0100,    // Ctrl on Linux
     shiftKey = 0x0200,
     alphaLock = 0x0400,
     optionKey = 0x0800,   // Alt on Linux
@@ -65,11 +65,12 @@ inline constexpr uint32_t kQuitMessage = 0x71756974;  // 'quit'
 
 struct EventRecord {
     uint16_t what = nullEvent;
-    uint32_t message = 0;     // key: character code in the low 8 bits; menu choice; wheel delta
-    uint32_t when = 0;        // TickCount() at the event
-    Point where;              // global mouse position at the event
+    uint32_t message = 0;  // key: character code in the low 8 bits; menu choice; wheel delta
+    uint32_t when = 0;     // TickCount() at the event
+    Point where;           // global mouse position at the event
     uint16_t modifiers = 0;
-    WindowRef window = nullptr;  // the window an update/activate/close/resize/zoom/mouse event concerns
+    WindowRef window =
+        nullptr;  // the window an update/activate/close/resize/zoom/mouse event concerns
 };
 
 // Processes Qt events until an event of ours matching mask is queued, or sleepTicks

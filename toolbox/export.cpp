@@ -49,8 +49,8 @@ ContextRef CreatePDFContext(const char* path, int width, int height, const unsig
     if (path == nullptr || width <= 0 || height <= 0) return nullptr;
     auto writer = std::make_unique<QPdfWriter>(QFile::decodeName(path));
     writer->setResolution(72);  // one unit per point, as the window has one per pixel
-    writer->setPageSize(QPageSize(QSizeF(width, height), QPageSize::Point, QString(),
-                                  QPageSize::ExactMatch));
+    writer->setPageSize(
+        QPageSize(QSizeF(width, height), QPageSize::Point, QString(), QPageSize::ExactMatch));
     writer->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
     writer->setCreator(QStringLiteral("piriform"));
     if (title != nullptr) writer->setTitle(FromCounted(title));

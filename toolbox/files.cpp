@@ -3,11 +3,11 @@
 #include "toolbox/files.h"
 
 #include <QDir>
-#include <algorithm>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPointer>
 #include <QTimer>
+#include <algorithm>
 
 #include "toolbox/internal.h"
 
@@ -78,7 +78,8 @@ int NavCreatePutFileDialog(WindowRef parent, const unsigned char* defaultName, N
     d->proc = proc;
     d->userData = userData;
     d->defaultName = defaultName != nullptr ? FromCounted(defaultName) : QString();
-    QWidget* parentWidget = d->parent != nullptr ? static_cast<QWidget*>(d->parent->frame) : nullptr;
+    QWidget* parentWidget =
+        d->parent != nullptr ? static_cast<QWidget*>(d->parent->frame) : nullptr;
     auto* dialog = new QFileDialog(parentWidget, QStringLiteral("Save"));
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
@@ -100,7 +101,8 @@ int NavCreatePutFileDialog(WindowRef parent, const unsigned char* defaultName, N
     // pending save always ends.
     QObject::connect(dialog, &QObject::destroyed, [d] {
         auto& live = LiveSheets();
-        if (std::find(live.begin(), live.end(), d) != live.end() && !d->answered) Answer(d, false, QString());
+        if (std::find(live.begin(), live.end(), d) != live.end() && !d->answered)
+            Answer(d, false, QString());
     });
     LiveSheets().push_back(d);
     *outDialog = d;
@@ -140,8 +142,7 @@ WindowRef NavSheetParent(NavDialogRef d) { return d != nullptr ? d->parent : nul
 
 bool NavSheetIsWindowModal(NavDialogRef d) {
     return d != nullptr && d->dialog && d->dialog->isVisible() &&
-           d->dialog->windowModality() == Qt::WindowModal &&
-           d->dialog->parentWidget() != nullptr;
+           d->dialog->windowModality() == Qt::WindowModal && d->dialog->parentWidget() != nullptr;
 }
 
 void NavSheetName(NavDialogRef d, unsigned char* name) {

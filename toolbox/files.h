@@ -29,12 +29,12 @@ enum : int {
 // Status codes.
 enum : int {
     kNavNoErr = 0,
-    kNavParamErr = -50,              // a null argument
-    kNavWrongDialogStateErr = -5694, // NavDialogRun on a sheet that is up or has ended
+    kNavParamErr = -50,               // a null argument
+    kNavWrongDialogStateErr = -5694,  // NavDialogRun on a sheet that is up or has ended
 };
 
 struct NavReply {
-    bool validRecord = false;   // false: there is nothing to read
+    bool validRecord = false;  // false: there is nothing to read
     int userAction = kNavUserActionNone;
     const char* folder = nullptr;  // the chosen folder (UTF-8), valid during the callback
     const char* name = nullptr;    // the name typed by the user (UTF-8), valid during the callback

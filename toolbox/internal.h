@@ -33,21 +33,21 @@ class ContentView;
 class FrameWidget;
 
 struct Window {
-    FrameWidget* frame = nullptr;   // the top-level widget (menu bar + content)
-    ContentView* view = nullptr;    // the content; local coordinates are its pixels
-    QMenuBar* menuBar = nullptr;    // only windows that carry the menus have one
-    QImage image;                   // the port: content pixels at the device pixel ratio
-    int width = 0, height = 0;      // content size in logical pixels (what the shell sees)
+    FrameWidget* frame = nullptr;  // the top-level widget (menu bar + content)
+    ContentView* view = nullptr;   // the content; local coordinates are its pixels
+    QMenuBar* menuBar = nullptr;   // only windows that carry the menus have one
+    QImage image;                  // the port: content pixels at the device pixel ratio
+    int width = 0, height = 0;     // content size in logical pixels (what the shell sees)
     long refCon = 0;
     bool goAway = true;
     bool growable = true;
     bool visible = false;
     int16_t minWidth = 75, minHeight = 50;
-    bool updatePending = false;     // an updateEvt for this window is queued
-    bool resizePending = false;     // the image must follow the view once the context closes
+    bool updatePending = false;  // an updateEvt for this window is queued
+    bool resizePending = false;  // the image must follow the view once the context closes
     bool zoomed = false;
-    QRect userRect;                 // content geometry before zooming
-    QSize requestedSize;            // the last size we set ourselves (to tell WM resizes apart)
+    QRect userRect;       // content geometry before zooming
+    QSize requestedSize;  // the last size we set ourselves (to tell WM resizes apart)
     struct DrawContext* openContext = nullptr;  // the context opened with QDBeginCGContext
     std::vector<struct Control*> controls;
     struct Dialog* dialog = nullptr;  // set when the window belongs to a dialog
@@ -65,24 +65,24 @@ struct Window {
 
 // The content widget: paints the backing image; child widgets (dialog items) sit on top.
 class ContentView : public QWidget {
-public:
+  public:
     explicit ContentView(Window* w, QWidget* parent);
     Window* win;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override;
     void resizeEvent(QResizeEvent*) override;
 };
 
 // The top-level widget: an optional menu bar above the content view.
 class FrameWidget : public QWidget {
-public:
+  public:
     explicit FrameWidget(Window* w);
     Window* win;
     int menuBarHeight() const;
     void layoutChildren();
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent*) override;
     void closeEvent(QCloseEvent*) override;
     void changeEvent(QEvent*) override;
@@ -114,7 +114,7 @@ Window* CurrentPort();
 // A painter on a port's image in local pixels (v down). While a drawing context is open
 // on the port its painter is borrowed, since an image takes one painter at a time.
 class PortPainter {
-public:
+  public:
     explicit PortPainter(Window* w, bool useClip = true);
     ~PortPainter();
     PortPainter(const PortPainter&) = delete;
@@ -122,7 +122,7 @@ public:
     QPainter* operator->() { return p_; }
     QPainter* get() { return p_; }
 
-private:
+  private:
     QPainter own_;
     QPainter* p_ = nullptr;
 };

@@ -52,8 +52,8 @@ QAction* MakeItem(Menu* m, const QString& text, char key, bool quit) {
     a = new QAction(text, m->qmenu);
     a->setData(false);  // the check mark the shell set
     if (key) {
-        a->setShortcut(QKeySequence(QKeyCombination(Qt::ControlModifier,
-                                                    Qt::Key(QChar(key).toUpper().unicode()))));
+        a->setShortcut(QKeySequence(
+            QKeyCombination(Qt::ControlModifier, Qt::Key(QChar(key).toUpper().unicode()))));
         a->setProperty("tbKey", int(QChar(key).toUpper().unicode()));
     }
     a->setProperty("tbQuit", quit);
@@ -93,8 +93,8 @@ MenuRef GetMenu(int16_t id) {
     for (const QJsonValue v : r->value("items").toArray()) {
         QJsonObject o = v.toObject();
         QString key = o.value("key").toString();
-        QAction* a = MakeItem(m, o.value("text").toString(), key.isEmpty() ? 0 : key.at(0).toLatin1(),
-                              o.value("quit").toBool());
+        QAction* a = MakeItem(m, o.value("text").toString(),
+                              key.isEmpty() ? 0 : key.at(0).toLatin1(), o.value("quit").toBool());
         if (o.contains("enabled")) a->setEnabled(o.value("enabled").toBool());
         m->qmenu->addAction(a);
     }
@@ -111,7 +111,8 @@ int16_t GetMenuID(MenuRef m) { return m ? m->id : 0; }
 
 void InsertMenu(MenuRef m, int16_t beforeId) {
     if (!m || std::find(bar.begin(), bar.end(), m) != bar.end()) return;
-    auto at = std::find_if(bar.begin(), bar.end(), [&](Menu* b) { return beforeId && b->id == beforeId; });
+    auto at = std::find_if(bar.begin(), bar.end(),
+                           [&](Menu* b) { return beforeId && b->id == beforeId; });
     bar.insert(at, m);
 }
 
@@ -122,8 +123,10 @@ void AttachMenuBar(Window* w) {
     for (Menu* m : bar) w->menuBar->addMenu(m->qmenu);
     // The content keeps its place and size; the frame grows by the bar.
     int mb = w->frame->menuBarHeight();
-    if (w->growable) w->frame->setMinimumSize(w->minWidth, w->minHeight + mb);
-    else w->frame->setFixedSize(w->width, w->height + mb);
+    if (w->growable)
+        w->frame->setMinimumSize(w->minWidth, w->minHeight + mb);
+    else
+        w->frame->setFixedSize(w->width, w->height + mb);
     w->frame->setGeometry(QRect(content.left(), content.top() - mb, w->width, w->height + mb));
     w->frame->layoutChildren();
 }
@@ -164,13 +167,17 @@ void SetMenuItemText(MenuRef m, int16_t item, const unsigned char* text) {
 }
 
 void EnableMenuItem(MenuRef m, int16_t item) {
-    if (m && item == 0) m->qmenu->menuAction()->setEnabled(true);
-    else if (QAction* a = ItemAction(m, item)) a->setEnabled(true);
+    if (m && item == 0)
+        m->qmenu->menuAction()->setEnabled(true);
+    else if (QAction* a = ItemAction(m, item))
+        a->setEnabled(true);
 }
 
 void DisableMenuItem(MenuRef m, int16_t item) {
-    if (m && item == 0) m->qmenu->menuAction()->setEnabled(false);
-    else if (QAction* a = ItemAction(m, item)) a->setEnabled(false);
+    if (m && item == 0)
+        m->qmenu->menuAction()->setEnabled(false);
+    else if (QAction* a = ItemAction(m, item))
+        a->setEnabled(false);
 }
 
 bool IsMenuItemEnabled(MenuRef m, int16_t item) {

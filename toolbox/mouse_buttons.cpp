@@ -16,7 +16,7 @@ bool injectedSet = false;
 bool injectedDown = false;
 
 class MiddleButtonFilter : public QObject {
-public:
+  public:
     bool eventFilter(QObject* obj, QEvent* e) override {
         const auto type = e->type();
         if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick &&

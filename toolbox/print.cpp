@@ -100,7 +100,8 @@ bool LayoutFromPageSetup(QDialog* dialog, QPageLayout* layout) {
     if (!sizeCombo || !unitCombo || !landscape || !left || !right || !top || !bottom) return false;
     const auto unit = unitCombo->currentData().value<QPageLayout::Unit>();
     QPageSize size = sizeCombo->currentData().value<QPageSize>();
-    const auto orientation = landscape->isChecked() ? QPageLayout::Landscape : QPageLayout::Portrait;
+    const auto orientation =
+        landscape->isChecked() ? QPageLayout::Landscape : QPageLayout::Portrait;
     if (!size.isValid()) {  // "Custom": the width and height fields, as seen on the page
         auto* w = dialog->findChild<QDoubleSpinBox*>(QStringLiteral("pageWidth"));
         auto* h = dialog->findChild<QDoubleSpinBox*>(QStringLiteral("pageHeight"));
@@ -109,9 +110,9 @@ bool LayoutFromPageSetup(QDialog* dialog, QPageLayout* layout) {
         if (orientation == QPageLayout::Landscape) s.transpose();
         size = QPageSize(s, QPageSize::Unit(unit));
     }
-    *layout = QPageLayout(size, orientation,
-                          QMarginsF(left->value(), top->value(), right->value(), bottom->value()),
-                          unit);
+    *layout =
+        QPageLayout(size, orientation,
+                    QMarginsF(left->value(), top->value(), right->value(), bottom->value()), unit);
     return layout->isValid();
 }
 
@@ -402,7 +403,8 @@ void PMSetDefaultOutputPDF(const char* path) {
     DefaultOutputPDF() = path != nullptr ? QFile::decodeName(path) : QString();
 }
 
-void PMGetPaperSize(PMPageFormat format, double* widthPoints, double* heightPoints, bool* landscape) {
+void PMGetPaperSize(PMPageFormat format, double* widthPoints, double* heightPoints,
+                    bool* landscape) {
     if (format == nullptr) return;
     const QRectF full = format->layout.fullRectPoints();
     if (widthPoints) *widthPoints = full.width();
@@ -414,11 +416,11 @@ void PMSetPaper(PMPageFormat format, int isoA, bool landscape) {
     if (format == nullptr) return;
     QPageSize::PageSizeId id = QPageSize::Letter;
     switch (isoA) {
-        case 3: id = QPageSize::A3; break;
-        case 4: id = QPageSize::A4; break;
-        case 5: id = QPageSize::A5; break;
-        case 6: id = QPageSize::A6; break;
-        default: break;
+    case 3: id = QPageSize::A3; break;
+    case 4: id = QPageSize::A4; break;
+    case 5: id = QPageSize::A5; break;
+    case 6: id = QPageSize::A6; break;
+    default: break;
     }
     format->layout.setPageSize(QPageSize(id));
     format->layout.setOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
@@ -428,7 +430,8 @@ bool PMSheetIsUp(WindowRef window) { return SheetOn(window) != nullptr; }
 
 bool PMSheetIsWindowModal(WindowRef window) {
     PrintSession* s = SheetOn(window);
-    return s != nullptr && s->dialog->isVisible() && s->dialog->windowModality() == Qt::WindowModal &&
+    return s != nullptr && s->dialog->isVisible() &&
+           s->dialog->windowModality() == Qt::WindowModal &&
            s->dialog->parentWidget() == ParentWidget(s) && ParentWidget(s) != nullptr;
 }
 

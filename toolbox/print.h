@@ -85,7 +85,8 @@ int PMSessionError(PMPrintSession session);
 // Print settings made from now on print to a PDF file at path (nullptr: the system's default).
 void PMSetDefaultOutputPDF(const char* path);
 // The page format's paper size in points and whether it is landscape.
-void PMGetPaperSize(PMPageFormat format, double* widthPoints, double* heightPoints, bool* landscape);
+void PMGetPaperSize(PMPageFormat format, double* widthPoints, double* heightPoints,
+                    bool* landscape);
 // Sets the paper (ISO A-series n, e.g. 5 for A5; 0 for Letter) and orientation, as a user would in the sheet.
 void PMSetPaper(PMPageFormat format, int isoA, bool landscape);
 // The sheet up on window (page setup or print), if any; answering it as the user would.

@@ -45,7 +45,7 @@ struct Dialog;
 struct DrawContext;
 
 using WindowRef = Window*;
-using PortRef = Window*;   // a window's drawing port is the window itself
+using PortRef = Window*;  // a window's drawing port is the window itself
 using ControlRef = Control*;
 using MenuRef = Menu*;
 using DialogRef = Dialog*;

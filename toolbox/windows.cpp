@@ -198,9 +198,9 @@ WindowRef GetNewCWindow(int16_t id, WindowRef) {
     QJsonArray b = t->value("bounds").toArray();  // top, left, bottom, right
     int top = b.size() == 4 ? b[0].toInt() : 60, left = b.size() == 4 ? b[1].toInt() : 40;
     int bottom = b.size() == 4 ? b[2].toInt() : 360, right = b.size() == 4 ? b[3].toInt() : 440;
-    Window* w = MakeWindow(t->value("title").toString(), right - left, bottom - top,
-                           Bool(*t, "menuBar", true), Bool(*t, "grow", true),
-                           Bool(*t, "goAway", true));
+    Window* w =
+        MakeWindow(t->value("title").toString(), right - left, bottom - top,
+                   Bool(*t, "menuBar", true), Bool(*t, "grow", true), Bool(*t, "goAway", true));
     w->refCon = Int(*t, "refCon", 0);
     MoveWindow(w, int16_t(left), int16_t(top), false);
     return w;
@@ -209,8 +209,8 @@ WindowRef GetNewCWindow(int16_t id, WindowRef) {
 WindowRef NewWindow(const Rect& bounds, const unsigned char* title, bool visible, bool goAwayFlag,
                     long refCon) {
     if (!qApp) return nullptr;
-    Window* w = MakeWindow(FromCounted(title), bounds.right - bounds.left, bounds.bottom - bounds.top,
-                           false, false, goAwayFlag);
+    Window* w = MakeWindow(FromCounted(title), bounds.right - bounds.left,
+                           bounds.bottom - bounds.top, false, false, goAwayFlag);
     w->refCon = refCon;
     MoveWindow(w, bounds.left, bounds.top, true);
     if (visible) SelectWindow(w);
@@ -343,7 +343,8 @@ void SetWindowMinSize(WindowRef w, int16_t width, int16_t height) {
     if (!IsOurWindow(w)) return;
     w->minWidth = std::max<int16_t>(1, width);
     w->minHeight = std::max<int16_t>(1, height);
-    if (w->growable) w->frame->setMinimumSize(w->minWidth, w->minHeight + w->frame->menuBarHeight());
+    if (w->growable)
+        w->frame->setMinimumSize(w->minWidth, w->minHeight + w->frame->menuBarHeight());
 }
 
 void GetWindowPortBounds(WindowRef w, Rect* bounds) {
@@ -378,7 +379,8 @@ void ZoomWindowIdeal(WindowRef w, int16_t idealWidth, int16_t idealHeight) {
         // The window manager maximised it: the user's size is the one before that.
         QRect n = w->frame->normalGeometry();
         int mb = w->frame->menuBarHeight();
-        if (!w->zoomed && n.isValid()) w->userRect = QRect(n.left(), n.top() + mb, n.width(), n.height() - mb);
+        if (!w->zoomed && n.isValid())
+            w->userRect = QRect(n.left(), n.top() + mb, n.width(), n.height() - mb);
         w->frame->showNormal();
         if (!w->zoomed && w->userRect.isValid()) {
             w->zoomed = true;
@@ -452,8 +454,10 @@ PortPainter::PortPainter(Window* w, bool useClip) {
 
 PortPainter::~PortPainter() {
     if (!p_) return;
-    if (p_ == &own_) own_.end();
-    else p_->restore();
+    if (p_ == &own_)
+        own_.end();
+    else
+        p_->restore();
 }
 
 namespace {
@@ -462,7 +466,9 @@ QColor PenColor(Window* w) { return w->penPattern == 1 ? QColor(0xAA, 0xAA, 0xAA
 
 QFont PortFont(Window* w) { return ToolboxFont(w->textSize > 0 ? w->textSize : 12); }
 
-QRect ToQRect(const Rect& r) { return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1)); }
+QRect ToQRect(const Rect& r) {
+    return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1));
+}
 
 }  // namespace
 

@@ -244,9 +244,10 @@ int main(int argc, char** argv) {
     if (!options.tsv.empty()) {
         tsv = std::fopen(options.tsv.c_str(), "w");
         if (!tsv) Fail("--tsv: cannot write '" + options.tsv + "': " + std::strerror(errno));
-        std::fputs("trial\todor\tactive_glomeruli_pct\tresponding_pyramidal_pct\tpyramidal_spikes"
-                   "\tfbin_spikes\tffin_spikes\tmitral_spikes\twall_s\n",
-                   tsv);
+        std::fputs(
+            "trial\todor\tactive_glomeruli_pct\tresponding_pyramidal_pct\tpyramidal_spikes"
+            "\tfbin_spikes\tffin_spikes\tmitral_spikes\twall_s\n",
+            tsv);
     }
 
     // Without pictures every plot is hidden: nothing is stored or drawn.

@@ -44,7 +44,8 @@ int main(int argc, char** argv) {
     }
     // --echo-console: also print every console line on standard output (scripts, tests).
     for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--echo-console") == 0) shell::AddConsoleListener(EchoLine, nullptr);
+        if (std::strcmp(argv[i], "--echo-console") == 0)
+            shell::AddConsoleListener(EchoLine, nullptr);
     toolbox::ToolboxInit(&argc, argv);
     shell::InstallAlertWindow();
     toolbox::SetQuitHandler(shell::quitAppEventHandler);

@@ -90,7 +90,9 @@ void ToggleCheckBox(DialogRef dialog, int16_t item) {
     SetDialogItemValue(dialog, item, GetDialogItemValue(dialog, item) == 1 ? 0 : 1);
 }
 
-void CheckToDlog(DialogRef dialog, int16_t item, bool on) { SetDialogItemValue(dialog, item, on ? 1 : 0); }
+void CheckToDlog(DialogRef dialog, int16_t item, bool on) {
+    SetDialogItemValue(dialog, item, on ? 1 : 0);
+}
 
 bool CheckFromDlog(DialogRef dialog, int16_t item) { return GetDialogItemValue(dialog, item) != 0; }
 
@@ -139,8 +141,10 @@ void ClickItem(DialogRef dialog, EventRecord* event, int16_t item, int16_t* item
 bool FProc(DialogRef dialog, EventRecord* event, int16_t* itemHit) {
     if (event->what == keyDown) {
         char c = char(event->message & 0xFF);
-        if (c == 13 || c == 3) ClickItem(dialog, event, 1, itemHit);
-        else if (c == '.' && (event->modifiers & cmdKey)) ClickItem(dialog, event, 2, itemHit);
+        if (c == 13 || c == 3)
+            ClickItem(dialog, event, 1, itemHit);
+        else if (c == '.' && (event->modifiers & cmdKey))
+            ClickItem(dialog, event, 2, itemHit);
     } else if (event->what == updateEvt) {
         HandleUpdate(dialog);
     }

@@ -113,7 +113,8 @@ void HandleEvent(toolbox::EventRecord* e) {
     switch (e->what) {
     case toolbox::mouseDown: MouseDown(e); break;
     case toolbox::keyDown:
-        if (e->modifiers & toolbox::cmdKey) DoMenu(toolbox::MenuKey(static_cast<char>(e->message & 0xFF)));
+        if (e->modifiers & toolbox::cmdKey)
+            DoMenu(toolbox::MenuKey(static_cast<char>(e->message & 0xFF)));
         break;
     case toolbox::updateEvt: Update(e->window); break;
     case toolbox::activateEvt:

@@ -13,9 +13,7 @@ void RunPage(int16_t id) {
     toolbox::DialogRef dialog = PutUpDialog(id);
     toolbox::SetDialogCancelItem(dialog, 1);  // Escape and the close button leave the page
     int16_t itemHit = 0;
-    do {
-        toolbox::ModalDialog(nullptr, &itemHit);
-    } while (itemHit != 1);
+    do { toolbox::ModalDialog(nullptr, &itemHit); } while (itemHit != 1);
     toolbox::FlushEvents(toolbox::everyEvent, 0);
     toolbox::DisposeDialog(dialog);
 }

@@ -44,7 +44,7 @@ enum : int {
     kFileExportLast = 16,
     kEditClear = 6,
     kPlotDemoMode = 9,
-    kPlotListFirst = 14,  // Window menu item of plot 0
+    kPlotListFirst = 14,   // Window menu item of plot 0
     kContextMenuId = 200,  // the right-click menu of a plot window (not in the menu bar)
 };
 
@@ -123,8 +123,8 @@ void DemoMode() {
 }  // namespace
 
 void SetUpMenus() {
-    const int ids[7] = {kInfoMenu, kFileMenu, kEditMenu, kParametersMenu, kActionMenu, kPlotMenu,
-                        kWindowMenu};
+    const int ids[7] = {kInfoMenu,   kFileMenu, kEditMenu,  kParametersMenu,
+                        kActionMenu, kPlotMenu, kWindowMenu};
     for (int i = 0; i < 7; ++i) myMenus[i] = toolbox::GetMenu(static_cast<int16_t>(ids[i]));
     Str255 demo;
     TextCopy("Demo Mode", demo);
@@ -144,8 +144,10 @@ void DoMenu(long menuChoice) {
     int p;
     switch (menu) {
     case kInfoMenu:
-        if (item == 1) DoInformationDialog();
-        else if (item == 2) DoTopicsDialog();
+        if (item == 1)
+            DoInformationDialog();
+        else if (item == 2)
+            DoTopicsDialog();
         break;
     case kFileMenu: DoFileMenu(item); break;
     case kEditMenu:

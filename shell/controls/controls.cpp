@@ -49,7 +49,7 @@ toolbox::Rect ButtonRect(int k) {  // k = 0 is the Run button
 // (after a flush) when it goes out of scope. Nothing is drawn without a Controls window;
 // a context that is already open is used as it is and left open.
 class ControlDrawing {
-public:
+  public:
     ControlDrawing() {
         if (!controlPort) return;
         if (!controlCtx) {
@@ -68,7 +68,7 @@ public:
     ControlDrawing& operator=(const ControlDrawing&) = delete;
     explicit operator bool() const { return controlCtx != nullptr; }
 
-private:
+  private:
     bool opened_ = false;
 };
 
@@ -163,7 +163,8 @@ void SetUpControls() {
     TextCopy("button", provisional);
     for (int k = 0; k <= kModelButtons; ++k) {
         if (k < 2) toolbox::GetNewControl(kButtonTemplateId, controlWindow);  // not kept
-        buttonControl[k] = toolbox::CreatePushButtonControl(controlWindow, ButtonRect(k), provisional);
+        buttonControl[k] =
+            toolbox::CreatePushButtonControl(controlWindow, ButtonRect(k), provisional);
         toolbox::ShowControl(buttonControl[k]);
     }
     Str255 run;
@@ -172,8 +173,8 @@ void SetUpControls() {
 
     for (int i = 0; i < kSliderCount; ++i) {
         toolbox::GetNewControl(kSliderTemplateId, controlWindow);  // not kept
-        scrollControl[i] =
-            toolbox::CreateScrollBarControl(controlWindow, kSliderRect[i], 50, 0, 100, 0, true, scrollUPP);
+        scrollControl[i] = toolbox::CreateScrollBarControl(controlWindow, kSliderRect[i], 50, 0,
+                                                           100, 0, true, scrollUPP);
         toolbox::ShowControl(scrollControl[i]);
     }
     for (int i = 0; i < kSliderCount; ++i) {
@@ -238,7 +239,8 @@ void ScrollControl(toolbox::ControlRef control, int16_t part) {
         step = -ControlStep(control);
     else
         return;
-    toolbox::SetControlValue(control, static_cast<int16_t>(toolbox::GetControlValue(control) - step));
+    toolbox::SetControlValue(control,
+                             static_cast<int16_t>(toolbox::GetControlValue(control) - step));
     const int i = SliderOf(control);
     DrawSlideValue(i, ValueOfControl(i, toolbox::GetControlValue(control)));
 }
@@ -250,29 +252,26 @@ double DoSlide(toolbox::ControlRef control, int16_t part, toolbox::Point where) 
     const int middle = (max + min) / 2;
     const int step = ControlStep(control);
     switch (part) {
-        case toolbox::kControlUpButtonPart:
-        case toolbox::kControlDownButtonPart:
-            toolbox::TrackControl(control, where, scrollUPP);
-            break;
-        case toolbox::kControlPageUpPart:  // acts once, at release, wherever released
-            toolbox::TrackControl(control, where, nullptr);
-            if (optionKeyOnSlide)
-                toolbox::SetControlValue(control, static_cast<int16_t>(value > middle ? middle : min));
-            else if (value > min)
-                toolbox::SetControlValue(control, static_cast<int16_t>(value - step));
-            break;
-        case toolbox::kControlPageDownPart:
-            toolbox::TrackControl(control, where, nullptr);
-            if (optionKeyOnSlide)
-                toolbox::SetControlValue(control, static_cast<int16_t>(value < middle ? middle : max));
-            else if (value < max)
-                toolbox::SetControlValue(control, static_cast<int16_t>(value + step));
-            break;
-        case toolbox::kControlIndicatorPart:  // the value is set when the thumb is released
-            toolbox::TrackControl(control, where, nullptr);
-            break;
-        default:
-            break;
+    case toolbox::kControlUpButtonPart:
+    case toolbox::kControlDownButtonPart: toolbox::TrackControl(control, where, scrollUPP); break;
+    case toolbox::kControlPageUpPart:  // acts once, at release, wherever released
+        toolbox::TrackControl(control, where, nullptr);
+        if (optionKeyOnSlide)
+            toolbox::SetControlValue(control, static_cast<int16_t>(value > middle ? middle : min));
+        else if (value > min)
+            toolbox::SetControlValue(control, static_cast<int16_t>(value - step));
+        break;
+    case toolbox::kControlPageDownPart:
+        toolbox::TrackControl(control, where, nullptr);
+        if (optionKeyOnSlide)
+            toolbox::SetControlValue(control, static_cast<int16_t>(value < middle ? middle : max));
+        else if (value < max)
+            toolbox::SetControlValue(control, static_cast<int16_t>(value + step));
+        break;
+    case toolbox::kControlIndicatorPart:  // the value is set when the thumb is released
+        toolbox::TrackControl(control, where, nullptr);
+        break;
+    default: break;
     }
     const int i = SliderOf(control);
     const double v = ValueOfControl(i, toolbox::GetControlValue(control));

@@ -93,9 +93,9 @@ bool StopButton() {
     toolbox::FlushEvents(toolbox::kEventMaskAll16, 0);
     if (!w || w != controlWindow) return clickStopFlag;
     switch (ControlUnder(where)) {
-        case Hit::kRun: return true;
-        case Hit::kOther: return false;
-        case Hit::kNone: break;
+    case Hit::kRun: return true;
+    case Hit::kOther: return false;
+    case Hit::kNone: break;
     }
     return clickStopFlag;
 }
@@ -134,7 +134,8 @@ bool DidControls() {
                 break;
             }
             if (!toolbox::Button()) {
-                if (toolbox::GetNextEvent(toolbox::everyEvent, &event) && event.what == toolbox::mouseUp)
+                if (toolbox::GetNextEvent(toolbox::everyEvent, &event) &&
+                    event.what == toolbox::mouseUp)
                     DoControlWindow(&event);
                 break;
             }

@@ -22,7 +22,8 @@ constexpr int16_t kHeadings[kSliderCount] = {10, 11, 21, 22};
 
 void NameColumns(toolbox::DialogRef dialog) {
     for (int i = 0; i < kSliderCount; ++i) {
-        if (toolbox::GetDialogItemKind(dialog, kHeadings[i]) != toolbox::kStaticTextDialogItem) continue;
+        if (toolbox::GetDialogItemKind(dialog, kHeadings[i]) != toolbox::kStaticTextDialogItem)
+            continue;
         if (parameterName[i][0] > 0) SetVarText(dialog, kHeadings[i], parameterName[i]);
     }
 }
@@ -41,9 +42,7 @@ void SlideLimits() {
             SetVarItem(dialog, kItems[i].min, slideMin[i]);
         }
         toolbox::SelectDialogItemText(dialog, select, 0, 32767);
-        do {
-            toolbox::ModalDialog(nullptr, &itemHit);
-        } while (itemHit > kDefault || itemHit < kOK);
+        do { toolbox::ModalDialog(nullptr, &itemHit); } while (itemHit > kDefault || itemHit < kOK);
         toolbox::FlushEvents(toolbox::everyEvent, 0);
 
         if (itemHit == kOK) {

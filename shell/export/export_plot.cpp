@@ -79,7 +79,8 @@ bool ExportPlotPNG(int plot, const char* path, int scale) {
     CheckPlotNumber(plot);
     if (scale != 1 && scale != 2 && scale != 4) scale = 1;
     return WriteReplacing(path, [&](const char* temp) {
-        toolbox::ContextRef ctx = toolbox::CreateImageContext(PlotWidth(plot), PlotHeight(plot), scale);
+        toolbox::ContextRef ctx =
+            toolbox::CreateImageContext(PlotWidth(plot), PlotHeight(plot), scale);
         if (ctx == nullptr) return false;
         DrawPlotPicture(plot, ctx);
         const bool ok = toolbox::SaveImageContext(ctx, temp);
@@ -93,7 +94,8 @@ bool ExportPlotPDF(int plot, const char* path) {
     return WriteReplacing(path, [&](const char* temp) {
         Str255 title;
         Title(plot, title);
-        toolbox::ContextRef ctx = toolbox::CreatePDFContext(temp, PlotWidth(plot), PlotHeight(plot), title);
+        toolbox::ContextRef ctx =
+            toolbox::CreatePDFContext(temp, PlotWidth(plot), PlotHeight(plot), title);
         if (ctx == nullptr) return false;
         DrawPlotPicture(plot, ctx);
         return toolbox::CloseDocumentContext(ctx);
@@ -105,7 +107,8 @@ bool ExportPlotSVG(int plot, const char* path) {
     return WriteReplacing(path, [&](const char* temp) {
         Str255 title;
         Title(plot, title);
-        toolbox::ContextRef ctx = toolbox::CreateSVGContext(temp, PlotWidth(plot), PlotHeight(plot), title);
+        toolbox::ContextRef ctx =
+            toolbox::CreateSVGContext(temp, PlotWidth(plot), PlotHeight(plot), title);
         if (ctx == nullptr) return false;
         DrawPlotPicture(plot, ctx);
         return toolbox::CloseDocumentContext(ctx);
@@ -114,24 +117,24 @@ bool ExportPlotSVG(int plot, const char* path) {
 
 bool ExportPlot(int plot, int kind, const char* path) {
     switch (kind) {
-        case kExportPNG1x: return ExportPlotPNG(plot, path, 1);
-        case kExportPNG2x: return ExportPlotPNG(plot, path, 2);
-        case kExportPNG4x: return ExportPlotPNG(plot, path, 4);
-        case kExportPDF: return ExportPlotPDF(plot, path);
-        case kExportSVG: return ExportPlotSVG(plot, path);
-        default: return false;
+    case kExportPNG1x: return ExportPlotPNG(plot, path, 1);
+    case kExportPNG2x: return ExportPlotPNG(plot, path, 2);
+    case kExportPNG4x: return ExportPlotPNG(plot, path, 4);
+    case kExportPDF: return ExportPlotPDF(plot, path);
+    case kExportSVG: return ExportPlotSVG(plot, path);
+    default: return false;
     }
 }
 
 int DoExportCommand(int plot, int kind) {
     const char* suffix = nullptr;
     switch (kind) {
-        case kExportPNG1x:
-        case kExportPNG2x:
-        case kExportPNG4x: suffix = ".png"; break;
-        case kExportPDF: suffix = ".pdf"; break;
-        case kExportSVG: suffix = ".svg"; break;
-        default: return toolbox::kNavParamErr;
+    case kExportPNG1x:
+    case kExportPNG2x:
+    case kExportPNG4x: suffix = ".png"; break;
+    case kExportPDF: suffix = ".pdf"; break;
+    case kExportSVG: suffix = ".svg"; break;
+    default: return toolbox::kNavParamErr;
     }
     Str255 name;
     name[0] = 0;

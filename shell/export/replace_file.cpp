@@ -1,11 +1,11 @@
 #include "shell/export/replace_file.h"
 
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
 
 namespace shell {
 
@@ -42,9 +42,8 @@ bool OpenReplacement(const char* path, FileReplacement* r) {
     if (exists && !S_ISREG(st.st_mode)) return false;  // a folder or a device is not replaced
 
     const std::string folder = FolderOf(r->target);
-    std::string base = r->target.substr(r->target.rfind('/') == std::string::npos
-                                            ? 0
-                                            : r->target.rfind('/') + 1);
+    std::string base =
+        r->target.substr(r->target.rfind('/') == std::string::npos ? 0 : r->target.rfind('/') + 1);
     static unsigned serial = 0;
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string temp = folder + "/." + base + "." + std::to_string(getpid()) + "." +

@@ -1,10 +1,10 @@
 // Saving plot tables and parameters as text.
 #include "shell/export/save.h"
 
+#include <unistd.h>
 #include <cctype>
 #include <charconv>
 #include <cstring>
-#include <unistd.h>
 #include <vector>
 
 #include "numerics/alloc.h"
@@ -54,8 +54,10 @@ bool CloseOutput(FileReplacement* r) {
     if (ok && fsync(fileno(theFile)) != 0) ok = false;
     if (std::fclose(theFile) != 0) ok = false;
     theFile = nullptr;
-    if (ok) ok = CommitReplacement(r);
-    else DiscardReplacement(r);
+    if (ok)
+        ok = CommitReplacement(r);
+    else
+        DiscardReplacement(r);
     if (!ok) WarningAlert(kCantWrite);
     return ok;
 }
@@ -73,7 +75,8 @@ int FormatG(double value, char* buf) {
     // to_chars in general form is printf's "%g" in the C locale; "%G" is its upper case.
     const auto res = std::to_chars(buf, buf + 31, value, std::chars_format::general, 6);
     const int n = static_cast<int>(res.ptr - buf);
-    for (int i = 0; i < n; ++i) buf[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(buf[i])));
+    for (int i = 0; i < n; ++i)
+        buf[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(buf[i])));
     buf[n] = '\0';
     return n;
 }

@@ -32,14 +32,21 @@ void ResetState(ContextRef ctx) {
 
 // A rectangle with positive width and height, as the context expects.
 toolbox::CGRect Rect(double x, double y, double w, double h) {
-    if (w < 0) { x += w; w = -w; }
-    if (h < 0) { y += h; h = -h; }
-    return {static_cast<float>(x), static_cast<float>(y), static_cast<float>(w), static_cast<float>(h)};
+    if (w < 0) {
+        x += w;
+        w = -w;
+    }
+    if (h < 0) {
+        y += h;
+        h = -h;
+    }
+    return {static_cast<float>(x), static_cast<float>(y), static_cast<float>(w),
+            static_cast<float>(h)};
 }
 
 // Collects consecutive dots of one colour and size and fills them in one call.
 class DotBatch {
-public:
+  public:
     explicit DotBatch(ContextRef ctx) : ctx_(ctx) {}
     ~DotBatch() { Flush(); }
 
@@ -62,7 +69,7 @@ public:
         n_ = 0;
     }
 
-private:
+  private:
     static constexpr int kCapacity = 1024;
     ContextRef ctx_;
     int n_ = 0;
@@ -139,60 +146,58 @@ void DrawFromTable(int plot, int table, int first, int end, ContextRef ctx) {
         }
         dots.Flush();
         switch (k) {
-            case kBoxItem:
-                Fill(colour[i]);
-                toolbox::CGContextFillRect(ctx, Rect(x - s / 2, y - s / 2, s, s));
-                break;
-            case kFramedBoxItem: {
-                const toolbox::CGRect r = Rect(x - s / 2, y - s / 2, s, s);
-                Fill(colour[i]);
-                toolbox::CGContextFillRect(ctx, r);
-                toolbox::CGContextStrokeRect(ctx, r);
-                break;
-            }
-            case kFramedDotItem:
-                toolbox::CGContextMoveToPoint(ctx, x + s / 2, y);
-                toolbox::CGContextAddArc(ctx, x, y, s / 2, 0, kTwoPi, 1);
-                Fill(colour[i]);
-                toolbox::CGContextEOFillPath(ctx);
-                toolbox::CGContextMoveToPoint(ctx, x + s / 2, y);
-                toolbox::CGContextAddArc(ctx, x, y, s / 2, 0, kTwoPi, 1);
-                toolbox::CGContextStrokePath(ctx);
-                break;
-            case kRectItem:
-            case kFramedRectItem: {
-                // The size lives in the next entry; an item cut off by the end of the range
-                // (or of the table) is not drawn.
-                if (i + 1 >= end) break;
-                const toolbox::CGRect r = Rect(x, y, xs * X[i + 1], -(ys * Y[i + 1]));
-                Fill(colour[i + 1]);
-                toolbox::CGContextFillRect(ctx, r);
-                if (k == kFramedRectItem) toolbox::CGContextStrokeRect(ctx, r);
-                ++i;
-                break;
-            }
-            case kMultiSegStartItem:
-                toolbox::CGContextMoveToPoint(ctx, x, y);
-                break;
-            case kMultiSegEndItem:
-                toolbox::CGContextAddLineToPoint(ctx, x, y);
-                toolbox::CGContextSetRGBStrokeColor(ctx, colour[i].red, colour[i].green, colour[i].blue,
-                                                    alpha);
-                toolbox::CGContextSetLineWidth(ctx, s);
-                toolbox::CGContextStrokePath(ctx);
-                break;
-            case kCircItem: {
-                if (i + 1 >= end) break;
-                const ColorRecord& c = colour[i + 1];
-                toolbox::CGContextAddArc(ctx, x, y, std::fabs(xs * X[i + 1]), 0, kTwoPi, 1);
-                toolbox::CGContextSetRGBStrokeColor(ctx, c.red, c.green, c.blue, alpha);
-                toolbox::CGContextSetLineWidth(ctx, size[i + 1]);
-                toolbox::CGContextStrokePath(ctx);
-                ++i;
-                break;
-            }
-            default:  // 0 (never written), 1 to 3 inside a shape range, unknown codes
-                break;
+        case kBoxItem:
+            Fill(colour[i]);
+            toolbox::CGContextFillRect(ctx, Rect(x - s / 2, y - s / 2, s, s));
+            break;
+        case kFramedBoxItem: {
+            const toolbox::CGRect r = Rect(x - s / 2, y - s / 2, s, s);
+            Fill(colour[i]);
+            toolbox::CGContextFillRect(ctx, r);
+            toolbox::CGContextStrokeRect(ctx, r);
+            break;
+        }
+        case kFramedDotItem:
+            toolbox::CGContextMoveToPoint(ctx, x + s / 2, y);
+            toolbox::CGContextAddArc(ctx, x, y, s / 2, 0, kTwoPi, 1);
+            Fill(colour[i]);
+            toolbox::CGContextEOFillPath(ctx);
+            toolbox::CGContextMoveToPoint(ctx, x + s / 2, y);
+            toolbox::CGContextAddArc(ctx, x, y, s / 2, 0, kTwoPi, 1);
+            toolbox::CGContextStrokePath(ctx);
+            break;
+        case kRectItem:
+        case kFramedRectItem: {
+            // The size lives in the next entry; an item cut off by the end of the range
+            // (or of the table) is not drawn.
+            if (i + 1 >= end) break;
+            const toolbox::CGRect r = Rect(x, y, xs * X[i + 1], -(ys * Y[i + 1]));
+            Fill(colour[i + 1]);
+            toolbox::CGContextFillRect(ctx, r);
+            if (k == kFramedRectItem) toolbox::CGContextStrokeRect(ctx, r);
+            ++i;
+            break;
+        }
+        case kMultiSegStartItem: toolbox::CGContextMoveToPoint(ctx, x, y); break;
+        case kMultiSegEndItem:
+            toolbox::CGContextAddLineToPoint(ctx, x, y);
+            toolbox::CGContextSetRGBStrokeColor(ctx, colour[i].red, colour[i].green, colour[i].blue,
+                                                alpha);
+            toolbox::CGContextSetLineWidth(ctx, s);
+            toolbox::CGContextStrokePath(ctx);
+            break;
+        case kCircItem: {
+            if (i + 1 >= end) break;
+            const ColorRecord& c = colour[i + 1];
+            toolbox::CGContextAddArc(ctx, x, y, std::fabs(xs * X[i + 1]), 0, kTwoPi, 1);
+            toolbox::CGContextSetRGBStrokeColor(ctx, c.red, c.green, c.blue, alpha);
+            toolbox::CGContextSetLineWidth(ctx, size[i + 1]);
+            toolbox::CGContextStrokePath(ctx);
+            ++i;
+            break;
+        }
+        default:  // 0 (never written), 1 to 3 inside a shape range, unknown codes
+            break;
         }
     }
     dots.Flush();

@@ -44,10 +44,14 @@ int16_t ToInt16(double value) {
 
 // Window pixels are 16-bit; a position beyond that range is pinned to its edge, where a
 // plain conversion would wrap a far-off point onto the window.
-int Pin16(int64_t v) { return v > INT16_MAX ? INT16_MAX : (v < INT16_MIN ? INT16_MIN : static_cast<int>(v)); }
+int Pin16(int64_t v) {
+    return v > INT16_MAX ? INT16_MAX : (v < INT16_MIN ? INT16_MIN : static_cast<int>(v));
+}
 
 // Flip a window row to a context y with the plot's content height.
-double FlipY(int plot, int v) { return static_cast<double>(pData[plot].plotRect.bottom) - Pin16(v); }
+double FlipY(int plot, int v) {
+    return static_cast<double>(pData[plot].plotRect.bottom) - Pin16(v);
+}
 
 void ShowAt(ContextRef ctx, double x, double y, const char* text, int length) {
     toolbox::CGContextShowTextAtPoint(ctx, x, y, text, length);
@@ -116,9 +120,15 @@ void CGLine(int plot, int hFrom, int vFrom, int hTo, int vTo, ContextRef ctx) {
     toolbox::CGContextAddLineToPoint(ctx, Pin16(hTo), FlipY(plot, vTo));
 }
 
-void CGDrawNums(int plot, int h, int v, double value, ContextRef ctx) { CGNums(plot, h, v, value, 0, ctx); }
-void CGCenterNums(int plot, int h, int v, double value, ContextRef ctx) { CGNums(plot, h, v, value, 1, ctx); }
-void CGRightNums(int plot, int h, int v, double value, ContextRef ctx) { CGNums(plot, h, v, value, 2, ctx); }
+void CGDrawNums(int plot, int h, int v, double value, ContextRef ctx) {
+    CGNums(plot, h, v, value, 0, ctx);
+}
+void CGCenterNums(int plot, int h, int v, double value, ContextRef ctx) {
+    CGNums(plot, h, v, value, 1, ctx);
+}
+void CGRightNums(int plot, int h, int v, double value, ContextRef ctx) {
+    CGNums(plot, h, v, value, 2, ctx);
+}
 void CGDrawChars(int plot, int h, int v, const unsigned char* text, ContextRef ctx) {
     CGChars(plot, h, v, text, 0, ctx);
 }

@@ -88,12 +88,14 @@ void MakeMultiSeg(int plot, int item, double x1, double y1, double x2, double y2
     Store(plot, item, e, colour);
 }
 
-void MakeCirc(int plot, int item, double x, double y, double radius, double width, ColorRecord colour) {
+void MakeCirc(int plot, int item, double x, double y, double radius, double width,
+              ColorRecord colour) {
     const Entry e[2] = {{x, y, kCircItem, width, true}, {radius, radius, kCircItem, width, true}};
     Store(plot, item, e, colour);
 }
 
-void MakeRect(int plot, int item, double x, double y, double width, double height, ColorRecord colour) {
+void MakeRect(int plot, int item, double x, double y, double width, double height,
+              ColorRecord colour) {
     const Entry e[2] = {{x, y, kRectItem, 0, false}, {width, height, kRectItem, 0, false}};
     Store(plot, item, e, colour);
 }
@@ -145,7 +147,8 @@ void AddPlot(int plot, int item) {
     toolbox::QDBeginCGContext(myPort[plot], &windowCtx[plot]);
     int end = pd.tableCount[item];
     if (pd.tableHold[item])
-        end = pd.tableTotal[item] < pd.tableCapacity[item] ? pd.tableTotal[item] : pd.tableCapacity[item];
+        end = pd.tableTotal[item] < pd.tableCapacity[item] ? pd.tableTotal[item]
+                                                           : pd.tableCapacity[item];
     DrawFromTable(plot, item, 0, end, windowCtx[plot]);
     pd.tableCount[item] = 0;
     pd.tableDrawn[item] = 0;

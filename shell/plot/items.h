@@ -43,12 +43,14 @@ void MakeSeg(int plot, int item, double x1, double y1, double x2, double y2, dou
              ColorRecord colour);
 void MakeMultiSeg(int plot, int item, double x1, double y1, double x2, double y2, double width,
                   ColorRecord colour);
-void MakeCirc(int plot, int item, double x, double y, double radius, double width, ColorRecord colour);
+void MakeCirc(int plot, int item, double x, double y, double radius, double width,
+              ColorRecord colour);
 void MakeBox(int plot, int item, double x, double y, double side, ColorRecord colour);
 void MakeFramedBox(int plot, int item, double x, double y, double side, ColorRecord colour);
 void MakeDot(int plot, int item, double x, double y, double diameter, ColorRecord colour);
 void MakeFramedDot(int plot, int item, double x, double y, double diameter, ColorRecord colour);
-void MakeRect(int plot, int item, double x, double y, double width, double height, ColorRecord colour);
+void MakeRect(int plot, int item, double x, double y, double width, double height,
+              ColorRecord colour);
 void MakeFramedRect(int plot, int item, double x, double y, double width, double height,
                     ColorRecord colour);
 // n framed rectangles: bar k spans x0 + k*barWidth .. + barWidth, from 0 to heights[k].

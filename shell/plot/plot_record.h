@@ -23,40 +23,42 @@ struct QDRect {  // QuickDraw rectangle, int16: top, left, bottom, right
 };
 
 struct PlotRecord {
-    QDRect plotRect;            // content rect, local pixels: (0, 0, height, width). Derived.
-    toolbox::CGRect plotCGRect; // the same for the drawing context: (0, 0, width, height). Derived.
-    Str255 title;               // window title and Window menu item
-    int32_t textSize = 12;      // points, tick numbers and labels
-    bool visible = false;       // shown; while false nothing is drawn or stored
-    bool timeAxis = false;      // x spans the run: 0 to duration, following it
-    int32_t numberOfTables = 0; // item tables; fixed after start-up
-    int32_t originV = 0;        // window row of the x axis (value yOrigin). Derived.
-    double originCGY = 0;       // the same row upwards from the bottom: height - originV. Derived.
-    int32_t originH = 0;        // window column of the y axis (value xOrigin). Derived.
-    double originCGX = 0;       // equal to originH. Derived.
-    double xOrigin = 0;         // data x at which the y axis stands
-    double yOrigin = 0;         // data y at which the x axis stands
-    double leftLimit = 0;       // data x at the left edge of the plot area (column 40)
-    double rightLimit = 0;      // data x at the right edge (column width - 40)
-    double xScale = 0;          // pixels per x unit: (width - 80) / (right - left). Derived.
-    double bottomLimit = 0;     // data y at the bottom edge (row height - 17)
-    double topLimit = 0;        // data y at the top edge (row 17)
-    double yScale = 0;          // rows per y unit: (34 - height) / (top - bottom). Derived.
-    double xTickSpacing = 0;    // data units between x ticks; must be positive
-    double yTickSpacing = 0;    // data units between y ticks; must be positive
+    QDRect plotRect;  // content rect, local pixels: (0, 0, height, width). Derived.
+    toolbox::CGRect
+        plotCGRect;         // the same for the drawing context: (0, 0, width, height). Derived.
+    Str255 title;           // window title and Window menu item
+    int32_t textSize = 12;  // points, tick numbers and labels
+    bool visible = false;   // shown; while false nothing is drawn or stored
+    bool timeAxis = false;  // x spans the run: 0 to duration, following it
+    int32_t numberOfTables = 0;  // item tables; fixed after start-up
+    int32_t originV = 0;         // window row of the x axis (value yOrigin). Derived.
+    double originCGY = 0;        // the same row upwards from the bottom: height - originV. Derived.
+    int32_t originH = 0;         // window column of the y axis (value xOrigin). Derived.
+    double originCGX = 0;        // equal to originH. Derived.
+    double xOrigin = 0;          // data x at which the y axis stands
+    double yOrigin = 0;          // data y at which the x axis stands
+    double leftLimit = 0;        // data x at the left edge of the plot area (column 40)
+    double rightLimit = 0;       // data x at the right edge (column width - 40)
+    double xScale = 0;           // pixels per x unit: (width - 80) / (right - left). Derived.
+    double bottomLimit = 0;      // data y at the bottom edge (row height - 17)
+    double topLimit = 0;         // data y at the top edge (row 17)
+    double yScale = 0;           // rows per y unit: (34 - height) / (top - bottom). Derived.
+    double xTickSpacing = 0;     // data units between x ticks; must be positive
+    double yTickSpacing = 0;     // data units between y ticks; must be positive
     Str255 xLabel;
     Str255 yLabel;
-    uint64_t lastDrawTime = 0;  // UpTime of the last drawing; throttles DrawWindowNow
-    bool redrawFrame = false;   // the next incremental drawing first redraws the frame
+    uint64_t lastDrawTime = 0;         // UpTime of the last drawing; throttles DrawWindowNow
+    bool redrawFrame = false;          // the next incremental drawing first redraws the frame
     int32_t* tableCapacity = nullptr;  // per table: capacity in entries
-    int32_t* tableCount = nullptr;     // per table: entries stored since reset; next write and read position
-    int32_t* tableDrawn = nullptr;     // per table: entries already drawn incrementally
-    int32_t* tableTotal = nullptr;     // per table: entries made since emptied, counting refused ones
+    int32_t* tableCount =
+        nullptr;  // per table: entries stored since reset; next write and read position
+    int32_t* tableDrawn = nullptr;  // per table: entries already drawn incrementally
+    int32_t* tableTotal = nullptr;  // per table: entries made since emptied, counting refused ones
     unsigned char* tableHold = nullptr;  // per table: held (bool bytes)
-    double** tableX = nullptr;         // per table: x column
-    double** tableY = nullptr;         // per table: y column
-    int16_t** tableKind = nullptr;     // per table: item kind column
-    double** tableItemSize = nullptr;  // per table: size column (line width, diameter, side)
+    double** tableX = nullptr;           // per table: x column
+    double** tableY = nullptr;           // per table: y column
+    int16_t** tableKind = nullptr;       // per table: item kind column
+    double** tableItemSize = nullptr;    // per table: size column (line width, diameter, side)
     ColorRecord** tableColor = nullptr;  // per table: colour column
     ColorRecord backColor{1, 1, 1, 1};
     ColorRecord foreColor{0, 0, 0, 1};

@@ -111,7 +111,8 @@ void DoPrintSet(int plot) {
     int status = GetRecord(plot, &info);
     if (status == 0 && info->session != nullptr) return;  // a sheet of this window is up
     if (status == 0) status = SetupPageFormatForPrinting(info);
-    if (status == 0) status = PMSessionUseSheets(info->session, myWindow[plot], info->pageSetupDoneProc);
+    if (status == 0)
+        status = PMSessionUseSheets(info->session, myWindow[plot], info->pageSetupDoneProc);
     if (status == 0) status = PMSessionPageSetupDialog(info->session, info->pageFormat, nullptr);
     if (status == 0) return;  // the sheet is up; PageSetupDoneProc does the rest
     if (info != nullptr) ReleaseSession(info);
@@ -141,9 +142,11 @@ void doPrinting(int plot) {
         }
     }
     if (status == 0) status = PMSetPageRange(info->printSettings, 1, 1);
-    if (status == 0) status = PMSessionUseSheets(info->session, myWindow[plot], info->printDialogDoneProc);
     if (status == 0)
-        status = PMSessionPrintDialog(info->session, info->printSettings, info->pageFormat, nullptr);
+        status = PMSessionUseSheets(info->session, myWindow[plot], info->printDialogDoneProc);
+    if (status == 0)
+        status =
+            PMSessionPrintDialog(info->session, info->printSettings, info->pageFormat, nullptr);
     if (status == 0) return;  // the sheet is up; PrintDialogDoneProc does the rest
     if (settings != nullptr) PMReleasePrintSettings(settings);
     if (info != nullptr) {
@@ -170,8 +173,8 @@ int DoPrintLoop(PrintInfo* info) {
     // while the sheet was up.
     const long plot = info->window != nullptr ? GetWRefCon(info->window) : -1;
     int status = 0;
-    if (plot < 0 || plot >= numberOfPlots || info->session == nullptr || info->printSettings == nullptr ||
-        info->pageFormat == nullptr) {
+    if (plot < 0 || plot >= numberOfPlots || info->session == nullptr ||
+        info->printSettings == nullptr || info->pageFormat == nullptr) {
         status = kPMParamErr;
     } else {
         PMPrintSession session = info->session;

@@ -19,7 +19,7 @@ struct PrintInfo {
     toolbox::PMPrintSettings printSettings = nullptr;  // the job under way, or null
     toolbox::PMSheetDoneProcPtr pageSetupDoneProc = nullptr;
     toolbox::PMSheetDoneProcPtr printDialogDoneProc = nullptr;
-    toolbox::WindowRef window = nullptr;               // the window the record belongs to
+    toolbox::WindowRef window = nullptr;  // the window the record belongs to
 };
 
 // The two sheet callbacks (set at load time to PageSetupDoneProc, PrintDialogDoneProc).

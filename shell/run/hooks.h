@@ -6,23 +6,24 @@
 namespace shell {
 
 struct ModelHooks {
-    void (*SetUpButtons)() = nullptr;       // Initialize, once: declares buttons with SetButton
-    void (*SetUpParameters)() = nullptr;    // Initialize; again for default parameters
-    void (*SetUpSlideLimits)() = nullptr;   // Initialize; again for default slider limits
-    void (*SetRunTiming)() = nullptr;       // Initialize; again for the default timing
+    void (*SetUpButtons)() = nullptr;         // Initialize, once: declares buttons with SetButton
+    void (*SetUpParameters)() = nullptr;      // Initialize; again for default parameters
+    void (*SetUpSlideLimits)() = nullptr;     // Initialize; again for default slider limits
+    void (*SetRunTiming)() = nullptr;         // Initialize; again for the default timing
     void (*SetPlotData)(int plot) = nullptr;  // Initialize per plot; again for one plot's defaults
-    void (*ArrangeWindows)() = nullptr;     // after the plot windows exist; Demo Mode; Window menu item 1
-    void (*SetGlobals)() = nullptr;         // main, once, after Initialize: builds the model
-    void (*ButtonAction)() = nullptr;       // after the user toggled one of buttons 1 to 5
-    void (*BeforeRun)() = nullptr;          // once per run; may clear runGoing to cancel it
-    void (*BeforePlot)() = nullptr;         // before each trial
-    void (*RunOneStep)() = nullptr;         // once per time step, after the clocks advanced
-    void (*OnPlotInterval)() = nullptr;     // after RunOneStep when the plot interval is due
-    void (*OnStop)() = nullptr;             // after a Stop request (runGoing already false)
-    void (*OnControl)() = nullptr;          // after a Controls-window click was handled in a run
-    void (*AfterPlot)() = nullptr;          // after each trial, stopped ones too; may clear runGoing
-    void (*AfterRun)() = nullptr;           // once at the end of each run
-    void (*RunPlots)() = nullptr;           // never called: runs are always driven step by step
+    void (*ArrangeWindows)() =
+        nullptr;                     // after the plot windows exist; Demo Mode; Window menu item 1
+    void (*SetGlobals)() = nullptr;  // main, once, after Initialize: builds the model
+    void (*ButtonAction)() = nullptr;    // after the user toggled one of buttons 1 to 5
+    void (*BeforeRun)() = nullptr;       // once per run; may clear runGoing to cancel it
+    void (*BeforePlot)() = nullptr;      // before each trial
+    void (*RunOneStep)() = nullptr;      // once per time step, after the clocks advanced
+    void (*OnPlotInterval)() = nullptr;  // after RunOneStep when the plot interval is due
+    void (*OnStop)() = nullptr;          // after a Stop request (runGoing already false)
+    void (*OnControl)() = nullptr;       // after a Controls-window click was handled in a run
+    void (*AfterPlot)() = nullptr;       // after each trial, stopped ones too; may clear runGoing
+    void (*AfterRun)() = nullptr;        // once at the end of each run
+    void (*RunPlots)() = nullptr;        // never called: runs are always driven step by step
 };
 
 // Installs the model. Entries left null become hooks that do nothing.

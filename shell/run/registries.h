@@ -16,7 +16,8 @@ extern Str255 buttonOffName[kModelButtons + 1];  // title while off, entries 1 t
 extern Str255 buttonOnName[kModelButtons + 1];   // title while on, entries 1 to 5
 extern double slideMin[kSliderCount];            // value at the low end of each slider
 extern double slideMax[kSliderCount];            // value at the high end of each slider
-extern double slideSteps[kSliderCount];          // control steps end to end (100, set by the Controls window)
+extern double
+    slideSteps[kSliderCount];  // control steps end to end (100, set by the Controls window)
 
 // Declares parameter index (0 to 39) with its name and value; outside: "Parameter doesn't exist".
 void SetParameter(int index, const char* name, double value);

@@ -18,15 +18,15 @@ extern bool autoFlag;    // the plot interval follows the duration (initially tr
 extern bool hiResFlag;   // fine automatic interval duration/1000, else (duration/1000)*10
 
 // Clocks (written by the driver; the model's OnStop may move plotTime to duration).
-extern double plotTime;  // time since the current trial started; 0 before its first step
-extern double runTime;   // time since the current run started
-extern double simTime;   // time simulated since the program started; never reset
+extern double plotTime;           // time since the current trial started; 0 before its first step
+extern double runTime;            // time since the current run started
+extern double simTime;            // time simulated since the program started; never reset
 extern int32_t plotCount;         // number of the current trial within the run, from 1
 extern int32_t runningPlotCount;  // trials started since the program started
 extern bool runGoing;             // a run is in progress
-extern double timeSincePlotGl;    // time since the plot interval last fell due; runs on across trials
-extern double dtTestInterval;     // dtPlot - dt/2, fixed at run start
-extern const bool runningInSteps; // always true: runs are driven by RunPlotsNew
+extern double timeSincePlotGl;  // time since the plot interval last fell due; runs on across trials
+extern double dtTestInterval;   // dtPlot - dt/2, fixed at run start
+extern const bool runningInSteps;  // always true: runs are driven by RunPlotsNew
 
 extern int32_t defaultTS;  // default capacity of every item table (5000)
 extern bool inDemoMode;    // presentation layout of the windows

@@ -18,7 +18,7 @@
 namespace shell {
 namespace {
 
-constexpr int kWindowMenu = 6;       // myMenus index of the Window menu
+constexpr int kWindowMenu = 6;      // myMenus index of the Window menu
 constexpr int kPlotListFirst = 14;  // its item of plot 0; item 14 + p is enabled while p is hidden
 
 int32_t Saturate32(int64_t v) {
@@ -35,9 +35,11 @@ void ComputeWindowData(PlotRecord& pd, int16_t width, int16_t height) {
     pd.plotCGRect = {0, 0, static_cast<float>(width), static_cast<float>(height)};
     pd.xScale = (width - 80) / (pd.rightLimit - pd.leftLimit);
     pd.yScale = (34 - height) / (pd.topLimit - pd.bottomLimit);
-    pd.originH = Saturate32(40 - static_cast<int64_t>(TruncToInt32((pd.leftLimit - pd.xOrigin) * pd.xScale)));
-    pd.originV = Saturate32(height - 17 -
-                            static_cast<int64_t>(TruncToInt32((pd.bottomLimit - pd.yOrigin) * pd.yScale)));
+    pd.originH = Saturate32(
+        40 - static_cast<int64_t>(TruncToInt32((pd.leftLimit - pd.xOrigin) * pd.xScale)));
+    pd.originV =
+        Saturate32(height - 17 -
+                   static_cast<int64_t>(TruncToInt32((pd.bottomLimit - pd.yOrigin) * pd.yScale)));
     pd.originCGY = static_cast<double>(height) - pd.originV;
     pd.originCGX = pd.originH;
 }

@@ -47,7 +47,7 @@ enum class Seen { nothing, press, release, escape, quit };
 // them. The quit request and the window manager's close, resize and zoom are kept and
 // put back in the queue when the loop is over, so that none of them is lost.
 class LoopEvents {
-public:
+  public:
     // Takes one event; when idle, waits up to one tick for it instead of spinning.
     Seen Take(bool idle, EventRecord* event) {
         bool got = toolbox::GetNextEvent(toolbox::everyEvent, event);
@@ -74,7 +74,7 @@ public:
         count_ = 0;
     }
 
-private:
+  private:
     void Keep(const EventRecord& e) {
         if (count_ < kKeep) kept_[count_++] = e;
     }
@@ -88,8 +88,7 @@ private:
 // the wheel stay queued (the classic all-events mask would take them too).
 constexpr uint32_t kInputEvents =
     toolbox::mDownMask | toolbox::mUpMask | toolbox::keyDownMask | toolbox::keyUpMask |
-    toolbox::autoKeyMask |
-    (1u << toolbox::kContextMenuEvent) | (1u << toolbox::kMiddleButtonEvent);
+    toolbox::autoKeyMask | (1u << toolbox::kContextMenuEvent) | (1u << toolbox::kMiddleButtonEvent);
 void DiscardPendingEvents() { toolbox::FlushEvents(kInputEvents, 0); }
 
 bool InRect(Point p, const QDRect& r) {
@@ -129,7 +128,8 @@ double KeptInRange(double origin, double first, double second) {
 double KeptOnTicks(double origin, double first, double second, double tick) {
     const double lo = std::min(first, second), hi = std::max(first, second);
     if (origin >= lo && origin <= hi) return origin;
-    const double k = first == hi ? std::floor((hi - origin) / tick) : std::ceil((lo - origin) / tick);
+    const double k =
+        first == hi ? std::floor((hi - origin) / tick) : std::ceil((lo - origin) / tick);
     const double p = origin + k * tick;
     return std::isfinite(p) && p >= lo && p <= hi ? p : first;
 }

@@ -21,8 +21,8 @@ bool tightFlag = false;
 
 namespace {
 
-constexpr int kTopGap = 13;       // the first content top lies this far below dragRect.top
-constexpr int kMinWidth = 75;     // no plot window gets smaller than this
+constexpr int kTopGap = 13;    // the first content top lies this far below dragRect.top
+constexpr int kMinWidth = 75;  // no plot window gets smaller than this
 constexpr int kMinHeight = 50;
 constexpr int kPlotListFirst = 14;  // Window menu item of plot 0
 

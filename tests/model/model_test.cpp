@@ -22,7 +22,7 @@ using namespace model;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 class Model : public testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() { modeltest::EnsureNetwork(); }
     void SetUp() override {
         std::memcpy(savedParameters, shell::parameter, sizeof savedParameters);
@@ -63,12 +63,21 @@ protected:
 // ---- settings ----
 
 TEST_F(Model, ParametersBecomeIndicesWithoutOverflow) {
-    struct Case { int slot; double value; int32_t* variable; int32_t expected; };
+    struct Case {
+        int slot;
+        double value;
+        int32_t* variable;
+        int32_t expected;
+    };
     const Case cases[] = {
-        {kOdor, 150, &iOdor, 99},          {kOdor, -3, &iOdor, 0},
-        {kOdor, 7.9, &iOdor, 7},           {kOdor, kNaN, &iOdor, 0},
-        {kOdor, 1e300, &iOdor, 99},        {kPyrPlot, 20000, &iPlot, 12449},
-        {kPyrPlot, -1e300, &iPlot, 0},     {kPyrPlot, kNaN, &iPlot, 0},
+        {kOdor, 150, &iOdor, 99},
+        {kOdor, -3, &iOdor, 0},
+        {kOdor, 7.9, &iOdor, 7},
+        {kOdor, kNaN, &iOdor, 0},
+        {kOdor, 1e300, &iOdor, 99},
+        {kPyrPlot, 20000, &iPlot, 12449},
+        {kPyrPlot, -1e300, &iPlot, 0},
+        {kPyrPlot, kNaN, &iPlot, 0},
         {kMBackground, 0, &nLotBackSpikes, 0},
         {kMBackground, 1.5, &nLotBackSpikes, 10124},
         {kMBackground, -2, &nLotBackSpikes, 0},
@@ -104,8 +113,9 @@ TEST_F(Model, DeclaresItsButtonsSlidersAndParameters) {
     const double high[] = {4, 10, 10, 50};
     for (int s = 0; s < 4; ++s) EXPECT_EQ(shell::slideMax[s], high[s]);
     SetUpParameters();
-    const char* names[] = {"c", "gP2FB", "gP2P", "gM2P", "gM2FF", "gFFI", "gFBI",
-                           "Ibias", "IbiasVar", "threshold", "MBackground", "Odor", "PyrPlot"};
+    const char* names[] = {"c",           "gP2FB", "gP2P",   "gM2P",     "gM2FF",
+                           "gFFI",        "gFBI",  "Ibias",  "IbiasVar", "threshold",
+                           "MBackground", "Odor",  "PyrPlot"};
     const double values[] = {1.5, 1.0, 0.25, 10, 10, 10, 10, -0.5, 2.0, 0, 1.5, 0, 256};
     for (int i = 0; i < 13; ++i) {
         EXPECT_EQ(shell::PToString(shell::parameterName[i]), names[i]);
@@ -221,7 +231,7 @@ TEST_F(Model, NoRecurrentAndNoFfiSilenceTheirSpikes) {
     Quiet();
     shell::button[2] = true;
     shell::button[3] = true;
-    for (int i = 0; i < 50; ++i) iBias[i] = 30;                 // pyramidal cells fire
+    for (int i = 0; i < 50; ++i) iBias[i] = 30;                        // pyramidal cells fire
     for (int i = kFirstFfin; i < kFirstFfin + 50; ++i) iBias[i] = 30;  // and FFINs
     for (int n = 0; n < 300; ++n) {
         RunOneStep();
@@ -333,9 +343,12 @@ TEST_F(Model, TheStepEqualsThePlainUpdateBitForBit) {
                 if (shell::plotTime > 0.1) rr[i] += 1;
                 for (int k = 0; k < nConnect[i]; ++k) {
                     const int t2 = goesTo[i][k];
-                    if (i <= 9999) ex[t2] += t2 > 9999 ? dGExIn : dGExEx;
-                    else if (i <= 11224) fb[t2] += dGInFB;
-                    else ff[t2] += dGInFF;
+                    if (i <= 9999)
+                        ex[t2] += t2 > 9999 ? dGExIn : dGExEx;
+                    else if (i <= 11224)
+                        fb[t2] += dGInFB;
+                    else
+                        ff[t2] += dGInFF;
                 }
             }
             RunOneStep();
@@ -470,9 +483,15 @@ TEST_F(Model, PlotDefinitionsFollowTheDuration) {
     EXPECT_EQ(shell::pData[5].xTickSpacing, 0.5 / 3);
     shell::duration = saved;
     SetPlotData(5);
-    const char* titles[] = {"Piriform Raster", "Membrane Potentials", "Pyramidal Cells",
-                            "FBINs", "Glomeruli", "Mitral Cell Raster", "I bias",
-                            "Pyramidal Cell Spike Counts", "Total Rate and Input"};
+    const char* titles[] = {"Piriform Raster",
+                            "Membrane Potentials",
+                            "Pyramidal Cells",
+                            "FBINs",
+                            "Glomeruli",
+                            "Mitral Cell Raster",
+                            "I bias",
+                            "Pyramidal Cell Spike Counts",
+                            "Total Rate and Input"};
     const int tables[] = {3, 30, 1, 1, 1, 2, 2, 1, 4};
     for (int p = 0; p < 9; ++p) {
         EXPECT_EQ(shell::PToString(shell::pData[p].title), titles[p]);

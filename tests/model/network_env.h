@@ -19,10 +19,10 @@ const std::vector<double>& StartupValues();
 // A copy of everything a run changes in the model and of the random generator, so a test
 // can change the state freely and put it back (or replay from the same point).
 class Snapshot {
-public:
-    Snapshot();             // takes the copy
-    void Restore() const;   // puts it back
-private:
+  public:
+    Snapshot();            // takes the copy
+    void Restore() const;  // puts it back
+  private:
     std::vector<double> arrays_;
     std::vector<int> ints_;
     std::vector<double> doubles_;

@@ -19,7 +19,7 @@ namespace {
 using namespace model;
 
 class Wiring : public testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() { modeltest::EnsureNetwork(); }
 };
 

@@ -51,7 +51,8 @@ TEST(RandxFill, EqualsRandxAcrossBlockSizesAndInterleaving) {
             ShuffleState after = RandxState();
             ASSERT_EQ(buffer[n], -1.0) << "wrote past the end, n = " << n;
             RandxState() = before;
-            for (int i = 0; i < n; ++i) ASSERT_EQ(buffer[i], Randx()) << "n = " << n << ", i = " << i;
+            for (int i = 0; i < n; ++i)
+                ASSERT_EQ(buffer[i], Randx()) << "n = " << n << ", i = " << i;
             ASSERT_TRUE(SameState(RandxState(), after)) << "n = " << n;
             total += n;
         }
@@ -80,11 +81,21 @@ TEST(RandxSelect, DrawForDrawEqualsThePlainLoop) {
     };
     // Small populations put the remaining count near u D often, where the quotient
     // itself decides; the large one has a wider integer window.
-    const Case cases[] = {{1, 1, 20},     {1, 2, 200},       {10, 20, 2000},   {19, 20, 500},
-                          {20, 20, 10},   {3, 7, 3000},      {50, 1225, 200},  {1000, 11224, 20},
-                          {0, 10, 5},     {25, 10, 5},       {5, 0, 5},        {7, 9000000, 2},
+    const Case cases[] = {{1, 1, 20},
+                          {1, 2, 200},
+                          {10, 20, 2000},
+                          {19, 20, 500},
+                          {20, 20, 10},
+                          {3, 7, 3000},
+                          {50, 1225, 200},
+                          {1000, 11224, 20},
+                          {0, 10, 5},
+                          {25, 10, 5},
+                          {5, 0, 5},
+                          {7, 9000000, 2},
                           // The largest population taken in groups, and the smallest past it.
-                          {3000, 1 << 22, 1}, {3000, (1 << 22) + 1, 1}};
+                          {3000, 1 << 22, 1},
+                          {3000, (1 << 22) + 1, 1}};
     Randx();  // seeded, so that rewinding the state rewinds the sequence
     for (const Case& c : cases) {
         for (int r = 0; r < c.repeats; ++r) {
@@ -99,7 +110,8 @@ TEST(RandxSelect, DrawForDrawEqualsThePlainLoop) {
             ASSERT_TRUE(SameState(RandxState(), after)) << c.n << " of " << c.N;
             int expectTaken = c.n < 0 ? 0 : (c.n < c.N ? c.n : (c.N < 0 ? 0 : c.N));
             ASSERT_EQ(static_cast<int>(plain.size()), expectTaken);
-            for (int i = 0; i < expectTaken; ++i) ASSERT_EQ(chosen[i], plain[i]) << c.n << " of " << c.N;
+            for (int i = 0; i < expectTaken; ++i)
+                ASSERT_EQ(chosen[i], plain[i]) << c.n << " of " << c.N;
         }
     }
 }
@@ -111,7 +123,8 @@ namespace {
 // The integer shortcut must agree with the quotient right at the boundary, where u
 // and a / left are closest: every raw value within reach of a / left is tried.
 TEST(RandxSelect, IntegerShortcutAgreesWithTheQuotientAtTheBoundary) {
-    const int lefts[] = {1, 2, 3, 7, 10, 11224, 1225, 65536, 4194303, 4194304, 12345679, 1 << 30, 2147483646};
+    const int lefts[] = {1,     2,       3,       7,        10,      11224,     1225,
+                         65536, 4194303, 4194304, 12345679, 1 << 30, 2147483646};
     long checked = 0;
     for (int left : lefts) {
         for (int step = 0; step <= 40; ++step) {
@@ -122,7 +135,8 @@ TEST(RandxSelect, IntegerShortcutAgreesWithTheQuotientAtTheBoundary) {
             for (int64_t iy = centre - 600; iy <= centre + 600; ++iy) {
                 if (iy < 1 || iy > 2147483646) continue;
                 auto raw = static_cast<int32_t>(iy);
-                bool exact = static_cast<double>(a) / static_cast<double>(left) > detail::UnitFromRaw(raw);
+                bool exact =
+                    static_cast<double>(a) / static_cast<double>(left) > detail::UnitFromRaw(raw);
                 ASSERT_EQ(detail::SelectionTakes(a, left, raw), exact)
                     << "a = " << a << ", left = " << left << ", iy = " << iy;
                 ++checked;

@@ -43,11 +43,13 @@ TEST(MinStd, KnownStateAfterTenThousandSteps) {
 
 TEST(MinStd, MersenneStepEqualsSchrageOverTheWholeRange) {
     for (int32_t s : {1, 2, 127772, 127773, 127774, 1073741823, 1073741824, 2147483646})
-        EXPECT_EQ(detail::MinStdStep(s), detail::SchrageStep(s, 16807, 2147483647, 127773, 2836)) << s;
+        EXPECT_EQ(detail::MinStdStep(s), detail::SchrageStep(s, 16807, 2147483647, 127773, 2836))
+            << s;
     // Every 997th state, spread over 1 .. m-1.
     for (int64_t s = 1; s < 2147483647; s += 2147483647 / 997 * 3 + 1) {
         auto x = static_cast<int32_t>(s);
-        ASSERT_EQ(detail::MinStdStep(x), detail::SchrageStep(x, 16807, 2147483647, 127773, 2836)) << x;
+        ASSERT_EQ(detail::MinStdStep(x), detail::SchrageStep(x, 16807, 2147483647, 127773, 2836))
+            << x;
     }
 }
 
@@ -232,7 +234,8 @@ TEST(Gammln, MatchesKnownValues) {
     EXPECT_NEAR(gammln(2.0), 0.0, 1e-10);
     EXPECT_NEAR(gammln(3.0), std::log(2.0), 1e-10);
     EXPECT_NEAR(gammln(0.5), std::log(std::sqrt(M_PI)), 1e-10);
-    for (double x : {4.5, 13.0, 101.0, 1e4}) EXPECT_NEAR(gammln(x), std::lgamma(x), 1e-9 * std::lgamma(x)) << x;
+    for (double x : {4.5, 13.0, 101.0, 1e4})
+        EXPECT_NEAR(gammln(x), std::lgamma(x), 1e-9 * std::lgamma(x)) << x;
 }
 
 }  // namespace

@@ -190,7 +190,7 @@ TEST(PowerSpec, ReadsExactlyTwoKPlusOneMSamples) {
     std::vector<double> p(m + 1, -7.0);
     PowerSpec(data.data(), p.data(), m, k);
     for (int j = 0; j < m; ++j) EXPECT_TRUE(std::isfinite(p[j])) << j;  // nothing past the end
-    EXPECT_EQ(p[m], -7.0);  // writes p[0..m-1] only
+    EXPECT_EQ(p[m], -7.0);                                              // writes p[0..m-1] only
     // The last sample counts.
     std::vector<double> q(m);
     data[used - 1] += 1.0;

@@ -5,11 +5,11 @@
 #include <string>
 
 #include "tests/support/toolbox_env.h"
-#include "toolbox/controls.h"
 #include "toolbox/app.h"
+#include "toolbox/controls.h"
 #include "toolbox/dialogs.h"
-#include "toolbox/internal.h"
 #include "toolbox/events.h"
+#include "toolbox/internal.h"
 #include "toolbox/menus.h"
 #include "toolbox/windows.h"
 
@@ -19,10 +19,12 @@ namespace {
 
 constexpr uint32_t kWhitePixel = 0xFFFFFFFF;
 
-std::string Text(const unsigned char* p) { return std::string(reinterpret_cast<const char*>(p + 1), p[0]); }
+std::string Text(const unsigned char* p) {
+    return std::string(reinterpret_cast<const char*>(p + 1), p[0]);
+}
 
 class ToolboxTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         testsupport::EnsureToolbox();
         ClearInjectedInput();
@@ -38,14 +40,15 @@ protected:
 // [SECTION] Controls
 
 class ControlTest : public ToolboxTest {
-protected:
+  protected:
     void SetUp() override {
         ToolboxTest::SetUp();
         w = NewWindow(Rect{100, 100, 400, 300}, nullptr, true, false, 0);  // 200 x 300
         calls = 0;
         lastPart = 0;
         bar = CreateScrollBarControl(w, Rect{20, 20, 220, 36}, 50, 0, 100, 0, true, nullptr);
-        button = CreatePushButtonControl(w, Rect{240, 20, 262, 140}, reinterpret_cast<const unsigned char*>("\x03Run"));
+        button = CreatePushButtonControl(w, Rect{240, 20, 262, 140},
+                                         reinterpret_cast<const unsigned char*>("\x03Run"));
         ShowControl(bar);
         ShowControl(button);
     }
@@ -117,14 +120,16 @@ TEST_F(ControlTest, HoldingAnArrowCallsTheActionAndReleaseOutsideReturnsNoPart) 
 
     // Pressed on the down arrow, dragged off the bar and released there.
     Point down = Find(kControlDownButtonPart);
-    MouseSample off[] = {{G(down.h, down.v), true, 1}, {G(150, 150), true, 2}, {G(150, 150), false, 1}};
+    MouseSample off[] = {
+        {G(down.h, down.v), true, 1}, {G(150, 150), true, 2}, {G(150, 150), false, 1}};
     InjectMouseScript(off, 3);
     EXPECT_EQ(TrackControl(bar, down, nullptr), kControlNoPart);
 }
 
 TEST_F(ControlTest, TheThumbFollowsADragAndItsValueIsPinnedToTheRange) {
     Point thumb = Find(kControlIndicatorPart);
-    MouseSample s[] = {{G(thumb.h, thumb.v), true, 1}, {G(thumb.h, int16_t(thumb.v + 40)), true, 2},
+    MouseSample s[] = {{G(thumb.h, thumb.v), true, 1},
+                       {G(thumb.h, int16_t(thumb.v + 40)), true, 2},
                        {G(thumb.h, int16_t(thumb.v + 40)), false, 1}};
     InjectMouseScript(s, 3);
     EXPECT_EQ(TrackControl(bar, thumb, nullptr), kControlIndicatorPart);
@@ -133,7 +138,8 @@ TEST_F(ControlTest, TheThumbFollowsADragAndItsValueIsPinnedToTheRange) {
     EXPECT_LT(moved, 90);
 
     thumb = Find(kControlIndicatorPart);
-    MouseSample far[] = {{G(thumb.h, thumb.v), true, 1}, {G(thumb.h, 2000), true, 1}, {G(thumb.h, 2000), false, 1}};
+    MouseSample far[] = {
+        {G(thumb.h, thumb.v), true, 1}, {G(thumb.h, 2000), true, 1}, {G(thumb.h, 2000), false, 1}};
     InjectMouseScript(far, 3);
     TrackControl(bar, thumb, nullptr);
     EXPECT_EQ(GetControlValue(bar), 100);
@@ -193,7 +199,10 @@ TEST_F(ToolboxTest, MenusCarryTheirItemsKeysMarksAndEnabledStates) {
     unsigned char t[256];
     GetMenuItemText(plot, 1, t);
     EXPECT_EQ(Text(t), "Run");
-    InsertMenuItem(plot, reinterpret_cast<const unsigned char*>("\x09" "Demo Mode"), 8);
+    InsertMenuItem(plot,
+                   reinterpret_cast<const unsigned char*>("\x09"
+                                                          "Demo Mode"),
+                   8);
     EXPECT_EQ(CountMenuItems(plot), 9);
     GetMenuItemText(plot, 9, t);
     EXPECT_EQ(Text(t), "Demo Mode");
@@ -261,7 +270,8 @@ TEST_F(ToolboxTest, ChoicesArriveAsOneQueuedEventAndLeaveMarksToTheShell) {
 TEST_F(ToolboxTest, PopUpMenusReturnTheChosenItem) {
     MenuRef m = NewMenu(200, reinterpret_cast<const unsigned char*>("\x04Plot"));
     AppendMenuItemText(m, reinterpret_cast<const unsigned char*>("\x04Zoom"));
-    AppendMenuItemText(m, reinterpret_cast<const unsigned char*>("\x06" "Adjust"));
+    AppendMenuItemText(m, reinterpret_cast<const unsigned char*>("\x06"
+                                                                 "Adjust"));
     InjectPopUpChoice(2);
     EXPECT_EQ(PopUpMenuSelect(m, Point{100, 100}), (200 << 16) | 2);
     InjectPopUpChoice(0);
@@ -294,8 +304,10 @@ TEST_F(ToolboxTest, EveryDialogHasTheItemsItsCodeRelyOnAndFitsTheScreen) {
         ASSERT_NE(d, nullptr);
         EXPECT_GE(CountDITL(d), x.minItems);
         for (int i : x.edits) EXPECT_EQ(GetDialogItemKind(d, int16_t(i)), kEditTextDialogItem) << i;
-        for (int i : x.checks) EXPECT_EQ(GetDialogItemKind(d, int16_t(i)), kCheckBoxDialogItem) << i;
-        for (int i : x.radios) EXPECT_EQ(GetDialogItemKind(d, int16_t(i)), kRadioButtonDialogItem) << i;
+        for (int i : x.checks)
+            EXPECT_EQ(GetDialogItemKind(d, int16_t(i)), kCheckBoxDialogItem) << i;
+        for (int i : x.radios)
+            EXPECT_EQ(GetDialogItemKind(d, int16_t(i)), kRadioButtonDialogItem) << i;
         for (int i : x.buttons) EXPECT_EQ(GetDialogItemKind(d, int16_t(i)), kButtonDialogItem) << i;
         Rect port;
         GetWindowPortBounds(GetDialogWindow(d), &port);
@@ -311,7 +323,8 @@ TEST_F(ToolboxTest, EveryDialogHasTheItemsItsCodeRelyOnAndFitsTheScreen) {
             for (int j = i + 1; j <= CountDITL(d); ++j) {
                 if (GetDialogItemKind(d, int16_t(j)) == kUserDialogItem) continue;
                 Rect b = GetDialogItemRect(d, int16_t(j));
-                bool overlap = a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+                bool overlap =
+                    a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
                 EXPECT_FALSE(overlap) << "items " << i << " and " << j;
             }
         }
@@ -385,7 +398,9 @@ TEST_F(ToolboxTest, ItemTextsAndValuesAndSelection) {
     EXPECT_EQ(t[0], 255);
     SetDialogItemValue(d, 31, 2);
     EXPECT_EQ(GetDialogItemValue(d, 31), 2);
-    SetDialogItemText(d, 7, reinterpret_cast<const unsigned char*>("\x05" "12345"));
+    SetDialogItemText(d, 7,
+                      reinterpret_cast<const unsigned char*>("\x05"
+                                                             "12345"));
     SelectDialogItemText(d, 7, 0, 32767);  // clipped to the text
     InjectDialogTyping(d, 7, "9");         // replaces the selection
     GetDialogItemText(d, 7, t);

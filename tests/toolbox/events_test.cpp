@@ -16,7 +16,7 @@ using namespace toolbox;
 namespace {
 
 class EventsTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         testsupport::EnsureToolbox();
         ClearInjectedInput();
@@ -178,8 +178,8 @@ TEST_F(EventsTest, AQuickClickBetweenTwoPollsIsSeenOnceByButton) {
         QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton,
                           Qt::NoModifier);
         QApplication::sendEvent(view, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton,
-                            Qt::NoButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
         QApplication::sendEvent(view, &release);
     };
     click();

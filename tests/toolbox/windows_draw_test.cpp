@@ -21,7 +21,7 @@ int Green(uint32_t p) { return (p >> 8) & 0xFF; }
 int Blue(uint32_t p) { return p & 0xFF; }
 
 class WindowTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         testsupport::EnsureToolbox();
         FlushEvents(everyEvent, 0);
@@ -36,7 +36,8 @@ protected:
     int Painted(int left, int top, int right, int bottom) {
         int n = 0;
         for (int v = top; v < bottom; ++v)
-            for (int h = left; h < right; ++h) n += GetPortPixel(w, int16_t(h), int16_t(v)) != kWhitePixel;
+            for (int h = left; h < right; ++h)
+                n += GetPortPixel(w, int16_t(h), int16_t(v)) != kWhitePixel;
         return n;
     }
     WindowRef w = nullptr;
@@ -83,7 +84,8 @@ TEST_F(WindowTest, AdjacentFilledRectsAtFractionalEdgesLeaveNoSeam) {
     ASSERT_EQ(QDEndCGContext(w, &ctx), 0);
     // Everything strictly inside the block is black, across every shared edge.
     for (int v = 200 - 102; v < 200 - 32; ++v)
-        for (int h = 22; h < 92; ++h) ASSERT_EQ(GetPortPixel(w, int16_t(h), int16_t(v)), kBlackPixel) << h << "," << v;
+        for (int h = 22; h < 92; ++h)
+            ASSERT_EQ(GetPortPixel(w, int16_t(h), int16_t(v)), kBlackPixel) << h << "," << v;
     EXPECT_EQ(GetPortPixel(w, 18, 150), kWhitePixel);  // left of the block
 }
 
@@ -101,7 +103,7 @@ TEST_F(WindowTest, EvenOddFillLeavesTheHoleOfARing) {
     CGContextAddArc(ctx, 40, 40, 10, 0, 2 * M_PI, 0);
     CGContextFillPath(ctx);
     ASSERT_EQ(QDEndCGContext(w, &ctx), 0);
-    EXPECT_EQ(GetPortPixel(w, 150, 100), kWhitePixel);  // the hole
+    EXPECT_EQ(GetPortPixel(w, 150, 100), kWhitePixel);      // the hole
     EXPECT_EQ(Green(GetPortPixel(w, 150 + 30, 100)), 128);  // the ring
     EXPECT_EQ(GetPortPixel(w, 150 + 45, 100), kWhitePixel);
     EXPECT_EQ(Green(GetPortPixel(w, 40, 160)), 128);
@@ -119,9 +121,11 @@ TEST_F(WindowTest, ManyDotsInOnePathAreAllFilled) {
     }
     CGContextFillPath(ctx);
     ASSERT_EQ(QDEndCGContext(w, &ctx), 0);
-    for (int i = 0; i < 40; ++i) EXPECT_EQ(Red(GetPortPixel(w, int16_t(10 + 7 * i), 100)), 255) << i;
+    for (int i = 0; i < 40; ++i)
+        EXPECT_EQ(Red(GetPortPixel(w, int16_t(10 + 7 * i), 100)), 255) << i;
     // Nothing between the dots, nothing joining them.
-    for (int i = 0; i < 39; ++i) EXPECT_EQ(GetPortPixel(w, int16_t(10 + 7 * i + 4), 100), kWhitePixel) << i;
+    for (int i = 0; i < 39; ++i)
+        EXPECT_EQ(GetPortPixel(w, int16_t(10 + 7 * i + 4), 100), kWhitePixel) << i;
 }
 
 TEST_F(WindowTest, PartialArcsJoinTheCurrentPointAndRunInTheirDirection) {
@@ -178,7 +182,9 @@ TEST_F(WindowTest, QuickDrawTextAndPenDrawInLocalPixels) {
     EXPECT_GE(fi.ascent, 8);
     EXPECT_LE(fi.ascent, 14);
     EXPECT_GE(fi.descent, 1);
-    unsigned char s[] = "\x03" "abc";
+    unsigned char s[] =
+        "\x03"
+        "abc";
     int16_t width = StringWidth(s);
     EXPECT_GT(width, 12);
     MoveTo(10, 30);
@@ -187,9 +193,9 @@ TEST_F(WindowTest, QuickDrawTextAndPenDrawInLocalPixels) {
 
     PenNormal();
     FrameRect(Rect{50, 50, 80, 100});
-    EXPECT_EQ(GetPortPixel(w, 60, 50), kBlackPixel);   // top edge
-    EXPECT_EQ(GetPortPixel(w, 99, 60), kBlackPixel);   // right edge
-    EXPECT_EQ(GetPortPixel(w, 60, 60), kWhitePixel);   // inside
+    EXPECT_EQ(GetPortPixel(w, 60, 50), kBlackPixel);  // top edge
+    EXPECT_EQ(GetPortPixel(w, 99, 60), kBlackPixel);  // right edge
+    EXPECT_EQ(GetPortPixel(w, 60, 60), kWhitePixel);  // inside
     EraseRect(Rect{0, 0, 200, 300});
     EXPECT_EQ(Painted(0, 0, 300, 200), 0);
 
@@ -275,7 +281,9 @@ TEST_F(WindowTest, FrontWindowFollowsSelectionAndFindWindowTakesTheFrontmost) {
     SetWRefCon(b, 100);
     EXPECT_EQ(GetWRefCon(b), 100);
     unsigned char t[256];
-    unsigned char title[] = "\x08" "Controls";
+    unsigned char title[] =
+        "\x08"
+        "Controls";
     SetWTitle(b, title);
     GetWTitle(b, t);
     EXPECT_EQ(std::memcmp(t, title, 9), 0);

@@ -42,7 +42,7 @@ void SetBeforeExitHook(void (*hook)());
 // Test support: while a recorder is active, every alert's first line is appended to
 // warnings() (fatal ones too, before the process ends).
 class AlertRecorder {
-public:
+  public:
     AlertRecorder();
     ~AlertRecorder();
     AlertRecorder(const AlertRecorder&) = delete;

@@ -19,8 +19,8 @@ struct Result {
 // Runs the batch runner with the given arguments (a shell word list).
 Result RunBatch(const std::string& args) {
     const std::string errFile = testing::TempDir() + "batch_stderr.txt";
-    const std::string cmd = std::string(PIRIFORM_BINARY_DIR) + "/app/piriform-batch " + args +
-                            " 2>" + errFile;
+    const std::string cmd =
+        std::string(PIRIFORM_BINARY_DIR) + "/app/piriform-batch " + args + " 2>" + errFile;
     Result r;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
@@ -44,7 +44,10 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 TEST(Batch, BadOptionsExitWithStatus2AndAMessageAndRunNothing) {
-    struct Case { const char* args; const char* message; };
+    struct Case {
+        const char* args;
+        const char* message;
+    };
     const Case cases[] = {
         {"--trials 0", "--trials"},
         {"--trials x", "--trials"},
@@ -114,7 +117,7 @@ TEST(Batch, OptionsActLikeTheUserSettingsAndOnceEndsAfterOneTrial) {
     const Result r = RunBatch("--seed 3 --trials 5 --button 1=on --button 4=off --param Odor=42");
     ASSERT_EQ(r.status, 0) << r.err;
     const std::vector<std::string> lines = Lines(r.out);
-    ASSERT_EQ(lines.size(), 4u);  // "Once": one trial of the five asked for
+    ASSERT_EQ(lines.size(), 4u);       // "Once": one trial of the five asked for
     EXPECT_EQ(lines[1], "Odor = 42");  // fixed odor from the parameter
     const Result noSeed = RunBatch("--duration 0.01");
     ASSERT_EQ(noSeed.status, 0);

@@ -77,8 +77,8 @@ TEST(SetColors, NamedColoursAndBothScalesAreExact) {
     struct {
         int i;
         double r, g, b;
-    } map[] = {{0, 0, 0, 9.0 / 16}, {7, 0, 0, 1}, {8, 0, 0.0625, 1}, {23, 0, 1, 1},
-               {24, 0.0625, 1, 0.9375}, {39, 1, 1, 0}, {55, 1, 0, 0}, {63, 0.5, 0, 0}};
+    } map[] = {{0, 0, 0, 9.0 / 16},     {7, 0, 0, 1},  {8, 0, 0.0625, 1}, {23, 0, 1, 1},
+               {24, 0.0625, 1, 0.9375}, {39, 1, 1, 0}, {55, 1, 0, 0},     {63, 0.5, 0, 0}};
     for (auto& m : map) {
         SCOPED_TRACE(m.i);
         ExpectColour(colorMap[m.i], m.r, m.g, m.b);
@@ -89,7 +89,7 @@ TEST(SetColors, NamedColoursAndBothScalesAreExact) {
 }
 
 class ToolkitTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         testsupport::EnsureToolbox();
         toolbox::SetResourceFilePath(nullptr);
@@ -123,8 +123,8 @@ TEST_F(ToolkitTest, NumbersGoOutAsPercentGAndComeBackAsLg) {
     struct {
         const char* text;
         double value;
-    } reads[] = {{"2.5s", 2.5}, {"  -4e-3", -0.004}, {"", 0}, {"abc", 0}, {"nan", 0},
-                 {"inf", 0}, {"1e999", 0}, {"7", 7}};
+    } reads[] = {{"2.5s", 2.5}, {"  -4e-3", -0.004}, {"", 0},      {"abc", 0},
+                 {"nan", 0},    {"inf", 0},          {"1e999", 0}, {"7", 7}};
     for (auto& r : reads) {
         SCOPED_TRACE(r.text);
         Put(5, r.text);
@@ -235,8 +235,10 @@ TEST(AlertWindow, WaitsForAPressInsideThenDiscardsEventsAndRestoresThePort) {
     key.what = toolbox::keyDown;
     toolbox::PostEvent(key);
     // A press on the other window is ignored; the press inside the alert ends it.
-    toolbox::MouseSample s[] = {{Point{350, 350}, true, 3}, {Point{350, 350}, false, 2},
-                                {Point{100, 200}, true, 1}, {Point{100, 200}, false, 1}};
+    toolbox::MouseSample s[] = {{Point{350, 350}, true, 3},
+                                {Point{350, 350}, false, 2},
+                                {Point{100, 200}, true, 1},
+                                {Point{100, 200}, false, 1}};
     toolbox::InjectMouseScript(s, 4);
     PresentAlertWindow("Duration must be positive", "Click mouse in window to return.",
                        AlertStyle::kReturn);

@@ -22,7 +22,7 @@ using app_test::PlotPoint;
 constexpr long Choice(int menu, int item) { return (static_cast<long>(menu) << 16) | item; }
 
 class EventLoop : public testing::Test {
-protected:
+  protected:
     void SetUp() override { app_test::StartShell(); }
     void TearDown() override { toolbox::ClearInjectedInput(); }
 
@@ -119,12 +119,12 @@ TEST_F(EventLoop, FrontPlotCommandsWarnOnTheControlsWindowAndWithNoWindow) {
     {
         AlertRecorder alerts;
         DoMenu(Choice(129, 5));
-        DoMenu(Choice(129, 8));   // Print
-        DoMenu(Choice(129, 4));   // Hide: nothing
-        DoMenu(Choice(130, 6));   // Clear: nothing
-        DoMenu(Choice(134, 4));   // Find point: nothing
-        DoMenu(Choice(134, 5));   // Zoom: nothing
-        DoMenu(Choice(134, 7));   // Adjust: nothing
+        DoMenu(Choice(129, 8));  // Print
+        DoMenu(Choice(129, 4));  // Hide: nothing
+        DoMenu(Choice(130, 6));  // Clear: nothing
+        DoMenu(Choice(134, 4));  // Find point: nothing
+        DoMenu(Choice(134, 5));  // Zoom: nothing
+        DoMenu(Choice(134, 7));  // Adjust: nothing
         EXPECT_EQ(alerts.warnings(),
                   (std::vector<std::string>{"No plot window selected", "No plot window selected"}));
     }

@@ -5,8 +5,8 @@
 #include "shell/app/screen.h"
 #include "shell/plot/plot_record.h"
 #include "shell/run/hooks.h"
-#include "shell/run/run.h"
 #include "shell/run/registries.h"
+#include "shell/run/run.h"
 #include "shell/windows/window_commands.h"
 #include "shell/windows/windows.h"
 #include "tests/support/toolbox_env.h"
@@ -33,7 +33,7 @@ void DefinePlot(int p) {
     pd.topLimit = 10;
     pd.xTickSpacing = p == 1 ? 0.05 : 2;
     pd.yTickSpacing = 2;
-    pd.visible = p < 5;           // plots 0 to 4 shown at start
+    pd.visible = p < 5;  // plots 0 to 4 shown at start
     pd.timeAxis = p == 1 || p == 3;
     pd.numberOfTables = 1;
 }
@@ -77,7 +77,10 @@ void StartShell() {
     tightFlag = false;
     for (int p = 0; p < numberOfPlots; ++p) {
         DefinePlot(p);
-        if (pData[p].visible) ShowPlot(p); else HidePlot(p);
+        if (pData[p].visible)
+            ShowPlot(p);
+        else
+            HidePlot(p);
     }
     Arrange();
     trace = {};

@@ -17,7 +17,7 @@ using namespace shell;
 using app_test::ContentRect;
 
 class WindowCommands : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         app_test::StartShell();
         saved = dragRect;
@@ -54,9 +54,13 @@ TEST_F(WindowCommands, TilingFivePlotsFillsTheLeftColumnFirst) {
     TileWindows(false);
     const int w = 922 / 2;
     const int h = (700 - 13 - 2 * 20) / 3;
-    struct { int plot, left, top; } expected[] = {
-        {0, 4, 23}, {1, 4, 23 + h + 20}, {2, 4, 23 + 2 * (h + 20)},
-        {3, 4 + w, 23}, {4, 4 + w, 23 + h + 20}};
+    struct {
+        int plot, left, top;
+    } expected[] = {{0, 4, 23},
+                    {1, 4, 23 + h + 20},
+                    {2, 4, 23 + 2 * (h + 20)},
+                    {3, 4 + w, 23},
+                    {4, 4 + w, 23 + h + 20}};
     for (auto e : expected) {
         toolbox::Rect r = ContentRect(e.plot);
         EXPECT_EQ(r.left, e.left) << "plot " << e.plot;

@@ -33,7 +33,7 @@ double TextWidth(const char* text) {
 }
 
 class ConsoleDrawing : public testing::Test {
-protected:
+  protected:
     void SetUp() override { ResetControls(); }
     int Limit() const { return dragRect.bottom - dragRect.top; }
 };
@@ -122,7 +122,7 @@ TEST_F(ConsoleDrawing, SliderValuesAreRedrawnInPlaceAndSitBetweenSlidersAndRun) 
     SetSlideValue(2, 0);      // a narrow neighbour, out of the way
     SetSlideValue(3, 12345);  // a wide value
     auto wide = DarkColumns(base - 10, 120, base + 4, 185);
-    SetSlideValue(3, 2);      // then a narrow one: the old digits must be gone
+    SetSlideValue(3, 2);  // then a narrow one: the old digits must be gone
     auto narrow = DarkColumns(base - 10, 120, base + 4, 185);
     EXPECT_NEAR(wide.second - wide.first + 1, TextWidth("1.234E+04"), 3);
     EXPECT_NEAR(narrow.second - narrow.first + 1, TextWidth("2"), 3);
@@ -166,7 +166,8 @@ TEST_F(ConsoleDrawing, ThePictureOfTheWindow) {
     // Each slider's name is printed under it.
     const int centres[] = {31, 72, 113, 154};
     for (int i = 0; i < 4; ++i) {
-        auto [lo, hi] = DarkColumns(BaselineOf(232) - 10, centres[i] - 19, BaselineOf(232) + 4, centres[i] + 19);
+        auto [lo, hi] = DarkColumns(BaselineOf(232) - 10, centres[i] - 19, BaselineOf(232) + 4,
+                                    centres[i] + 19);
         ASSERT_GE(lo, 0) << i;
         EXPECT_NEAR((lo + hi) / 2.0, centres[i], 2) << PToString(parameterName[i]);
     }

@@ -69,14 +69,15 @@ shell::ModelHooks FakeModel() {
 }
 
 class ControlsEnvironment : public testing::Environment {
-public:
+  public:
     void SetUp() override {
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
         static int argc = 1;
         static char name[] = "shell_controls_tests";
         static char* argv[] = {name, nullptr};
         toolbox::ToolboxInit(&argc, argv);
-        toolbox::SetResourceFilePath(PIRIFORM_SOURCE_DIR "/tests/shell/controls/controls_resources.json");
+        toolbox::SetResourceFilePath(PIRIFORM_SOURCE_DIR
+                                     "/tests/shell/controls/controls_resources.json");
         // The usable area as start-up derives it: the screen's area pulled in by 10, 4, 4, 6.
         toolbox::Rect screen;
         toolbox::GetAvailableWindowPositioningBounds(&screen);
@@ -132,7 +133,8 @@ toolbox::Point SliderPartLocal(int i, int16_t part) {
     int first = -1, last = -1;
     for (int v = r.top; v < r.bottom; ++v) {
         toolbox::ControlRef c = nullptr;
-        if (toolbox::FindControl({int16_t(v), h}, controlWindow, &c) == part && c == scrollControl[i]) {
+        if (toolbox::FindControl({int16_t(v), h}, controlWindow, &c) == part &&
+            c == scrollControl[i]) {
             if (first < 0) first = v;
             last = v;
         } else if (first >= 0) {

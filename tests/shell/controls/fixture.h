@@ -19,7 +19,7 @@ struct ModelTrace {
     int onStop = 0;
     int steps = 0;
     int runs = 0;
-    int beforeRunsWhileGoing = 0;  // BeforeRun entered while another run was in progress
+    int beforeRunsWhileGoing = 0;        // BeforeRun entered while another run was in progress
     void (*atStep)(int step) = nullptr;  // the test's user, acting at a step of the run
 };
 extern ModelTrace trace;

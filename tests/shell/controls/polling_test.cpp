@@ -67,7 +67,7 @@ bool ReleaseWhileWaiting() {
 }
 
 class Polling : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ResetControls();
         PlotWindow();
@@ -100,7 +100,8 @@ TEST_F(Polling, WhatAPressDuringARunStops) {
         pressAt = c.at;
         trace.atStep = PressAtStep;
         RunSimulation();
-        SCOPED_TRACE(c.where + std::string(c.clickStop ? ", clickStopFlag set" : ", clickStopFlag clear"));
+        SCOPED_TRACE(c.where +
+                     std::string(c.clickStop ? ", clickStopFlag set" : ", clickStopFlag clear"));
         EXPECT_EQ(trace.onStop, c.stops ? 1 : 0);
         EXPECT_EQ(trace.steps, c.stops ? kPressStep : kStepsPerRun);
         EXPECT_EQ(trace.onControl, 0);
@@ -157,11 +158,13 @@ TEST_F(Polling, RunReleasedDuringARunStartsNoSecondRun) {
 bool releasedAtRunStart;
 
 TEST_F(Polling, RunPressedBetweenRunsStartsAtReleaseWhereverReleased) {
-    for (toolbox::Point release : {ButtonPoint(0), InPlotWindow(), Global(300, 40) /* off the window */}) {
+    for (toolbox::Point release :
+         {ButtonPoint(0), InPlotWindow(), Global(300, 40) /* off the window */}) {
         ResetControls();
         releasedAtRunStart = false;
         trace.atStep = [](int step) {
-            if (step == 1) releasedAtRunStart = (toolbox::GetCurrentModifiers() & toolbox::btnState) != 0;
+            if (step == 1)
+                releasedAtRunStart = (toolbox::GetCurrentModifiers() & toolbox::btnState) != 0;
         };
         // Held over Run for a while, then released somewhere.
         toolbox::MouseSample s[] = {{ButtonPoint(0), true, 4}, {release, false, 1}};

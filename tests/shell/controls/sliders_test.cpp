@@ -20,7 +20,7 @@ using namespace shell;
 using namespace controls_test;
 
 class Sliders : public testing::Test {
-protected:
+  protected:
     void SetUp() override { ResetControls(); }
     void TearDown() override { toolbox::ClearInjectedInput(); }
 
@@ -128,15 +128,13 @@ TEST_F(Sliders, ValuesBeyondTheLimitsAreShownAndStoredWithThePinnedThumb) {
         double low, high, value;
         int thumb;
     } cases[] = {
-        {0, 4, 7, 0},          // above the maximum: thumb at the top
-        {0, 4, -3, 100},       // below the minimum: at the bottom
-        {0, 4, 1e300, 0},      // far beyond the 16-bit range: no overflow
-        {0, 4, -1e300, 100},
-        {0, 4, nan, 0},        // no value at all: the top
-        {2, 2, 3, 0},          // equal limits: division by zero gives infinities
-        {2, 2, 1, 100},
-        {2, 2, 2, 0},          // 0/0
-        {4, 0, 1, 25},         // reversed limits still map linearly
+        {0, 4, 7, 0},                         // above the maximum: thumb at the top
+        {0, 4, -3, 100},                      // below the minimum: at the bottom
+        {0, 4, 1e300, 0},                     // far beyond the 16-bit range: no overflow
+        {0, 4, -1e300, 100}, {0, 4, nan, 0},  // no value at all: the top
+        {2, 2, 3, 0},                         // equal limits: division by zero gives infinities
+        {2, 2, 1, 100},      {2, 2, 2, 0},    // 0/0
+        {4, 0, 1, 25},                        // reversed limits still map linearly
     };
     for (const Case& c : cases) {
         SetSlideLimits(0, c.low, c.high);
@@ -185,7 +183,8 @@ TEST_F(Sliders, DraggingTheThumbSetsTheValueOnRelease) {
 TEST(ControlsWindowDeathTest, MissingTemplateIsFatal) {
     EXPECT_EXIT(
         {
-            toolbox::SetResourceFilePath(PIRIFORM_SOURCE_DIR "/tests/shell/controls/no_window_resources.json");
+            toolbox::SetResourceFilePath(PIRIFORM_SOURCE_DIR
+                                         "/tests/shell/controls/no_window_resources.json");
             SetUpControls();
         },
         testing::ExitedWithCode(1), "Can't Open Window");

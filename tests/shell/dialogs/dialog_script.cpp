@@ -39,7 +39,7 @@ void RunNextStep(toolbox::DialogRef d) {
 }
 
 class ProgramEnvironment : public testing::Environment {
-public:
+  public:
     void SetUp() override {
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
         static int argc = 1;
@@ -90,7 +90,9 @@ std::string FieldText(toolbox::DialogRef d, int item) {
 
 double FieldNumber(toolbox::DialogRef d, int item) { return shell::GetVarItem(d, int16_t(item)); }
 
-int ItemValue(toolbox::DialogRef d, int item) { return toolbox::GetDialogItemValue(d, int16_t(item)); }
+int ItemValue(toolbox::DialogRef d, int item) {
+    return toolbox::GetDialogItemValue(d, int16_t(item));
+}
 
 std::string DialogTitle(toolbox::DialogRef d) {
     unsigned char text[256];
@@ -117,13 +119,17 @@ void ResetProgram() {
         m.SetPlotData(p);
         toolbox::SetWTitle(myWindow[p], pData[p].title);
         toolbox::SetMenuItemText(myMenus[6], int16_t(14 + p), pData[p].title);
-        if (pData[p].visible) ShowPlot(p);
-        else HidePlot(p);
+        if (pData[p].visible)
+            ShowPlot(p);
+        else
+            HidePlot(p);
         SetWindowData(p);
     }
 }
 
-std::string BuildPath(const std::string& name) { return std::string(PIRIFORM_BINARY_DIR "/") + name; }
+std::string BuildPath(const std::string& name) {
+    return std::string(PIRIFORM_BINARY_DIR "/") + name;
+}
 
 void Snapshot(toolbox::DialogRef d, const std::string& name) {
     EXPECT_TRUE(toolbox::SaveDialogSnapshot(d, BuildPath(name).c_str())) << name;

@@ -21,23 +21,28 @@ using namespace dialogs_test;
 using toolbox::DialogRef;
 
 class HelpDialogs : public testing::Test {
-protected:
+  protected:
     void SetUp() override { ResetProgram(); }
     void TearDown() override { EXPECT_EQ(StepsLeft(), 0u); }
 };
 
 TEST_F(HelpDialogs, EachTopicOpensItsPageAndComesBack) {
-    const char* pages[] = {"The network model",  "Odor input",
-                           "The plots",          "Buttons and sliders",
-                           "Run timing and parameters", "Reading and adjusting a plot",
-                           "Windows, saving and printing", "Keyboard and mouse shortcuts"};
+    const char* pages[] = {"The network model",
+                           "Odor input",
+                           "The plots",
+                           "Buttons and sliders",
+                           "Run timing and parameters",
+                           "Reading and adjusting a plot",
+                           "Windows, saving and printing",
+                           "Keyboard and mouse shortcuts"};
     std::vector<Step> s;
     std::vector<std::string> seen;
     for (int k = 2; k <= 9; ++k) {
         s.push_back(Click(k));
         s.push_back(Look([&seen](DialogRef d) {
             seen.push_back(DialogTitle(d));
-            EXPECT_EQ(FieldText(d, 3).size(), 255u) << DialogTitle(d) << ": a page of text, more than a counted string holds";
+            EXPECT_EQ(FieldText(d, 3).size(), 255u)
+                << DialogTitle(d) << ": a page of text, more than a counted string holds";
         }));
         s.push_back(k % 2 ? Key(27) : Click(1));  // Escape leaves a page too
         s.push_back(Look([](DialogRef d) { EXPECT_EQ(DialogTitle(d), "Help Topics"); }));
@@ -70,7 +75,8 @@ void CheckLayout(DialogRef d) {
             << DialogTitle(d) << " item " << i;
         for (int j = i + 1; j <= n; ++j) {
             toolbox::Rect q = toolbox::GetDialogItemRect(d, int16_t(j));
-            const bool overlap = r.left < q.right && q.left < r.right && r.top < q.bottom && q.top < r.bottom;
+            const bool overlap =
+                r.left < q.right && q.left < r.right && r.top < q.bottom && q.top < r.bottom;
             EXPECT_FALSE(overlap) << DialogTitle(d) << " items " << i << " and " << j;
         }
     }

@@ -23,7 +23,7 @@ int NameItem(int i) { return 2 * i + 4; }
 int ValueItem(int i) { return 2 * i + 5; }
 
 class ParameterDialog : public testing::Test {
-protected:
+  protected:
     void SetUp() override { ResetProgram(); }
     void TearDown() override { EXPECT_EQ(StepsLeft(), 0u); }
 };
@@ -55,8 +55,7 @@ TEST_F(ParameterDialog, DefaultsHoldEvenAfterCancelAndMoveTheSliders) {
     parameter[0] = 3;
     parameter[5] = 99;
     SetSlideValue(0, 3);
-    Script({Click(kDefaults),
-            Look([](DialogRef d) {
+    Script({Click(kDefaults), Look([](DialogRef d) {
                 EXPECT_EQ(FieldText(d, ValueItem(0)), "1.5") << "shown again with the defaults";
                 EXPECT_EQ(FieldText(d, ValueItem(5)), "10");
             }),

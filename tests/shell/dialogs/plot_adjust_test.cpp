@@ -20,8 +20,22 @@ using namespace shell;
 using namespace dialogs_test;
 using toolbox::DialogRef;
 
-enum { kApply = 1, kCancel = 2, kDefaults = 3, kLeft = 7, kXOrigin = 9, kRight = 11, kXTick = 13,
-       kXLabel = 15, kBottom = 17, kTop = 21, kYTick = 23, kTitle = 28, kTextSize = 30, kTimeAxis = 31 };
+enum {
+    kApply = 1,
+    kCancel = 2,
+    kDefaults = 3,
+    kLeft = 7,
+    kXOrigin = 9,
+    kRight = 11,
+    kXTick = 13,
+    kXLabel = 15,
+    kBottom = 17,
+    kTop = 21,
+    kYTick = 23,
+    kTitle = 28,
+    kTextSize = 30,
+    kTimeAxis = 31
+};
 
 std::string MenuText(int item) {
     unsigned char t[256];
@@ -30,7 +44,7 @@ std::string MenuText(int item) {
 }
 
 class PlotAdjustDialog : public testing::Test {
-protected:
+  protected:
     void SetUp() override { ResetProgram(); }
     void TearDown() override { EXPECT_EQ(StepsLeft(), 0u); }
     AlertRecorder alerts;
@@ -44,16 +58,16 @@ TEST_F(PlotAdjustDialog, EqualLimitsComeBackWithTheLeftLimitSelected) {
                 EXPECT_EQ(ItemValue(d, kTimeAxis), 1);
                 EXPECT_EQ(toolbox::GetDialogSelectedItem(d), kLeft);
             }),
-            Type(kLeft, "5"), Type(kRight, "5"), Click(kApply),
-            Look([&](DialogRef d) {
-                EXPECT_EQ(alerts.warnings(), std::vector<std::string>{"Left Limit can't equal Right Limit"});
+            Type(kLeft, "5"), Type(kRight, "5"), Click(kApply), Look([&](DialogRef d) {
+                EXPECT_EQ(alerts.warnings(),
+                          std::vector<std::string>{"Left Limit can't equal Right Limit"});
                 EXPECT_EQ(toolbox::GetDialogSelectedItem(d), kLeft);
                 EXPECT_EQ(FieldText(d, kLeft), "5");
                 EXPECT_EQ(FieldText(d, kRight), "5");
             }),
             Click(kCancel),  // the rejected values are in the record: Cancel is checked too
-            Look([&](DialogRef) { EXPECT_EQ(alerts.warnings().size(), 2u); }),
-            Type(kRight, "8"), Type(kXTick, "1"), Click(kApply)});
+            Look([&](DialogRef) { EXPECT_EQ(alerts.warnings().size(), 2u); }), Type(kRight, "8"),
+            Type(kXTick, "1"), Click(kApply)});
     PlotAdjust(0);
     EXPECT_EQ(pData[0].leftLimit, 5);
     EXPECT_EQ(pData[0].rightLimit, 8);
@@ -73,8 +87,9 @@ TEST_F(PlotAdjustDialog, LaterChecksSelectTheirFields) {
         ResetProgram();
         alerts.clear();
         const std::string good = "25";
-        Script({Type(c.item, c.text), Click(kApply),
-                Look([&](DialogRef d) { EXPECT_EQ(toolbox::GetDialogSelectedItem(d), c.selected); }),
+        Script({Type(c.item, c.text), Click(kApply), Look([&](DialogRef d) {
+                    EXPECT_EQ(toolbox::GetDialogSelectedItem(d), c.selected);
+                }),
                 Type(c.item, c.item == kXTick ? "0.1" : good.c_str()), Click(kApply)});
         PlotAdjust(7);  // spike counts: x 0 to 10, y 0 to 100
         EXPECT_EQ(alerts.warnings(), std::vector<std::string>{c.warning});
@@ -83,14 +98,12 @@ TEST_F(PlotAdjustDialog, LaterChecksSelectTheirFields) {
 
 TEST_F(PlotAdjustDialog, TheTimeAxisBoxSpansTheTrialAtOnce) {
     duration = 0.5;
-    Script({Click(kTimeAxis),
-            Look([](DialogRef d) {
+    Script({Click(kTimeAxis), Look([](DialogRef d) {
                 EXPECT_EQ(ItemValue(d, kTimeAxis), 1);
                 EXPECT_EQ(FieldText(d, kLeft), "0");
                 EXPECT_EQ(FieldText(d, kRight), "0.5");
             }),
-            Type(kLeft, "0.1"), Click(kTimeAxis),
-            Look([](DialogRef d) {
+            Type(kLeft, "0.1"), Click(kTimeAxis), Look([](DialogRef d) {
                 EXPECT_EQ(ItemValue(d, kTimeAxis), 0);
                 EXPECT_EQ(FieldText(d, kLeft), "0.1") << "unticking changes no limit";
                 EXPECT_EQ(FieldText(d, kRight), "0.5");
@@ -136,8 +149,7 @@ TEST_F(PlotAdjustDialog, DefaultsThenCancelKeepsTheModelDefinition) {
     pd.leftLimit = 5;
     pd.rightLimit = 9;
     TextCopy("mine", pd.title);
-    Script({Click(kDefaults),
-            Look([](DialogRef d) {
+    Script({Click(kDefaults), Look([](DialogRef d) {
                 EXPECT_EQ(FieldText(d, kLeft), "0");
                 EXPECT_EQ(FieldText(d, kTitle), "FBINs");
             }),

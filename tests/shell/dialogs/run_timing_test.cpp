@@ -15,13 +15,24 @@ using namespace shell;
 using namespace dialogs_test;
 using toolbox::DialogRef;
 
-enum { kOK = 1, kCancel = 2, kDefaults = 3, kDuration = 5, kStep = 7, kInterval = 9, kAuto = 10,
-       kFine = 11, kCoarse = 12 };
+enum {
+    kOK = 1,
+    kCancel = 2,
+    kDefaults = 3,
+    kDuration = 5,
+    kStep = 7,
+    kInterval = 9,
+    kAuto = 10,
+    kFine = 11,
+    kCoarse = 12
+};
 
 class RunTiming : public testing::Test {
-protected:
+  protected:
     void SetUp() override { ResetProgram(); }
-    void TearDown() override { EXPECT_EQ(StepsLeft(), 0u) << "the dialog closed before the script ended"; }
+    void TearDown() override {
+        EXPECT_EQ(StepsLeft(), 0u) << "the dialog closed before the script ended";
+    }
     AlertRecorder alerts;
 };
 
@@ -52,12 +63,10 @@ TEST_F(RunTiming, TypingADurationShowsTheAutomaticIntervalAtOnce) {
 }
 
 TEST_F(RunTiming, TypingAPlotIntervalUnticksTheAutomaticBox) {
-    Script({Look([](DialogRef d) { EXPECT_EQ(ItemValue(d, kAuto), 1); }),
-            Type(kInterval, "0.002"),
+    Script({Look([](DialogRef d) { EXPECT_EQ(ItemValue(d, kAuto), 1); }), Type(kInterval, "0.002"),
             Look([](DialogRef d) { EXPECT_EQ(ItemValue(d, kAuto), 0); }),
             Type(kDuration, "0.5"),  // no longer follows the duration
-            Look([](DialogRef d) { EXPECT_EQ(FieldText(d, kInterval), "0.002"); }),
-            Click(kOK)});
+            Look([](DialogRef d) { EXPECT_EQ(FieldText(d, kInterval), "0.002"); }), Click(kOK)});
     DoRunTiming();
     EXPECT_FALSE(autoFlag);
     EXPECT_EQ(dtPlot, 0.002);
@@ -91,8 +100,7 @@ TEST_F(RunTiming, OkMovesEveryTimeAxisAndKeepsTheNumberOfTicks) {
 }
 
 TEST_F(RunTiming, ABadValueWarnsAndComesBackWithItsFieldSelected) {
-    Script({Type(kStep, "0"), Click(kOK),
-            Look([&](DialogRef d) {
+    Script({Type(kStep, "0"), Click(kOK), Look([&](DialogRef d) {
                 EXPECT_EQ(alerts.warnings(), std::vector<std::string>{"dt must be positive"});
                 EXPECT_EQ(toolbox::GetDialogSelectedItem(d), kStep);
                 EXPECT_EQ(FieldText(d, kStep), "0");
@@ -104,8 +112,7 @@ TEST_F(RunTiming, ABadValueWarnsAndComesBackWithItsFieldSelected) {
 }
 
 TEST_F(RunTiming, ANonPositiveFixedIntervalIsSetToTheTimeStep) {
-    Script({Type(kInterval, "-1"), Click(kOK),
-            Look([&](DialogRef d) {
+    Script({Type(kInterval, "-1"), Click(kOK), Look([&](DialogRef d) {
                 EXPECT_EQ(alerts.warnings(),
                           std::vector<std::string>{"Plot interval must be positive (Fixed)"});
                 EXPECT_EQ(toolbox::GetDialogSelectedItem(d), kInterval);
@@ -127,9 +134,9 @@ TEST_F(RunTiming, ChecksComeInTheirOrder) {
             Look([&](DialogRef d) { EXPECT_EQ(toolbox::GetDialogSelectedItem(d), kDuration); }),
             Type(kDuration, "0.2"), Click(kOK)});
     DoRunTiming();
-    EXPECT_EQ(alerts.warnings(), (std::vector<std::string>{"Duration must be positive",
-                                                           "dt must be positive",
-                                                           "Duration is less than interval"}));
+    EXPECT_EQ(alerts.warnings(),
+              (std::vector<std::string>{"Duration must be positive", "dt must be positive",
+                                        "Duration is less than interval"}));
     EXPECT_EQ(duration, 0.2);
     EXPECT_EQ(dt, 0.001);
 }
@@ -138,8 +145,7 @@ TEST_F(RunTiming, DefaultsRestoresTheModelTimingAndStaysOpen) {
     duration = 1;
     dt = 0.001;
     dtPlot = 0.01;
-    Script({Click(kDefaults),
-            Look([](DialogRef d) {
+    Script({Click(kDefaults), Look([](DialogRef d) {
                 EXPECT_EQ(FieldText(d, kDuration), "0.3");
                 EXPECT_EQ(FieldText(d, kStep), "0.0001");
                 EXPECT_EQ(FieldText(d, kInterval), "0.0003");
@@ -158,8 +164,8 @@ TEST_F(RunTiming, CancelLeavesEveryTimingValueAsItWas) {
     dt = 0.0002;
     dtPlot = 0.0005;
     const double tick = pData[0].xTickSpacing, right = pData[0].rightLimit;
-    Script({Type(kDuration, "2"), Click(kCoarse), Click(kAuto), Click(kDefaults), Type(kStep, "0.01"),
-            Key(27)});  // Escape is Cancel
+    Script({Type(kDuration, "2"), Click(kCoarse), Click(kAuto), Click(kDefaults),
+            Type(kStep, "0.01"), Key(27)});  // Escape is Cancel
     DoRunTiming();
     EXPECT_EQ(duration, 0.5);
     EXPECT_EQ(dt, 0.0002);
@@ -175,8 +181,7 @@ TEST_F(RunTiming, TheCheckBoxAndRadiosRecomputeOnlyWhileAutomatic) {
             Look([](DialogRef d) { EXPECT_EQ(FieldText(d, kInterval), "0.0003") << "fixed"; }),
             Click(kAuto),
             Look([](DialogRef d) { EXPECT_EQ(FieldText(d, kInterval), "0.01") << "coarse"; }),
-            Click(kFine),
-            Look([](DialogRef d) { EXPECT_EQ(FieldText(d, kInterval), "0.001"); }),
+            Click(kFine), Look([](DialogRef d) { EXPECT_EQ(FieldText(d, kInterval), "0.001"); }),
             Click(kOK)});
     DoRunTiming();
     EXPECT_TRUE(autoFlag);

@@ -22,7 +22,7 @@ struct Trio {
 constexpr Trio kItems[4] = {{5, 7, 9}, {12, 13, 14}, {15, 16, 17}, {18, 19, 20}};
 
 class SlideLimitsDialog : public testing::Test {
-protected:
+  protected:
     void SetUp() override { ResetProgram(); }
     void TearDown() override { EXPECT_EQ(StepsLeft(), 0u); }
     AlertRecorder alerts;
@@ -42,7 +42,8 @@ TEST_F(SlideLimitsDialog, OkTakesLimitsAndValuesAndReplacesTheThumbs) {
     EXPECT_EQ(slideMax[1], 20);
     EXPECT_EQ(slideMin[1], 10);
     EXPECT_EQ(parameter[1], 5);
-    EXPECT_EQ(toolbox::GetControlValue(scrollControl[1]), 100) << "below the minimum: pinned at the bottom";
+    EXPECT_EQ(toolbox::GetControlValue(scrollControl[1]), 100)
+        << "below the minimum: pinned at the bottom";
     EXPECT_TRUE(alerts.warnings().empty());
 }
 
@@ -54,15 +55,16 @@ TEST_F(SlideLimitsDialog, EqualEndsCannotBeLeftAndSelectTheirItem) {
         ResetProgram();
         alerts.clear();
         const Trio t = kItems[c.slider];
-        Script({Type(t.max, "3"), Type(t.min, "3"), Click(kOK),
-                Look([&](DialogRef d) {
-                    EXPECT_EQ(toolbox::GetDialogSelectedItem(d), c.selected) << "slider " << c.slider;
+        Script({Type(t.max, "3"), Type(t.min, "3"), Click(kOK), Look([&](DialogRef d) {
+                    EXPECT_EQ(toolbox::GetDialogSelectedItem(d), c.selected)
+                        << "slider " << c.slider;
                     EXPECT_EQ(FieldText(d, t.max), "3");
                 }),
                 Click(kCancel),  // the values read by OK stay: Cancel cannot leave either
                 Type(t.max, "8"), Click(kOK)});
         SlideLimits();
-        EXPECT_EQ(alerts.warnings(), std::vector<std::string>(2, "Max and Min on slide cannot be equal"));
+        EXPECT_EQ(alerts.warnings(),
+                  std::vector<std::string>(2, "Max and Min on slide cannot be equal"));
         EXPECT_EQ(slideMax[c.slider], 8);
         EXPECT_EQ(slideMin[c.slider], 3);
     }
@@ -71,8 +73,7 @@ TEST_F(SlideLimitsDialog, EqualEndsCannotBeLeftAndSelectTheirItem) {
 TEST_F(SlideLimitsDialog, DefaultFillsInTheModelLimitsAndStaysOpen) {
     slideMax[1] = 99;
     slideMin[3] = 7;
-    Script({Click(kDefault),
-            Look([](DialogRef d) {
+    Script({Click(kDefault), Look([](DialogRef d) {
                 EXPECT_EQ(FieldText(d, kItems[1].max), "10");
                 EXPECT_EQ(FieldText(d, kItems[3].min), "0");
             }),

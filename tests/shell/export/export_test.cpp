@@ -52,10 +52,10 @@ std::vector<Probe> Probes() {
 
 bool Shows(uint32_t c, int kind) {
     switch (kind) {
-        case Probe::kBack: return Near(c, kPaleYellow);
-        case Probe::kGreen: return Near(c, 0xFF00FF00);
-        case Probe::kBlue: return Near(c, 0xFF0000FF);
-        default: return Dark(c);
+    case Probe::kBack: return Near(c, kPaleYellow);
+    case Probe::kGreen: return Near(c, 0xFF00FF00);
+    case Probe::kBlue: return Near(c, 0xFF0000FF);
+    default: return Dark(c);
     }
 }
 

@@ -26,7 +26,7 @@ namespace shell::testing {
 inline constexpr uint32_t kPaleYellow = 0xFFFFFFCC;
 
 class PlotPictureTest : public ::testing::Test {
-public:
+  public:
     static constexpr int kPlot = 3;
     static constexpr int kWidth = 300, kHeight = 200;
 
@@ -71,12 +71,12 @@ public:
         std::filesystem::remove_all(dir);
     }
 
-public:
+  public:
     // Window pixel of a data point.
     static int H(double x) { return int(pData[kPlot].originH + x * pData[kPlot].xScale); }
     static int V(double y) { return int(pData[kPlot].originV + y * pData[kPlot].yScale); }
 
-protected:
+  protected:
     // Where pictures are kept for looking at: the build folder.
     static std::string Keep(const std::string& name) {
         const std::filesystem::path d = std::filesystem::path(PIRIFORM_BINARY_DIR) / "pictures";

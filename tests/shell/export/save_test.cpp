@@ -1,13 +1,13 @@
 // The plot table file, the parameter file, and how files are replaced.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <clocale>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <sys/stat.h>
 
 #include "shell/app/alerts/alerts.h"
 #include "shell/export/save.h"
@@ -43,10 +43,11 @@ std::string Slurp(const fs::path& path) {
 }
 
 class SaveTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("piriform_save_" + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = fs::temp_directory_path() /
+               ("piriform_save_" + std::to_string(::getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }
@@ -122,8 +123,9 @@ TEST_F(SaveTest, CountersAfterSave) {
     EXPECT_EQ(d.tableTotal[1], 6);
     EXPECT_EQ(d.tableDrawn[0], 2);
     EXPECT_EQ(d.tableX[0][2], 3);
-    EXPECT_EQ(Slurp(dir_ / "c.txt"),
-              "1\t1\t10\t0\t9\t9\t\n2\t2\t11\t0\t0\t0\t\n3\t3\t12\t0\t0\t0\t\n0\t0\t13\t0\t0\t0\t\n\n");
+    EXPECT_EQ(
+        Slurp(dir_ / "c.txt"),
+        "1\t1\t10\t0\t9\t9\t\n2\t2\t11\t0\t0\t0\t\n3\t3\t12\t0\t0\t0\t\n0\t0\t13\t0\t0\t0\t\n\n");
 }
 
 // A sheet confirmed while a run goes (its answer arrives during the run's polling) saves
@@ -208,9 +210,9 @@ TEST_F(SaveTest, SymbolicLinkIsWrittenThrough) {
 }
 
 TEST(FormatG, MatchesTheCLibraryInTheCLocaleWhateverTheUserLocale) {
-    const double values[] = {0,       -0.0,      0.25,    1,        -1,        123456789, 999999.5,
-                             100000,  1e6,       1e-4,    1e-5,     3.14159265, -2.5e-300, 1.7e308,
-                             1.0 / 3, 0.000123456789, 12345.6789, 5e-324};
+    const double values[] = {
+        0,    -0.0, 0.25,       1,         -1,      123456789, 999999.5,       100000,     1e6,
+        1e-4, 1e-5, 3.14159265, -2.5e-300, 1.7e308, 1.0 / 3,   0.000123456789, 12345.6789, 5e-324};
     char ours[32], theirs[64];
     for (double v : values) {
         std::snprintf(theirs, sizeof theirs, "%G", v);

@@ -14,9 +14,9 @@ struct Case {
 
 TEST(CheckPlotData, FirstFailingTestInOrder) {
     const Case cases[] = {
-        {0, 100, 1, 0, 10, 0.1, nullptr, 0},                       // exactly 100 intervals each way
-        {10, 0, 1, 5, -5, 1, nullptr, 0},                          // reversed limits pass
-        {0, 100.5, 1, 0, 1, 1, "Too Many x-axis Ticks", 13},       // 100.5 intervals
+        {0, 100, 1, 0, 10, 0.1, nullptr, 0},                  // exactly 100 intervals each way
+        {10, 0, 1, 5, -5, 1, nullptr, 0},                     // reversed limits pass
+        {0, 100.5, 1, 0, 1, 1, "Too Many x-axis Ticks", 13},  // 100.5 intervals
         {0, 1, 1, 0, 201, 2, "Too Many y-axis Ticks", 23},
         {3, 3, 1, 0, 1, -1, "Left Limit can't equal Right Limit", 7},
         {0, 1, -1, 2, 2, 1, "Top Limit can't equal Bottom Limit", 21},

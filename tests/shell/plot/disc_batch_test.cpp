@@ -27,7 +27,10 @@ TEST(DiscBatch, SamePictureAsSeparateCircleFills) {
             SCOPED_TRACE(::testing::Message() << "scale " << scale << ", diameter " << d);
             std::vector<float> xy;
             unsigned seed = 7;
-            auto next = [&] { seed = seed * 1103515245u + 12345u; return (seed >> 8) % 10000 / 10000.0; };
+            auto next = [&] {
+                seed = seed * 1103515245u + 12345u;
+                return (seed >> 8) % 10000 / 10000.0;
+            };
             for (int k = 0; k < 300; ++k) {
                 xy.push_back(float(2 + 116 * next()));
                 xy.push_back(float(2 + 76 * next()));

@@ -67,22 +67,22 @@ TEST(Items, StoredEntriesOfEachMaker) {
     const PlotRecord& pd = pData[0];
     pd.tableItemSize[0][12] = 77;  // MakeRect must leave the size column alone
     pd.tableItemSize[0][13] = 78;
-    MakeSeg(0, 0, 1, 2, 3, 4, 5, kRedC);        // 0, 1
-    MakeMultiSeg(0, 0, 1, 2, 3, 4, 6, kRedC);   // 2, 3
-    MakeCirc(0, 0, 1, 2, 0.5, 7, kHalfBlue);    // 4, 5
-    MakeBox(0, 0, 1, 2, 8, kRedC);              // 6
-    MakeFramedBox(0, 0, 1, 2, 8, kRedC);        // 7
-    MakeDot(0, 0, 1, 2, 9, kRedC);              // 8
-    MakeFramedDot(0, 0, 1, 2, 9, kRedC);        // 9
-    MakeFramedRect(0, 0, 1, 2, 3, 4, kRedC);    // 10, 11
-    MakeRect(0, 0, 5, 6, 7, 8, kHalfBlue);      // 12, 13
+    MakeSeg(0, 0, 1, 2, 3, 4, 5, kRedC);       // 0, 1
+    MakeMultiSeg(0, 0, 1, 2, 3, 4, 6, kRedC);  // 2, 3
+    MakeCirc(0, 0, 1, 2, 0.5, 7, kHalfBlue);   // 4, 5
+    MakeBox(0, 0, 1, 2, 8, kRedC);             // 6
+    MakeFramedBox(0, 0, 1, 2, 8, kRedC);       // 7
+    MakeDot(0, 0, 1, 2, 9, kRedC);             // 8
+    MakeFramedDot(0, 0, 1, 2, 9, kRedC);       // 9
+    MakeFramedRect(0, 0, 1, 2, 3, 4, kRedC);   // 10, 11
+    MakeRect(0, 0, 5, 6, 7, 8, kHalfBlue);     // 12, 13
     struct Want {
         double x, y;
         int kind;
         double size;
-    } want[] = {{1, 2, 2, 5},  {3, 4, 3, 5},  {1, 2, 10, 6}, {3, 4, 11, 6}, {1, 2, 12, 7},
-                {0.5, 0.5, 12, 7}, {1, 2, 4, 8}, {1, 2, 5, 8}, {1, 2, 6, 9}, {1, 2, 7, 9},
-                {1, 2, 9, 0}, {3, 4, 8, 0}, {5, 6, 8, 77}, {7, 8, 8, 78}};
+    } want[] = {{1, 2, 2, 5},      {3, 4, 3, 5}, {1, 2, 10, 6}, {3, 4, 11, 6}, {1, 2, 12, 7},
+                {0.5, 0.5, 12, 7}, {1, 2, 4, 8}, {1, 2, 5, 8},  {1, 2, 6, 9},  {1, 2, 7, 9},
+                {1, 2, 9, 0},      {3, 4, 8, 0}, {5, 6, 8, 77}, {7, 8, 8, 78}};
     for (int i = 0; i < 14; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(pd.tableX[0][i], want[i].x);
@@ -133,7 +133,8 @@ TEST(Items, HoldUnholdAndStartAdd) {
 
 TEST(Items, GuardsOfTheMakers) {
     MakeTables(0, 2, 10);
-    EXPECT_EXIT(MakeLine(0, 2, 0, 0, 1, kRedC), ::testing::ExitedWithCode(1), "Bad reference to plot item");
+    EXPECT_EXIT(MakeLine(0, 2, 0, 0, 1, kRedC), ::testing::ExitedWithCode(1),
+                "Bad reference to plot item");
     EXPECT_EXIT(HoldPlot(0, -1), ::testing::ExitedWithCode(1), "Bad reference to plot item");
     EXPECT_EXIT(MakeBars(9, 0, 0, 0, 1, nullptr, kRedC), ::testing::ExitedWithCode(1),
                 "Bad reference to plot");

@@ -23,10 +23,11 @@ namespace shell {
 namespace {
 
 constexpr int P = 8;  // the plot these tests draw; the table tests use the others
-constexpr ColorRecord kRedC{1, 0, 0, 1}, kBlueC{0, 0, 1, 1}, kGreenC{0, 1, 0, 1}, kWhiteC{1, 1, 1, 1};
+constexpr ColorRecord kRedC{1, 0, 0, 1}, kBlueC{0, 0, 1, 1}, kGreenC{0, 1, 0, 1},
+    kWhiteC{1, 1, 1, 1};
 
 class PlotWindowEnvironment : public ::testing::Environment {
-public:
+  public:
     void SetUp() override {
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
         static int argc = 1;
@@ -55,7 +56,7 @@ struct Rgb {
 };
 
 class PlotPixels : public ::testing::Test {
-protected:
+  protected:
     // Plot P: limits 0 to 10 both ways, no ticks, one table of 32 entries, 480 x 334
     // content (40 pixels per x unit, 30 rows per y unit), shown and blank.
     void SetUp() override {
@@ -163,7 +164,7 @@ TEST_F(PlotPixels, FramedBoxAfterACircleIsOutlinedInTheCirclesStroke) {
     const Rgb edge = At(h - 20, v);  // the left side of the 40-pixel box
     EXPECT_TRUE(edge.g > 200 && edge.r < 60) << edge.r << " " << edge.g << " " << edge.b;
     EXPECT_TRUE(At(h - 21, v).g > 200 && At(h - 21, v).r < 60);  // width 3 about the edge
-    EXPECT_TRUE(IsWhite(At(h, v)));  // filled white inside
+    EXPECT_TRUE(IsWhite(At(h, v)));                              // filled white inside
 }
 
 TEST_F(PlotPixels, ItemCutOffByTheEndOfItsRangeOrTableIsNotDrawn) {

@@ -57,10 +57,8 @@ TEST(Tables, GuardsInOrder) {
         int plot, table;
         const char* message;
     } cases[] = {
-        {9, 0, "Bad reference to plot"},
-        {-1, 0, "Bad reference to plot"},
-        {2, 3, "Too many tables"},
-        {2, -1, "Bad table reference"},
+        {9, 0, "Bad reference to plot"},  {-1, 0, "Bad reference to plot"},
+        {2, 3, "Too many tables"},        {2, -1, "Bad table reference"},
         {9, -1, "Bad reference to plot"},  // the plot is checked first
     };
     for (const Case& c : cases) {

@@ -18,7 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class PrintTest : public PlotPictureTest {
-protected:
+  protected:
     void SetUp() override {
         PlotPictureTest::SetUp();
         pdf = (dir / "out.pdf").string();

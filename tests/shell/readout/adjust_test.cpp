@@ -69,7 +69,11 @@ TEST_F(StepTest, MovesAndScalesTheRangeAndKeepsTheOriginInRange) {
         {"xExpand", xExpand, false, {0, 10, 0, 2}, {0, 5, 0, 1}},
         {"xContract", xContract, false, {0, 10, 0, 2}, {0, 20, 0, 4}},
         // Doubling beyond the largest double is refused: the record stays drawable.
-        {"xContract overflow", xContract, false, {-1e308, 1e308, 0, 1e307}, {-1e308, 1e308, 0, 1e307}},
+        {"xContract overflow",
+         xContract,
+         false,
+         {-1e308, 1e308, 0, 1e307},
+         {-1e308, 1e308, 0, 1e307}},
     };
     for (const StepCase& c : cases) {
         SCOPED_TRACE(c.name);

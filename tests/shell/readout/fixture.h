@@ -14,7 +14,7 @@
 namespace shell::testing {
 
 class PlotWindowTest : public ::testing::Test {
-protected:
+  protected:
     static constexpr int kPlot = 0;
     static constexpr int kWidth = 480, kHeight = 334;
 
@@ -43,7 +43,7 @@ protected:
 
     toolbox::WindowRef window = nullptr;
 
-private:
+  private:
     std::vector<std::function<void()>> steps_;
     int pass_ = 0;
 };

@@ -81,7 +81,9 @@ TEST_F(ReadoutTest, ShowsTheValuesUnderTheMouseOnlyOverThePlot) {
             [&] {
                 xShown = Pixels(s.xBox);
                 yShown = Pixels(s.yBox);
-                if (c.shot) toolbox::SavePortImage(window, (PIRIFORM_BINARY_DIR + std::string(c.shot)).c_str());
+                if (c.shot)
+                    toolbox::SavePortImage(window,
+                                           (PIRIFORM_BINARY_DIR + std::string(c.shot)).c_str());
                 toolbox::InjectMouse(outside, false);
             },
             {},
@@ -173,7 +175,15 @@ TEST_F(ReadoutTest, ZoomShowsTheDraggedRectangleThenPutsTheRecordBack) {
         // (140, 77) is data (2.5, 8); (340, 257) is (7.5, 2).
         {"drag right and down", {77, 140}, {257, 340}, true, 2.5, 7.5, 2, 8, "/zoomed_view.png"},
         {"drag left and up", {257, 340}, {77, 140}, true, 0, 10, 0, 10, nullptr},
-        {"press outside the window", {100, int16_t(kWidth + 20)}, {257, 340}, false, 0, 10, 0, 10, nullptr},
+        {"press outside the window",
+         {100, int16_t(kWidth + 20)},
+         {257, 340},
+         false,
+         0,
+         10,
+         0,
+         10,
+         nullptr},
     };
     for (const ZoomCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -222,7 +232,9 @@ TEST_F(ReadoutTest, ZoomShowsTheDraggedRectangleThenPutsTheRecordBack) {
             },
             {},
             [&] {
-                if (c.shot) toolbox::SavePortImage(window, (PIRIFORM_BINARY_DIR + std::string(c.shot)).c_str());
+                if (c.shot)
+                    toolbox::SavePortImage(window,
+                                           (PIRIFORM_BINARY_DIR + std::string(c.shot)).c_str());
                 toolbox::InjectClick(Global(240, 167));
             },
         });

@@ -119,7 +119,8 @@ TEST_F(PanTest, ThePictureFollowsTheMiddleButtonDrag) {
         EXPECT_DOUBLE_EQ(r.topLimit, c.bottom + 10);
         EXPECT_DOUBLE_EQ(r.xOrigin, c.xOrigin);
         EXPECT_DOUBLE_EQ(r.yOrigin, c.yOrigin);
-        EXPECT_NEAR(ValueOfx(kPlot, start.h + c.dh), x, 1e-12) << "the grabbed point follows the mouse";
+        EXPECT_NEAR(ValueOfx(kPlot, start.h + c.dh), x, 1e-12)
+            << "the grabbed point follows the mouse";
         EXPECT_NEAR(ValueOfy(kPlot, start.v + c.dv), y, 1e-12);
     }
 }

@@ -9,7 +9,7 @@ namespace {
 using namespace shell;
 
 class Console : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         saved = dragRect;
         dragRect = {32, 4, 796, 1274};  // height 764

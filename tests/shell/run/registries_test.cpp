@@ -25,8 +25,7 @@ TEST(Registries, OutOfRangeDeclarationsWarnAndChangeNothing) {
               (std::vector<std::string>{"Parameter doesn't exist", "Parameter doesn't exist",
                                         "Improper Button reference", "Improper Button reference",
                                         "Button doesn't exist", "Button doesn't exist"}));
-    for (int i = 0; i < kParameterCount; ++i)
-        EXPECT_EQ(parameter[i], i == 3 ? 10.0 : 0.0) << i;
+    for (int i = 0; i < kParameterCount; ++i) EXPECT_EQ(parameter[i], i == 3 ? 10.0 : 0.0) << i;
     EXPECT_EQ(PToString(parameterName[3]), "gM2P");
     for (int i = 1; i <= kModelButtons; ++i) EXPECT_FALSE(button[i]);
 }

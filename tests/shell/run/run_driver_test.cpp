@@ -33,22 +33,32 @@ ModelHooks FakeModel() {
         t.order.push_back("BeforeRun");
         if (t.cancelInBeforeRun) runGoing = false;
     };
-    h.BeforePlot = [] { ++t.beforePlot; t.order.push_back("BeforePlot"); };
+    h.BeforePlot = [] {
+        ++t.beforePlot;
+        t.order.push_back("BeforePlot");
+    };
     h.RunOneStep = [] { ++t.steps; };
     h.OnPlotInterval = [] { t.intervalSteps.push_back(t.steps); };
-    h.OnStop = [] { ++t.onStop; t.order.push_back("OnStop"); plotTime = duration; };
+    h.OnStop = [] {
+        ++t.onStop;
+        t.order.push_back("OnStop");
+        plotTime = duration;
+    };
     h.OnControl = [] { ++t.onControl; };
     h.AfterPlot = [] {
         ++t.afterPlot;
         t.order.push_back("AfterPlot");
         if (t.trialsBeforeOnce > 0 && plotCount >= t.trialsBeforeOnce) runGoing = false;
     };
-    h.AfterRun = [] { ++t.afterRun; t.order.push_back("AfterRun"); };
+    h.AfterRun = [] {
+        ++t.afterRun;
+        t.order.push_back("AfterRun");
+    };
     return h;
 }
 
 class RunDriver : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         t = Trace{};
         RegisterModel(FakeModel());
@@ -97,8 +107,8 @@ TEST_F(RunDriver, StopEndsTrialAfterCurrentStepThenAfterPlotAndAfterRun) {
     EXPECT_EQ(t.beforePlot, 1);
     EXPECT_EQ(t.afterPlot, 1);
     EXPECT_EQ(t.afterRun, 1);
-    EXPECT_EQ(t.order, (std::vector<std::string>{"BeforeRun", "BeforePlot", "OnStop",
-                                                  "AfterPlot", "AfterRun"}));
+    EXPECT_EQ(t.order, (std::vector<std::string>{"BeforeRun", "BeforePlot", "OnStop", "AfterPlot",
+                                                 "AfterRun"}));
 }
 
 TEST_F(RunDriver, BeforeRunClearingRunGoingRunsNoTrial) {
@@ -119,7 +129,8 @@ TEST_F(RunDriver, CountsAcrossTwoRunsOfThreeTrials) {
     EXPECT_EQ(runningPlotCount - before, 6);
     EXPECT_EQ(plotCount, 3);
     EXPECT_GT(simTime - simBefore, 1.8);  // simTime is never reset
-    EXPECT_NEAR(runTime, 3 * 3001 * 0.0001, 1e-9);  // restarts with each run: 3 trials of 3001 steps
+    EXPECT_NEAR(runTime, 3 * 3001 * 0.0001,
+                1e-9);  // restarts with each run: 3 trials of 3001 steps
 }
 
 TEST_F(RunDriver, ZeroDurationRunsNoStepButCallsTheTrialHooks) {

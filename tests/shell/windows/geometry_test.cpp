@@ -7,7 +7,8 @@
 namespace shell {
 namespace {
 
-PlotRecord Limits(double left, double right, double bottom, double top, double x0 = 0, double y0 = 0) {
+PlotRecord Limits(double left, double right, double bottom, double top, double x0 = 0,
+                  double y0 = 0) {
     PlotRecord pd;
     pd.leftLimit = left;
     pd.rightLimit = right;

@@ -21,8 +21,8 @@ struct Place {
 };
 // The model's arrangement, in fractions of the usable area.
 constexpr Place kPlaces[kMaxPlots] = {
-    {0.25, 0, 0.215, 0.68},  {0.765, 0, 0.215, 0.68}, {0.475, 0, 0.28, 0.68},
-    {0.475, 0.7, 0.28, 0.3}, {0, 0, 0.24, 0.2},       {0, 0.22, 0.24, 0.78},
+    {0.25, 0, 0.215, 0.68},   {0.765, 0, 0.215, 0.68},  {0.475, 0, 0.28, 0.68},
+    {0.475, 0.7, 0.28, 0.3},  {0, 0, 0.24, 0.2},        {0, 0.22, 0.24, 0.78},
     {0.765, 0.7, 0.215, 0.3}, {0.765, 0.7, 0.215, 0.3}, {0.25, 0.7, 0.215, 0.3},
 };
 
@@ -31,7 +31,8 @@ int Dark(int p, int top, int left, int bottom, int right) {
     for (int v = top; v < bottom; ++v)
         for (int h = left; h < right; ++h) {
             const uint32_t c = toolbox::GetPortPixel(myWindow[p], int16_t(h), int16_t(v));
-            n += ((c >> 16) & 255) + ((c >> 8) & 255) + (c & 255) < 600;  // any ink, antialiased included
+            n += ((c >> 16) & 255) + ((c >> 8) & 255) + (c & 255) <
+                 600;  // any ink, antialiased included
         }
     return n;
 }
@@ -63,7 +64,8 @@ TEST(StartUp, PlotsArrangedShownAndFramed) {
         EXPECT_EQ(pd.plotRect.right, std::max(75, int(w.width * AW)));
         EXPECT_EQ(pd.plotRect.bottom, std::max(50, int(w.height * AH) - 13));
 
-        const std::string png = std::string(PIRIFORM_BINARY_DIR) + "/startup_plot" + std::to_string(p) + ".png";
+        const std::string png =
+            std::string(PIRIFORM_BINARY_DIR) + "/startup_plot" + std::to_string(p) + ".png";
         EXPECT_TRUE(toolbox::SavePortImage(myWindow[p], png.c_str()));
         if (!shown) continue;
         // The frame: both axes across the plot area, and the y label at the top.
@@ -74,7 +76,8 @@ TEST(StartUp, PlotsArrangedShownAndFramed) {
     }
     // The raster's time axis carries numbers every 0.05 s under the axis.
     const PlotRecord& raster = pData[0];
-    EXPECT_GT(Dark(0, raster.originV + 3, 41, raster.plotRect.bottom, raster.plotRect.right - 30), 20);
+    EXPECT_GT(Dark(0, raster.originV + 3, 41, raster.plotRect.bottom, raster.plotRect.right - 30),
+              20);
 }
 
 }  // namespace
