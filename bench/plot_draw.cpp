@@ -10,10 +10,10 @@
 
 #include "numerics/alloc.h"
 #include "numerics/random.h"
+#include "shell/base/pstring.h"
 #include "shell/plot/drawing.h"
 #include "shell/plot/items.h"
 #include "shell/plot/plot_record.h"
-#include "shell/pstring.h"
 #include "shell/windows/windows.h"
 #include "toolbox/app.h"
 #include "toolbox/draw.h"

@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "shell/app/screen.h"
+#include "shell/base/screen.h"
 #include "shell/controls/controls.h"
 #include "shell/run/run.h"
 #include "toolbox/app.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "model/piriform.h"
-#include "shell/app/toolinit.h"
+#include "shell/base/toolinit.h"
 #include "shell/controls/console.h"
 #include "shell/plot/drawing.h"
 #include "shell/plot/items.h"

@@ -1,8 +1,8 @@
 // The model's nine plots and where their windows stand.
+#include "alerts/alerts.h"
 #include "model/piriform.h"
-#include "shell/app/alerts/alerts.h"
+#include "shell/base/pstring.h"
 #include "shell/plot/plot_record.h"
-#include "shell/pstring.h"
 #include "shell/run/run.h"
 #include "shell/windows/windows.h"
 

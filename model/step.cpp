@@ -1,7 +1,7 @@
 // The network time step (RunOneStep) and the recording of each spike (DoPlotNow).
 
 #include "model/piriform.h"
-#include "shell/app/toolinit.h"
+#include "shell/base/toolinit.h"
 #include "shell/plot/items.h"
 #include "shell/plot/plot_record.h"
 #include "shell/run/registries.h"

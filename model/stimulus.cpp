@@ -3,7 +3,7 @@
 
 #include "model/piriform.h"
 #include "numerics/random.h"
-#include "shell/app/toolinit.h"
+#include "shell/base/toolinit.h"
 #include "shell/plot/drawing.h"
 #include "shell/plot/items.h"
 #include "shell/plot/plot_record.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "shell/app/alerts/alerts.h"
+#include "alerts/alerts.h"
 
 namespace numerics {
 namespace {

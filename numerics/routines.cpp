@@ -5,8 +5,8 @@
 #include <cmath>
 #include <utility>
 
+#include "alerts/alerts.h"
 #include "numerics/alloc.h"
-#include "shell/app/alerts/alerts.h"
 
 namespace numerics {
 namespace {

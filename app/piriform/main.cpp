@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "alerts/alerts.h"
 #include "model/piriform.h"
 #include "shell/app/alert_window.h"
-#include "shell/app/alerts/alerts.h"
 #include "shell/app/event_loop.h"
 #include "shell/app/menus.h"
 #include "shell/controls/console.h"

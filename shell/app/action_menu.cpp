@@ -1,8 +1,8 @@
 // The Action menu: items 1 to 5 double the model buttons of the Controls window, so a
 // button toggles alike from the menu and from the window; item 6 the slider limits.
 #include "shell/app/menus.h"
+#include "shell/base/limits.h"
 #include "shell/controls/controls.h"
-#include "shell/limits.h"
 #include "shell/run/hooks.h"
 #include "shell/run/registries.h"
 #include "toolbox/menus.h"

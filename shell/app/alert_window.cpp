@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "shell/pstring.h"
+#include "shell/base/pstring.h"
 #include "toolbox/draw.h"
 #include "toolbox/events.h"
 #include "toolbox/windows.h"

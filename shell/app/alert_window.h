@@ -2,7 +2,7 @@
 // others, two lines of text, held until the mouse is pressed inside it.
 #pragma once
 
-#include "shell/app/alerts/alerts.h"
+#include "alerts/alerts.h"
 
 namespace shell {
 

@@ -3,8 +3,8 @@
 #include <cstdlib>
 
 #include "shell/app/menus.h"
+#include "shell/base/limits.h"
 #include "shell/controls/controls.h"
-#include "shell/limits.h"
 #include "shell/plot/drawing.h"
 #include "shell/plot/plot_record.h"
 #include "shell/run/run.h"

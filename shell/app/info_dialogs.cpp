@@ -1,7 +1,7 @@
 // The built-in help dialogs. Their texts live in the resource file with the dialogs.
 #include "shell/app/info_dialogs.h"
 
-#include "shell/app/dialog_toolkit.h"
+#include "shell/base/dialog_toolkit.h"
 #include "toolbox/dialogs.h"
 #include "toolbox/events.h"
 

@@ -1,7 +1,7 @@
 // The menu bar and the command table.
 #include "shell/app/menus.h"
 
-#include "shell/app/alerts/alerts.h"
+#include "alerts/alerts.h"
 #include "shell/app/event_loop.h"
 #include "shell/app/info_dialogs.h"
 #include "shell/controls/controls.h"

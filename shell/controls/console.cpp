@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "shell/app/screen.h"
-#include "shell/pstring.h"
+#include "shell/base/pstring.h"
+#include "shell/base/screen.h"
 
 namespace shell {
 

@@ -13,11 +13,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "shell/app/alerts/alerts.h"
-#include "shell/app/screen.h"
+#include "alerts/alerts.h"
+#include "shell/base/pstring.h"
+#include "shell/base/screen.h"
 #include "shell/controls/console.h"
 #include "shell/plot/frame.h"
-#include "shell/pstring.h"
 #include "shell/run/registries.h"
 #include "toolbox/draw.h"
 #include "toolbox/windows.h"

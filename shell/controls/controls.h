@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "shell/limits.h"
+#include "shell/base/limits.h"
 #include "toolbox/controls.h"
 #include "toolbox/events.h"
 #include "toolbox/types.h"

@@ -1,6 +1,6 @@
 // The slider-limits dialog: maximum, value and minimum of each of the four sliders.
-#include "shell/app/alerts/alerts.h"
-#include "shell/app/dialog_toolkit.h"
+#include "alerts/alerts.h"
+#include "shell/base/dialog_toolkit.h"
 #include "shell/controls/controls.h"
 #include "shell/run/hooks.h"
 #include "shell/run/registries.h"

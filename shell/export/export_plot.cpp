@@ -4,7 +4,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "shell/app/alerts/alerts.h"
+#include "alerts/alerts.h"
 #include "shell/export/replace_file.h"
 #include "shell/export/save.h"
 #include "shell/plot/drawing.h"

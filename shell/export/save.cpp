@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
+#include "alerts/alerts.h"
 #include "numerics/alloc.h"
-#include "shell/app/alerts/alerts.h"
 #include "shell/export/export_plot.h"
 #include "shell/export/replace_file.h"
 #include "shell/plot/items.h"

@@ -9,7 +9,7 @@
 
 #include <cmath>
 
-#include "shell/app/alerts/alerts.h"
+#include "alerts/alerts.h"
 #include "shell/plot/items.h"
 #include "shell/plot/plot_record.h"
 #include "toolbox/draw.h"

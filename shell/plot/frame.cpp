@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "shell/app/screen.h"
+#include "shell/base/screen.h"
 #include "shell/controls/controls.h"
 #include "shell/plot/drawing.h"
 #include "shell/plot/plot_record.h"

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "shell/app/alerts/alerts.h"
+#include "alerts/alerts.h"
 #include "shell/controls/console.h"
 #include "shell/plot/drawing.h"
 #include "shell/plot/plot_record.h"

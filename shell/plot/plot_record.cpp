@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "shell/app/alerts/alerts.h"
+#include "alerts/alerts.h"
 
 namespace shell {
 

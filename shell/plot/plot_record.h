@@ -10,8 +10,8 @@
 #include <cstdint>
 
 #include "numerics/color.h"
-#include "shell/limits.h"
-#include "shell/pstring.h"
+#include "shell/base/limits.h"
+#include "shell/base/pstring.h"
 #include "toolbox/types.h"
 
 namespace shell {

@@ -1,6 +1,6 @@
 // Item tables: five parallel columns of fixed capacity and their counters.
+#include "alerts/alerts.h"
 #include "numerics/alloc.h"
-#include "shell/app/alerts/alerts.h"
 #include "shell/plot/items.h"
 #include "shell/plot/plot_record.h"
 

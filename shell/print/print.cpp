@@ -5,7 +5,7 @@
 #include <new>
 #include <vector>
 
-#include "shell/app/alerts/alerts.h"
+#include "alerts/alerts.h"
 #include "shell/export/export_plot.h"
 #include "shell/plot/plot_record.h"
 #include "toolbox/draw.h"

@@ -1,9 +1,9 @@
 // The parameter dialog: one row per registry slot, name and value.
 #include "shell/run/parameter_dialog.h"
 
-#include "shell/app/dialog_toolkit.h"
+#include "shell/base/dialog_toolkit.h"
+#include "shell/base/limits.h"
 #include "shell/controls/controls.h"
-#include "shell/limits.h"
 #include "shell/run/hooks.h"
 #include "shell/run/registries.h"
 #include "toolbox/dialogs.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "shell/app/alerts/alerts.h"
+#include "alerts/alerts.h"
 
 namespace shell {
 

@@ -4,8 +4,8 @@
 // reads parameter[] and button[] directly while it runs.
 #pragma once
 
-#include "shell/limits.h"
-#include "shell/pstring.h"
+#include "shell/base/limits.h"
+#include "shell/base/pstring.h"
 
 namespace shell {
 

@@ -1,10 +1,10 @@
 // The run driver and the start-up sequence.
 #include "shell/run/run.h"
 
+#include "alerts/alerts.h"
 #include "numerics/alloc.h"
-#include "shell/app/alerts/alerts.h"
 #include "shell/app/menus.h"
-#include "shell/app/toolinit.h"
+#include "shell/base/toolinit.h"
 #include "shell/controls/console.h"
 #include "shell/controls/controls.h"
 #include "shell/plot/drawing.h"

@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "shell/app/alerts/alerts.h"
-#include "shell/app/dialog_toolkit.h"
+#include "alerts/alerts.h"
+#include "shell/base/dialog_toolkit.h"
 #include "shell/plot/drawing.h"
 #include "shell/plot/plot_record.h"
 #include "shell/run/hooks.h"

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <limits>
 
-#include "shell/app/dialog_toolkit.h"
 #include "shell/app/menus.h"
+#include "shell/base/dialog_toolkit.h"
 #include "shell/plot/drawing.h"
 #include "shell/plot/plot_record.h"
 #include "shell/run/hooks.h"

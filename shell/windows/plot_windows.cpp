@@ -3,10 +3,10 @@
 // showing, hiding and selecting them.
 #include <cstdint>
 
-#include "shell/app/alerts/alerts.h"
-#include "shell/app/dialog_toolkit.h"
+#include "alerts/alerts.h"
 #include "shell/app/menus.h"
-#include "shell/app/screen.h"
+#include "shell/base/dialog_toolkit.h"
+#include "shell/base/screen.h"
 #include "shell/plot/frame.h"
 #include "shell/plot/items.h"
 #include "shell/plot/plot_record.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "shell/app/alerts/alerts.h"
+#include "alerts/alerts.h"
 #include "shell/app/menus.h"
-#include "shell/app/screen.h"
+#include "shell/base/screen.h"
 #include "shell/controls/console.h"
 #include "shell/plot/drawing.h"
 #include "shell/plot/plot_record.h"

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "model/piriform.h"
+#include "shell/base/pstring.h"
 #include "shell/controls/console.h"
 #include "shell/plot/plot_record.h"
-#include "shell/pstring.h"
 #include "shell/run/registries.h"
 #include "shell/run/run.h"
 #include "tests/model/network_env.h"

@@ -8,7 +8,7 @@
 #include <numbers>
 #include <vector>
 
-#include "shell/app/alerts/alerts.h"
+#include "alerts/alerts.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // window behind, closing and showing plots again, the front-plot test's warnings.
 #include <gtest/gtest.h>
 
-#include "shell/app/alerts/alerts.h"
+#include "alerts/alerts.h"
 #include "shell/app/event_loop.h"
 #include "shell/app/menus.h"
 #include "shell/controls/console.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/app/menus.h"
-#include "shell/app/screen.h"
+#include "shell/base/screen.h"
 #include "shell/plot/plot_record.h"
 #include "shell/run/run.h"
 #include "shell/windows/window_commands.h"

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "shell/app/screen.h"
+#include "shell/base/screen.h"
 #include "shell/controls/console.h"
 #include "shell/controls/controls.h"
 #include "shell/run/registries.h"

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "shell/app/screen.h"
+#include "shell/base/screen.h"
 #include "shell/controls/console.h"
 #include "shell/plot/plot_record.h"
 #include "shell/run/hooks.h"

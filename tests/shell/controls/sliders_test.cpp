@@ -5,9 +5,9 @@
 #include <cmath>
 #include <limits>
 
-#include "shell/app/screen.h"
+#include "shell/base/pstring.h"
+#include "shell/base/screen.h"
 #include "shell/controls/controls.h"
-#include "shell/pstring.h"
 #include "shell/run/registries.h"
 #include "tests/shell/controls/fixture.h"
 #include "toolbox/controls.h"

@@ -4,8 +4,8 @@
 #include <deque>
 
 #include "model/piriform.h"
-#include "shell/app/dialog_toolkit.h"
 #include "shell/app/menus.h"
+#include "shell/base/dialog_toolkit.h"
 #include "shell/plot/plot_record.h"
 #include "shell/run/hooks.h"
 #include "shell/run/registries.h"

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "shell/app/menus.h"
+#include "shell/base/pstring.h"
 #include "shell/controls/controls.h"
-#include "shell/pstring.h"
 #include "shell/run/parameter_dialog.h"
 #include "shell/run/registries.h"
 #include "tests/shell/dialogs/dialog_script.h"

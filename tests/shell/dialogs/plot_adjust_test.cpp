@@ -2,10 +2,10 @@
 // size, Defaults, and the retitling of the window and of its Window menu item in place.
 #include <gtest/gtest.h>
 
-#include "shell/app/alerts/alerts.h"
+#include "alerts/alerts.h"
 #include "shell/app/menus.h"
+#include "shell/base/pstring.h"
 #include "shell/plot/plot_record.h"
-#include "shell/pstring.h"
 #include "shell/run/run.h"
 #include "shell/windows/plot_adjust.h"
 #include "shell/windows/windows.h"

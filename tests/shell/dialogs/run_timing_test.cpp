@@ -2,7 +2,7 @@
 // the way back to the offending field, Defaults, Cancel, and the time axes after OK.
 #include <gtest/gtest.h>
 
-#include "shell/app/alerts/alerts.h"
+#include "alerts/alerts.h"
 #include "shell/plot/plot_record.h"
 #include "shell/run/run.h"
 #include "shell/run/run_timing.h"

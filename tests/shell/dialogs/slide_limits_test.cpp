@@ -2,7 +2,7 @@
 // no way out while a slider's maximum equals its minimum.
 #include <gtest/gtest.h>
 
-#include "shell/app/alerts/alerts.h"
+#include "alerts/alerts.h"
 #include "shell/controls/controls.h"
 #include "shell/run/registries.h"
 #include "tests/shell/dialogs/dialog_script.h"

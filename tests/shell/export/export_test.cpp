@@ -12,9 +12,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "alerts/alerts.h"
 #include "pdf_info.h"
 #include "plot_fixture.h"
-#include "shell/app/alerts/alerts.h"
 #include "shell/export/export_plot.h"
 #include "shell/export/save.h"
 #include "toolbox/files.h"

@@ -9,10 +9,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "shell/app/alerts/alerts.h"
+#include "alerts/alerts.h"
+#include "shell/base/pstring.h"
 #include "shell/export/save.h"
 #include "shell/plot/plot_record.h"
-#include "shell/pstring.h"
 #include "shell/run/registries.h"
 #include "shell/run/run.h"
 #include "tests/shell/plot/table_fixture.h"

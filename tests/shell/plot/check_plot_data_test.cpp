@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "shell/app/alerts/alerts.h"
+#include "alerts/alerts.h"
 #include "shell/plot/plot_record.h"
 
 namespace shell {

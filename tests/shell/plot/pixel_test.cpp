@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "numerics/alloc.h"
-#include "shell/app/screen.h"
+#include "shell/base/screen.h"
 #include "shell/plot/drawing.h"
 #include "shell/plot/items.h"
 #include "shell/plot/plot_record.h"

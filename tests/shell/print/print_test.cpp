@@ -6,7 +6,7 @@
 #include <QPageSetupDialog>
 #include <QRadioButton>
 
-#include "shell/app/alerts/alerts.h"
+#include "alerts/alerts.h"
 #include "shell/print/print.h"
 #include "tests/shell/export/pdf_info.h"
 #include "tests/shell/export/plot_fixture.h"

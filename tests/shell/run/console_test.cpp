@@ -1,7 +1,7 @@
 // The text console's line positions, erase rule and the lines a program can read.
 #include <gtest/gtest.h>
 
-#include "shell/app/screen.h"
+#include "shell/base/screen.h"
 #include "shell/controls/console.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "shell/app/alerts/alerts.h"
+#include "alerts/alerts.h"
 #include "shell/run/registries.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "model/piriform.h"
-#include "shell/app/screen.h"
+#include "shell/base/screen.h"
 #include "shell/plot/plot_record.h"
 #include "shell/run/run.h"
 #include "toolbox/app.h"

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "shell/app/alert_window.h"
-#include "shell/app/dialog_toolkit.h"
-#include "shell/app/screen.h"
-#include "shell/app/toolinit.h"
-#include "shell/pstring.h"
+#include "shell/base/dialog_toolkit.h"
+#include "shell/base/pstring.h"
+#include "shell/base/screen.h"
+#include "shell/base/toolinit.h"
 #include "tests/support/toolbox_env.h"
 #include "toolbox/dialogs.h"
 #include "toolbox/events.h"

@@ -1,13 +1,13 @@
-#include "shell/app/dialog_toolkit.h"
+#include "shell/base/dialog_toolkit.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "shell/app/alerts/alerts.h"
-#include "shell/app/screen.h"
-#include "shell/pstring.h"
+#include "alerts/alerts.h"
+#include "shell/base/pstring.h"
+#include "shell/base/screen.h"
 #include "toolbox/dialogs.h"
 #include "toolbox/windows.h"
 

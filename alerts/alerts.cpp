@@ -1,4 +1,4 @@
-#include "shell/app/alerts/alerts.h"
+#include "alerts/alerts.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "shell/app/screen.h"
+#include "shell/base/screen.h"
 
 namespace shell {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/app/alerts/alerts.h"
+#include "alerts/alerts.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "shell/app/toolinit.h"
+#include "shell/base/toolinit.h"
 
-#include "shell/app/alerts/alerts.h"
+#include "alerts/alerts.h"
 #include "shell/app/event_loop.h"
-#include "shell/app/screen.h"
+#include "shell/base/screen.h"
 #include "toolbox/app.h"
 #include "toolbox/resources.h"
 #include "toolbox/windows.h"
