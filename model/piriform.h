@@ -187,6 +187,11 @@ extern double respondingFraction;  // last trial's fraction of responding pyrami
 // Installs every hook below with shell::RegisterModel. Both applications call it first.
 void RegisterPiriformModel();
 
+// Threads of the network step: n >= 1 asks for n, 0 for the automatic count. Results are
+// the same bits for every count. Takes effect at the next run.
+void SetThreadCount(int n);
+int ThreadCount();  // threads the step uses now (1 until the step is threaded)
+
 void SetGlobals();
 void SetRunTiming();
 void SetUpButtons();

@@ -242,3 +242,15 @@ void DoPlotNow(int i) {
 }
 
 }  // namespace model
+
+namespace model {
+
+namespace {
+int requestedThreads = 0;  // 0: automatic
+}  // namespace
+
+// The step runs on the calling thread; a request is kept for when it is split.
+void SetThreadCount(int n) { requestedThreads = n < 0 ? 0 : n; }
+int ThreadCount() { return 1; }
+
+}  // namespace model
