@@ -19,8 +19,9 @@
 
 #include "model/piriform.h"
 #include "numerics/random.h"
+#include "shell/app/startup.h"
+#include "shell/base/console.h"
 #include "shell/base/pstring.h"
-#include "shell/controls/console.h"
 #include "shell/plot/plot_record.h"
 #include "shell/run/hooks.h"
 #include "shell/run/registries.h"
