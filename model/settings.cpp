@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "model/piriform.h"
-#include "shell/run/parameter_dialog.h"
+#include "shell/controls/parameter_dialog.h"
 #include "shell/run/registries.h"
 #include "shell/run/run.h"
 

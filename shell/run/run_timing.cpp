@@ -5,11 +5,11 @@
 
 #include "alerts/alerts.h"
 #include "shell/base/dialog_toolkit.h"
+#include "shell/base/resource_numbers.h"
 #include "shell/plot/drawing.h"
 #include "shell/plot/plot_record.h"
 #include "shell/run/hooks.h"
 #include "shell/run/run.h"
-#include "shell/windows/windows.h"
 #include "toolbox/dialogs.h"
 #include "toolbox/events.h"
 
@@ -79,7 +79,7 @@ void RescaleTimeAxis(int plot, double newDuration) {
 }
 
 void DoRunTiming() {
-    toolbox::DialogRef dialog = PutUpDialog(131);
+    toolbox::DialogRef dialog = PutUpDialog(kRunTimingDialog);
     bool workAuto = autoFlag;
     bool workHiRes = hiResFlag;
     int16_t select = kDuration;
@@ -168,7 +168,7 @@ void DoRunTiming() {
     for (int p = 0; p < numberOfPlots; ++p) {
         if (!pData[p].timeAxis) continue;  // shown or hidden alike
         RescaleTimeAxis(p, duration);
-        SetWindowData(p);
+        if (Upcalls().fitPlot) Upcalls().fitPlot(p);
         ReDrawWindow(p);
     }
 }
