@@ -63,6 +63,24 @@ void SetUpParameters() {
     shell::SetParameter(kPyrPlot, "PyrPlot", 256.0);
 }
 
+const char* ParameterUnit(int slot) {
+    switch (slot) {
+    case kGP2FB:
+    case kGP2P:
+    case kGM2P:
+    case kGM2FF:
+    case kGFFI:
+    case kGFBI:
+    case kIbias:
+    case kIbiasVar: return "mV";
+    case kThreshold: return "spikes";
+    case kMBackground: return "spikes/s";
+    case kOdor: return "odor";
+    case kPyrPlot: return "cell";
+    default: return "";  // c is a ratio; undeclared slots have none
+    }
+}
+
 void ButtonAction() {
     // Button 5 is momentary: it opens the parameter dialog and turns itself off.
     if (shell::button[5]) {
