@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "toolbox/types.h"
 
@@ -20,7 +21,8 @@ int QDEndCGContext(PortRef port, ContextRef* ctx);
 
 // Offscreen contexts, for exports and tests: an image of width x height pixels at scale.
 ContextRef CreateImageContext(int width, int height, double scale);
-bool SaveImageContext(ContextRef ctx, const char* pngPath);
+// The image as a PNG file's bytes, into *bytes; false when it cannot be encoded.
+bool ImageContextPNG(ContextRef ctx, std::string* bytes);
 uint32_t ImageContextPixel(ContextRef ctx, int x, int yFromTop);  // 0xAARRGGBB
 void ReleaseContext(ContextRef ctx);
 
