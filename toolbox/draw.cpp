@@ -32,7 +32,6 @@ namespace toolbox {
 // [SECTION] The context and its path
 
 namespace {
-constexpr double kTwoPi = 6.283185307179586;
 
 struct SubPath {
     int start = 0;  // first point in pts

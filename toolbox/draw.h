@@ -56,6 +56,8 @@ void CGContextClipToRect(ContextRef ctx, CGRect r);
 void CGContextBeginPath(ContextRef ctx);
 void CGContextMoveToPoint(ContextRef ctx, double x, double y);
 void CGContextAddLineToPoint(ContextRef ctx, double x, double y);
+// A full turn in radians: the sweep of a whole circle.
+inline constexpr double kTwoPi = 6.283185307179586;
 // Adds an arc around (x, y); a line joins the current point to the arc's start if a
 // subpath is open. Angles in radians; clockwise as seen with y up.
 void CGContextAddArc(ContextRef ctx, double x, double y, double radius, double startAngle,

@@ -149,10 +149,6 @@ void doConcatPStrings(unsigned char* destination, const unsigned char* source) {
     destination[0] = static_cast<unsigned char>(destination[0] + n);
 }
 
-void doCopyPString(const unsigned char* source, unsigned char* destination) {
-    std::memmove(destination, source, source[0] + 1);
-}
-
 int OpenSaveSheet(int target, int kind, const unsigned char* defaultName) {
     if (theNavDialog != nullptr) return toolbox::kNavWrongDialogStateErr;  // one save at a time
     toolbox::WindowRef front = toolbox::FrontWindow();
