@@ -32,6 +32,7 @@ enum : uint16_t {
     kContextMenuEvent = 28,   // window, where: right click (the shell pops up a menu)
     kWheelEvent = 29,         // window, where: message = wheel delta in 1/8 degree (signed)
     kMiddleButtonEvent = 30,  // window, where: the middle button was pressed on the content
+    kWindowCollapseEvent = 31,  // window: minimised (message 1) or restored (0) by the WM
 };
 
 // Event masks for FlushEvents / WaitNextEvent / GetNextEvent: bit (1 << kind).
@@ -58,8 +59,8 @@ enum : uint16_t {
     cmdKey = 0x0100,    // Ctrl on Linux
     shiftKey = 0x0200,
     alphaLock = 0x0400,
-    optionKey = 0x0800,   // Alt on Linux
-    controlKey = 0x1000,  // Meta/Super on Linux
+    optionKey = 0x0800,   // Alt, or Super (window managers often take Alt+click), on Linux
+    controlKey = 0x1000,  // Meta/Super on Linux (it sets optionKey as well)
 };
 
 inline constexpr uint32_t kQuitMessage = 0x71756974;  // 'quit'

@@ -130,6 +130,17 @@ void HandleEvent(toolbox::EventRecord* e) {
     case toolbox::kWindowZoomEvent:
         if (e->window) MyZoomWindow(e->window, e->where, toolbox::inZoomOut);
         break;
+    case toolbox::kWindowCollapseEvent: {
+        // A minimised plot is out of sight: its Window-menu item brings it back.
+        int p;
+        if (IsPlotWindow(e->window, &p) && myMenus[kWindowMenuIndex]) {
+            if (e->message != 0 || !pData[p].visible)
+                toolbox::EnableMenuItem(myMenus[kWindowMenuIndex], kPlotListFirst + p);
+            else
+                toolbox::DisableMenuItem(myMenus[kWindowMenuIndex], kPlotListFirst + p);
+        }
+        break;
+    }
     case toolbox::kContextMenuEvent: {
         int p;
         if (IsPlotWindow(e->window, &p)) DoPlotContextMenu(p, e->where);

@@ -21,6 +21,7 @@ enum : int16_t {
     kWindowMenu = 133,
     kPlotMenu = 134,
     kContextMenuId = 200,  // the right-click menu of a plot window (not in the menu bar)
+    kQuickAdjustMenuId = 201,  // its submenu of quick adjustments
 };
 
 // Places in myMenus, in menu-bar order (the Plot menu comes before the Window menu).

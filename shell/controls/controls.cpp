@@ -174,10 +174,15 @@ void SetUpControls() {
     TextCopy("Controls", title);
     toolbox::SetWTitle(controlWindow, title);
 
-    toolbox::MoveWindow(controlWindow, static_cast<int16_t>(dragRect.right - kControlWindowOffset),
-                        static_cast<int16_t>(dragRect.top + 13), true);
-    toolbox::SizeWindow(controlWindow, kContentWidth,
-                        static_cast<int16_t>(dragRect.bottom - 14 - dragRect.top), true);
+    // The content's left edge stands at the Controls strip; the frame (window manager's
+    // title bar and the menu bar, at least a classic 13-pixel title bar) fills the height.
+    toolbox::FrameExtents e;
+    toolbox::GetWindowFrameExtents(controlWindow, &e);
+    const int16_t left = static_cast<int16_t>(dragRect.right - kControlWindowOffset - e.left);
+    toolbox::PlaceWindowFrame(controlWindow,
+                              {dragRect.top, left, static_cast<int16_t>(dragRect.bottom - 1),
+                               static_cast<int16_t>(left + e.left + kContentWidth + e.right)},
+                              13);
     toolbox::ShowWindow(controlWindow);
     toolbox::SelectWindow(controlWindow);
 

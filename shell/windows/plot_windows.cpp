@@ -8,10 +8,12 @@
 #include "shell/base/resource_numbers.h"
 #include "shell/base/saturate.h"
 #include "shell/base/screen.h"
+#include "shell/controls/controls.h"
 #include "shell/plot/frame.h"
 #include "shell/plot/items.h"
 #include "shell/plot/plot_record.h"
 #include "shell/run/run.h"
+#include "shell/windows/window_commands.h"
 #include "shell/windows/windows.h"
 #include "toolbox/menus.h"
 #include "toolbox/windows.h"
@@ -71,15 +73,24 @@ void SetWindow(int plot, double left, double top, double width, double height) {
     if (plot < 0 || plot >= numberOfPlots) ErrorAlert("Bad window reference");
     const double AW = dragRect.right - dragRect.left - CWOffSet;
     const double AH = dragRect.bottom - dragRect.top;
+    // The fractions place the window's frame; its content is 13 pixels (or the real title
+    // and menu bar) below the frame's top.
     const int64_t h = dragRect.left + static_cast<int64_t>(TruncToInt32(left * AW));
-    const int64_t v = dragRect.top + static_cast<int64_t>(TruncToInt32(top * AH)) + 13;
-    int64_t w = TruncToInt32(width * AW);
-    int64_t ht = static_cast<int64_t>(TruncToInt32(height * AH)) - 13;
-    if (w < kMinPlotWidth) w = kMinPlotWidth;
-    if (ht < kMinPlotHeight) ht = kMinPlotHeight;
-    toolbox::MoveWindow(myWindow[plot], Saturate16(h), Saturate16(v), false);
-    toolbox::SizeWindow(myWindow[plot], Saturate16(w), Saturate16(ht), true);
+    const int64_t v = dragRect.top + static_cast<int64_t>(TruncToInt32(top * AH));
+    const int64_t w = TruncToInt32(width * AW);
+    const int64_t ht = TruncToInt32(height * AH);
+    PlaceFrame(myWindow[plot], Saturate32(h), Saturate32(v), Saturate32(w), Saturate32(ht));
     SetWindowData(plot);
+}
+
+toolbox::WindowRef PlotCommandWindow() {
+    toolbox::WindowRef front = toolbox::FrontWindow();
+    if (!front || front != controlWindow) return front;
+    for (toolbox::WindowRef w = toolbox::GetNextWindow(front); w; w = toolbox::GetNextWindow(w)) {
+        const long p = toolbox::GetWRefCon(w);
+        if (p >= 0 && p < numberOfPlots && pData[p].visible) return w;
+    }
+    return front;
 }
 
 void ShowPlot(int plot) {
