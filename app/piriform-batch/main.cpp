@@ -19,6 +19,7 @@
 #include "model/piriform.h"
 #include "numerics/random.h"
 #include "shell/app/startup.h"
+#include "shell/base/atomic_file.h"
 #include "shell/base/console.h"
 #include "shell/plot/plot_record.h"
 #include "shell/run/hooks.h"
@@ -34,28 +35,6 @@ namespace {
 [[noreturn]] void Fail(const std::string& message) {
     std::fprintf(stderr, "piriform-batch: %s\nTry 'piriform-batch --help'.\n", message.c_str());
     std::exit(2);
-}
-
-// Writes the whole file through a scratch file in its folder, renamed over the target
-// only when every write, the flush and the close succeeded: the old file stays intact
-// on failure.
-bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::string* error) {
-    const std::string scratch = path + ".part";
-    FILE* f = std::fopen(scratch.c_str(), "wb");
-    if (!f) {
-        *error = std::strerror(errno);
-        return false;
-    }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    const bool flushed = std::fflush(f) == 0;
-    const int err = errno;
-    if (std::fclose(f) != 0 || !written || !flushed ||
-        std::rename(scratch.c_str(), path.c_str()) != 0) {
-        *error = std::strerror(err ? err : errno);
-        std::remove(scratch.c_str());
-        return false;
-    }
-    return true;
 }
 
 // ---- the run ----
@@ -196,16 +175,14 @@ int main(int argc, char** argv) {
             }
         }
     }
-    if (wantTsv && !tsvToStdout && !WriteFileAtomic(options.tsv, tsvText, &error)) {
-        std::fprintf(stderr, "piriform-batch: cannot write '%s': %s\n", options.tsv.c_str(),
-                     error.c_str());
+    if (wantTsv && !tsvToStdout && !shell::WriteFileAtomic(options.tsv, tsvText, &error)) {
+        std::fprintf(stderr, "piriform-batch: --tsv: %s\n", error.c_str());
         status = 1;
     }
     if (options.haveRecord) {
         std::string image;
         if (recordError.empty()) batch::RecordImage(&image, &recordError);
-        if (recordError.empty() && !WriteFileAtomic(options.record, image, &recordError))
-            recordError = "cannot write '" + options.record + "': " + recordError;
+        if (recordError.empty()) shell::WriteFileAtomic(options.record, image, &recordError);
         if (!recordError.empty()) {
             std::fprintf(stderr, "piriform-batch: --record: %s\n", recordError.c_str());
             status = 1;

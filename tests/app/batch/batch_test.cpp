@@ -211,11 +211,25 @@ TEST(Batch, TsvOnStandardOutputMovesTheConsoleToStandardError) {
     EXPECT_EQ(std::filesystem::exists(dir + "/-"), false);
 }
 
-TEST(Batch, AWriteErrorOnStandardOutputEndsWithStatus1AndAMessage) {
+TEST(Batch, AWriteErrorEndsWithStatus1AndAMessage) {
     const std::string dir = TestFolder();
-    const Result r = RunBatch(dir, "--seed 1 --duration 0.02", ">/dev/full");
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("cannot write standard output"), std::string::npos) << r.err;
+    struct Case {
+        const char* args;
+        const char* redirect;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"", ">/dev/full", "cannot write standard output"},
+        {"--tsv -", ">/dev/full", "cannot write standard output"},
+        {"--tsv /dev/full", "", "--tsv: Can't write '/dev/full'"},
+        {"--record /dev/full", "", "--record: Can't write '/dev/full'"},
+    };
+    for (const Case& c : cases) {
+        const Result r =
+            RunBatch(dir, std::string("--seed 1 --duration 0.02 ") + c.args, c.redirect);
+        EXPECT_EQ(r.status, 1) << c.args;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << ": " << r.err;
+    }
 }
 
 TEST(Batch, OptionsActLikeTheUserSettingsAndOnceEndsAfterOneTrial) {
