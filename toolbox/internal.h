@@ -16,6 +16,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "toolbox/controls.h"
@@ -179,5 +180,7 @@ bool DialogKey(struct Dialog* d, QKeyEvent* k);
 void DialogCloseRequested(struct Dialog* d);
 // Resource file (resources.cpp): the object for a type and id, or nullptr.
 const QJsonObject* FindResource(const char* type, int id);
+// An image as a PNG file's bytes (draw.cpp); false when it cannot be encoded.
+bool EncodePNG(const QImage& image, std::string* bytes);
 
 }  // namespace toolbox
