@@ -289,7 +289,7 @@ int main(int argc, char** argv) {
     if (!slurm) CheckWorker(Worker());
     if (!sweep::MakeDirs(dir + "/tasks", &error) ||
         (!std::filesystem::exists(manifest) &&
-         !sweep::WriteFileAtomic(manifest, sweep::ManifestText(s), &error))) {
+         !shell::WriteFileAtomic(manifest, sweep::ManifestText(s), &error))) {
         Say(error);
         return 1;
     }

@@ -75,7 +75,7 @@ bool Gather(const Sweep& sweep, const std::string& dir, GatherReport* report, st
         for (const Axis& a : sweep.grid.axes) out += "\t" + a.name;
         out += "\n";
     }
-    return WriteFileAtomic(ResultsPath(dir), out, error);
+    return shell::WriteFileAtomic(ResultsPath(dir), out, error);
 }
 
 std::string DescribeIds(const std::vector<uint64_t>& ids) {

@@ -219,7 +219,7 @@ class Pool {
         std::string text = "task " + std::to_string(id) + " failed (" + status + ")";
         std::string error;
         MakeDirs(dir_ + "/failures", &error);
-        WriteFileAtomic(FailureFile(dir_, id), text + "\n" + stderrText, &error);
+        shell::WriteFileAtomic(FailureFile(dir_, id), text + "\n" + stderrText, &error);
         if (!stderrText.empty()) {
             text += "; its standard error:\n";
             size_t start = 0;

@@ -178,7 +178,8 @@ int RunSlurm(const Sweep& sweep, const std::string& dir, const std::string& self
     }
     const std::string script = dir + "/sweep.sbatch";
     if (!MakeDirs(dir + "/slurm", &error) ||
-        !WriteFileAtomic(script, SbatchScript(dir, self, options, count, elements), &error)) {
+        !shell::WriteFileAtomic(script, SbatchScript(dir, self, options, count, elements),
+                                &error)) {
         std::fprintf(log, "piriform-sweep: %s\n", error.c_str());
         return 1;
     }

@@ -149,8 +149,10 @@ bool TaskDone(const std::string& dir, uint64_t id) {
 std::vector<std::string> BatchArguments(const Sweep& sweep, const Task& task,
                                         const std::string& outDir) {
     const TaskOptions& o = sweep.options;
-    std::vector<std::string> args = {"--seed", std::to_string(task.seed), "--trials",
-                                     std::to_string(o.trials)};
+    // One step thread per task: the pool already keeps every core busy.
+    std::vector<std::string> args = {"--seed",    std::to_string(task.seed),
+                                     "--trials",  std::to_string(o.trials),
+                                     "--threads", "1"};
     for (size_t i = 0; i < sweep.grid.axes.size(); ++i) {
         args.push_back("--param");
         args.push_back(sweep.grid.axes[i].name + "=" + FormatNumber(task.values[i]));

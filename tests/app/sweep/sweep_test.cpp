@@ -188,7 +188,7 @@ TEST(Sweep, ResultsHoldTheRowsOfEachTaskRunAloneInTaskOrder) {
             const std::string tsv = dir + "/alone.tsv";
             const Process p =
                 Start({kBatch, "--seed", seed, "--trials", "2", "--param", std::string("gM2P=") + g,
-                       "--button", "2=on", "--duration", "0.2", "--tsv", tsv},
+                       "--button", "2=on", "--duration", "0.2", "--threads", "1", "--tsv", tsv},
                       dir + "/batch-err");
             ASSERT_EQ(Wait(p).status, 0);
             const auto alone = Table(tsv);
