@@ -25,13 +25,13 @@ enum : uint16_t {
     osEvt = 15,
     kHighLevelEvent = 23,  // message: kQuitMessage for the quit request
     // Our own kinds for what the window manager and Qt menus do on Linux.
-    kMenuChoiceEvent = 24,    // message: (menu << 16) | item, from a menu or a key equivalent
-    kWindowCloseEvent = 25,   // window: the window manager's close button was used
-    kWindowResizeEvent = 26,  // window: resized by the window manager (content already resized)
-    kWindowZoomEvent = 27,    // window: maximise/restore asked by the window manager
-    kContextMenuEvent = 28,   // window, where: right click (the shell pops up a menu)
-    kWheelEvent = 29,         // window, where: message = wheel delta in 1/8 degree (signed)
-    kMiddleButtonEvent = 30,  // window, where: the middle button was pressed on the content
+    kMenuChoiceEvent = 24,      // message: (menu << 16) | item, from a menu or a key equivalent
+    kWindowCloseEvent = 25,     // window: the window manager's close button was used
+    kWindowResizeEvent = 26,    // window: resized by the window manager (content already resized)
+    kWindowZoomEvent = 27,      // window: maximise/restore asked by the window manager
+    kContextMenuEvent = 28,     // window, where: right click (the shell pops up a menu)
+    kWheelEvent = 29,           // window, where: message = wheel delta in 1/8 degree (signed)
+    kMiddleButtonEvent = 30,    // window, where: the middle button was pressed on the content
     kWindowCollapseEvent = 31,  // window: minimised (message 1) or restored (0) by the WM
 };
 

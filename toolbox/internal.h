@@ -40,8 +40,8 @@ struct Window {
     QMenuBar* menuBar = nullptr;   // windows that carry the menus in a bar above the content
     bool compactBar = false;       // the bar holds one menu of menus (the full bar does not fit)
     QToolButton* menuButton = nullptr;  // or a menu button over the content's top-right corner
-    QImage image;                  // the port: content pixels at the device pixel ratio
-    int width = 0, height = 0;     // content size in logical pixels (what the shell sees)
+    QImage image;                       // the port: content pixels at the device pixel ratio
+    int width = 0, height = 0;          // content size in logical pixels (what the shell sees)
     long refCon = 0;
     bool goAway = true;
     bool growable = true;
@@ -50,14 +50,16 @@ struct Window {
     bool updatePending = false;  // an updateEvt for this window is queued
     bool resizePending = false;  // the image must follow the view once the context closes
     bool zoomed = false;
-    QRect userRect;       // content geometry before zooming
+    QRect userRect;  // content geometry before zooming
     // The frame rectangle the shell asked for (PlaceWindowFrame), kept until the window
     // manager has framed the window, so the content can follow its real extents.
     bool framePlaced = false;
     QRect placedFrame;
     int placedMinTop = 0;
+    bool followPending = false;  // a look at the frame is scheduled
+    int followTries = 0;
     bool collapsed = false;  // minimised by the window manager
-    QSize requestedSize;  // the last size we set ourselves (to tell WM resizes apart)
+    QSize requestedSize;     // the last size we set ourselves (to tell WM resizes apart)
     struct DrawContext* openContext = nullptr;  // the context opened with QDBeginCGContext
     std::vector<struct Control*> controls;
     struct Dialog* dialog = nullptr;  // set when the window belongs to a dialog

@@ -179,8 +179,9 @@ QToolButton* MakeMenuButton(QWidget* parent) {
     b->setFocusPolicy(Qt::NoFocus);
     b->setToolTip(QStringLiteral("Menus"));
     b->setPopupMode(QToolButton::InstantPopup);
-    b->setStyleSheet(QStringLiteral("QToolButton { padding: 0px; border: none; }"
-                                    "QToolButton::menu-indicator { image: none; width: 0px; }"));
+    b->setStyleSheet(
+        QStringLiteral("QToolButton { padding: 0px; border: none; }"
+                       "QToolButton::menu-indicator { image: none; width: 0px; }"));
     b->setFixedSize(18, 16);
     return b;
 }

@@ -525,7 +525,19 @@ void PlaceContent(Window* w, const QRect& c) {
 
 void FollowFrame(Window* w) {
     FrameExtents wm;
-    if (!MeasureWmExtents(w, &wm)) return;
+    if (!MeasureWmExtents(w, &wm)) {
+        // Not framed yet (the window manager frames a window some time after it is
+        // mapped, and Qt reports no event for it): look again shortly, for a few seconds.
+        if (w->framePlaced && w->frame->isVisible() && !w->followPending && w->followTries < 60) {
+            w->followPending = true;
+            ++w->followTries;
+            QTimer::singleShot(50, w->frame, [w] {
+                w->followPending = false;
+                FollowFrame(w);
+            });
+        }
+        return;
+    }
     LastWmExtents() = wm;
     if (!w->framePlaced) return;
     w->framePlaced = false;  // once: from now on the extents are the window's own
@@ -559,12 +571,14 @@ void GetWindowFrameExtents(WindowRef w, FrameExtents* extents) {
 
 void PlaceWindowFrame(WindowRef w, const Rect& frame, int16_t minTop) {
     if (!IsOurWindow(w)) return;
-    w->placedFrame = QRect(QPoint(frame.left, frame.top), QPoint(frame.right - 1, frame.bottom - 1));
+    w->placedFrame =
+        QRect(QPoint(frame.left, frame.top), QPoint(frame.right - 1, frame.bottom - 1));
     w->placedMinTop = minTop;
     FrameExtents e;
     GetWindowFrameExtents(w, &e);
     FrameExtents measured;
     w->framePlaced = !MeasureWmExtents(w, &measured);  // follow until framed
+    w->followTries = 0;
     PlaceContent(w, ContentForFrame(w, e));
 }
 

@@ -196,10 +196,9 @@ void DoPlotContextMenu(int plot, toolbox::Point global) {
         void (*step)(int plot);
     };
     static const Adjust adjusts[] = {
-        {"Move Up", MoveUp},           {"Move Down", MoveDown},
-        {"Move Left", MoveLeft},       {"Move Right", MoveRight},
-        {"Halve y Range", yExpand},    {"Double y Range", yContract},
-        {"Halve x Range", xExpand},    {"Double x Range", xContract},
+        {"Move Up", MoveUp},        {"Move Down", MoveDown},       {"Move Left", MoveLeft},
+        {"Move Right", MoveRight},  {"Halve y Range", yExpand},    {"Double y Range", yContract},
+        {"Halve x Range", xExpand}, {"Double x Range", xContract},
     };
     static toolbox::MenuRef popup = nullptr;
     if (!popup) {
@@ -229,8 +228,7 @@ void DoPlotContextMenu(int plot, toolbox::Point global) {
             adjusts[item - 1].step(plot);
         return;
     }
-    if (item < 1 || item > static_cast<int>(std::size(entries)) || item == kQuickAdjustItem)
-        return;
+    if (item < 1 || item > static_cast<int>(std::size(entries)) || item == kQuickAdjustItem) return;
     const Entry& e = entries[item - 1];
     DoMenu((static_cast<long>(e.menu) << 16) | e.item);
 }
