@@ -726,6 +726,24 @@ void GetFontInfo(FontInfo* info) {
     info->leading = int16_t(std::lround(fm.leading()));
 }
 
+double TextWidthAtSize(const char* text, int length, double size) {
+    if (!qApp || length <= 0) return length > 0 ? 0.6 * size * length : 0;
+    return QFontMetricsF(ToolboxFont(size)).horizontalAdvance(QString::fromLatin1(text, length));
+}
+
+void GetFontInfoAtSize(double size, FontInfo* info) {
+    if (!qApp) {
+        *info = FontInfo{int16_t(std::ceil(size * 0.8)), int16_t(std::ceil(size * 0.2)),
+                         int16_t(std::ceil(size)), 0};
+        return;
+    }
+    QFontMetricsF fm(ToolboxFont(size));
+    info->ascent = int16_t(std::ceil(fm.ascent()));
+    info->descent = int16_t(std::ceil(fm.descent()));
+    info->widMax = int16_t(std::ceil(fm.maxWidth()));
+    info->leading = int16_t(std::lround(fm.leading()));
+}
+
 void MoveTo(int16_t h, int16_t v) {
     if (Window* w = CurrentPort()) w->pen = QPoint(h, v);
 }

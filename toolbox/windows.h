@@ -128,6 +128,10 @@ struct FontInfo {
     int16_t leading = 0;
 };
 void GetFontInfo(FontInfo* info);
+// The same measures for "Helvetica" at size pixels without a port (layout before drawing):
+// the width of length bytes of Latin-1 text, and the font's ascent and descent.
+double TextWidthAtSize(const char* text, int length, double size);
+void GetFontInfoAtSize(double size, FontInfo* info);
 void MoveTo(int16_t h, int16_t v);
 void DrawString(const unsigned char* text);
 void EraseRect(const Rect& r);  // fills with white
