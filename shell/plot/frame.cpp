@@ -247,11 +247,11 @@ struct LabelLine {
     int start = 0, length = 0;  // bytes of the counted string's text
 };
 
-// Breaks a label at spaces into lines no wider than width (a word longer than that gets
-// a line of its own); returns the number of lines, at most maxLines (the last one then
-// takes the rest).
-int WrapLabel(const PlotRecord& pd, const unsigned char* label, int width, LabelLine* lines,
-              int maxLines) {
+// Breaks a label at spaces into lines no wider than firstWidth for the first line and
+// width for the others (a word longer than that gets a line of its own); returns the
+// number of lines, at most maxLines (the last one then takes the rest).
+int WrapLabel(const PlotRecord& pd, const unsigned char* label, int firstWidth, int width,
+              LabelLine* lines, int maxLines) {
     const char* text = reinterpret_cast<const char*>(label + 1);
     const int n = label[0];
     auto wordEnd = [&](int i) {
@@ -274,7 +274,8 @@ int WrapLabel(const PlotRecord& pd, const unsigned char* label, int width, Label
                 const int next = skipSpaces(end);
                 if (next >= n) break;
                 const int nextEnd = wordEnd(next);
-                if (MeasuredWidth(pd, text + pos, nextEnd - pos) > width) break;
+                if (MeasuredWidth(pd, text + pos, nextEnd - pos) > (count ? width : firstWidth))
+                    break;
                 end = nextEnd;
             }
         }
@@ -284,12 +285,19 @@ int WrapLabel(const PlotRecord& pd, const unsigned char* label, int width, Label
     return count;
 }
 
-// The width the y label's lines may take: from the y axis to the window's right edge
-// (less the menu button's corner), or from the left edge to the axis.
-int YLabelWidth(const PlotRecord& pd, Sides sides) {
+// The y label's first line starts at the y axis and runs to the window's right edge (less
+// the menu button's corner), or ends at the axis; the lines after it use the window's
+// width, from edge to edge.
+int YLabelFirstWidth(const PlotRecord& pd, Sides sides) {
     const int W = pd.plotRect.right;
     const int room = sides.yAxisRight ? pd.originH - kEdgeRoom : W - kCornerRoom - pd.originH;
     return std::max(room, 30);
+}
+int YLabelWidth(const PlotRecord& pd) { return std::max(pd.plotRect.right - 2 * kEdgeRoom, 30); }
+
+int WrapYLabel(const PlotRecord& pd, Sides sides, LabelLine* lines) {
+    return WrapLabel(pd, pd.yLabel, YLabelFirstWidth(pd, sides), YLabelWidth(pd), lines,
+                     kMaxLabelLines);
 }
 
 bool XLabelOnItsOwnLine(const PlotRecord& pd) {
@@ -335,7 +343,7 @@ PlotMargins FrameMargins(const PlotRecord& pd) {
 
     // The y label's lines, at the window's edge away from the x axis.
     LabelLine lines[kMaxLabelLines];
-    const int count = WrapLabel(pd, pd.yLabel, YLabelWidth(pd, sides), lines, kMaxLabelLines);
+    const int count = WrapYLabel(pd, sides, lines);
     const int labelRoom = count > 0 ? count * lineHeight + 1 : 0;
     if (sides.xAxisLow)
         m.top = std::max(m.top, labelRoom);
@@ -374,7 +382,10 @@ void StartPlot(int plot, ContextRef ctx) {
     toolbox::CGContextBeginPath(ctx);
 
     // Widened so that the sums below cannot overflow for an origin far off the window.
-    const int aH = Saturate16(pd.originH), aV = Saturate16(pd.originV);  // axes as drawn
+    // An axis outside the plot area (its origin value beyond the limits) would take its
+    // ticks, numbers and label out of the window: it is drawn at the area's edge instead.
+    const int aH = std::clamp<int>(Saturate16(pd.originH), mL, std::max(mL, W - mR));
+    const int aV = std::clamp<int>(Saturate16(pd.originV), mT, std::max(mT, H - mB));
     CGLine(plot, aH, mT, aH, H - mB, ctx);
     CGLine(plot, mL, aV, W - mR, aV, ctx);
 
@@ -419,7 +430,7 @@ void StartPlot(int plot, ContextRef ctx) {
     {
         // The y label at the edge away from the x axis, in lines that fit the window.
         LabelLine lines[kMaxLabelLines];
-        const int count = WrapLabel(pd, pd.yLabel, YLabelWidth(pd, sides), lines, kMaxLabelLines);
+        const int count = WrapYLabel(pd, sides, lines);
         const int lineHeight = ascent + descent;
         for (int i = 0; i < count; ++i) {
             const int yBase =
@@ -428,9 +439,9 @@ void StartPlot(int plot, ContextRef ctx) {
             line[0] = static_cast<unsigned char>(lines[i].length);
             std::memcpy(line + 1, pd.yLabel + 1 + lines[i].start, lines[i].length);
             if (yAxisRight)
-                CGRightChars(plot, aH, yBase, line, ctx);
+                CGRightChars(plot, i == 0 ? aH : W - kEdgeRoom, yBase, line, ctx);
             else
-                CGDrawChars(plot, aH, yBase, line, ctx);
+                CGDrawChars(plot, i == 0 ? aH : L + kEdgeRoom, yBase, line, ctx);
         }
         if (!XLabelOnItsOwnLine(pd)) {
             const int xBase = xAxisLow ? aV : aV + ascent;
