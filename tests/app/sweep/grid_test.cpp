@@ -127,7 +127,7 @@ TEST(SweepGrid, ValuesAreWrittenSoTheBatchRunnerReadsTheSameNumber) {
 TEST(SweepGrid, IdListsAreShortenedToRuns) {
     EXPECT_EQ(DescribeIds({}), "");
     EXPECT_EQ(DescribeIds({4}), "4");
-    EXPECT_EQ(DescribeIds({4, 5}), "4, 5");
+    EXPECT_EQ(DescribeIds({4, 5}), "4-5");
     EXPECT_EQ(DescribeIds({1, 4, 5, 6, 9}), "1, 4-6, 9");
     EXPECT_EQ(ArraySpec({0, 1, 2, 5, 7, 8}), "0-2,5,7-8");
     EXPECT_EQ(ArraySpec({3}), "3");
