@@ -22,8 +22,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A waiter spins this long before it sleeps: longer than the gap between two steps of a
-// headless run, far shorter than the drawing that may come between two steps of the GUI.
+// A waiter spins this long (a step's work on a thread, and the gap between two steps of a
+// headless run, are a few microseconds), then yields its core to any other thread that
+// wants it (on a busy machine the thread it waits for may be one) until kSpin has passed,
+// then sleeps: far sooner than the drawing that may come between two steps of the GUI ends.
+constexpr auto kBusySpin = std::chrono::microseconds(10);
 constexpr auto kSpin = std::chrono::microseconds(50);
 
 inline void Pause() {
@@ -52,13 +55,15 @@ namespace {
 template <class Ready>
 void Await(Signal& s, Ready ready) {
     if (ready(s.value.load(std::memory_order_acquire))) return;
-    const Clock::time_point until = Clock::now() + kSpin;
+    const Clock::time_point from = Clock::now();
     for (;;) {
         for (int i = 0; i < 64; ++i) {
             if (ready(s.value.load(std::memory_order_acquire))) return;
             Pause();
         }
-        if (Clock::now() > until) break;
+        const Clock::duration waited = Clock::now() - from;
+        if (waited > kSpin) break;
+        if (waited > kBusySpin) sched_yield();
     }
     s.sleepers.fetch_add(1, std::memory_order_seq_cst);
     for (;;) {

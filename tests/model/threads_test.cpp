@@ -72,7 +72,7 @@ class Threads : public testing::Test {
         std::memcpy(shell::button, savedButtons, sizeof savedButtons);
         shell::pData[0].visible = savedVisible;
         SetThreadCount(0);
-        SetParameterValues();
+        BeforeRun();  // the schedule sized for the default dt again
     }
 
     Outcome Run(int threads, double dt = 0.0001) {
