@@ -74,6 +74,19 @@ inline constexpr int kRowLimit = kRowSlots - 1;  // targets a row may count (199
 inline constexpr int kSlotRoom = 1000;           // mitral spikes one schedule slot holds
 inline constexpr int kHistBins = 21;             // spike counts 0 to 19, and 20 or more
 
+// The nine plots, by plot number (the shell's pData index; titles in plots.cpp).
+enum Plot : int {
+    kRaster = 0,         // "Piriform Raster": a dot per spike, cells up the y axis
+    kTraces = 1,         // "Membrane Potentials": four cells and the traced cell iPlot
+    kPyramidalMap = 2,   // "Pyramidal Cells": the sheet coloured by spike count
+    kFbinMap = 3,        // "FBINs": the same for the FBIN sheet
+    kGlomerulusMap = 4,  // "Glomeruli": coloured by latency
+    kMitralRaster = 5,   // "Mitral Cell Raster": the trial's mitral schedule
+    kBias = 6,           // "I bias": bias input of the pyramidal cells that fired
+    kSpikeCounts = 7,    // "Pyramidal Cell Spike Counts": the histogram
+    kRates = 8,          // "Total Rate and Input": population rates over time
+};
+
 // ---------------------------------------------------------------------------------------
 // [SECTION] Parameters (registry slot, name, default, unit; read by SetParameterValues)
 // ---------------------------------------------------------------------------------------
@@ -106,6 +119,10 @@ enum ParameterSlot {
     kPyrPlot,
     kParameterSlots
 };
+
+// The unit of a parameter slot for listings: "mV", "spikes", "spikes/s", "cell", "odor",
+// or "" for a dimensionless number or an undeclared slot.
+const char* ParameterUnit(int slot);
 
 extern double c;            // odor concentration (dimensionless)
 extern double dGExIn;       // mV per pyramidal spike, onto FBINs
@@ -187,6 +204,21 @@ struct TrialCounts {
 };
 extern TrialCounts trialCounts;
 extern double respondingFraction;  // last trial's fraction of responding pyramidal cells
+
+// ---------------------------------------------------------------------------------------
+// [SECTION] Recording tap (trial records of the batch runner)
+// ---------------------------------------------------------------------------------------
+// A recorder sees each step's events where they are known, at the trial time plotTime of
+// the step: the mitral spikes delivered (DeliverMitralInput, the slot's list in schedule
+// order), the cells that fired in increasing order (SpreadSpikes, on the main thread),
+// and the membrane potentials V after the step (RunOneStep). Null, the default, records
+// nothing; the step tests the pointer once per event kind.
+struct StepRecorder {
+    void (*mitralDelivered)(const int* mitralCells, int n, double t);
+    void (*fired)(const int* cells, int n, double t);
+    void (*afterStep)(const double* v);
+};
+extern const StepRecorder* recorder;
 
 // ---------------------------------------------------------------------------------------
 // [SECTION] Hooks and routines

@@ -341,6 +341,7 @@ void ThreadedStep() {
         }
     }
     spikeCount = merged;
+    if (recorder) recorder->fired(spikes, merged, shell::plotTime);
     SpreadAll(0, step);
     for (int w = 1; w < teamSize; ++w) parts[w].done.WaitFor(step);
 }
@@ -357,6 +358,8 @@ void UseTeam(int n) {
 bool guarding = false;  // the step is timed for the guard
 
 }  // namespace
+
+const StepRecorder* recorder = nullptr;
 
 void MakeMitralRows() {
     if (!mitralRow) mitralRow = numerics::SVector(kMitral * nM2P);
@@ -389,10 +392,12 @@ void RunOneStep() {
             rTotGlm += n;
             trialCounts.mitralDelivered += n;
             trialCounts.synapticEvents += static_cast<int64_t>(n) * nM2P;
+            if (recorder) recorder->mitralDelivered(mList + slotStart[iT], n, shell::plotTime);
         }
         ThreadedStep();
         if (iT >= 0) iT -= 1;
     }
+    if (recorder) recorder->afterStep(V);
     if (guarding) {
         const int64_t ns =
             std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count();
@@ -414,6 +419,7 @@ void DeliverMitralInput() {
         }
     }
     trialCounts.mitralDelivered += n;
+    if (recorder) recorder->mitralDelivered(list, n, shell::plotTime);
     trialCounts.synapticEvents += static_cast<int64_t>(n) * nM2P;
     iT -= 1;
 }
@@ -431,6 +437,7 @@ void SpreadSpikes(const int* cells, int fired) {
     const bool noRecurrent = shell::button[2];
     const bool noFFI = shell::button[3];
     const bool afterOnset = shell::plotTime > 0.1;
+    if (recorder) recorder->fired(cells, fired, shell::plotTime);
     for (int s = 0; s < fired; ++s) {
         const int i = cells[s];
         RecordSpike(i, afterOnset, noRecurrent, noFFI);

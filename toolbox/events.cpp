@@ -62,6 +62,9 @@ bool injected = false;
 InputState injectedInput;
 bool injectedModifiersSet = false;
 uint16_t injectedModifiers = 0;
+bool middleDown = false;
+bool middleInjected = false;
+bool injectedMiddleDown = false;
 std::vector<MouseSample> script;
 size_t scriptPos = 0;
 int scriptPollsLeft = 0;
@@ -70,6 +73,10 @@ int scriptPollsLeft = 0;
 InputState& RealInput() { return realInput; }
 
 InputState ReportedInput(bool advanceScript) {
+    // Qt drops the release over a window that a modal window blocks before any filter sees
+    // it (the button let go just after an alert closed): its own button state still follows.
+    if (!injected && realInput.down && qApp && !(QGuiApplication::mouseButtons() & Qt::LeftButton))
+        realInput.down = false;
     InputState s = injected ? injectedInput : realInput;
     if (injected && scriptPos < script.size()) {
         const MouseSample& m = script[scriptPos];
@@ -108,6 +115,13 @@ void InjectMouseScript(const MouseSample* samples, int count) {
     scriptPos = 0;
     scriptPollsLeft = script.empty() ? 0 : std::max(1, script[0].polls);
 }
+
+void InjectMiddleButton(bool down) {
+    middleInjected = true;
+    injectedMiddleDown = down;
+}
+
+void ClearInjectedMiddleButton() { middleInjected = false; }
 
 void ClearInjectedInput() {
     injected = false;
@@ -204,6 +218,18 @@ bool TakeDialogEvent(Window* dialogWindow, EventRecord* ev) {
     return false;
 }
 
+bool TakeWindowEvent(WindowRef w, uint32_t mask, EventRecord* ev) {
+    mask = Widen(mask);
+    for (auto it = queue.begin(); it != queue.end(); ++it) {
+        if (it->window != w || !(MaskOfKind(it->what) & mask)) continue;
+        *ev = *it;
+        queue.erase(it);
+        if (ev->what == updateEvt && IsOurWindow(w)) w->updatePending = false;
+        return true;
+    }
+    return false;
+}
+
 void ForgetEventsOf(Window* w) {
     for (auto it = queue.begin(); it != queue.end();)
         it = (it->window == w) ? queue.erase(it) : it + 1;
@@ -268,14 +294,15 @@ class EventFilter : public QObject {
 
   private:
     static bool Mouse(QObject* obj, QMouseEvent* m) {
+        bool press =
+            m->type() == QEvent::MouseButtonPress || m->type() == QEvent::MouseButtonDblClick;
+        if (m->button() == Qt::MiddleButton) middleDown = press;
         if (!obj->isWidgetType()) return false;
         Window* w = WindowOfObject(obj);
         if (!w) return false;
         QPoint g = m->globalPosition().toPoint();
         realInput.global = g;
         realInput.modifiers = ModifiersFromQt(m->modifiers());
-        bool press =
-            m->type() == QEvent::MouseButtonPress || m->type() == QEvent::MouseButtonDblClick;
         if (press && m->button() == Qt::LeftButton) realInput.down = unseenPress = true;
         if (m->type() == QEvent::MouseButtonRelease && m->button() == Qt::LeftButton)
             realInput.down = false;
@@ -289,6 +316,9 @@ class EventFilter : public QObject {
         ev.window = w;
         if (press && m->button() == Qt::RightButton) {
             ev.what = kContextMenuEvent;
+        } else if (press && m->button() == Qt::MiddleButton) {
+            ev.what = kMiddleButtonEvent;  // posted once, at the content view
+            ev.modifiers = realInput.modifiers;
         } else if (m->button() == Qt::LeftButton) {
             ev.what = press ? mouseDown : mouseUp;
         } else {
@@ -391,6 +421,11 @@ void IdleBriefly() {
     wakeTimer->start(10);
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     wakeTimer->stop();
+}
+
+bool MiddleButton() {
+    ProcessPendingEvents();
+    return middleInjected ? injectedMiddleDown : middleDown;
 }
 
 bool Button() {

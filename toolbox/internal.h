@@ -16,6 +16,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "toolbox/controls.h"
@@ -100,6 +101,8 @@ bool IsOurWindow(const Window* w);
 Window* WindowOfObject(QObject* obj);
 // Global rectangle of the content.
 QRect ContentGlobalRect(const Window* w);
+// The visible Qt modal window (dialog, sheet, alert) that blocks input to w, or nullptr.
+QWidget* ModalBlocking(const Window* w);
 // Moves w to the front of the list.
 void BringToFrontOfList(Window* w);
 // Posts an update event for w unless one is already queued.
@@ -179,5 +182,7 @@ bool DialogKey(struct Dialog* d, QKeyEvent* k);
 void DialogCloseRequested(struct Dialog* d);
 // Resource file (resources.cpp): the object for a type and id, or nullptr.
 const QJsonObject* FindResource(const char* type, int id);
+// An image as a PNG file's bytes (draw.cpp); false when it cannot be encoded.
+bool EncodePNG(const QImage& image, std::string* bytes);
 
 }  // namespace toolbox

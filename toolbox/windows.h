@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "toolbox/types.h"
 
@@ -33,13 +34,20 @@ WindowRef GetNewCWindow(int16_t id, WindowRef behind = nullptr);
 // Makes a plain window with the given global content bounds (alert window and tests).
 WindowRef NewWindow(const Rect& bounds, const unsigned char* title, bool visible, bool goAwayFlag,
                     long refCon);
-// Destroys a window made by NewWindow or GetNewCWindow.
+// Makes the alert window: content bounds as given, framed as an alert (titled with the
+// program's name, no minimise, maximise or close button, not resizable), modal above every
+// other window (dialogs and sheets included, so its presses are never blocked), shown in
+// front with the keyboard.
+WindowRef NewAlertWindow(const Rect& bounds);
+// Destroys a window made by NewWindow, NewAlertWindow or GetNewCWindow. After an alert the
+// keyboard goes back to the modal dialog it covered.
 void DisposeWindow(WindowRef w);
 
 void ShowWindow(WindowRef w);
 void HideWindow(WindowRef w);
 bool IsWindowVisible(WindowRef w);
-// Shows the window (if hidden) and brings it to the front, activating it.
+// Shows the window (if hidden) and brings it to the front, activating it. While a modal
+// dialog or sheet blocks the window, the dialog is raised and keeps the keyboard instead.
 void SelectWindow(WindowRef w);
 // The frontmost visible window of ours, or nullptr.
 WindowRef FrontWindow();
@@ -120,8 +128,13 @@ void InitCursor();
 // the screen.
 void GetAvailableWindowPositioningBounds(Rect* bounds);
 
+// The whole backing image of a window as a PNG file's bytes, into *bytes; false for a
+// window that is not ours or an image that cannot be encoded. The program writes them
+// with shell::WriteFileAtomic.
+bool PortImagePNG(WindowRef w, std::string* bytes);
+
 // Test support: the pixel colour at a local content point of a window's backing image,
-// as 0xAARRGGBB, and the whole backing image written as a PNG file.
+// as 0xAARRGGBB, and the whole backing image written as a PNG file for looking at.
 uint32_t GetPortPixel(WindowRef w, int16_t h, int16_t v);
 bool SavePortImage(WindowRef w, const char* pngPath);
 

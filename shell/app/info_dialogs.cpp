@@ -2,6 +2,7 @@
 #include "shell/app/info_dialogs.h"
 
 #include "shell/base/dialog_toolkit.h"
+#include "shell/base/resource_numbers.h"
 #include "toolbox/dialogs.h"
 #include "toolbox/events.h"
 
@@ -20,16 +21,16 @@ void RunPage(int16_t id) {
 
 // The topics' item 2 is a topic button, not Cancel: Escape must close, not open a page.
 toolbox::DialogRef PutUpTopics() {
-    toolbox::DialogRef topics = PutUpDialog(128);
+    toolbox::DialogRef topics = PutUpDialog(kTopicsDialog);
     toolbox::SetDialogCancelItem(topics, 1);
     return topics;
 }
 
 }  // namespace
 
-void DoInformationDialog() { RunPage(129); }
+void DoInformationDialog() { RunPage(kInformationDialog); }
 
-void DoNotesDialog() { RunPage(250); }
+void DoNotesDialog() { RunPage(kNotesDialog); }
 
 void DoTopicsDialog() {
     toolbox::DialogRef topics = PutUpTopics();

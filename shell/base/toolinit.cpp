@@ -1,7 +1,7 @@
 #include "shell/base/toolinit.h"
 
 #include "alerts/alerts.h"
-#include "shell/app/event_loop.h"
+#include "shell/base/resource_numbers.h"
 #include "shell/base/screen.h"
 #include "toolbox/app.h"
 #include "toolbox/resources.h"
@@ -28,10 +28,7 @@ void ToolInit() {
     dragRect = DragRectFromAvailable(available);
     toolbox::InitCursor();
     // The resource test: without the menus the resource file is missing or unreadable.
-    if (!toolbox::HasResource("MENU", 129)) CantOpen();
-    // The Quit command and the window system's quit both come here; installing a
-    // handler cannot fail on this platform, so "Can't Open Error Handler" is never raised.
-    toolbox::SetQuitHandler(quitAppEventHandler);
+    if (!toolbox::HasResource("MENU", kFileMenu)) CantOpen();
 }
 
 void SetColors() {

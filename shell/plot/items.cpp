@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "alerts/alerts.h"
-#include "shell/controls/console.h"
+#include "shell/base/console.h"
 #include "shell/plot/drawing.h"
 #include "shell/plot/plot_record.h"
 #include "toolbox/draw.h"
@@ -178,14 +178,19 @@ void ClosePlots() {
             toolbox::QDEndCGContext(myPort[p], &windowCtx[p]);
             windowCtx[p] = nullptr;
         }
-        for (int t = 0; t < pd.numberOfTables; ++t) {
-            if (pd.tableTotal[t] > pd.tableCapacity[t]) {
-                WriteText("OVERFLOW");
-                WriteLine("window", p);
-                WriteLine("table", t);
-                WriteLine("size", pd.tableTotal[t]);
-                pd.tableTotal[t] = pd.tableCapacity[t];
-            }
+        ReportOverflow(p);
+    }
+}
+
+void ReportOverflow(int plot) {
+    PlotRecord& pd = pData[plot];
+    for (int t = 0; t < pd.numberOfTables; ++t) {
+        if (pd.tableTotal[t] > pd.tableCapacity[t]) {
+            WriteText("OVERFLOW");
+            WriteLine("window", plot);
+            WriteLine("table", t);
+            WriteLine("size", pd.tableTotal[t]);
+            pd.tableTotal[t] = pd.tableCapacity[t];
         }
     }
 }

@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "alerts/alerts.h"
-#include "shell/app/menus.h"
+#include "shell/base/console.h"
+#include "shell/base/resource_numbers.h"
 #include "shell/base/screen.h"
-#include "shell/controls/console.h"
 #include "shell/plot/drawing.h"
 #include "shell/plot/plot_record.h"
 #include "shell/run/hooks.h"
@@ -21,10 +21,7 @@ bool tightFlag = false;
 
 namespace {
 
-constexpr int kTopGap = 13;    // the first content top lies this far below dragRect.top
-constexpr int kMinWidth = 75;  // no plot window gets smaller than this
-constexpr int kMinHeight = 50;
-constexpr int kPlotListFirst = 14;  // Window menu item of plot 0
+constexpr int kTopGap = 13;  // the first content top lies this far below dragRect.top
 
 bool IsPlotNumber(long refCon) { return refCon >= 0 && refCon < numberOfPlots; }
 
@@ -132,12 +129,12 @@ void TrueRatio(int plot) {
     const bool fits = std::isfinite(hnWanted) && below.v + hnWanted < dragRect.bottom;
     int width, height;
     if (fits) {
-        width = std::max(Wn, kMinWidth);
-        height = std::max(static_cast<int>(hnWanted), kMinHeight);
+        width = std::max(Wn, int{kMinPlotWidth});
+        height = std::max(static_cast<int>(hnWanted), int{kMinPlotHeight});
     } else {
-        const double wWanted = r > 0 ? (H - 15) / r + 76 : kMinWidth;
-        width = std::max(static_cast<int>(std::min(wWanted, 32767.0)), kMinWidth);
-        height = std::max(H, kMinHeight);
+        const double wWanted = r > 0 ? (H - 15) / r + 76 : int{kMinPlotWidth};
+        width = std::max(static_cast<int>(std::min(wWanted, 32767.0)), int{kMinPlotWidth});
+        height = std::max(H, int{kMinPlotHeight});
     }
     toolbox::SizeWindow(myWindow[plot], static_cast<int16_t>(width), static_cast<int16_t>(height),
                         true);
@@ -160,7 +157,7 @@ void AlignWindows() {
         R = std::max<int>(R, o.h + pData[p].plotRect.right);
     }
     if (any) {
-        const int width = std::max(R - L, kMinWidth);
+        const int width = std::max(R - L, int{kMinPlotWidth});
         for (int p = 0; p < numberOfPlots; ++p) {
             if (!pData[p].visible || !pData[p].timeAxis) continue;
             toolbox::Point o = toolbox::GetWindowContentOrigin(myWindow[p]);
@@ -195,46 +192,39 @@ void MyZoomWindow(toolbox::WindowRef window, toolbox::Point, int) {
 
 void DoWindowMenu(int item) {
     switch (item) {
-    case 1:
+    case kWindowArrange:
         Model().ArrangeWindows();
         for (int p = 0; p < numberOfPlots; ++p)
             if (pData[p].visible) ReDrawWindow(p);
         break;
-    case 2: AlignWindows(); break;
-    case 3: WindowInformation(); break;
-    case 5: TileWindows(tightFlag); break;
-    case 6: StackWindows(tightFlag); break;
-    case 7:
+    case kWindowAlign: AlignWindows(); break;
+    case kWindowInformation: WindowInformation(); break;
+    case kWindowTile: TileWindows(tightFlag); break;
+    case kWindowStack: StackWindows(tightFlag); break;
+    case kWindowTight:
         tightFlag = !tightFlag;
-        if (myMenus[6]) toolbox::CheckMenuItem(myMenus[6], 7, tightFlag);
+        if (myMenus[kWindowMenuIndex])
+            toolbox::CheckMenuItem(myMenus[kWindowMenuIndex], kWindowTight, tightFlag);
         break;
-    case 9: {
+    case kWindowTrueRatio: {
         int p = FrontPlotOrWarn();
         if (p >= 0 && pData[p].visible) TrueRatio(p);
         break;
     }
-    case 11:
-        for (int p = 0; p < numberOfPlots; ++p) {
-            pData[p].visible = true;
-            if (myMenus[6]) toolbox::DisableMenuItem(myMenus[6], kPlotListFirst + p);
-            toolbox::ShowWindow(myWindow[p]);
-        }
+    case kWindowShowAll:
+        for (int p = 0; p < numberOfPlots; ++p) ShowPlot(p);
         TileWindows(tightFlag);
         break;
-    case 12:
+    case kWindowClearAll:
         for (int p = 0; p < numberOfPlots; ++p) {
-            if (!pData[p].visible) continue;
-            for (int t = 0; t < pData[p].numberOfTables; ++t) pData[p].tableTotal[t] = 0;
-            ReDrawWindow(p);
+            if (pData[p].visible) ClearPlot(p);
         }
         break;
     default:
         if (item >= kPlotListFirst) {
             int p = item - kPlotListFirst;
-            CheckPlotNumber(p);
-            if (myMenus[6]) toolbox::DisableMenuItem(myMenus[6], item);
+            ShowPlot(p);  // checks the plot number
             toolbox::SelectWindow(myWindow[p]);
-            pData[p].visible = true;
             ReDrawWindow(p);
         }
         break;  // items 4, 8, 10 and 13 do nothing

@@ -11,8 +11,8 @@
 
 #include "model/piriform.h"
 #include "numerics/random.h"
+#include "shell/base/console.h"
 #include "shell/base/pstring.h"
-#include "shell/controls/console.h"
 #include "shell/plot/plot_record.h"
 #include "shell/run/registries.h"
 #include "shell/run/run.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "model/piriform.h"
-#include "shell/controls/console.h"
+#include "shell/base/console.h"
 #include "shell/plot/plot_record.h"
 #include "shell/run/registries.h"
 #include "shell/run/run.h"

@@ -1,0 +1,96 @@
+#include "shell/base/console.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "shell/base/pstring.h"
+#include "shell/base/screen.h"
+
+namespace shell {
+
+int32_t jWrite = 460;
+
+namespace {
+
+constexpr int32_t kFirstLine = 460;
+constexpr int32_t kLineStep = 18;
+
+struct Listener {
+    ConsoleListener fn;
+    void* user;
+};
+
+std::vector<Listener>& Listeners() {
+    static std::vector<Listener> listeners;
+    return listeners;
+}
+
+std::vector<ConsoleLine>& Log() {
+    static std::vector<ConsoleLine> log;
+    return log;
+}
+
+ConsoleDrawer drawer;
+
+int32_t Limit() { return dragRect.bottom - dragRect.top; }
+
+void Emit(const ConsoleLine& line) {
+    Log().push_back(line);
+    for (const Listener& l : Listeners()) l.fn(line, l.user);
+}
+
+}  // namespace
+
+std::string ConsoleLine::Format() const {
+    if (!isValue) return label;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.4G", value);
+    return label + " = " + buf;
+}
+
+void WriteText(const char* text) {
+    Str255 p;
+    TextCopy(text, p);
+    if (jWrite > Limit()) EraseControlText();
+    if (drawer.drawText) drawer.drawText(jWrite, p);
+    jWrite += kLineStep;
+    Emit({false, PToString(p), 0});
+}
+
+void WriteLine(const char* label, double value) {
+    Str255 p;
+    TextCopy(label, p);
+    if (jWrite > Limit()) EraseControlText();
+    if (drawer.drawLine) drawer.drawLine(jWrite, p, value);
+    jWrite += kLineStep;
+    Emit({true, PToString(p), value});
+}
+
+void WriteBlankLine() { jWrite += kLineStep; }
+
+void CheckTextSpace(int lines) {
+    if (jWrite + kLineStep * lines > Limit()) EraseControlText();
+}
+
+void EraseControlText() {
+    if (drawer.erase) drawer.erase();
+    jWrite = kFirstLine;
+}
+
+void AddConsoleListener(ConsoleListener listener, void* user) {
+    Listeners().push_back({listener, user});
+}
+
+void RemoveConsoleListener(ConsoleListener listener, void* user) {
+    auto& ls = Listeners();
+    ls.erase(std::remove_if(ls.begin(), ls.end(),
+                            [&](const Listener& l) { return l.fn == listener && l.user == user; }),
+             ls.end());
+}
+
+const std::vector<ConsoleLine>& ConsoleLog() { return Log(); }
+void ClearConsoleLog() { Log().clear(); }
+
+void SetConsoleDrawer(const ConsoleDrawer& d) { drawer = d; }
+
+}  // namespace shell

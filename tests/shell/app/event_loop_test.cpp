@@ -1,0 +1,186 @@
+// The event loop and the menu commands: clicks by window and part, the first click on a
+// window behind, closing and showing plots again, the front-plot test's warnings.
+#include <gtest/gtest.h>
+
+#include "alerts/alerts.h"
+#include "shell/app/event_loop.h"
+#include "shell/app/menus.h"
+#include "shell/base/console.h"
+#include "shell/controls/controls.h"
+#include "shell/plot/plot_record.h"
+#include "shell/run/run.h"
+#include "tests/shell/app/fixture.h"
+#include "toolbox/events.h"
+#include "toolbox/menus.h"
+#include "toolbox/windows.h"
+
+namespace {
+
+using namespace shell;
+using app_test::PlotPoint;
+
+constexpr long Choice(int menu, int item) { return (static_cast<long>(menu) << 16) | item; }
+
+class EventLoop : public testing::Test {
+  protected:
+    void SetUp() override { app_test::StartShell(); }
+    void TearDown() override { toolbox::ClearInjectedInput(); }
+
+    // Delivers everything queued to the event loop, as MainEvent would one by one.
+    void Drain() {
+        toolbox::EventRecord e;
+        while (toolbox::GetNextEvent(toolbox::everyEvent, &e)) HandleEvent(&e);
+    }
+    void Click(toolbox::Point where, uint16_t modifiers, uint32_t when) {
+        toolbox::InjectClick(where, modifiers, when);
+        Drain();
+    }
+    // A Shift-click 3 pixels right of plot p's y axis in its upper half moves its y range.
+    toolbox::Point NearYAxis(int p) {
+        return PlotPoint(p, static_cast<int16_t>(pData[p].originH + 3), 30);
+    }
+};
+
+TEST_F(EventLoop, FirstClickOnAPlotBehindOnlyBringsItForward) {
+    toolbox::SelectWindow(myWindow[1]);
+    const double top = pData[0].topLimit;
+    uint32_t t = toolbox::TickCount() + 1000;
+    Click(NearYAxis(0), toolbox::shiftKey, t);
+    EXPECT_EQ(toolbox::FrontWindow(), myWindow[0]);
+    EXPECT_EQ(pData[0].topLimit, top) << "the first click did not reach the plot";
+    Click(NearYAxis(0), toolbox::shiftKey, t + 100);  // far apart: a single click on the front plot
+    EXPECT_EQ(pData[0].topLimit, top - pData[0].yTickSpacing);
+}
+
+TEST_F(EventLoop, FirstClickOnTheControlsWindowBehindAlsoWorksItsControls) {
+    toolbox::SelectWindow(myWindow[2]);
+    ASSERT_NE(toolbox::FrontWindow(), controlWindow);
+    toolbox::Rect b = toolbox::GetControlBounds(buttonControl[0]);
+    toolbox::Point o = toolbox::GetWindowContentOrigin(controlWindow);
+    toolbox::Point run{static_cast<int16_t>(o.v + (b.top + b.bottom) / 2),
+                       static_cast<int16_t>(o.h + (b.left + b.right) / 2)};
+    Click(run, 0, toolbox::TickCount() + 1000);
+    EXPECT_EQ(toolbox::FrontWindow(), controlWindow);
+    EXPECT_EQ(app_test::trace.runs, 1) << "the Run button started a run";
+    EXPECT_FALSE(runGoing);
+}
+
+TEST_F(EventLoop, ShiftDoubleClickRunsQuickAdjustAndAThirdClickIsComparedWithTheFirst) {
+    // Plain clicks on a front plot do nothing; a Shift double-click moves the y range.
+    toolbox::SelectWindow(myWindow[0]);
+    const double top = pData[0].topLimit, tick = pData[0].yTickSpacing;
+    toolbox::Point p = NearYAxis(0);
+    toolbox::Point q{static_cast<int16_t>(p.v + 3), static_cast<int16_t>(p.h - 3)};
+    uint32_t t = toolbox::TickCount() + 1000;
+    Click(p, 0, t);
+    EXPECT_EQ(pData[0].topLimit, top);
+    Click(q, toolbox::shiftKey, t + 20);  // 20 ticks, 3 pixels: a double click
+    EXPECT_EQ(pData[0].topLimit, top - tick);
+    // 40 ticks after the first (20 after the second): compared with the first, single.
+    Click(p, 0, t + 40);
+    EXPECT_EQ(pData[0].topLimit, top - tick);
+    Click(p, toolbox::shiftKey, t + 40 + 32);  // 32 ticks: single, but Shift acts anyway
+    EXPECT_EQ(pData[0].topLimit, top - 2 * tick);
+}
+
+TEST_F(EventLoop, ClosingAPlotHidesItAndTheWindowMenuShowsItAgain) {
+    toolbox::EventRecord close;
+    close.what = toolbox::kWindowCloseEvent;
+    close.window = myWindow[2];
+    HandleEvent(&close);
+    EXPECT_FALSE(pData[2].visible);
+    EXPECT_FALSE(toolbox::IsWindowVisible(myWindow[2]));
+    EXPECT_TRUE(toolbox::IsMenuItemEnabled(myMenus[6], 14 + 2));
+    DoMenu(Choice(133, 14 + 2));
+    EXPECT_TRUE(pData[2].visible);
+    EXPECT_TRUE(toolbox::IsWindowVisible(myWindow[2]));
+    EXPECT_FALSE(toolbox::IsMenuItemEnabled(myMenus[6], 14 + 2));
+    EXPECT_EQ(toolbox::FrontWindow(), myWindow[2]);
+}
+
+TEST_F(EventLoop, PlotListStartsDisabledExactlyForShownPlots) {
+    for (int p = 0; p < numberOfPlots; ++p)
+        EXPECT_EQ(toolbox::IsMenuItemEnabled(myMenus[6], 14 + p), !pData[p].visible) << p;
+    Str255 title;
+    toolbox::GetMenuItemText(myMenus[6], 14 + 3, title);
+    EXPECT_EQ(PToString(title), "Plot 3");
+}
+
+TEST_F(EventLoop, FrontPlotCommandsWarnOnTheControlsWindowAndWithNoWindow) {
+    toolbox::SelectWindow(controlWindow);
+    {
+        AlertRecorder alerts;
+        DoMenu(Choice(129, 5));  // Save
+        EXPECT_EQ(alerts.warnings(), std::vector<std::string>{"Selected window is not a plot"});
+    }
+    for (int p = 0; p < numberOfPlots; ++p) toolbox::HideWindow(myWindow[p]);
+    toolbox::HideWindow(controlWindow);
+    ASSERT_EQ(toolbox::FrontWindow(), nullptr);
+    {
+        AlertRecorder alerts;
+        DoMenu(Choice(129, 5));
+        DoMenu(Choice(129, 8));  // Print
+        DoMenu(Choice(129, 4));  // Hide: nothing
+        DoMenu(Choice(130, 6));  // Clear: nothing
+        DoMenu(Choice(134, 4));  // Find point: nothing
+        DoMenu(Choice(134, 5));  // Zoom: nothing
+        DoMenu(Choice(134, 7));  // Adjust: nothing
+        EXPECT_EQ(alerts.warnings(),
+                  (std::vector<std::string>{"No plot window selected", "No plot window selected"}));
+    }
+    toolbox::ShowWindow(controlWindow);
+}
+
+TEST_F(EventLoop, HiddenFrontPlotWarnsForFileCommandsButCanBeHidden) {
+    toolbox::SelectWindow(myWindow[1]);
+    pData[1].visible = false;  // shown on screen but not active for plotting
+    AlertRecorder alerts;
+    DoMenu(Choice(129, 5));
+    EXPECT_EQ(alerts.warnings(),
+              std::vector<std::string>{"Front window is not active for plotting"});
+    DoMenu(Choice(129, 4));
+    EXPECT_FALSE(toolbox::IsWindowVisible(myWindow[1]));
+    EXPECT_TRUE(toolbox::IsMenuItemEnabled(myMenus[6], 14 + 1));
+}
+
+TEST_F(EventLoop, ClearOfTheFrontPlotEmptiesItsTables) {
+    toolbox::SelectWindow(myWindow[0]);
+    pData[0].tableTotal[0] = 3;
+    DoMenu(Choice(130, 6));
+    EXPECT_EQ(pData[0].tableTotal[0], 0);
+}
+
+TEST_F(EventLoop, WindowInformationWritesTheFourFractions) {
+    toolbox::SelectWindow(myWindow[0]);
+    ClearConsoleLog();
+    DoMenu(Choice(133, 3));
+    const auto& log = ConsoleLog();
+    ASSERT_EQ(log.size(), 4u);
+    EXPECT_EQ(log[0].label, "left");
+    EXPECT_EQ(log[1].label, "top");
+    EXPECT_EQ(log[2].label, "width");
+    EXPECT_EQ(log[3].label, "heigth");
+    EXPECT_NEAR(log[0].value, 0.0, 0.01);  // plot 0 stands at fraction 0, 0, 0.3 wide
+    EXPECT_NEAR(log[2].value, 0.3, 0.01);
+    toolbox::SelectWindow(controlWindow);
+    AlertRecorder alerts;
+    DoMenu(Choice(133, 3));
+    EXPECT_EQ(alerts.warnings(), std::vector<std::string>{"Selected window is not a plot"});
+}
+
+TEST_F(EventLoop, KeyWithTheCommandKeyGoesToTheMenusAndWithoutItDoesNothing) {
+    toolbox::SelectWindow(myWindow[0]);
+    toolbox::EventRecord key;
+    key.what = toolbox::keyDown;
+    key.message = 'r';
+    HandleEvent(&key);
+    EXPECT_EQ(app_test::trace.runs, 0);
+    key.modifiers = toolbox::cmdKey;
+    HandleEvent(&key);  // Ctrl+R: Run
+    EXPECT_EQ(app_test::trace.runs, 1);
+    key.message = '`';  // no menu has it
+    HandleEvent(&key);
+    EXPECT_EQ(app_test::trace.runs, 1);
+}
+
+}  // namespace

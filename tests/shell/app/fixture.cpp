@@ -1,0 +1,102 @@
+#include "tests/shell/app/fixture.h"
+
+#include "shell/app/event_loop.h"
+#include "shell/app/menus.h"
+#include "shell/app/startup.h"
+#include "shell/base/screen.h"
+#include "shell/plot/plot_record.h"
+#include "shell/run/hooks.h"
+#include "shell/run/registries.h"
+#include "shell/run/run.h"
+#include "shell/windows/window_commands.h"
+#include "shell/windows/windows.h"
+#include "tests/support/toolbox_env.h"
+#include "toolbox/windows.h"
+
+namespace app_test {
+
+Trace trace;
+
+namespace {
+
+using namespace shell;
+
+void DefinePlot(int p) {
+    PlotRecord& pd = pData[p];
+    char title[32];
+    snprintf(title, sizeof title, "Plot %d", p);
+    TextCopy(title, pd.title);
+    TextCopy("x", pd.xLabel);
+    TextCopy("y", pd.yLabel);
+    pd.leftLimit = 0;
+    pd.rightLimit = p == 1 ? duration : 10;
+    pd.bottomLimit = 0;
+    pd.topLimit = 10;
+    pd.xTickSpacing = p == 1 ? 0.05 : 2;
+    pd.yTickSpacing = 2;
+    pd.visible = p < 5;  // plots 0 to 4 shown at start
+    pd.timeAxis = p == 1 || p == 3;
+    pd.numberOfTables = 1;
+}
+
+void Arrange() {
+    ++trace.arrangeCalls;
+    for (int p = 0; p < numberOfPlots; ++p) SetWindow(p, 0.1 * p, 0.05 * p, 0.3, 0.3);
+}
+
+ModelHooks FakeModel() {
+    ModelHooks h;
+    h.SetUpButtons = [] { SetButton(1, true, "Continuous", "Once"); };
+    h.SetRunTiming = [] {
+        duration = 0.01;
+        dt = 0.001;
+        dtPlot = 0.003;
+    };
+    h.SetPlotData = DefinePlot;
+    h.ArrangeWindows = Arrange;
+    h.BeforeRun = [] { ++trace.runs; };
+    h.AfterPlot = [] { runGoing = false; };
+    return h;
+}
+
+bool started = false;
+
+}  // namespace
+
+void StartShell() {
+    testsupport::EnsureToolbox();
+    if (!started) {
+        RegisterModel(FakeModel());
+        Initialize();
+        started = true;
+    }
+    toolbox::ClearInjectedInput();
+    toolbox::FlushEvents(toolbox::everyEvent, 0);
+    ResetClickMemory();
+    inDemoMode = false;
+    CWOffSet = 178;
+    tightFlag = false;
+    for (int p = 0; p < numberOfPlots; ++p) {
+        DefinePlot(p);
+        if (pData[p].visible)
+            ShowPlot(p);
+        else
+            HidePlot(p);
+    }
+    Arrange();
+    trace = {};
+}
+
+toolbox::Point PlotPoint(int p, int h, int v) {
+    toolbox::Point o = toolbox::GetWindowContentOrigin(myWindow[p]);
+    return {static_cast<int16_t>(o.v + v), static_cast<int16_t>(o.h + h)};
+}
+
+toolbox::Rect ContentRect(int p) {
+    toolbox::Point o = toolbox::GetWindowContentOrigin(myWindow[p]);
+    toolbox::Rect b;
+    toolbox::GetWindowPortBounds(myWindow[p], &b);
+    return {o.v, o.h, static_cast<int16_t>(o.v + b.bottom), static_cast<int16_t>(o.h + b.right)};
+}
+
+}  // namespace app_test

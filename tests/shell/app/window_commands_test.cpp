@@ -1,0 +1,168 @@
+// Window arrangement: stacking, tiling, aligning, the true ratio, Demo Mode and the
+// smallest window a command may leave.
+#include <gtest/gtest.h>
+
+#include "shell/app/menus.h"
+#include "shell/base/screen.h"
+#include "shell/plot/plot_record.h"
+#include "shell/run/run.h"
+#include "shell/windows/window_commands.h"
+#include "shell/windows/windows.h"
+#include "tests/shell/app/fixture.h"
+#include "toolbox/windows.h"
+
+namespace {
+
+using namespace shell;
+using app_test::ContentRect;
+
+class WindowCommands : public testing::Test {
+  protected:
+    void SetUp() override {
+        app_test::StartShell();
+        saved = dragRect;
+        dragRect = {10, 4, 710, 1104};  // AH 700; AW 1100 - 178 = 922
+    }
+    void TearDown() override {
+        dragRect = saved;
+        app_test::StartShell();
+    }
+    void ShowOnly(std::initializer_list<int> plots) {
+        for (int p = 0; p < numberOfPlots; ++p) HidePlot(p);
+        for (int p : plots) ShowPlot(p);
+    }
+    toolbox::Rect saved;
+};
+
+TEST_F(WindowCommands, StackingThreePlotsGives215PixelWindows235Apart) {
+    ShowOnly({0, 2, 5});
+    StackWindows(false);
+    const int tops[] = {23, 258, 493};
+    const int plots[] = {0, 2, 5};
+    for (int k = 0; k < 3; ++k) {
+        toolbox::Rect r = ContentRect(plots[k]);
+        EXPECT_EQ(r.top, tops[k]) << "plot " << plots[k];
+        EXPECT_EQ(r.left, 4);
+        EXPECT_EQ(r.bottom - r.top, 215);
+        EXPECT_EQ(r.right - r.left, 922);
+        EXPECT_EQ(pData[plots[k]].plotRect.bottom, 215) << "geometry follows the new size";
+    }
+}
+
+TEST_F(WindowCommands, TilingFivePlotsFillsTheLeftColumnFirst) {
+    ShowOnly({0, 1, 2, 3, 4});
+    TileWindows(false);
+    const int w = 922 / 2;
+    const int h = (700 - 13 - 2 * 20) / 3;
+    struct {
+        int plot, left, top;
+    } expected[] = {{0, 4, 23},
+                    {1, 4, 23 + h + 20},
+                    {2, 4, 23 + 2 * (h + 20)},
+                    {3, 4 + w, 23},
+                    {4, 4 + w, 23 + h + 20}};
+    for (auto e : expected) {
+        toolbox::Rect r = ContentRect(e.plot);
+        EXPECT_EQ(r.left, e.left) << "plot " << e.plot;
+        EXPECT_EQ(r.top, e.top) << "plot " << e.plot;
+        EXPECT_EQ(r.right - r.left, w);
+        EXPECT_EQ(r.bottom - r.top, h);
+    }
+}
+
+TEST_F(WindowCommands, TilingOnePlotGivesItTheFullWidth) {
+    ShowOnly({3});
+    TileWindows(true);
+    toolbox::Rect r = ContentRect(3);
+    EXPECT_EQ(r.right - r.left, 922);
+    EXPECT_EQ(r.bottom - r.top, 700 - 13);
+}
+
+TEST_F(WindowCommands, WithNothingVisibleStackAndTileChangeNothing) {
+    toolbox::Rect before[kMaxPlots];
+    for (int p = 0; p < numberOfPlots; ++p) before[p] = ContentRect(p);
+    ShowOnly({});
+    StackWindows(false);
+    TileWindows(false);
+    AlignWindows();
+    for (int p = 0; p < numberOfPlots; ++p) {
+        toolbox::Rect r = ContentRect(p);
+        EXPECT_EQ(r.top, before[p].top);
+        EXPECT_EQ(r.left, before[p].left);
+        EXPECT_EQ(r.bottom, before[p].bottom);
+    }
+}
+
+TEST_F(WindowCommands, AlignGivesTheTimePlotsOneLeftEdgeAndWidth100High) {
+    ShowOnly({0, 1, 3});  // 1 and 3 are the time plots
+    AlignWindows();
+    toolbox::Rect a = ContentRect(1), b = ContentRect(3);
+    EXPECT_EQ(a.left, b.left);
+    EXPECT_EQ(a.right, b.right);
+    EXPECT_EQ(a.bottom - a.top, 100);
+    EXPECT_EQ(b.bottom - b.top, 100);
+}
+
+TEST_F(WindowCommands, NoCommandLeavesAWindowBelow75By50) {
+    ShowOnly({2});
+    toolbox::SizeWindow(myWindow[2], 10, 10, true);
+    toolbox::Rect r = ContentRect(2);
+    EXPECT_GE(r.right - r.left, 75);
+    EXPECT_GE(r.bottom - r.top, 50);
+    pData[2].topLimit = 1e-6;  // a flat ratio asks for a window 0 high
+    SetWindowData(2);
+    TrueRatio(2);
+    r = ContentRect(2);
+    EXPECT_GE(r.right - r.left, 75);
+    EXPECT_GE(r.bottom - r.top, 50);
+    pData[2].topLimit = 1e9;  // a steep one asks for one far taller than the screen
+    SetWindowData(2);
+    TrueRatio(2);
+    r = ContentRect(2);
+    EXPECT_GE(r.right - r.left, 75);
+    EXPECT_GE(r.bottom - r.top, 50);
+}
+
+TEST_F(WindowCommands, TrueRatioHoldsTheRelationWhenTheWindowFits) {
+    ShowOnly({2});
+    toolbox::SizeWindow(myWindow[2], 300, 200, true);
+    toolbox::MoveWindow(myWindow[2], 100, 40, false);
+    SetWindowData(2);
+    pData[2].topLimit = 5;  // y range 5, x range 10: r = 0.5
+    TrueRatio(2);
+    toolbox::Rect r = ContentRect(2);
+    EXPECT_EQ(r.right - r.left, 300) << "starts from the current width";
+    EXPECT_EQ(r.bottom - r.top, (300 - 76) / 2 + 15);
+}
+
+TEST_F(WindowCommands, DemoModeTwiceRestoresTheLayout) {
+    DoWindowMenu(1);  // the model's arrangement on this usable area
+    toolbox::Rect before[kMaxPlots];
+    for (int p = 0; p < numberOfPlots; ++p) before[p] = ContentRect(p);
+    DoPlotMenu(9);
+    EXPECT_TRUE(inDemoMode);
+    EXPECT_EQ(CWOffSet, 0);
+    EXPECT_GT(ContentRect(1).left, before[1].left) << "wider usable area";
+    DoPlotMenu(9);
+    EXPECT_FALSE(inDemoMode);
+    EXPECT_EQ(CWOffSet, 178);
+    EXPECT_EQ(app_test::trace.arrangeCalls, 3);
+    for (int p = 0; p < numberOfPlots; ++p) {
+        toolbox::Rect r = ContentRect(p);
+        EXPECT_EQ(r.left, before[p].left) << p;
+        EXPECT_EQ(r.top, before[p].top) << p;
+        EXPECT_EQ(r.right, before[p].right) << p;
+        EXPECT_EQ(r.bottom, before[p].bottom) << p;
+    }
+}
+
+TEST_F(WindowCommands, SetWindowWithTheWholeAreaPlacesTheContentBelowTheGap) {
+    SetWindow(4, 0, 0, 1, 1);
+    toolbox::Rect r = ContentRect(4);
+    EXPECT_EQ(r.left, 4);
+    EXPECT_EQ(r.top, 23);
+    EXPECT_EQ(r.right - r.left, 922);
+    EXPECT_EQ(r.bottom - r.top, 700 - 13);
+}
+
+}  // namespace

@@ -1,0 +1,72 @@
+// The text console's line positions, erase rule and the lines a program can read.
+#include <gtest/gtest.h>
+
+#include "shell/base/console.h"
+#include "shell/base/screen.h"
+
+namespace {
+
+using namespace shell;
+
+class Console : public testing::Test {
+  protected:
+    void SetUp() override {
+        saved = dragRect;
+        dragRect = {32, 4, 796, 1274};  // height 764
+        EraseControlText();
+        ClearConsoleLog();
+    }
+    void TearDown() override { dragRect = saved; }
+    toolbox::Rect saved;
+};
+
+TEST_F(Console, LineAtExactlyTheLimitIsDrawnWithoutErase) {
+    jWrite = 764;
+    WriteText("last");
+    EXPECT_EQ(jWrite, 764 + 18);
+    jWrite = 765;
+    WriteLine("x", 1);
+    EXPECT_EQ(jWrite, 460 + 18);  // erased first, then written at the top
+}
+
+TEST_F(Console, BlankLinesPassTheLimitAndTheNextWriteErases) {
+    jWrite = 760;
+    WriteBlankLine();
+    EXPECT_EQ(jWrite, 778);  // no erase test for blank lines
+    WriteText("fresh");
+    EXPECT_EQ(jWrite, 478);
+}
+
+TEST_F(Console, CheckTextSpaceErasesOnlyWhenTheBlockWouldNotFit) {
+    jWrite = 764;
+    CheckTextSpace(0);
+    EXPECT_EQ(jWrite, 764);
+    CheckTextSpace(1);
+    EXPECT_EQ(jWrite, 460);
+}
+
+TEST_F(Console, LinesAreLoggedAndFormattedWithFourSignificantDigits) {
+    WriteLine("", 0.5);
+    WriteLine("n", 12345);
+    WriteText("OVERFLOW");
+    const auto& log = ConsoleLog();
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_EQ(log[0].Format(), " = 0.5");  // an empty label still gives "=" and the value
+    EXPECT_EQ(log[1].Format(), "n = 1.234E+04");
+    EXPECT_EQ(log[2].Format(), "OVERFLOW");
+}
+
+TEST_F(Console, ListenersSeeEveryLineInOrder) {
+    std::vector<std::string> seen;
+    auto listener = [](const ConsoleLine& line, void* user) {
+        static_cast<std::vector<std::string>*>(user)->push_back(line.Format());
+    };
+    AddConsoleListener(listener, &seen);
+    WriteText("a");
+    WriteLine("b", 2);
+    RemoveConsoleListener(listener, &seen);
+    WriteText("c");
+    EXPECT_EQ(seen, (std::vector<std::string>{"a", "b = 2"}));
+}
+
+}  // namespace
