@@ -22,6 +22,7 @@
 #include "toolbox/events.h"
 #include "toolbox/types.h"
 
+class QIcon;
 class QJsonObject;
 class QKeyEvent;
 
@@ -179,5 +180,7 @@ bool DialogKey(struct Dialog* d, QKeyEvent* k);
 void DialogCloseRequested(struct Dialog* d);
 // Resource file (resources.cpp): the object for a type and id, or nullptr.
 const QJsonObject* FindResource(const char* type, int id);
+// The application icon (app_icon.cpp); ToolboxInit gives it to every window.
+QIcon AppIcon();
 
 }  // namespace toolbox

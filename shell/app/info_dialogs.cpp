@@ -1,7 +1,9 @@
 // The built-in help dialogs. Their texts live in the resource file with the dialogs.
 #include "shell/app/info_dialogs.h"
 
+#include "piriform_version.h"
 #include "shell/base/dialog_toolkit.h"
+#include "shell/base/pstring.h"
 #include "toolbox/dialogs.h"
 #include "toolbox/events.h"
 
@@ -27,7 +29,13 @@ toolbox::DialogRef PutUpTopics() {
 
 }  // namespace
 
-void DoInformationDialog() { RunPage(129); }
+void DoInformationDialog() {
+    // The About box names the version it was built as (its "^0").
+    Str255 version;
+    TextCopy(PIRIFORM_VERSION, version);
+    toolbox::ParamText(version);
+    RunPage(129);
+}
 
 void DoNotesDialog() { RunPage(250); }
 

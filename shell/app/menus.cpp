@@ -129,7 +129,9 @@ void SetUpMenus() {
     Str255 demo;
     TextCopy("Demo Mode", demo);
     toolbox::InsertMenuItem(myMenus[5], demo, 8);
-    for (int i = 0; i < 7; ++i) toolbox::InsertMenu(myMenus[i], 0);
+    // Help (menu 128) ends the menu bar, as on every Linux desktop.
+    for (int i = 1; i < 7; ++i) toolbox::InsertMenu(myMenus[i], 0);
+    toolbox::InsertMenu(myMenus[0], 0);
     for (int p = 0; p < numberOfPlots; ++p) {
         toolbox::InsertMenuItem(myMenus[6], pData[p].title, static_cast<int16_t>(13 + p));
         if (pData[p].visible) toolbox::DisableMenuItem(myMenus[6], kPlotListFirst + p);

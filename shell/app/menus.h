@@ -5,8 +5,9 @@
 
 namespace shell {
 
-// The seven menus in menu-bar order: menus 128, 129, 130, 131, 132, 134, 133
-// (index 4 is the Action menu, 5 the Plot menu, 6 the Window menu). Null until SetUpMenus.
+// The seven menus: 128 (Help), 129, 130, 131, 132, 134, 133 (index 4 is the Action menu,
+// 5 the Plot menu, 6 the Window menu). The menu bar shows them in this order with Help
+// moved to the end. Null until SetUpMenus.
 extern toolbox::MenuRef myMenus[7];
 
 // Builds the menu bar from the menu resources, adds "Demo Mode" and one item per plot.

@@ -1,5 +1,8 @@
 #include "shell/base/toolinit.h"
 
+#include <cstdio>
+#include <string>
+
 #include "alerts/alerts.h"
 #include "shell/app/event_loop.h"
 #include "shell/base/screen.h"
@@ -28,7 +31,16 @@ void ToolInit() {
     dragRect = DragRectFromAvailable(available);
     toolbox::InitCursor();
     // The resource test: without the menus the resource file is missing or unreadable.
-    if (!toolbox::HasResource("MENU", 129)) CantOpen();
+    // The alert's words are fixed, so what was searched (or what is wrong with the file)
+    // goes to standard error first, for the person who has to mend the installation.
+    if (!toolbox::HasResource("MENU", 129)) {
+        std::string problem = toolbox::ResourceFileProblem();
+        if (problem.empty())
+            problem =
+                std::string("The resource file ") + toolbox::ResourceFilePath() + " has no menus.";
+        std::fprintf(stderr, "%s\n", problem.c_str());
+        CantOpen();
+    }
     // The Quit command and the window system's quit both come here; installing a
     // handler cannot fail on this platform, so "Can't Open Error Handler" is never raised.
     toolbox::SetQuitHandler(quitAppEventHandler);

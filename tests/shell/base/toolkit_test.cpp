@@ -58,7 +58,17 @@ TEST(ToolInitDeathTest, AMissingOrBrokenResourceFileEndsWithOnlyTheCantOpenAlert
             toolbox::SetResourceFilePath(broken.c_str());
             ToolInit();
         },
-        testing::ExitedWithCode(1), "Can't open resource file.");
+        testing::ExitedWithCode(1), "is not valid: .*\nCan't open resource file\\.\n$");
+    // What was searched goes to standard error before the alert's fixed words.
+    EXPECT_EXIT(
+        {
+            setenv("PIRIFORM_RESOURCES", "/nonexistent/named.json", 1);
+            toolbox::SetResourceFilePath(nullptr);
+            ToolInit();
+        },
+        testing::ExitedWithCode(1),
+        "PIRIFORM_RESOURCES, /nonexistent/named\\.json, does not exist\\.\n"
+        "Can't open resource file\\.\n$");
 }
 
 void ExpectColour(const ColorRecord& c, double r, double g, double b) {
