@@ -11,6 +11,7 @@
 
 #include "model/piriform.h"
 #include "numerics/random.h"
+#include "shell/app/startup.h"
 #include "shell/plot/plot_record.h"
 #include "shell/run/hooks.h"
 #include "shell/run/registries.h"

@@ -7,7 +7,7 @@
 #include "model/piriform.h"
 #include "numerics/alloc.h"
 #include "numerics/random.h"
-#include "shell/controls/console.h"
+#include "shell/base/console.h"
 #include "shell/plot/items.h"
 #include "shell/run/run.h"
 

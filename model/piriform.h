@@ -104,6 +104,10 @@ enum ParameterSlot {
     kParameterSlots
 };
 
+// The unit of a parameter slot for listings: "mV", "spikes", "spikes/s", "cell", "odor",
+// or "" for a dimensionless number or an undeclared slot.
+const char* ParameterUnit(int slot);
+
 extern double c;            // odor concentration (dimensionless)
 extern double dGExIn;       // mV per pyramidal spike, onto FBINs
 extern double dGExEx;       // mV per pyramidal spike, onto pyramidal cells

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "model/piriform.h"
-#include "shell/run/parameter_dialog.h"
+#include "shell/controls/parameter_dialog.h"
 #include "shell/run/registries.h"
 #include "shell/run/run.h"
 
@@ -61,6 +61,24 @@ void SetUpParameters() {
     shell::SetParameter(kMBackground, "MBackground", 1.5);
     shell::SetParameter(kOdor, "Odor", 0.0);
     shell::SetParameter(kPyrPlot, "PyrPlot", 256.0);
+}
+
+const char* ParameterUnit(int slot) {
+    switch (slot) {
+    case kGP2FB:
+    case kGP2P:
+    case kGM2P:
+    case kGM2FF:
+    case kGFFI:
+    case kGFBI:
+    case kIbias:
+    case kIbiasVar: return "mV";
+    case kThreshold: return "spikes";
+    case kMBackground: return "spikes/s";
+    case kOdor: return "odor";
+    case kPyrPlot: return "cell";
+    default: return "";  // c is a ratio; undeclared slots have none
+    }
 }
 
 void ButtonAction() {

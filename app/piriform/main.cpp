@@ -5,14 +5,18 @@
 // The process ends only through Quit (or the window system's quit) or a fatal alert.
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <string>
+#include <vector>
 
 #include "alerts/alerts.h"
+#include "app/options/command_line.h"
 #include "model/piriform.h"
+#include "numerics/random.h"
 #include "shell/app/alert_window.h"
 #include "shell/app/event_loop.h"
 #include "shell/app/menus.h"
-#include "shell/controls/console.h"
+#include "shell/app/startup.h"
+#include "shell/base/console.h"
 #include "shell/run/hooks.h"
 #include "shell/run/run.h"
 #include "toolbox/app.h"
@@ -35,6 +39,14 @@ void EchoLine(const shell::ConsoleLine& line, void*) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // --help, --version and bad options need no display.
+    cli::GuiOptions options;
+    const cli::ParseOutcome parsed = cli::ParseGuiCommandLine(argc, argv, &options);
+    if (!parsed.run) {
+        std::fputs(parsed.out.c_str(), stdout);
+        std::fputs(parsed.err.c_str(), stderr);
+        return std::fflush(stdout) == 0 ? parsed.status : 1;
+    }
     if (!HaveDisplay()) {
         std::fprintf(stderr,
                      "piriform needs a desktop display, and none was found (DISPLAY and "
@@ -42,17 +54,29 @@ int main(int argc, char** argv) {
                      "(piriform-batch --help).\n");
         return 1;
     }
+    // The settings are checked against the model's declarations before anything is built.
+    model::RegisterPiriformModel();
+    cli::DeclareModelSettings();
+    std::string error;
+    std::vector<std::string> warnings;
+    if (!cli::CheckModelSettings(options, &error, &warnings)) {
+        std::fprintf(stderr, "piriform: %s\nTry 'piriform --help'.\n", error.c_str());
+        return 2;
+    }
+    for (const std::string& w : warnings)
+        std::fprintf(stderr, "piriform: warning: %s\n", w.c_str());
+
     // --echo-console: also print every console line on standard output (scripts, tests).
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--echo-console") == 0)
-            shell::AddConsoleListener(EchoLine, nullptr);
+    if (options.echoConsole) shell::AddConsoleListener(EchoLine, nullptr);
+    if (options.haveSeed) numerics::SeedRandx(options.seed);
     toolbox::ToolboxInit(&argc, argv);
     shell::InstallAlertWindow();
     toolbox::SetQuitHandler(shell::quitAppEventHandler);
-    model::RegisterPiriformModel();
 
     shell::Initialize();
     shell::Model().SetGlobals();
-    shell::DoPlotMenu(1);  // the program runs once at start
+    std::fprintf(stderr, "piriform: seed %ld\n", numerics::RandxSeedUsed());
+    cli::ApplyModelSettings(options);  // the user's settings, before the first run
+    shell::DoPlotMenu(1);              // the program runs once at start
     for (;;) shell::MainEvent();
 }

@@ -11,6 +11,7 @@
 #include "shell/windows/plot_adjust.h"
 #include "shell/windows/readout.h"
 #include "shell/windows/window_commands.h"
+#include "shell/windows/windows.h"
 #include "toolbox/app.h"
 #include "toolbox/menus.h"
 #include "toolbox/mouse_buttons.h"
@@ -21,7 +22,6 @@ namespace {
 
 constexpr uint32_t kDoubleClickTicks = 31;
 constexpr int kDoubleClickSlop = 4;
-constexpr int kPlotListFirst = 14;
 constexpr uint32_t kForever = 2147483647;  // the largest signed 32-bit sleep
 
 // The last content click handled as a single click.
@@ -49,12 +49,11 @@ bool IsDoubleClick(int16_t part, toolbox::WindowRef w, const toolbox::EventRecor
 // The close box: hide the window; a plot window also stops being drawn and its entry in
 // the Window menu's plot list becomes available again.
 void CloseWindow(toolbox::WindowRef w) {
-    toolbox::HideWindow(w);
     int p;
-    if (IsPlotWindow(w, &p)) {
-        pData[p].visible = false;
-        if (myMenus[6]) toolbox::EnableMenuItem(myMenus[6], kPlotListFirst + p);
-    }
+    if (IsPlotWindow(w, &p))
+        HidePlot(p);
+    else
+        toolbox::HideWindow(w);
 }
 
 void MouseDown(toolbox::EventRecord* e) {

@@ -4,6 +4,7 @@
 #include "piriform_version.h"
 #include "shell/base/dialog_toolkit.h"
 #include "shell/base/pstring.h"
+#include "shell/base/resource_numbers.h"
 #include "toolbox/dialogs.h"
 #include "toolbox/events.h"
 
@@ -22,7 +23,7 @@ void RunPage(int16_t id) {
 
 // The topics' item 2 is a topic button, not Cancel: Escape must close, not open a page.
 toolbox::DialogRef PutUpTopics() {
-    toolbox::DialogRef topics = PutUpDialog(128);
+    toolbox::DialogRef topics = PutUpDialog(kTopicsDialog);
     toolbox::SetDialogCancelItem(topics, 1);
     return topics;
 }
@@ -34,10 +35,10 @@ void DoInformationDialog() {
     Str255 version;
     TextCopy(PIRIFORM_VERSION, version);
     toolbox::ParamText(version);
-    RunPage(129);
+    RunPage(kInformationDialog);
 }
 
-void DoNotesDialog() { RunPage(250); }
+void DoNotesDialog() { RunPage(kNotesDialog); }
 
 void DoTopicsDialog() {
     toolbox::DialogRef topics = PutUpTopics();

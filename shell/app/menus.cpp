@@ -5,48 +5,25 @@
 #include "shell/app/event_loop.h"
 #include "shell/app/info_dialogs.h"
 #include "shell/controls/controls.h"
+#include "shell/controls/parameter_dialog.h"
 #include "shell/export/export_plot.h"
 #include "shell/export/save.h"
 #include "shell/plot/drawing.h"
 #include "shell/plot/plot_record.h"
 #include "shell/print/print.h"
 #include "shell/run/hooks.h"
-#include "shell/run/parameter_dialog.h"
 #include "shell/run/registries.h"
 #include "shell/run/run.h"
 #include "shell/run/run_timing.h"
 #include "shell/windows/plot_adjust.h"
 #include "shell/windows/readout.h"
 #include "shell/windows/window_commands.h"
+#include "shell/windows/windows.h"
 #include "toolbox/menus.h"
 #include "toolbox/windows.h"
 
 namespace shell {
 namespace {
-
-// Menu numbers and the items the commands are bound to.
-enum : int {
-    kInfoMenu = 128,
-    kFileMenu = 129,
-    kEditMenu = 130,
-    kParametersMenu = 131,
-    kActionMenu = 132,
-    kWindowMenu = 133,
-    kPlotMenu = 134,
-};
-enum : int {
-    kFileHide = 4,
-    kFileSave = 5,
-    kFilePageSetup = 7,
-    kFilePrint = 8,
-    kFileQuit = 10,
-    kFileExportFirst = 12,  // the picture exports follow the fixed items: PNG 1x, 2x, 4x, PDF, SVG
-    kFileExportLast = 16,
-    kEditClear = 6,
-    kPlotDemoMode = 9,
-    kPlotListFirst = 14,   // Window menu item of plot 0
-    kContextMenuId = 200,  // the right-click menu of a plot window (not in the menu bar)
-};
 
 // Commands that act on the front plot, and how they treat a front window that is a
 // hidden plot and the absence of a front window.
@@ -74,9 +51,7 @@ int FrontPlot(FrontUse use) {
 void HideFrontPlot() {
     int p = FrontPlot(FrontUse::kHide);
     if (p < 0) return;
-    toolbox::HideWindow(toolbox::FrontWindow());
-    pData[p].visible = false;
-    if (myMenus[6]) toolbox::EnableMenuItem(myMenus[6], kPlotListFirst + p);
+    HidePlot(p);
 }
 
 void ClearPlot(int p) {
@@ -123,20 +98,24 @@ void DemoMode() {
 }  // namespace
 
 void SetUpMenus() {
-    const int ids[7] = {kInfoMenu,   kFileMenu, kEditMenu,  kParametersMenu,
-                        kActionMenu, kPlotMenu, kWindowMenu};
-    for (int i = 0; i < 7; ++i) myMenus[i] = toolbox::GetMenu(static_cast<int16_t>(ids[i]));
+    const int16_t ids[kMenuCount] = {kInfoMenu,   kFileMenu, kEditMenu,  kParametersMenu,
+                                     kActionMenu, kPlotMenu, kWindowMenu};
+    for (int i = 0; i < kMenuCount; ++i) myMenus[i] = toolbox::GetMenu(ids[i]);
     Str255 demo;
     TextCopy("Demo Mode", demo);
-    toolbox::InsertMenuItem(myMenus[5], demo, 8);
+    toolbox::InsertMenuItem(myMenus[kPlotMenuIndex], demo, kPlotDemoMode - 1);
     // Help (menu 128) ends the menu bar, as on every Linux desktop.
-    for (int i = 1; i < 7; ++i) toolbox::InsertMenu(myMenus[i], 0);
-    toolbox::InsertMenu(myMenus[0], 0);
+    for (int i = 0; i < kMenuCount; ++i)
+        if (i != kInfoMenuIndex) toolbox::InsertMenu(myMenus[i], 0);
+    toolbox::InsertMenu(myMenus[kInfoMenuIndex], 0);
     for (int p = 0; p < numberOfPlots; ++p) {
-        toolbox::InsertMenuItem(myMenus[6], pData[p].title, static_cast<int16_t>(13 + p));
-        if (pData[p].visible) toolbox::DisableMenuItem(myMenus[6], kPlotListFirst + p);
+        toolbox::InsertMenuItem(myMenus[kWindowMenuIndex], pData[p].title,
+                                static_cast<int16_t>(kPlotListFirst - 1 + p));
+        if (pData[p].visible)
+            toolbox::DisableMenuItem(myMenus[kWindowMenuIndex], kPlotListFirst + p);
     }
-    for (int k = 1; k <= kModelButtons; ++k) toolbox::CheckMenuItem(myMenus[4], k, button[k]);
+    for (int k = 1; k <= kModelButtons; ++k)
+        toolbox::CheckMenuItem(myMenus[kActionMenuIndex], k, button[k]);
     toolbox::DrawMenuBar();
 }
 
@@ -167,18 +146,18 @@ void DoMenu(long menuChoice) {
 void DoPlotMenu(int item) {
     int p;
     switch (item) {
-    case 1: RunSimulation(); break;
-    case 2: DoRunTiming(); break;
-    case 4:
+    case kPlotRun: RunSimulation(); break;
+    case kPlotRunTiming: DoRunTiming(); break;
+    case kPlotFindPoint:
         if ((p = FrontPlot(FrontUse::kOther)) >= 0) FindPoint(p);
         break;
-    case 5:
+    case kPlotZoomIn:
         if ((p = FrontPlot(FrontUse::kOther)) >= 0) ZoomIn(p);
         break;
-    case 7:
+    case kPlotAdjust:
         if ((p = FrontPlot(FrontUse::kOther)) >= 0) PlotAdjust(p);
         break;
-    case 8: DoNotesDialog(); break;
+    case kPlotNotes: DoNotesDialog(); break;
     case kPlotDemoMode: DemoMode(); break;
     default: break;
     }
@@ -191,10 +170,10 @@ void DoPlotContextMenu(int plot, toolbox::Point global) {
         int menu, item;
     };
     static const Entry entries[] = {
-        {"Adjust Plot...", kPlotMenu, 7},
-        {"Find Point", kPlotMenu, 4},
-        {"Zoom In", kPlotMenu, 5},
-        {"True Ratio", kWindowMenu, 9},
+        {"Adjust Plot...", kPlotMenu, kPlotAdjust},
+        {"Find Point", kPlotMenu, kPlotFindPoint},
+        {"Zoom In", kPlotMenu, kPlotZoomIn},
+        {"True Ratio", kWindowMenu, kWindowTrueRatio},
         {"Clear Plot", kEditMenu, kEditClear},
         {"Save Plot Data...", kFileMenu, kFileSave},
         {"Export PNG (2x)...", kFileMenu, kFileExportFirst + 1},

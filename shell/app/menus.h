@@ -1,14 +1,10 @@
 // The menu bar and its commands.
 #pragma once
 
+#include "shell/base/resource_numbers.h"
 #include "toolbox/types.h"
 
 namespace shell {
-
-// The seven menus: 128 (Help), 129, 130, 131, 132, 134, 133 (index 4 is the Action menu,
-// 5 the Plot menu, 6 the Window menu). The menu bar shows them in this order with Help
-// moved to the end. Null until SetUpMenus.
-extern toolbox::MenuRef myMenus[7];
 
 // Builds the menu bar from the menu resources, adds "Demo Mode" and one item per plot.
 void SetUpMenus();

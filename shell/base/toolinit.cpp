@@ -4,7 +4,7 @@
 #include <string>
 
 #include "alerts/alerts.h"
-#include "shell/app/event_loop.h"
+#include "shell/base/resource_numbers.h"
 #include "shell/base/screen.h"
 #include "toolbox/app.h"
 #include "toolbox/resources.h"
@@ -33,7 +33,7 @@ void ToolInit() {
     // The resource test: without the menus the resource file is missing or unreadable.
     // The alert's words are fixed, so what was searched (or what is wrong with the file)
     // goes to standard error first, for the person who has to mend the installation.
-    if (!toolbox::HasResource("MENU", 129)) {
+    if (!toolbox::HasResource("MENU", kFileMenu)) {
         std::string problem = toolbox::ResourceFileProblem();
         if (problem.empty())
             problem =
@@ -41,9 +41,6 @@ void ToolInit() {
         std::fprintf(stderr, "%s\n", problem.c_str());
         CantOpen();
     }
-    // The Quit command and the window system's quit both come here; installing a
-    // handler cannot fail on this platform, so "Can't Open Error Handler" is never raised.
-    toolbox::SetQuitHandler(quitAppEventHandler);
 }
 
 void SetColors() {

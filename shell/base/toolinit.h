@@ -9,7 +9,7 @@ namespace shell {
 using numerics::ColorRecord;
 
 // Fixes dragRect from the primary screen, sets the arrow cursor, tests for the resource
-// file ("Can't open resource file." when MENU 129 is missing) and installs the quit handler.
+// file ("Can't open resource file." when MENU 129 is missing).
 void ToolInit();
 // Fills the eight named colours, colorMap and greyScale.
 void SetColors();

@@ -5,6 +5,7 @@
 //   [SECTION] layout and text drawing
 //   [SECTION] slider value mapping
 //   [SECTION] set-up
+//   [SECTION] text
 //   [SECTION] sliders
 //   [SECTION] buttons and repaint
 //   [SECTION] console drawing
@@ -12,14 +13,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "alerts/alerts.h"
+#include "shell/base/console.h"
 #include "shell/base/pstring.h"
+#include "shell/base/resource_numbers.h"
 #include "shell/base/screen.h"
-#include "shell/controls/console.h"
 #include "shell/plot/frame.h"
+#include "shell/run/hooks.h"
 #include "shell/run/registries.h"
+#include "shell/run/run.h"
 #include "toolbox/draw.h"
+#include "toolbox/menus.h"
 #include "toolbox/windows.h"
 
 namespace shell {
@@ -28,9 +34,6 @@ namespace {
 
 // [SECTION] layout and text drawing
 
-constexpr int16_t kWindowId = 129;
-constexpr int16_t kButtonTemplateId = 135;
-constexpr int16_t kSliderTemplateId = 137;
 constexpr int kContentWidth = 185;
 constexpr int kLayoutScreenTop = 32;  // the dragRect.top the line positions were laid out for
 
@@ -80,6 +83,25 @@ void DrawSlideNames() {
 void DrawSlideNumbers() {
     for (int i = 0; i < kSliderCount; ++i)
         CGControlCenterNums(kSliderCentre[i], ControlTextV(kValueLine), parameter[i]);
+}
+
+// The Controls window's text: centred on h, v counted down from the top of the layout.
+void ControlCenter(int h, int v, const char* text, int length) {
+    if (!controlCtx) return;  // the Controls window draws its text only while its context is open
+    const double x =
+        Saturate16(h) - static_cast<int>(toolbox::CGContextTextWidth(controlCtx, text, length)) / 2;
+    toolbox::CGContextShowTextAtPoint(
+        controlCtx, x, static_cast<double>(dragRect.bottom) - 15 - Saturate16(v), text, length);
+}
+
+// The Run button shows the state of the run: pressed and "Stop" while it goes.
+void ShowRunButton(bool running) {
+    if (!buttonControl[0]) return;
+    Str255 title;
+    TextCopy(running ? "Stop" : "Run", title);
+    toolbox::HiliteControl(buttonControl[0], running ? toolbox::kControlButtonPart : 0);
+    toolbox::SetControlTitle(buttonControl[0], title);
+    toolbox::QDFlushPortBuffer(toolbox::GetWindowPort(controlWindow));
 }
 
 // [SECTION] slider value mapping
@@ -145,7 +167,7 @@ int ControlTextV(int linePosition) { return linePosition + dragRect.top - kLayou
 void SetUpControls() {
     scrollUPP = ScrollControl;
 
-    controlWindow = toolbox::GetNewCWindow(kWindowId);
+    controlWindow = toolbox::GetNewCWindow(kControlWindowTemplate);
     if (!controlWindow) ErrorAlert("Can't Open Window");
     toolbox::SetWRefCon(controlWindow, kControlWindowRefCon);
     Str255 title;
@@ -162,7 +184,7 @@ void SetUpControls() {
     Str255 provisional;
     TextCopy("button", provisional);
     for (int k = 0; k <= kModelButtons; ++k) {
-        if (k < 2) toolbox::GetNewControl(kButtonTemplateId, controlWindow);  // not kept
+        if (k < 2) toolbox::GetNewControl(kButtonTemplate, controlWindow);  // not kept
         buttonControl[k] =
             toolbox::CreatePushButtonControl(controlWindow, ButtonRect(k), provisional);
         toolbox::ShowControl(buttonControl[k]);
@@ -172,7 +194,7 @@ void SetUpControls() {
     toolbox::SetControlTitle(buttonControl[0], run);
 
     for (int i = 0; i < kSliderCount; ++i) {
-        toolbox::GetNewControl(kSliderTemplateId, controlWindow);  // not kept
+        toolbox::GetNewControl(kSliderTemplate, controlWindow);  // not kept
         scrollControl[i] = toolbox::CreateScrollBarControl(controlWindow, kSliderRect[i], 50, 0,
                                                            100, 0, true, scrollUPP);
         toolbox::ShowControl(scrollControl[i]);
@@ -192,6 +214,9 @@ void SetUpControls() {
     eraseSlideNums = {0, height - 225, width, 20};
     toolbox::GetPort(&controlPort);
     SetConsoleDrawer({ConsoleDrawText, ConsoleDrawLine, ConsoleErase});
+    // A run now shows its state on the Run button and polls this window at every step.
+    Upcalls().showRunState = ShowRunButton;
+    SetRunPolls({StopButton, DidControls});
 
     {
         ControlDrawing d;
@@ -199,6 +224,21 @@ void SetUpControls() {
     }
     for (int i = 0; i < kSliderCount; ++i) SetSlideValue(i, parameter[i]);
     ShowModelButtons();
+}
+
+// [SECTION] text
+
+void CGControlCenterChars(int h, int v, const unsigned char* text) {
+    char buf[256];
+    int n = text[0];
+    std::memcpy(buf, text + 1, n);
+    buf[n] = 0;
+    ControlCenter(h, v, buf, n);
+}
+
+void CGControlCenterNums(int h, int v, double value) {
+    char buf[256];
+    ControlCenter(h, v, buf, FormatNumber(value, buf));
 }
 
 // [SECTION] sliders
@@ -280,6 +320,16 @@ double DoSlide(toolbox::ControlRef control, int16_t part, toolbox::Point where) 
 }
 
 // [SECTION] buttons and repaint
+
+void ToggleModelButton(int k) {
+    button[k] = !button[k];
+    Model().ButtonAction();
+    // The hook may have changed any button: refresh all five and their marks.
+    ShowModelButtons();
+    if (myMenus[kActionMenuIndex])
+        for (int b = 1; b <= kModelButtons; ++b)
+            toolbox::CheckMenuItem(myMenus[kActionMenuIndex], static_cast<int16_t>(b), button[b]);
+}
 
 void ShowModelButtons() {
     for (int k = 1; k <= kModelButtons; ++k) {

@@ -28,6 +28,11 @@ extern toolbox::CGRect eraseText;  // the console area: full width, bottom up to
 // layout puts it (names and values under the sliders, console under the buttons).
 int ControlTextV(int linePosition);
 
+// Text centred on h in the Controls window's context (controlCtx; nothing is drawn while
+// it is closed), at y = dragRect.bottom - 15 - v.
+void CGControlCenterChars(int h, int v, const unsigned char* text);
+void CGControlCenterNums(int h, int v, double value);
+
 // Creates the window and its controls (start-up, last step of Initialize).
 void SetUpControls();
 // Puts value on the slider (thumb pinned to the range) and shows and stores it in parameter[slider].
@@ -42,6 +47,9 @@ double DoSlide(toolbox::ControlRef control, int16_t part, toolbox::Point where);
 void ScrollControl(toolbox::ControlRef control, int16_t part);
 // The slider-limits dialog (DLOG 132).
 void SlideLimits();
+// Model button k (1 to 5) pressed, from the window or the Action menu: flips button[k],
+// calls the model's ButtonAction and shows all five buttons and their Action-menu marks.
+void ToggleModelButton(int k);
 // Shows model buttons 1 to 5 as button[k] says: title buttonOnName/buttonOffName, pressed or normal.
 void ShowModelButtons();
 // Repaints the Controls window after an update event: the controls, the slider names and

@@ -5,7 +5,6 @@
 // once per step. Both answer at once when the mouse button is up, which is the cost of
 // every ordinary step. While DidControls tracks a slider or waits for a button's
 // release the run is paused, but the toolbox keeps processing window events.
-#include "shell/app/menus.h"
 #include "shell/controls/controls.h"
 #include "shell/run/run.h"
 #include "toolbox/windows.h"
@@ -77,7 +76,7 @@ void DoControlWindow(toolbox::EventRecord* event) {
             if (!runGoing) RunSimulation();
         }
         for (int k = 1; k <= kModelButtons; ++k)
-            if (control == buttonControl[k]) DoActionMenu(k);
+            if (control == buttonControl[k]) ToggleModelButton(k);
         for (int i = 0; i < kSliderCount; ++i)
             if (control == scrollControl[i]) DoSlide(control, part, local);
     }

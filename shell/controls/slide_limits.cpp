@@ -1,6 +1,7 @@
 // The slider-limits dialog: maximum, value and minimum of each of the four sliders.
 #include "alerts/alerts.h"
 #include "shell/base/dialog_toolkit.h"
+#include "shell/base/resource_numbers.h"
 #include "shell/controls/controls.h"
 #include "shell/run/hooks.h"
 #include "shell/run/registries.h"
@@ -31,7 +32,7 @@ void NameColumns(toolbox::DialogRef dialog) {
 }  // namespace
 
 void SlideLimits() {
-    toolbox::DialogRef dialog = PutUpDialog(132);
+    toolbox::DialogRef dialog = PutUpDialog(kSlideLimitsDialog);
     NameColumns(dialog);
     int16_t select = 5;
     int16_t itemHit = 0;

@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "shell/base/screen.h"
-#include "shell/controls/controls.h"
 #include "shell/plot/drawing.h"
 #include "shell/plot/plot_record.h"
 #include "toolbox/draw.h"
@@ -24,33 +23,11 @@ int FormatNumber(double value, char* buf) {
     return n < 0 ? 0 : (n > 255 ? 255 : n);
 }
 
-int32_t TruncToInt32(double value) {
-    if (std::isnan(value)) return 0;
-    if (value >= 2147483647.0) return INT32_MAX;
-    if (value <= -2147483648.0) return INT32_MIN;
-    return static_cast<int32_t>(value);  // cast truncates toward zero
-}
-
 namespace {
-
-// A pixel position as 16 bits, saturating where the old toolbox would have wrapped a
-// far-off point onto the screen.
-int16_t ToInt16(double value) {
-    int32_t t = TruncToInt32(value);
-    if (t > INT16_MAX) return INT16_MAX;
-    if (t < INT16_MIN) return INT16_MIN;
-    return static_cast<int16_t>(t);
-}
-
-// Window pixels are 16-bit; a position beyond that range is pinned to its edge, where a
-// plain conversion would wrap a far-off point onto the window.
-int Pin16(int64_t v) {
-    return v > INT16_MAX ? INT16_MAX : (v < INT16_MIN ? INT16_MIN : static_cast<int>(v));
-}
 
 // Flip a window row to a context y with the plot's content height.
 double FlipY(int plot, int v) {
-    return static_cast<double>(pData[plot].plotRect.bottom) - Pin16(v);
+    return static_cast<double>(pData[plot].plotRect.bottom) - Saturate16(v);
 }
 
 void ShowAt(ContextRef ctx, double x, double y, const char* text, int length) {
@@ -63,7 +40,7 @@ int TextWidth(ContextRef ctx, const char* text, int length) {
 
 // Alignment of a text on h: 0 starts there, 1 centres, 2 ends there.
 void CGText(int plot, int h, int v, const char* text, int length, int align, ContextRef ctx) {
-    int x = Pin16(h);
+    int x = Saturate16(h);
     if (align == 1) x -= TextWidth(ctx, text, length) / 2;
     if (align == 2) x -= TextWidth(ctx, text, length);
     ShowAt(ctx, x, FlipY(plot, v), text, length);
@@ -83,12 +60,6 @@ void CGChars(int plot, int h, int v, const unsigned char* text, int align, Conte
     CGText(plot, h, v, buf, n, align, ctx);
 }
 
-void ControlCenter(int h, int v, const char* text, int length) {
-    if (!controlCtx) return;  // the Controls window draws its text only while its context is open
-    double x = Pin16(h) - TextWidth(controlCtx, text, length) / 2;
-    ShowAt(controlCtx, x, static_cast<double>(dragRect.bottom) - 15 - Pin16(v), text, length);
-}
-
 void ToPString(const char* text, int length, unsigned char* p) {
     if (length > 255) length = 255;
     p[0] = static_cast<unsigned char>(length);
@@ -97,10 +68,10 @@ void ToPString(const char* text, int length, unsigned char* p) {
 
 // QuickDraw text: 0 starts at h, 1 centres on it, 2 ends at it.
 void QDText(int h, int v, const unsigned char* p, int align) {
-    int x = Pin16(h);
+    int x = Saturate16(h);
     if (align == 1) x -= toolbox::StringWidth(p) / 2;
     if (align == 2) x -= toolbox::StringWidth(p);
-    toolbox::MoveTo(static_cast<int16_t>(Pin16(x)), static_cast<int16_t>(Pin16(v)));
+    toolbox::MoveTo(static_cast<int16_t>(Saturate16(x)), static_cast<int16_t>(Saturate16(v)));
     toolbox::DrawString(p);
 }
 
@@ -116,8 +87,8 @@ void QDNums(int h, int v, double value, int align) {
 // [SECTION] text and line routines
 
 void CGLine(int plot, int hFrom, int vFrom, int hTo, int vTo, ContextRef ctx) {
-    toolbox::CGContextMoveToPoint(ctx, Pin16(hFrom), FlipY(plot, vFrom));
-    toolbox::CGContextAddLineToPoint(ctx, Pin16(hTo), FlipY(plot, vTo));
+    toolbox::CGContextMoveToPoint(ctx, Saturate16(hFrom), FlipY(plot, vFrom));
+    toolbox::CGContextAddLineToPoint(ctx, Saturate16(hTo), FlipY(plot, vTo));
 }
 
 void CGDrawNums(int plot, int h, int v, double value, ContextRef ctx) {
@@ -139,19 +110,6 @@ void CGRightChars(int plot, int h, int v, const unsigned char* text, ContextRef 
     CGChars(plot, h, v, text, 2, ctx);
 }
 
-void CGControlCenterChars(int h, int v, const unsigned char* text) {
-    char buf[256];
-    int n = text[0];
-    std::memcpy(buf, text + 1, n);
-    buf[n] = 0;
-    ControlCenter(h, v, buf, n);
-}
-
-void CGControlCenterNums(int h, int v, double value) {
-    char buf[256];
-    ControlCenter(h, v, buf, FormatNumber(value, buf));
-}
-
 void DrawChars(int h, int v, const unsigned char* text) { QDText(h, v, text, 0); }
 void CenterChars(int h, int v, const unsigned char* text) { QDText(h, v, text, 1); }
 void DrawNums(int h, int v, double value) { QDNums(h, v, value, 0); }
@@ -166,7 +124,7 @@ void DrawDigits(int h, int v, double value, int n) {
     if (len > n) len = n;
     Str255 p;
     ToPString(buf, len, p);
-    toolbox::MoveTo(static_cast<int16_t>(Pin16(h)), static_cast<int16_t>(Pin16(v)));
+    toolbox::MoveTo(static_cast<int16_t>(Saturate16(h)), static_cast<int16_t>(Saturate16(v)));
     toolbox::DrawString(p);
 }
 
@@ -174,12 +132,12 @@ void DrawDigits(int h, int v, double value, int n) {
 
 int16_t PointOfx(int plot, double x) {
     const PlotRecord& pd = pData[plot];
-    return ToInt16(pd.originH + (x - pd.xOrigin) * pd.xScale);
+    return Saturate16(TruncToInt32(pd.originH + (x - pd.xOrigin) * pd.xScale));
 }
 
 int16_t PointOfy(int plot, double y) {
     const PlotRecord& pd = pData[plot];
-    return ToInt16(pd.originV + (y - pd.yOrigin) * pd.yScale);
+    return Saturate16(TruncToInt32(pd.originV + (y - pd.yOrigin) * pd.yScale));
 }
 
 double ValueOfx(int plot, int h) {
@@ -235,7 +193,7 @@ void StartPlot(int plot, ContextRef ctx) {
     toolbox::CGContextSetRGBStrokeColor(ctx, f.red, f.green, f.blue, f.alpha);
     toolbox::CGContextBeginPath(ctx);
 
-    const int aH = Pin16(oH), aV = Pin16(oV);  // axis positions as drawn
+    const int aH = Saturate16(oH), aV = Saturate16(oV);  // axis positions as drawn
     CGLine(plot, aH, 17, aH, H - 17, ctx);
     CGLine(plot, 40, aV, W - 40, aV, ctx);
 

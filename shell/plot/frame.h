@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "shell/base/saturate.h"
 #include "toolbox/types.h"
 
 namespace shell {
@@ -21,11 +22,6 @@ void CGRightNums(int plot, int h, int v, double value, toolbox::ContextRef ctx);
 void CGDrawChars(int plot, int h, int v, const unsigned char* text, toolbox::ContextRef ctx);
 void CGRightChars(int plot, int h, int v, const unsigned char* text, toolbox::ContextRef ctx);
 void CGCenterChars(int plot, int h, int v, const unsigned char* text, toolbox::ContextRef ctx);
-
-// Text centred on h in the Controls window's context (controlCtx, which must be open),
-// at y = dragRect.bottom - 15 - v.
-void CGControlCenterChars(int h, int v, const unsigned char* text);
-void CGControlCenterNums(int h, int v, double value);
 
 // Text in the current port at window pixel (h, v): v is the baseline.
 void DrawChars(int h, int v, const unsigned char* text);
@@ -44,8 +40,5 @@ double ValueOfy(int plot, int v);
 
 // The "%.4G" text of value into buf (256 bytes); returns its length.
 int FormatNumber(double value, char* buf);
-// trunc toward zero as a pixel position: NaN gives 0 and values beyond the int32 range
-// saturate, where a plain cast would be undefined.
-int32_t TruncToInt32(double value);
 
 }  // namespace shell

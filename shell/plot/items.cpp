@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "alerts/alerts.h"
-#include "shell/controls/console.h"
+#include "shell/base/console.h"
 #include "shell/plot/drawing.h"
 #include "shell/plot/plot_record.h"
 #include "toolbox/draw.h"

@@ -1,19 +1,11 @@
-// The run driver and the start-up sequence.
+// The run driver.
 #include "shell/run/run.h"
 
 #include "alerts/alerts.h"
-#include "numerics/alloc.h"
-#include "shell/app/menus.h"
-#include "shell/base/toolinit.h"
-#include "shell/controls/console.h"
-#include "shell/controls/controls.h"
+#include "shell/base/console.h"
 #include "shell/plot/drawing.h"
 #include "shell/plot/plot_record.h"
 #include "shell/run/hooks.h"
-#include "shell/run/registries.h"
-#include "shell/windows/windows.h"
-#include "toolbox/app.h"
-#include "toolbox/controls.h"
 #include "toolbox/draw.h"
 #include "toolbox/events.h"
 #include "toolbox/windows.h"
@@ -42,19 +34,16 @@ int32_t CWOffSet = 178;
 
 namespace {
 
-RunPolls polls{StopButton, DidControls};
+RunPolls polls;
+RunUpcalls upcalls;
 
-// The Run button shows the state of the run: pressed and "Stop" while it goes.
-void ShowRunButton(bool running) {
-    if (!buttonControl[0]) return;  // no Controls window (headless start-up, tests)
-    Str255 title;
-    TextCopy(running ? "Stop" : "Run", title);
-    toolbox::HiliteControl(buttonControl[0], running ? toolbox::kControlButtonPart : 0);
-    toolbox::SetControlTitle(buttonControl[0], title);
-    toolbox::QDFlushPortBuffer(toolbox::GetWindowPort(controlWindow));
+void ShowRunState(bool running) {
+    if (upcalls.showRunState) upcalls.showRunState(running);
 }
 
 }  // namespace
+
+RunUpcalls& Upcalls() { return upcalls; }
 
 RunPolls SetRunPolls(RunPolls p) {
     RunPolls old = polls;
@@ -63,7 +52,7 @@ RunPolls SetRunPolls(RunPolls p) {
 }
 
 void StartRun() {
-    ShowRunButton(true);
+    ShowRunState(true);
     toolbox::QDDisplayWaitCursor(true);
     runGoing = true;
     toolbox::FlushEvents(toolbox::kEventMaskAll16, 0);
@@ -146,7 +135,7 @@ void EndRun() {
         }
     }
     toolbox::FlushEvents(toolbox::kEventMaskAll16, 0);
-    ShowRunButton(false);
+    ShowRunState(false);
     toolbox::QDDisplayWaitCursor(false);
 }
 
@@ -154,42 +143,6 @@ void RunSimulation() {
     StartRun();
     RunPlotsNew();
     EndRun();
-}
-
-void Initialize() {
-    const ModelHooks& model = Model();
-    ToolInit();
-    ClearRegistries();
-    model.SetUpButtons();
-    model.SetUpParameters();
-    model.SetUpSlideLimits();
-    model.SetRunTiming();
-    SetColors();
-    CWOffSet = inDemoMode ? 0 : 178;
-    for (int p = 0; p < numberOfPlots; ++p) {
-        PlotRecord& pd = pData[p];
-        pd.xOrigin = 0;
-        pd.yOrigin = 0;
-        pd.textSize = 12;
-        pd.backColor = {1, 1, 1, 1};
-        pd.foreColor = {0, 0, 0, 1};
-        model.SetPlotData(p);
-        pd.tableCapacity = numerics::LVector(pd.numberOfTables);
-        for (int t = 0; t < pd.numberOfTables; ++t) pd.tableCapacity[t] = defaultTS;
-    }
-    SetUpPlotWindows();
-    SetUpMenus();
-    model.ArrangeWindows();
-    for (int p = 0; p < numberOfPlots; ++p) {
-        if (!pData[p].visible) continue;
-        ShowPlot(p);
-        ReDrawWindow(p);
-    }
-    SetUpControls();
-    if (inDemoMode)
-        for (int p = numberOfPlots - 1; p >= 0; --p) toolbox::SelectWindow(myWindow[p]);
-    toolbox::SetFrontProcess();
-    toolbox::FlushEvents(toolbox::kEventMaskAll16, 0);
 }
 
 }  // namespace shell

@@ -1,5 +1,5 @@
-// The run driver: the clocks and flags the shell shares with the model, the start-up
-// sequence, and the stepping loop that turns a run into trials and a trial into steps.
+// The run driver: the clocks and flags the shell shares with the model and the stepping
+// loop that turns a run into trials and a trial into steps.
 //
 // A run is what one Run command or one Run-button click starts: StartRun, RunPlotsNew,
 // EndRun, always in that order, executed inside the command's handler (the event loop
@@ -32,14 +32,22 @@ extern int32_t defaultTS;  // default capacity of every item table (5000)
 extern bool inDemoMode;    // presentation layout of the windows
 extern int32_t CWOffSet;   // screen width kept free for the Controls window: 178, or 0 in demo mode
 
-// Per-step user polls. The GUI polls the Controls window (StopButton, DidControls);
-// headless runs and tests may plug their own. A null poll is never true.
+// Per-step user polls. The Controls window installs its own (StopButton, DidControls) when
+// it is made; headless runs and tests may plug their own. A null poll is never true.
 struct RunPolls {
     bool (*stop)() = nullptr;      // true when the user asks to stop
     bool (*controls)() = nullptr;  // true when a Controls-window click was handled
 };
 // Installs the polls and returns the previous ones.
 RunPolls SetRunPolls(RunPolls polls);
+
+// The calls the run floor makes to the floors above it. Each floor installs its entry
+// when its windows are made (SetUpControls, SetUpPlotWindows); a null entry does nothing.
+struct RunUpcalls {
+    void (*showRunState)(bool running) = nullptr;  // the Run button: "Stop" while a run goes
+    void (*fitPlot)(int plot) = nullptr;  // SetWindowData: a plot's geometry after its limits moved
+};
+RunUpcalls& Upcalls();
 
 // Opens a context on every shown plot, empties its tables, shows the Run button as "Stop".
 void StartRun();
@@ -51,9 +59,5 @@ void EndRun();
 bool CheckPlotTime();
 // The whole run sequence: StartRun, RunPlotsNew, EndRun.
 void RunSimulation();
-
-// Start-up in the fixed order (toolbox, registries, model declarations, colours, plots
-// and their windows, menus, arrangement, first drawing, Controls window).
-void Initialize();
 
 }  // namespace shell

@@ -5,11 +5,11 @@
 
 #include "alerts/alerts.h"
 #include "shell/base/dialog_toolkit.h"
+#include "shell/base/resource_numbers.h"
 #include "shell/plot/drawing.h"
 #include "shell/plot/plot_record.h"
 #include "shell/run/hooks.h"
 #include "shell/run/run.h"
-#include "shell/windows/windows.h"
 #include "toolbox/dialogs.h"
 #include "toolbox/events.h"
 
@@ -28,13 +28,6 @@ enum : int16_t {
     kCoarse = 12,
 };
 
-// The automatic plot interval: coarse is (duration/1000)*10, in that order.
-double AutoInterval(double d, bool fine) {
-    double interval = d / 1000;
-    if (!fine) interval *= 10;
-    return interval;
-}
-
 void ShowTiming(toolbox::DialogRef dialog, int16_t select) {
     SetVarItem(dialog, kDuration, duration);
     SetVarItem(dialog, kTimeStep, dt);
@@ -46,27 +39,29 @@ void ShowTiming(toolbox::DialogRef dialog, int16_t select) {
 
 // The first failing check warns and names the field to select; 0 when all pass.
 int16_t ValidateTiming() {
-    if (duration <= 0) {
-        WarningAlert("Duration must be positive");
-        return kDuration;
-    }
-    if (dt <= 0) {
-        WarningAlert("dt must be positive");
-        return kTimeStep;
-    }
-    if (dtPlot <= 0) {
-        WarningAlert("Plot interval must be positive (Fixed)");
-        dtPlot = dt;
-        return kPlotInterval;
-    }
-    if (dt > duration || dtPlot > duration) {
-        WarningAlert("Duration is less than interval");
-        return kDuration;
-    }
-    return 0;
+    const TimingProblem problem = CheckRunTiming(duration, dt, dtPlot);
+    if (!problem.message) return 0;
+    WarningAlert(problem.message);
+    if (problem.field == kPlotInterval) dtPlot = dt;  // the correction the message names
+    return problem.field;
 }
 
 }  // namespace
+
+// Coarse is (duration/1000)*10, in that order.
+double AutoPlotInterval(double d, bool fine) {
+    double interval = d / 1000;
+    if (!fine) interval *= 10;
+    return interval;
+}
+
+TimingProblem CheckRunTiming(double trial, double step, double interval) {
+    if (trial <= 0) return {"Duration must be positive", kDuration};
+    if (step <= 0) return {"dt must be positive", kTimeStep};
+    if (interval <= 0) return {"Plot interval must be positive (Fixed)", kPlotInterval};
+    if (step > trial || interval > trial) return {"Duration is less than interval", kDuration};
+    return {};
+}
 
 void RescaleTimeAxis(int plot, double newDuration) {
     PlotRecord& pd = pData[plot];
@@ -84,7 +79,7 @@ void RescaleTimeAxis(int plot, double newDuration) {
 }
 
 void DoRunTiming() {
-    toolbox::DialogRef dialog = PutUpDialog(131);
+    toolbox::DialogRef dialog = PutUpDialog(kRunTimingDialog);
     bool workAuto = autoFlag;
     bool workHiRes = hiResFlag;
     int16_t select = kDuration;
@@ -105,7 +100,7 @@ void DoRunTiming() {
                 break;
             case kDuration:
                 if (workAuto) {
-                    dtPlot = AutoInterval(GetVarItem(dialog, kDuration), workHiRes);
+                    dtPlot = AutoPlotInterval(GetVarItem(dialog, kDuration), workHiRes);
                     SetVarItem(dialog, kPlotInterval, dtPlot);
                 }
                 break;
@@ -113,14 +108,14 @@ void DoRunTiming() {
                 ToggleCheckBox(dialog, kAutomatic);
                 workAuto = !workAuto;
                 if (workAuto) {
-                    dtPlot = AutoInterval(GetVarItem(dialog, kDuration), workHiRes);
+                    dtPlot = AutoPlotInterval(GetVarItem(dialog, kDuration), workHiRes);
                     SetVarItem(dialog, kPlotInterval, dtPlot);
                 }
                 break;
             case kFine:
                 RadioGroup(dialog, kFine, kFine, kCoarse);
                 if (workAuto) {
-                    dtPlot = AutoInterval(GetVarItem(dialog, kDuration), true);
+                    dtPlot = AutoPlotInterval(GetVarItem(dialog, kDuration), true);
                     SetVarItem(dialog, kPlotInterval, dtPlot);
                 }
                 workHiRes = true;
@@ -129,7 +124,7 @@ void DoRunTiming() {
                 RadioGroup(dialog, kCoarse, kFine, kCoarse);
                 workHiRes = false;
                 if (workAuto) {
-                    dtPlot = AutoInterval(GetVarItem(dialog, kDuration), false);
+                    dtPlot = AutoPlotInterval(GetVarItem(dialog, kDuration), false);
                     SetVarItem(dialog, kPlotInterval, dtPlot);
                 }
                 break;
@@ -153,12 +148,12 @@ void DoRunTiming() {
             autoFlag = workAuto;
             hiResFlag = workHiRes;
             if (workAuto) {
-                dtPlot = AutoInterval(duration, workHiRes);
+                dtPlot = AutoPlotInterval(duration, workHiRes);
                 SetVarItem(dialog, kPlotInterval, dtPlot);
             }
         } else {  // Defaults: the model's timing; the working flags stay as they are
             Model().SetRunTiming();
-            if (autoFlag) dtPlot = AutoInterval(duration, hiResFlag);
+            if (autoFlag) dtPlot = AutoPlotInterval(duration, hiResFlag);
             SetVarItem(dialog, kPlotInterval, dtPlot);
         }
         if (const int16_t bad = ValidateTiming()) {
@@ -173,7 +168,7 @@ void DoRunTiming() {
     for (int p = 0; p < numberOfPlots; ++p) {
         if (!pData[p].timeAxis) continue;  // shown or hidden alike
         RescaleTimeAxis(p, duration);
-        SetWindowData(p);
+        if (Upcalls().fitPlot) Upcalls().fitPlot(p);
         ReDrawWindow(p);
     }
 }

@@ -2,6 +2,8 @@
 // whether the plot interval follows the duration (fine duration/1000 or coarse /100).
 #pragma once
 
+#include <cstdint>
+
 namespace shell {
 
 // Runs the dialog. OK takes the values, validates them (the dialog comes back with the
@@ -12,5 +14,17 @@ void DoRunTiming();
 
 // The x-tick rescaling of one time-axis plot for a new duration (no drawing).
 void RescaleTimeAxis(int plot, double newDuration);
+
+// The automatic plot interval for a duration: fine duration/1000, else (duration/1000)*10.
+double AutoPlotInterval(double duration, bool fine);
+
+// The first rule a run timing breaks: its warning text and the dialog field (5 duration,
+// 7 time step, 9 plot interval) to select; a null message when the timing is sound. The
+// dialog and the batch runner both check with it.
+struct TimingProblem {
+    const char* message = nullptr;
+    int16_t field = 0;
+};
+TimingProblem CheckRunTiming(double trial, double step, double interval);
 
 }  // namespace shell

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <limits>
 
-#include "shell/app/menus.h"
 #include "shell/base/dialog_toolkit.h"
+#include "shell/base/resource_numbers.h"
 #include "shell/plot/drawing.h"
 #include "shell/plot/plot_record.h"
 #include "shell/run/hooks.h"
@@ -38,9 +38,6 @@ enum : int16_t {
     kTextSize = 30,
     kTimeAxis = 31,
 };
-
-// The Window menu lists plot p as item p + 14, after the 13 arrangement items.
-constexpr int kFirstPlotItem = 14;
 
 void ShowRecord(toolbox::DialogRef dialog, const PlotRecord& pd) {
     SetVarItem(dialog, kLeft, pd.leftLimit);
@@ -83,9 +80,9 @@ void ReadRecord(toolbox::DialogRef dialog, PlotRecord& pd) {
 
 // The plot's Window menu item is enabled exactly while the plot is hidden.
 void MarkWindowMenuItem(int plot) {
-    toolbox::MenuRef windowMenu = myMenus[6];
+    toolbox::MenuRef windowMenu = myMenus[kWindowMenuIndex];
     if (!windowMenu) return;
-    const int item = plot + kFirstPlotItem;
+    const int item = plot + kPlotListFirst;
     if (pData[plot].visible)
         toolbox::DisableMenuItem(windowMenu, item);
     else
@@ -96,10 +93,10 @@ void MarkWindowMenuItem(int plot) {
 void Retitle(int plot) {
     const PlotRecord& pd = pData[plot];
     if (myWindow[plot]) toolbox::SetWTitle(myWindow[plot], pd.title);
-    toolbox::MenuRef windowMenu = myMenus[6];
+    toolbox::MenuRef windowMenu = myMenus[kWindowMenuIndex];
     if (!windowMenu) return;
-    toolbox::DeleteMenuItem(windowMenu, plot + kFirstPlotItem);
-    toolbox::InsertMenuItem(windowMenu, pd.title, plot + kFirstPlotItem - 1);
+    toolbox::DeleteMenuItem(windowMenu, plot + kPlotListFirst);
+    toolbox::InsertMenuItem(windowMenu, pd.title, plot + kPlotListFirst - 1);
     MarkWindowMenuItem(plot);  // a new item starts enabled; keep it as the plot is
 }
 
@@ -108,7 +105,7 @@ void Retitle(int plot) {
 void PlotAdjust(int plot) {
     CheckPlotNumber(plot);
     PlotRecord& pd = pData[plot];
-    toolbox::DialogRef dialog = PutUpDialog(130);
+    toolbox::DialogRef dialog = PutUpDialog(kPlotAdjustDialog);
     sItem = kLeft;
     int16_t itemHit = 0;
     for (;;) {

@@ -4,8 +4,9 @@
 #include <cstdint>
 
 #include "alerts/alerts.h"
-#include "shell/app/menus.h"
 #include "shell/base/dialog_toolkit.h"
+#include "shell/base/resource_numbers.h"
+#include "shell/base/saturate.h"
 #include "shell/base/screen.h"
 #include "shell/plot/frame.h"
 #include "shell/plot/items.h"
@@ -16,19 +17,6 @@
 #include "toolbox/windows.h"
 
 namespace shell {
-namespace {
-
-constexpr int kWindowMenu = 6;      // myMenus index of the Window menu
-constexpr int kPlotListFirst = 14;  // its item of plot 0; item 14 + p is enabled while p is hidden
-
-int32_t Saturate32(int64_t v) {
-    return v > INT32_MAX ? INT32_MAX : (v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v));
-}
-
-int16_t Saturate16(int64_t v) {
-    return v > INT16_MAX ? INT16_MAX : (v < INT16_MIN ? INT16_MIN : static_cast<int16_t>(v));
-}
-}  // namespace
 
 void ComputeWindowData(PlotRecord& pd, int16_t width, int16_t height) {
     pd.plotRect = {0, 0, height, width};
@@ -57,8 +45,10 @@ void SetWindowData(int plot) {
 }
 
 void SetUpPlotWindows() {
+    Upcalls().fitPlot = SetWindowData;  // the run timing dialog refits the time-axis plots
     for (int p = 0; p < numberOfPlots; ++p) {
-        toolbox::WindowRef w = toolbox::GetNewCWindow(128, nullptr);  // in front of all windows
+        toolbox::WindowRef w =
+            toolbox::GetNewCWindow(kPlotWindowTemplate, nullptr);  // in front of all windows
         myWindow[p] = w;
         if (!w) ErrorAlert("Can't get new window");
         toolbox::SetWRefCon(w, p);
@@ -96,14 +86,16 @@ void SetWindow(int plot, double left, double top, double width, double height) {
 void ShowPlot(int plot) {
     CheckPlotNumber(plot);
     pData[plot].visible = true;
-    if (myMenus[kWindowMenu]) toolbox::DisableMenuItem(myMenus[kWindowMenu], kPlotListFirst + plot);
+    if (myMenus[kWindowMenuIndex])
+        toolbox::DisableMenuItem(myMenus[kWindowMenuIndex], kPlotListFirst + plot);
     toolbox::ShowWindow(myWindow[plot]);
 }
 
 void HidePlot(int plot) {
     CheckPlotNumber(plot);
     pData[plot].visible = false;
-    if (myMenus[kWindowMenu]) toolbox::EnableMenuItem(myMenus[kWindowMenu], kPlotListFirst + plot);
+    if (myMenus[kWindowMenuIndex])
+        toolbox::EnableMenuItem(myMenus[kWindowMenuIndex], kPlotListFirst + plot);
     toolbox::HideWindow(myWindow[plot]);
 }
 

@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "alerts/alerts.h"
-#include "shell/app/menus.h"
+#include "shell/base/console.h"
+#include "shell/base/resource_numbers.h"
 #include "shell/base/screen.h"
-#include "shell/controls/console.h"
 #include "shell/plot/drawing.h"
 #include "shell/plot/plot_record.h"
 #include "shell/run/hooks.h"
@@ -24,7 +24,6 @@ namespace {
 constexpr int kTopGap = 13;    // the first content top lies this far below dragRect.top
 constexpr int kMinWidth = 75;  // no plot window gets smaller than this
 constexpr int kMinHeight = 50;
-constexpr int kPlotListFirst = 14;  // Window menu item of plot 0
 
 bool IsPlotNumber(long refCon) { return refCon >= 0 && refCon < numberOfPlots; }
 
@@ -195,33 +194,30 @@ void MyZoomWindow(toolbox::WindowRef window, toolbox::Point, int) {
 
 void DoWindowMenu(int item) {
     switch (item) {
-    case 1:
+    case kWindowArrange:
         Model().ArrangeWindows();
         for (int p = 0; p < numberOfPlots; ++p)
             if (pData[p].visible) ReDrawWindow(p);
         break;
-    case 2: AlignWindows(); break;
-    case 3: WindowInformation(); break;
-    case 5: TileWindows(tightFlag); break;
-    case 6: StackWindows(tightFlag); break;
-    case 7:
+    case kWindowAlign: AlignWindows(); break;
+    case kWindowInformation: WindowInformation(); break;
+    case kWindowTile: TileWindows(tightFlag); break;
+    case kWindowStack: StackWindows(tightFlag); break;
+    case kWindowTight:
         tightFlag = !tightFlag;
-        if (myMenus[6]) toolbox::CheckMenuItem(myMenus[6], 7, tightFlag);
+        if (myMenus[kWindowMenuIndex])
+            toolbox::CheckMenuItem(myMenus[kWindowMenuIndex], kWindowTight, tightFlag);
         break;
-    case 9: {
+    case kWindowTrueRatio: {
         int p = FrontPlotOrWarn();
         if (p >= 0 && pData[p].visible) TrueRatio(p);
         break;
     }
-    case 11:
-        for (int p = 0; p < numberOfPlots; ++p) {
-            pData[p].visible = true;
-            if (myMenus[6]) toolbox::DisableMenuItem(myMenus[6], kPlotListFirst + p);
-            toolbox::ShowWindow(myWindow[p]);
-        }
+    case kWindowShowAll:
+        for (int p = 0; p < numberOfPlots; ++p) ShowPlot(p);
         TileWindows(tightFlag);
         break;
-    case 12:
+    case kWindowClearAll:
         for (int p = 0; p < numberOfPlots; ++p) {
             if (!pData[p].visible) continue;
             for (int t = 0; t < pData[p].numberOfTables; ++t) pData[p].tableTotal[t] = 0;
@@ -231,10 +227,8 @@ void DoWindowMenu(int item) {
     default:
         if (item >= kPlotListFirst) {
             int p = item - kPlotListFirst;
-            CheckPlotNumber(p);
-            if (myMenus[6]) toolbox::DisableMenuItem(myMenus[6], item);
+            ShowPlot(p);  // checks the plot number
             toolbox::SelectWindow(myWindow[p]);
-            pData[p].visible = true;
             ReDrawWindow(p);
         }
         break;  // items 4, 8, 10 and 13 do nothing

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "model/piriform.h"
+#include "shell/base/console.h"
 #include "shell/base/pstring.h"
-#include "shell/controls/console.h"
 #include "shell/plot/plot_record.h"
 #include "shell/run/registries.h"
 #include "shell/run/run.h"

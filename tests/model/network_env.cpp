@@ -4,7 +4,8 @@
 
 #include "model/piriform.h"
 #include "numerics/random.h"
-#include "shell/controls/console.h"
+#include "shell/app/startup.h"
+#include "shell/base/console.h"
 #include "shell/run/run.h"
 #include "tests/support/toolbox_env.h"
 

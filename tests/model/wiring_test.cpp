@@ -10,7 +10,7 @@
 
 #include "model/piriform.h"
 #include "numerics/random.h"
-#include "shell/controls/console.h"
+#include "shell/base/console.h"
 #include "shell/plot/plot_record.h"
 #include "tests/model/network_env.h"
 

@@ -49,7 +49,7 @@ for field in Maintainer Version Section Description; do
 done
 
 # Every tag goes to the log; only errors fail the test.
-lintian --fail-on error --no-tag-display-limit "$deb" >"$scratch/lintian.txt" 2>&1 || {
+lintian --fail-on error --tag-display-limit 0 "$deb" >"$scratch/lintian.txt" 2>&1 || {
     cat "$scratch/lintian.txt" >&2
     fail "lintian reports errors"
 }

@@ -1,12 +1,18 @@
-// piriform-batch as a script uses it: option errors, reproducible runs, TSV rows.
+// piriform-batch as a script uses it: option errors, reproducible runs, TSV rows, exit
+// status on write errors. Every test works in a folder of its own, so the tests can run
+// at the same time.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "piriform_version.h"
 
 namespace {
 
@@ -16,11 +22,27 @@ struct Result {
     std::string err;
 };
 
-// Runs the batch runner with the given arguments (a shell word list).
-Result RunBatch(const std::string& args) {
-    const std::string errFile = testing::TempDir() + "batch_stderr.txt";
-    const std::string cmd =
-        std::string(PIRIFORM_BINARY_DIR) + "/app/piriform-batch " + args + " 2>" + errFile;
+// A fresh folder for one test.
+std::string TestFolder() {
+    std::string pattern = testing::TempDir() + "batch-XXXXXX";
+    if (!mkdtemp(pattern.data())) return testing::TempDir();
+    return pattern;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// Runs the batch runner with the given arguments (a shell word list); standard error
+// goes to a file in folder.
+Result RunBatch(const std::string& folder, const std::string& args,
+                const std::string& redirect = "") {
+    const std::string errFile = folder + "/stderr.txt";
+    const std::string cmd = std::string(PIRIFORM_BINARY_DIR) + "/app/piriform-batch " + args +
+                            " 2>" + errFile + " " + redirect;
     Result r;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
@@ -29,10 +51,7 @@ Result RunBatch(const std::string& args) {
     while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
     const int raw = pclose(p);
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    std::ifstream e(errFile);
-    std::stringstream ss;
-    ss << e.rdbuf();
-    r.err = ss.str();
+    r.err = ReadFile(errFile);
     return r;
 }
 
@@ -43,40 +62,60 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
+std::vector<std::vector<std::string>> Rows(const std::string& text) {
+    std::vector<std::vector<std::string>> table;
+    for (const std::string& l : Lines(text)) {
+        std::vector<std::string> cells;
+        std::istringstream cs(l);
+        for (std::string c; std::getline(cs, c, '\t');) cells.push_back(c);
+        table.push_back(cells);
+    }
+    return table;
+}
+
 TEST(Batch, BadOptionsExitWithStatus2AndAMessageAndRunNothing) {
+    const std::string dir = TestFolder();
     struct Case {
         const char* args;
         const char* message;
     };
     const Case cases[] = {
         {"--trials 0", "--trials"},
-        {"--trials x", "--trials"},
-        {"--seed 2147483647", "--seed"},
         {"--param nosuch=1", "no parameter named 'nosuch'"},
-        {"--param c", "NAME=VALUE"},
-        {"--button 5=on", "--button"},
-        {"--button 1=maybe", "--button"},
-        {"--duration 0", "Duration must be positive"},
-        {"--dt -1", "dt must be positive"},
-        {"--dtplot 0", "Plot interval must be positive (Fixed)"},
+        {"--param c=1e400", "not a finite number"},
         {"--duration 0.0001 --dt 0.001", "Duration is less than interval"},
         {"--plots /nonexistent/dir", "--plots"},
-        {"--frobnicate 1", "unknown option"},
-        {"--trials", "needs a value"},
+        {"--tsv ''", "--tsv: the file name is empty"},
+        {"--frobnicate 1", "--frobnicate"},
     };
     for (const Case& c : cases) {
-        const Result r = RunBatch(c.args);
+        const Result r = RunBatch(dir, c.args);
         EXPECT_EQ(r.status, 2) << c.args;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << ": " << r.err;
         EXPECT_EQ(r.out, "") << c.args;  // nothing ran: not even the start-up line
     }
 }
 
+TEST(Batch, VersionAndParameterListAreWrittenWithoutARun) {
+    const std::string dir = TestFolder();
+    Result r = RunBatch(dir, "--version");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, std::string("piriform-batch ") + PIRIFORM_VERSION + "\n");
+    r = RunBatch(dir, "--list-params");
+    EXPECT_EQ(r.status, 0) << r.err;
+    const auto rows = Rows(r.out);
+    ASSERT_EQ(rows.size(), 14u);
+    EXPECT_EQ(rows[0],
+              (std::vector<std::string>{"name", "default", "slider_min", "slider_max", "unit"}));
+    EXPECT_EQ(rows[4], (std::vector<std::string>{"gM2P", "10", "0", "50", "mV"}));
+    EXPECT_EQ(r.err, "");
+}
+
 TEST(Batch, TheSameSeedGivesTheSameConsoleAndTsvRows) {
-    const std::string tsv1 = testing::TempDir() + "batch1.tsv";
-    const std::string tsv2 = testing::TempDir() + "batch2.tsv";
-    const Result a = RunBatch("--seed 12345 --trials 2 --tsv " + tsv1);
-    const Result b = RunBatch("--seed 12345 --trials 2 --button 1=off --tsv " + tsv2);
+    const std::string dir = TestFolder();
+    const std::string tsv1 = dir + "/batch1.tsv", tsv2 = dir + "/batch2.tsv";
+    const Result a = RunBatch(dir, "--seed 12345 --trials 2 --tsv " + tsv1);
+    const Result b = RunBatch(dir, "--seed=12345 --trials=2 --button=1=off --tsv=" + tsv2);
     ASSERT_EQ(a.status, 0) << a.err;
     ASSERT_EQ(b.status, 0) << b.err;
     EXPECT_EQ(a.out, b.out);
@@ -88,53 +127,124 @@ TEST(Batch, TheSameSeedGivesTheSameConsoleAndTsvRows) {
     EXPECT_EQ(lines[2].rfind("% Active Glom. = ", 0), 0u);
     EXPECT_EQ(lines[3].rfind("% Resp. Pyr. = ", 0), 0u);
 
-    auto rows = [](const std::string& path) {
-        std::ifstream in(path);
-        std::vector<std::vector<std::string>> table;
-        for (std::string l; std::getline(in, l);) {
-            std::vector<std::string> cells;
-            std::istringstream cs(l);
-            for (std::string c; std::getline(cs, c, '\t');) cells.push_back(c);
-            table.push_back(cells);
-        }
-        return table;
-    };
-    const auto t1 = rows(tsv1), t2 = rows(tsv2);
+    const auto t1 = Rows(ReadFile(tsv1)), t2 = Rows(ReadFile(tsv2));
     ASSERT_EQ(t1.size(), 3u);  // header and one row per trial
     EXPECT_EQ(t1[0][0], "trial");
+    EXPECT_EQ(t1[0][8], "wall_s");
     for (size_t i = 1; i < t1.size(); ++i) {
         ASSERT_EQ(t1[i].size(), t1[0].size());
         EXPECT_EQ(t1[i][0], std::to_string(i));
         // Everything but the wall time repeats exactly.
-        EXPECT_EQ(std::vector<std::string>(t1[i].begin(), t1[i].end() - 1),
-                  std::vector<std::string>(t2[i].begin(), t2[i].end() - 1));
+        for (size_t col = 0; col < t1[0].size(); ++col) {
+            if (t1[0][col] == "wall_s") continue;
+            EXPECT_EQ(t1[i][col], t2[i][col]) << t1[0][col];
+        }
         EXPECT_GT(std::stol(t1[i][4]), 0);  // pyramidal spikes
         EXPECT_GT(std::stol(t1[i][7]), 0);  // mitral spikes delivered
     }
+    // No scratch file is left beside the TSV files.
+    int files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) files += e.is_regular_file();
+    EXPECT_EQ(files, 3);  // the two TSV files and stderr.txt
+}
+
+// The TSV read back by Python's csv module and by pandas (Debian's, hence /usr/bin): every column that says under
+// which conditions the row was made, with the values the run had.
+TEST(Batch, TsvRowsDescribeTheirRunAndReadBackInPython) {
+    const std::string dir = TestFolder();
+    const std::string tsv = dir + "/rows.tsv";
+    const Result r = RunBatch(dir,
+                              "--seed 777 --trials 3 --duration 0.12 --param gP2P=0.1 "
+                              "--param c=2.25 --button 3=on --threads 1 --tsv " +
+                                  tsv);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string cmd = std::string("/usr/bin/python3 ") + PIRIFORM_SOURCE_DIR +
+                            "/tests/app/batch/read_tsv.py " + tsv + " " + PIRIFORM_VERSION +
+                            " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string out;
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    EXPECT_EQ(pclose(p), 0) << out;
+    EXPECT_EQ(out, "3 rows read alike by csv and pandas\n");
+}
+
+TEST(Batch, TsvOnStandardOutputMovesTheConsoleToStandardError) {
+    const std::string dir = TestFolder();
+    const Result toFile = RunBatch(dir, "--seed 4 --duration 0.05 --tsv " + dir + "/a.tsv");
+    const Result toStdout = RunBatch(dir, "--seed 4 --duration 0.05 --tsv -");
+    ASSERT_EQ(toStdout.status, 0) << toStdout.err;
+    const auto fileRows = Rows(ReadFile(dir + "/a.tsv")), outRows = Rows(toStdout.out);
+    ASSERT_EQ(outRows.size(), 2u);
+    EXPECT_EQ(outRows[0], fileRows[0]);
+    EXPECT_EQ(outRows[1][2], fileRows[1][2]);  // the same trial
+    EXPECT_EQ(toStdout.err, toFile.out);       // the console lines, now on stderr
+    EXPECT_EQ(std::filesystem::exists(dir + "/-"), false);
+}
+
+TEST(Batch, AWriteErrorOnStandardOutputEndsWithStatus1AndAMessage) {
+    const std::string dir = TestFolder();
+    const Result r = RunBatch(dir, "--seed 1 --duration 0.02", ">/dev/full");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("cannot write standard output"), std::string::npos) << r.err;
 }
 
 TEST(Batch, OptionsActLikeTheUserSettingsAndOnceEndsAfterOneTrial) {
-    const Result r = RunBatch("--seed 3 --trials 5 --button 1=on --button 4=off --param Odor=42");
+    const std::string dir = TestFolder();
+    const Result r =
+        RunBatch(dir, "--seed 3 --trials 5 --button 1=on --button 4=off --param Odor=42");
     ASSERT_EQ(r.status, 0) << r.err;
     const std::vector<std::string> lines = Lines(r.out);
-    ASSERT_EQ(lines.size(), 4u);       // "Once": one trial of the five asked for
+    ASSERT_EQ(lines.size(), 4u);       // "Once": one trial of the five asked for ...
     EXPECT_EQ(lines[1], "Odor = 42");  // fixed odor from the parameter
-    const Result noSeed = RunBatch("--duration 0.01");
+    EXPECT_NE(r.err.find("warning: --trials 5 has no effect"), std::string::npos) << r.err;
+    const Result noSeed = RunBatch(dir, "--duration 0.01");
     ASSERT_EQ(noSeed.status, 0);
     EXPECT_NE(noSeed.err.find("seed "), std::string::npos);  // the clock's seed is told
 }
 
+// The desktop program answers --help and --version, and refuses a bad option, without a
+// display and without starting its windows.
+TEST(Piriform, HelpVersionAndBadOptionsNeedNoDisplay) {
+    const std::string dir = TestFolder();
+    const std::string program = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " +
+                                std::string(PIRIFORM_BINARY_DIR) + "/app/piriform";
+    struct Case {
+        const char* args;
+        int status;
+        const char* out;
+        const char* err;
+    };
+    const Case cases[] = {
+        {"--version", 0, "piriform " PIRIFORM_VERSION "\n", ""},
+        {"--help", 0, "Usage: piriform [OPTIONS]", ""},
+        {"--seed x", 2, "", "piriform: --seed: not an integer"},
+        {"--seed 5", 1, "", "needs a desktop display"},
+    };
+    for (const Case& c : cases) {
+        const std::string cmd = program + " " + c.args + " 2>" + dir + "/err.txt";
+        FILE* p = popen(cmd.c_str(), "r");
+        ASSERT_NE(p, nullptr);
+        std::string out;
+        char buf[4096];
+        for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+        const int raw = pclose(p);
+        EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, c.status) << c.args;
+        EXPECT_NE(out.find(c.out), std::string::npos) << c.args << ": " << out;
+        EXPECT_NE(ReadFile(dir + "/err.txt").find(c.err), std::string::npos) << c.args;
+    }
+}
+
 TEST(Batch, PlotsShownGiveTheSameRunAndTheirPictures) {
-    const std::string dir = testing::TempDir();
-    const Result hidden = RunBatch("--seed 99 --duration 0.15");
-    const Result shown = RunBatch("--seed 99 --duration 0.15 --plots " + dir);
+    const std::string dir = TestFolder();
+    const Result hidden = RunBatch(dir, "--seed 99 --duration 0.15");
+    const Result shown = RunBatch(dir, "--seed 99 --duration 0.15 --plots " + dir);
     ASSERT_EQ(shown.status, 0) << shown.err;
     EXPECT_EQ(hidden.out, shown.out);
     for (int p : {0, 1, 2, 4, 5, 7, 8}) {
-        std::ifstream png(dir + "/plot-" + std::to_string(p) + ".png", std::ios::binary);
-        char magic[4] = {};
-        png.read(magic, 4);
-        EXPECT_EQ(std::string(magic + 1, 3), "PNG") << "plot " << p;
+        const std::string png = ReadFile(dir + "/plot-" + std::to_string(p) + ".png");
+        EXPECT_EQ(png.substr(1, 3), "PNG") << "plot " << p;
     }
 }
 

@@ -5,7 +5,7 @@
 #include "alerts/alerts.h"
 #include "shell/app/event_loop.h"
 #include "shell/app/menus.h"
-#include "shell/controls/console.h"
+#include "shell/base/console.h"
 #include "shell/controls/controls.h"
 #include "shell/plot/plot_record.h"
 #include "shell/run/run.h"

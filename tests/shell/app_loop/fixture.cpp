@@ -2,6 +2,7 @@
 
 #include "shell/app/event_loop.h"
 #include "shell/app/menus.h"
+#include "shell/app/startup.h"
 #include "shell/base/screen.h"
 #include "shell/plot/plot_record.h"
 #include "shell/run/hooks.h"

@@ -5,8 +5,8 @@
 
 #include <cstring>
 
+#include "shell/base/console.h"
 #include "shell/base/screen.h"
-#include "shell/controls/console.h"
 #include "shell/controls/controls.h"
 #include "shell/run/registries.h"
 #include "tests/shell/controls/fixture.h"

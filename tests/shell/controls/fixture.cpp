@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
+#include "shell/base/console.h"
 #include "shell/base/screen.h"
-#include "shell/controls/console.h"
 #include "shell/plot/plot_record.h"
 #include "shell/run/hooks.h"
 #include "shell/run/registries.h"

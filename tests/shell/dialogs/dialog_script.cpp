@@ -5,6 +5,7 @@
 
 #include "model/piriform.h"
 #include "shell/app/menus.h"
+#include "shell/app/startup.h"
 #include "shell/base/dialog_toolkit.h"
 #include "shell/plot/plot_record.h"
 #include "shell/run/hooks.h"

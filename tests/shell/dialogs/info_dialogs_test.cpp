@@ -8,7 +8,7 @@
 #include "piriform_version.h"
 #include "shell/app/info_dialogs.h"
 #include "shell/controls/controls.h"
-#include "shell/run/parameter_dialog.h"
+#include "shell/controls/parameter_dialog.h"
 #include "shell/run/run_timing.h"
 #include "shell/windows/plot_adjust.h"
 #include "tests/shell/dialogs/dialog_script.h"

@@ -5,7 +5,7 @@
 #include "shell/app/menus.h"
 #include "shell/base/pstring.h"
 #include "shell/controls/controls.h"
-#include "shell/run/parameter_dialog.h"
+#include "shell/controls/parameter_dialog.h"
 #include "shell/run/registries.h"
 #include "tests/shell/dialogs/dialog_script.h"
 #include "toolbox/controls.h"

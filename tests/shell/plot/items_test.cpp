@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "shell/controls/console.h"
+#include "shell/base/console.h"
 #include "shell/plot/items.h"
 #include "shell/plot/plot_record.h"
 #include "table_fixture.h"

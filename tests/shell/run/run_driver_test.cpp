@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "shell/controls/console.h"
+#include "shell/base/console.h"
 #include "shell/plot/plot_record.h"
 #include "shell/run/hooks.h"
 #include "shell/run/run.h"

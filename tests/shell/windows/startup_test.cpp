@@ -11,6 +11,7 @@
 #include <string>
 
 #include "model/piriform.h"
+#include "shell/app/startup.h"
 #include "shell/base/screen.h"
 #include "shell/plot/plot_record.h"
 #include "shell/run/run.h"

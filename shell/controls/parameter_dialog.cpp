@@ -1,8 +1,9 @@
 // The parameter dialog: one row per registry slot, name and value.
-#include "shell/run/parameter_dialog.h"
+#include "shell/controls/parameter_dialog.h"
 
 #include "shell/base/dialog_toolkit.h"
 #include "shell/base/limits.h"
+#include "shell/base/resource_numbers.h"
 #include "shell/controls/controls.h"
 #include "shell/run/hooks.h"
 #include "shell/run/registries.h"
@@ -26,7 +27,7 @@ void ShowParameters(toolbox::DialogRef dialog) {
 
 void DoParameterMenu(int item) {
     if (item != 1) return;
-    toolbox::DialogRef dialog = PutUpDialog(133);
+    toolbox::DialogRef dialog = PutUpDialog(kParameterDialog);
     int16_t itemHit = 0;
     for (;;) {
         ShowParameters(dialog);

@@ -1,8 +1,8 @@
 // The text console's line positions, erase rule and the lines a program can read.
 #include <gtest/gtest.h>
 
+#include "shell/base/console.h"
 #include "shell/base/screen.h"
-#include "shell/controls/console.h"
 
 namespace {
 

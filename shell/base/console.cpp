@@ -1,4 +1,4 @@
-#include "shell/controls/console.h"
+#include "shell/base/console.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,0 +1,442 @@
+// The command lines of piriform and piriform-batch, on CLI11.
+#include "app/options/command_line.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <string_view>
+
+#include "model/piriform.h"
+#include "piriform_version.h"
+#include "shell/base/pstring.h"
+#include "shell/run/hooks.h"
+#include "shell/run/registries.h"
+#include "shell/run/run.h"
+#include "shell/run/run_timing.h"
+
+namespace cli {
+namespace {
+
+// A bad value: the message names the option and the value.
+struct BadValue {
+    std::string message;
+};
+
+[[noreturn]] void Refuse(const std::string& option, const std::string& what,
+                         const std::string& value) {
+    throw BadValue{option + ": " + what + ": '" + value + "'"};
+}
+
+bool ParseInteger(const std::string& text, long* value) {
+    const char* first = text.data();
+    const char* last = first + text.size();
+    if (first != last && *first == '+') ++first;  // strtol's syntax takes a plus sign
+    const auto [end, ec] = std::from_chars(first, last, *value);
+    return ec == std::errc() && end == last && first != last;
+}
+
+std::string Text(double v) {
+    char buf[32];
+    const auto result = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, result.ptr);
+}
+
+double Seconds(const std::string& option, const std::string& text) {
+    double v;
+    if (!ParseFiniteNumber(text, &v)) Refuse(option, "not a finite number of seconds", text);
+    return v;
+}
+
+// A file the program will write: a non-empty name that is not a folder, in a folder that
+// can take a new file, or an existing file that can be written in place.
+void CheckWritableFile(const std::string& option, const std::string& path) {
+    if (path.empty()) throw BadValue{option + ": the file name is empty"};
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        Refuse(option, "is a folder, not a file", path);
+    const size_t slash = path.find_last_of('/');
+    const std::string folder =
+        slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    if (access(folder.c_str(), W_OK | X_OK) == 0) return;
+    const int folderErrno = errno;
+    if (access(path.c_str(), W_OK) == 0) return;
+    throw BadValue{option + ": cannot write '" + path + "': " + std::strerror(folderErrno)};
+}
+
+void CheckWritableFolder(const std::string& option, const std::string& path) {
+    if (path.empty()) throw BadValue{option + ": the folder name is empty"};
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) Refuse(option, "not a folder", path);
+    if (access(path.c_str(), W_OK | X_OK) != 0)
+        throw BadValue{option + ": cannot write into '" + path + "': " + std::strerror(errno)};
+}
+
+// The options both programs share, collected as text and checked by ReadModelSettings.
+struct SharedText {
+    std::string seed, threads;
+    std::vector<std::string> params, buttons;
+};
+
+void AddSharedOptions(CLI::App& app, SharedText* t) {
+    app.add_option("--seed", t->seed,
+                   "seed of the random generator, |S| <= 2147483646; without it the "
+                   "generator seeds from the clock and the seed is written on standard "
+                   "error")
+        ->option_text("S");
+    app.add_option("--param", t->params,
+                   "sets a parameter by its registry name (see --list-params of "
+                   "piriform-batch); may be repeated")
+        ->option_text("NAME=VALUE")
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    app.add_option("--button", t->buttons,
+                   "sets model button K (1 to 4) on or off; may be repeated")
+        ->option_text("K=on|off")
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    app.add_option("--threads", t->threads,
+                   "threads of the network step, 0 for one per core (the default); "
+                   "results are the same for every count")
+        ->option_text("N");
+}
+
+void ReadModelSettings(CLI::App& app, const SharedText& t, ModelSettings* s) {
+    if (app.count("--seed")) {
+        if (!ParseInteger(t.seed, &s->seed) || s->seed < -2147483646 || s->seed > 2147483646)
+            Refuse("--seed", "not an integer with |S| <= 2147483646", t.seed);
+        s->haveSeed = true;
+    }
+    for (const std::string& p : t.params) {
+        const size_t eq = p.find('=');
+        if (eq == std::string::npos || eq == 0) Refuse("--param", "expected NAME=VALUE", p);
+        double v;
+        if (!ParseFiniteNumber(p.substr(eq + 1), &v))
+            Refuse("--param", "the value is not a finite number", p);
+        s->params.emplace_back(p.substr(0, eq), v);
+    }
+    for (const std::string& b : t.buttons) {
+        const size_t eq = b.find('=');
+        long k = 0;
+        const std::string state = eq == std::string::npos ? "" : b.substr(eq + 1);
+        if (eq == std::string::npos || !ParseInteger(b.substr(0, eq), &k) || k < 1 || k > 4 ||
+            (state != "on" && state != "off"))
+            Refuse("--button", "expected K=on or K=off with K from 1 to 4", b);
+        s->buttons.emplace_back(static_cast<int>(k), state == "on");
+    }
+    if (app.count("--threads")) {
+        long n;
+        if (!ParseInteger(t.threads, &n) || n < 0 || n > 1024)
+            Refuse("--threads", "not a thread count from 0 to 1024", t.threads);
+        s->haveThreads = true;
+        s->threads = static_cast<int>(n);
+    }
+}
+
+void Conventional(CLI::App& app) {
+    app.set_version_flag("--version", PIRIFORM_VERSION, "prints the version and exits");
+    app.set_help_flag("-h,--help", "prints this help and exits");
+    app.get_formatter()->column_width(30);
+    app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+}
+
+// Descriptions wrapped to the width of a terminal beside the option column (CLI11
+// indents the lines after a newline).
+void WrapDescriptions(CLI::App& app) {
+    for (CLI::Option* opt : app.get_options()) {
+        const std::string text = opt->get_description();
+        std::string wrapped, line;
+        size_t start = 0;
+        while (start < text.size()) {
+            size_t end = text.find(' ', start);
+            if (end == std::string::npos) end = text.size();
+            const std::string word = text.substr(start, end - start);
+            if (!line.empty() && line.size() + 1 + word.size() > 48) {
+                wrapped += line + "\n";
+                line.clear();
+            }
+            line += (line.empty() ? "" : " ") + word;
+            start = end + 1;
+        }
+        opt->description(wrapped + line);
+    }
+}
+
+// Runs the parse; CLI11's own errors and ours end with status 2 and a hint.
+template <typename Read>
+ParseOutcome Run(CLI::App& app, const char* program, int argc, const char* const* argv, Read read) {
+    ParseOutcome outcome;
+    WrapDescriptions(app);
+    try {
+        std::vector<std::string> args;
+        for (int i = argc - 1; i >= 1; --i)
+            args.emplace_back(argv[i]);  // CLI11 takes them reversed
+        app.parse(args);
+        read();
+        outcome.run = true;
+    } catch (const CLI::CallForHelp&) {
+        outcome.out = app.help();
+    } catch (const CLI::CallForVersion& e) {
+        outcome.out = std::string(program) + " " + e.what() + "\n";
+    } catch (const CLI::ParseError& e) {
+        std::string message = e.what();
+        const std::string missing = ": 1 required TEXT missing";
+        if (const size_t at = message.find(missing); at != std::string::npos)
+            message.replace(at, missing.size(), " needs a value");
+        outcome.status = 2;
+        outcome.err = std::string(program) + ": " + message + "\nTry '" + program + " --help'.\n";
+    } catch (const BadValue& e) {
+        outcome.status = 2;
+        outcome.err = std::string(program) + ": " + e.message + "\nTry '" + program + " --help'.\n";
+    }
+    return outcome;
+}
+
+}  // namespace
+
+bool ParseFiniteNumber(const std::string& text, double* value) {
+    const char* first = text.data();
+    const char* last = first + text.size();
+    if (first != last && *first == '+') ++first;  // as strtod reads it
+    const auto [end, ec] = std::from_chars(first, last, *value);
+    return ec == std::errc() && end == last && first != last && std::isfinite(*value);
+}
+
+bool ParseCellList(const std::string& text, int cellCount, std::vector<int>* cells,
+                   std::string* error) {
+    cells->clear();
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t comma = text.find(',', start);
+        if (comma == std::string::npos) comma = text.size();
+        const std::string item = text.substr(start, comma - start);
+        const size_t dash = item.find('-', 1);
+        long lo, hi;
+        const bool ok = dash == std::string::npos ? ParseInteger(item, &lo) && (hi = lo, true)
+                                                  : ParseInteger(item.substr(0, dash), &lo) &&
+                                                        ParseInteger(item.substr(dash + 1), &hi);
+        if (!ok || lo < 0 || hi < lo || hi >= cellCount) {
+            *error = "not a cell or a range of cells from 0 to " + std::to_string(cellCount - 1) +
+                     ": '" + item + "'";
+            return false;
+        }
+        for (long c = lo; c <= hi; ++c) cells->push_back(static_cast<int>(c));
+        start = comma + 1;
+    }
+    std::sort(cells->begin(), cells->end());
+    cells->erase(std::unique(cells->begin(), cells->end()), cells->end());
+    return true;
+}
+
+ParseOutcome ParseBatchCommandLine(int argc, const char* const* argv, BatchOptions* o) {
+    *o = BatchOptions();
+    CLI::App app(
+        "Runs the piriform network headless: one run of N trials with the settings given, "
+        "every line of the text console on standard output.",
+        "piriform-batch");
+    Conventional(app);
+    app.footer(
+        "Exit status: 0 after the run, 1 when a file cannot be written or a fatal error "
+        "ends the run, 2 for a bad option or value (nothing is run).");
+    SharedText shared;
+    std::string trials, duration, dt, dtPlot, plotSize, plotScale, plotFormat, recordV;
+    app.add_option("--trials", trials, "trials in the run (default 1)")->option_text("N");
+    AddSharedOptions(app, &shared);
+    app.add_option("--duration", duration, "trial duration")->option_text("SECONDS");
+    app.add_option("--dt", dt, "time step")->option_text("SECONDS");
+    app.add_option("--dtplot", dtPlot, "plot interval (turns the automatic interval off)")
+        ->option_text("SECONDS");
+    app.add_option("--tsv", o->tsv,
+                   "one tab-separated row per trial, with a header row; '-' writes them "
+                   "to standard output and the console lines to standard error")
+        ->option_text("FILE");
+    app.add_option("--plots", o->plots,
+                   "writes the nine plots into the folder after the run, named "
+                   "<n>-<title>.<format>")
+        ->option_text("DIR");
+    app.add_option("--plot-size", plotSize, "picture size in pixels (default 1200x900)")
+        ->option_text("WxH");
+    app.add_option("--plot-scale", plotScale, "pixels per picture unit (default 1)")
+        ->option_text("K");
+    app.add_option("--plot-format", plotFormat, "png (default), svg or pdf")
+        ->option_text("png|svg|pdf");
+    app.add_option("--record", o->record,
+                   "writes the spikes, the delivered mitral input and the membrane "
+                   "potential traces of every trial into an HDF5 file")
+        ->option_text("FILE.h5");
+    app.add_option("--record-v", recordV,
+                   "cells whose membrane potential is also recorded, e.g. 0,100,12000-12010")
+        ->option_text("CELLS");
+    app.add_flag("--list-params", o->listParams,
+                 "lists every parameter (name, default, slider range, unit) and exits");
+
+    return Run(app, "piriform-batch", argc, argv, [&] {
+        ReadModelSettings(app, shared, o);
+        if (app.count("--trials") &&
+            (!ParseInteger(trials, &o->trials) || o->trials < 1 || o->trials > 1000000000))
+            Refuse("--trials", "not a number of trials from 1 to 1000000000", trials);
+        if ((o->haveDuration = app.count("--duration") > 0))
+            o->duration = Seconds("--duration", duration);
+        if ((o->haveDt = app.count("--dt") > 0)) o->dt = Seconds("--dt", dt);
+        if ((o->haveDtPlot = app.count("--dtplot") > 0)) o->dtPlot = Seconds("--dtplot", dtPlot);
+        if ((o->haveTsv = app.count("--tsv") > 0) && o->tsv != "-")
+            CheckWritableFile("--tsv", o->tsv);
+        if ((o->havePlots = app.count("--plots") > 0)) CheckWritableFolder("--plots", o->plots);
+        if (app.count("--plot-size")) {
+            const size_t x = plotSize.find_first_of("xX");
+            long w = 0, h = 0;
+            if (x == std::string::npos || !ParseInteger(plotSize.substr(0, x), &w) ||
+                !ParseInteger(plotSize.substr(x + 1), &h) || w < 200 || h < 150 || w > 10000 ||
+                h > 10000)
+                Refuse("--plot-size",
+                       "expected WxH with W from 200 to 10000 and H from 150 to 10000", plotSize);
+            o->plotWidth = static_cast<int>(w);
+            o->plotHeight = static_cast<int>(h);
+        }
+        if (app.count("--plot-scale") && (!ParseFiniteNumber(plotScale, &o->plotScale) ||
+                                          !(o->plotScale >= 0.25) || !(o->plotScale <= 8)))
+            Refuse("--plot-scale", "not a scale from 0.25 to 8", plotScale);
+        if (app.count("--plot-format")) {
+            if (plotFormat == "png")
+                o->plotFormat = PlotFormat::kPng;
+            else if (plotFormat == "svg")
+                o->plotFormat = PlotFormat::kSvg;
+            else if (plotFormat == "pdf")
+                o->plotFormat = PlotFormat::kPdf;
+            else
+                Refuse("--plot-format", "expected png, svg or pdf", plotFormat);
+        }
+        if ((o->haveRecord = app.count("--record") > 0)) {
+            if (o->record == "-")
+                throw BadValue{"--record: an HDF5 record needs a file, not standard output"};
+            CheckWritableFile("--record", o->record);
+        }
+        if (app.count("--record-v")) {
+            std::string error;
+            if (!ParseCellList(recordV, model::kCells, &o->recordV, &error))
+                throw BadValue{"--record-v: " + error};
+        }
+        if (!o->havePlots)
+            for (const char* option : {"--plot-size", "--plot-scale", "--plot-format"})
+                if (app.count(option))
+                    o->warnings.push_back(std::string(option) + " has no effect without --plots");
+        if (!o->haveRecord && app.count("--record-v"))
+            o->warnings.push_back("--record-v has no effect without --record");
+    });
+}
+
+ParseOutcome ParseGuiCommandLine(int argc, const char* const* argv, GuiOptions* o) {
+    *o = GuiOptions();
+    CLI::App app(
+        "The piriform cortex simulator: a spiking network of the olfactory cortex with live "
+        "plots. The settings given are applied before the first run, as the dialogs and "
+        "buttons would apply them.",
+        "piriform");
+    Conventional(app);
+    SharedText shared;
+    AddSharedOptions(app, &shared);
+    app.add_flag("--echo-console", o->echoConsole,
+                 "also writes every line of the text console on standard output");
+    return Run(app, "piriform", argc, argv, [&] { ReadModelSettings(app, shared, o); });
+}
+
+void DeclareModelSettings() {
+    const shell::ModelHooks& model = shell::Model();
+    shell::ClearRegistries();
+    model.SetUpButtons();
+    model.SetUpParameters();
+    model.SetUpSlideLimits();
+    model.SetRunTiming();
+}
+
+namespace {
+
+int ParameterIndex(const std::string& name) {
+    for (int i = 0; i < shell::kParameterCount; ++i)
+        if (shell::parameterName[i][0] != 0 && shell::PToString(shell::parameterName[i]) == name)
+            return i;
+    return -1;
+}
+
+}  // namespace
+
+bool CheckModelSettings(const ModelSettings& s, std::string* error,
+                        std::vector<std::string>* warnings) {
+    for (const auto& [name, value] : s.params) {
+        const int index = ParameterIndex(name);
+        if (index < 0) {
+            *error = "--param: no parameter named '" + name + "' (see --list-params)";
+            return false;
+        }
+        const std::string given = name + "=" + Text(value);
+        if (index < shell::kSliderCount &&
+            (value < shell::slideMin[index] || value > shell::slideMax[index]))
+            warnings->push_back("--param " + given + " lies outside its slider's range " +
+                                Text(shell::slideMin[index]) + " to " +
+                                Text(shell::slideMax[index]) + " (used as given)");
+        int32_t used = 0;
+        if (index == model::kOdor) used = model::ClampIndex(value, 0, model::kOdors - 1);
+        if (index == model::kPyrPlot) used = model::ClampIndex(value, 0, model::kCells - 1);
+        if ((index == model::kOdor || index == model::kPyrPlot) && used != value)
+            warnings->push_back("--param " + given + ": the model uses " + name + " " +
+                                std::to_string(used));
+    }
+    return true;
+}
+
+bool CheckBatchOptions(const BatchOptions& o, Timing* t, std::string* error,
+                       std::vector<std::string>* warnings) {
+    if (!CheckModelSettings(o, error, warnings)) return false;
+    bool once = shell::button[1];
+    for (const auto& [k, on] : o.buttons)
+        if (k == 1) once = on;
+    if (once && o.trials > 1)
+        warnings->push_back(
+            "--trials " + std::to_string(o.trials) + " has no effect: with button 1 on (\"" +
+            shell::PToString(shell::buttonOnName[1]) + "\") the run ends after one trial");
+    *t = {shell::duration, shell::dt, shell::dtPlot, shell::autoFlag};
+    if (o.haveDuration) t->duration = o.duration;
+    if (o.haveDt) t->dt = o.dt;
+    if (o.haveDtPlot) {
+        t->dtPlot = o.dtPlot;
+        t->autoFlag = false;
+    }
+    if (t->autoFlag) t->dtPlot = shell::AutoPlotInterval(t->duration, shell::hiResFlag);
+    const shell::TimingProblem problem = shell::CheckRunTiming(t->duration, t->dt, t->dtPlot);
+    if (problem.message) {
+        *error = problem.message;
+        return false;
+    }
+    return true;
+}
+
+void ApplyModelSettings(const ModelSettings& s) {
+    for (const auto& [name, value] : s.params) {
+        const int index = ParameterIndex(name);
+        if (index >= 0) shell::parameter[index] = value;
+    }
+    for (const auto& [k, on] : s.buttons) {
+        shell::button[k] = on;
+        shell::Model().ButtonAction();
+    }
+    if (s.haveThreads) model::SetThreadCount(s.threads);
+}
+
+std::string ParameterListing() {
+    std::string text = "name\tdefault\tslider_min\tslider_max\tunit\n";
+    for (int i = 0; i < shell::kParameterCount; ++i) {
+        if (shell::parameterName[i][0] == 0) continue;
+        text += shell::PToString(shell::parameterName[i]) + "\t" + Text(shell::parameter[i]);
+        if (i < shell::kSliderCount)
+            text += "\t" + Text(shell::slideMin[i]) + "\t" + Text(shell::slideMax[i]);
+        else
+            text += "\t\t";
+        text += std::string("\t") + model::ParameterUnit(i) + "\n";
+    }
+    return text;
+}
+
+}  // namespace cli

@@ -1,0 +1,101 @@
+// The command lines of piriform and piriform-batch.
+//
+// Two stages, so that nothing is built for a bad option: ParseBatchCommandLine and
+// ParseGuiCommandLine check the syntax and every value that needs no model (numbers
+// finite and in range, names not empty, folders writable); CheckModelSettings then
+// checks the names and values against the model's declarations (parameter names, the
+// run timing rules) and collects the warnings for options that have no effect or that
+// the model changes. Neither stage exits or prints: the callers do, so the fuzz target
+// and the tests call them directly.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace cli {
+
+// The user's settings both programs take, applied before the first run as the dialogs
+// and buttons would apply them.
+struct ModelSettings {
+    bool haveSeed = false;
+    long seed = 0;
+    std::vector<std::pair<std::string, double>> params;  // name, value; in the given order
+    std::vector<std::pair<int, bool>> buttons;           // button 1 to 5, on
+    bool haveThreads = false;
+    int threads = 0;  // 0: automatic
+};
+
+enum class PlotFormat { kPng, kSvg, kPdf };
+
+struct BatchOptions : ModelSettings {
+    long trials = 1;
+    bool haveDuration = false, haveDt = false, haveDtPlot = false;
+    double duration = 0, dt = 0, dtPlot = 0;
+    bool haveTsv = false;
+    std::string tsv;  // "-": standard output (the console lines then go to stderr)
+    bool havePlots = false;
+    std::string plots;
+    int plotWidth = 0, plotHeight = 0;  // 0: the default picture size
+    double plotScale = 1;
+    PlotFormat plotFormat = PlotFormat::kPng;
+    bool haveRecord = false;
+    std::string record;
+    std::vector<int> recordV;  // extra cells whose membrane potential is recorded, sorted, unique
+    bool listParams = false;
+    std::vector<std::string> warnings;  // for options that have no effect
+};
+
+struct GuiOptions : ModelSettings {
+    bool echoConsole = false;
+};
+
+// What a parse ends with. run: go on with the options. Otherwise end the process with
+// status (0 after --help or --version, 2 for bad input) after writing out to standard
+// output and err to standard error.
+struct ParseOutcome {
+    bool run = false;
+    int status = 0;
+    std::string out;
+    std::string err;
+};
+
+ParseOutcome ParseBatchCommandLine(int argc, const char* const* argv, BatchOptions* options);
+ParseOutcome ParseGuiCommandLine(int argc, const char* const* argv, GuiOptions* options);
+
+// A number of the C locale (what strtod reads in "C"), finite; false for anything else.
+bool ParseFiniteNumber(const std::string& text, double* value);
+
+// A list of cells "0,100,12000-12010" into sorted unique cell numbers below cellCount.
+bool ParseCellList(const std::string& text, int cellCount, std::vector<int>* cells,
+                   std::string* error);
+
+// Checks the settings against the registries (the model's declarations must be in
+// them). Returns false with a message in *error for a bad value; adds a warning for
+// every setting the model will use differently from what was asked.
+bool CheckModelSettings(const ModelSettings& settings, std::string* error,
+                        std::vector<std::string>* warnings);
+
+// The run timing the batch options ask for: the registries' timing with the options'
+// changes, checked by the run timing rules of the dialog.
+struct Timing {
+    double duration, dt, dtPlot;
+    bool autoFlag;
+};
+// CheckModelSettings, the run timing (into *timing) and the batch's own warnings.
+bool CheckBatchOptions(const BatchOptions& options, Timing* timing, std::string* error,
+                       std::vector<std::string>* warnings);
+
+// The model's declarations in the registries without starting the toolbox: buttons,
+// parameters, slider limits and run timing, as start-up makes them.
+void DeclareModelSettings();
+
+// The settings into the registries, as the user would make them before the first run:
+// parameters, buttons (each followed by the model's button action), thread count.
+void ApplyModelSettings(const ModelSettings& settings);
+
+// The parameter listing of --list-params: a header and one tab-separated row per
+// declared parameter (name, default, slider range where it has one, unit).
+std::string ParameterListing();
+
+}  // namespace cli

@@ -1,0 +1,100 @@
+// The menu bar's menus, and the menu, item and resource numbers of the resource file that
+// the shell is written against. One home for each number: every floor that names a
+// menu, an item, a dialog or a template takes it from here.
+#pragma once
+
+#include <cstdint>
+
+#include "toolbox/types.h"
+
+namespace shell {
+
+// [SECTION] menus
+
+// Menu resource numbers.
+enum : int16_t {
+    kInfoMenu = 128,
+    kFileMenu = 129,  // also the resource test of start-up: without it the file is unusable
+    kEditMenu = 130,
+    kParametersMenu = 131,
+    kActionMenu = 132,
+    kWindowMenu = 133,
+    kPlotMenu = 134,
+    kContextMenuId = 200,  // the right-click menu of a plot window (not in the menu bar)
+};
+
+// Places in myMenus: the menu-bar order (the Plot menu before the Window menu), except
+// that SetUpMenus moves Help to the end of the bar.
+enum MenuIndex : int {
+    kInfoMenuIndex = 0,
+    kFileMenuIndex,
+    kEditMenuIndex,
+    kParametersMenuIndex,
+    kActionMenuIndex,
+    kPlotMenuIndex,
+    kWindowMenuIndex,
+    kMenuCount,
+};
+
+// The menus of the menu bar, indexed by MenuIndex. Null until SetUpMenus; every floor
+// that marks its own items (check marks, plots shown or hidden) tests for null first.
+extern toolbox::MenuRef myMenus[kMenuCount];
+
+// [SECTION] items
+
+// File menu.
+enum : int16_t {
+    kFileHide = 4,
+    kFileSave = 5,
+    kFilePageSetup = 7,
+    kFilePrint = 8,
+    kFileQuit = 10,
+    kFileExportFirst = 12,  // the picture exports follow the fixed items: PNG 1x, 2x, 4x, PDF, SVG
+    kFileExportLast = 16,
+};
+// Edit menu.
+enum : int16_t { kEditClear = 6 };
+// Action menu: items 1 to 5 are the model buttons.
+enum : int16_t { kActionSlideLimits = 6 };
+// Plot menu ("Demo Mode" is inserted after item 8 at start-up).
+enum : int16_t {
+    kPlotRun = 1,
+    kPlotRunTiming = 2,
+    kPlotFindPoint = 4,
+    kPlotZoomIn = 5,
+    kPlotAdjust = 7,
+    kPlotNotes = 8,
+    kPlotDemoMode = 9,
+};
+// Window menu: the commands, then one item per plot from kPlotListFirst, enabled exactly
+// while its plot is hidden.
+enum : int16_t {
+    kWindowArrange = 1,
+    kWindowAlign = 2,
+    kWindowInformation = 3,
+    kWindowTile = 5,
+    kWindowStack = 6,
+    kWindowTight = 7,
+    kWindowTrueRatio = 9,
+    kWindowShowAll = 11,
+    kWindowClearAll = 12,
+    kPlotListFirst = 14,  // the item of plot 0
+};
+
+// [SECTION] dialogs and templates
+
+enum : int16_t {
+    kTopicsDialog = 128,
+    kInformationDialog = 129,
+    kPlotAdjustDialog = 130,
+    kRunTimingDialog = 131,
+    kSlideLimitsDialog = 132,
+    kParameterDialog = 133,
+    kNotesDialog = 250,
+    kPlotWindowTemplate = 128,     // WIND: every plot window
+    kControlWindowTemplate = 129,  // WIND: the Controls window
+    kButtonTemplate = 135,         // CNTL: a push button of the Controls window
+    kSliderTemplate = 137,         // CNTL: a slider of the Controls window
+};
+
+}  // namespace shell

@@ -1,0 +1,262 @@
+# Helpers for real-X scenarios: a private X server (Xvfb) with a window manager (openbox),
+# the app under test, and input that acts as a person does (xdotool through XTEST).
+# Source it from a bash script:  . "$(dirname "$0")/lib.sh"
+#
+# Set-up and teardown
+#   e2e_init <name> <artifact dir>    names the scenario, makes <artifact dir>/<name>/ (console,
+#                                     stderr, screenshots go there) and installs the cleanup trap.
+#                                     The trap ends only processes these helpers started.
+#   e2e_start_x [WxHxD]               starts Xvfb on a free display (-displayfd), exports DISPLAY,
+#                                     starts openbox and waits until it manages the screen.
+#   e2e_start_app <binary> [args...]  starts the app (extra environment: set it before the call,
+#                                     e.g. `LANG=de_DE.UTF-8 e2e_start_app ...`); stdout goes to
+#                                     $E2E_CONSOLE, stderr to $E2E_STDERR; the pid is $E2E_APP_PID.
+#   e2e_quit_app [timeout]            Ctrl+Q to the front window; waits for the end; fails unless the
+#                                     status is 0.
+#   e2e_pass                          prints PASS and ends the scenario with status 0.
+#   e2e_fail <message>                prints the message, the console and stderr, takes a last
+#                                     screenshot and ends the scenario with status 1.
+#
+# Waiting (every wait has a timeout in seconds; none is a bare sleep)
+#   e2e_wait <timeout> <command...>       polls the command every 0.1 s until it succeeds.
+#   e2e_wait_window <name regex> [timeout] prints the id of a visible window whose title matches
+#                                     (anchor it: '^Run Timing$'); status 1 on timeout.
+#   e2e_wait_gone <window id> [timeout]   waits until the window is unmapped or destroyed.
+#   e2e_wait_console <regex> [count] [timeout]  waits until the console holds count matching lines.
+#   e2e_settle [seconds]              a short pause for the app to draw (default 0.3 s); use it only
+#                                     after a wait on a condition.
+#
+# Windows
+#   e2e_geometry <window id>          sets E2E_X E2E_Y (screen position of the X window's top left)
+#                                     and E2E_W E2E_H (its size) from the X server.
+#   e2e_content_top <window id> [colour]  the height of the window's menu bar: the first row of the
+#                                     window's left edge with the content colour (default white).
+#   e2e_window_name <window id>       the window's title.
+#   e2e_active_name                   the title of the active window.
+#   e2e_activate <window id>          raises and focuses the window (waits for it).
+#   e2e_count_windows <name regex>    how many visible windows have a matching title.
+#
+# Input (a press is held ~0.12 s as a person holds it)
+#   e2e_click <window id> <x> <y>     clicks at (x, y) of the X window (its top left is 0, 0).
+#   e2e_click_content <window id> <x> <y>  clicks at (x, y) of the content below the menu bar.
+#   e2e_click_screen <x> <y>          clicks at a screen position.
+#   e2e_key <keys...>                 presses keys in the focused window (xdotool names: Return,
+#                                     Escape, ctrl+r, ...).
+#   e2e_type <text>                   types text into the focused window.
+#
+# Evidence
+#   e2e_shot <step name>              saves the screen as <artifact dir>/<name>/NN-<step>.png.
+#   e2e_console_count <regex>         how many console lines match.
+#   e2e_cpu_percent <pid> <seconds>   CPU use of the process over the interval, in percent of one core.
+#   e2e_app_alive                     status 0 while the app runs.
+
+set -u
+
+E2E_PIDS=""  # processes to end at exit, newest first
+E2E_STEP=0
+E2E_APP_PID=""
+
+_e2e_log() { printf 'e2e[%s]: %s\n' "${E2E_NAME:-?}" "$*" >&2; }
+
+e2e_init() {
+    E2E_NAME="$1"
+    E2E_DIR="$2/$1"
+    rm -rf "$E2E_DIR"
+    mkdir -p "$E2E_DIR"
+    E2E_CONSOLE="$E2E_DIR/console.txt"
+    E2E_STDERR="$E2E_DIR/stderr.txt"
+    : >"$E2E_CONSOLE"
+    : >"$E2E_STDERR"
+    trap _e2e_cleanup EXIT
+    trap 'exit 130' INT TERM
+}
+
+_e2e_cleanup() {
+    local p
+    for p in $E2E_PIDS; do
+        kill "$p" 2>/dev/null
+    done
+    for p in $E2E_PIDS; do
+        local t=30
+        while kill -0 "$p" 2>/dev/null && [ $t -gt 0 ]; do
+            sleep 0.1
+            t=$((t - 1))
+        done
+        kill -9 "$p" 2>/dev/null
+        wait "$p" 2>/dev/null
+    done
+    E2E_PIDS=""
+}
+
+_e2e_track() { E2E_PIDS="$1 $E2E_PIDS"; }
+_e2e_untrack() {
+    local p keep=""
+    for p in $E2E_PIDS; do [ "$p" = "$1" ] || keep="$keep $p"; done
+    E2E_PIDS="$keep"
+}
+
+e2e_fail() {
+    echo "FAIL[$E2E_NAME]: $*" >&2
+    [ -n "${DISPLAY:-}" ] && e2e_shot "failure" 2>/dev/null
+    echo "--- console ($E2E_CONSOLE) ---" >&2
+    tail -n 60 "$E2E_CONSOLE" >&2
+    echo "--- stderr ($E2E_STDERR) ---" >&2
+    tail -n 60 "$E2E_STDERR" >&2
+    echo "--- windows ---" >&2
+    xdotool search --onlyvisible --name '.' 2>/dev/null | while read -r w; do
+        echo "  $w: $(xdotool getwindowname "$w" 2>/dev/null)" >&2
+    done
+    echo "artifacts: $E2E_DIR" >&2
+    exit 1
+}
+
+e2e_pass() {
+    echo "PASS[$E2E_NAME]"
+    exit 0
+}
+
+e2e_start_x() {
+    local screen="${1:-1280x1024x24}" dfile="$E2E_DIR/display" t
+    : >"$dfile"
+    Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3>"$dfile" \
+        >"$E2E_DIR/xvfb.txt" 2>&1 &
+    _e2e_track $!
+    t=100
+    while [ ! -s "$dfile" ] && [ $t -gt 0 ]; do
+        sleep 0.1
+        t=$((t - 1))
+    done
+    [ -s "$dfile" ] || e2e_fail "Xvfb did not start: $(cat "$E2E_DIR/xvfb.txt")"
+    export DISPLAY=":$(head -n 1 "$dfile")"
+    unset XAUTHORITY
+    export QT_QPA_PLATFORM=xcb
+    openbox --sm-disable >"$E2E_DIR/openbox.txt" 2>&1 &
+    _e2e_track $!
+    e2e_wait 10 _e2e_wm_running || e2e_fail "openbox did not start"
+    _e2e_log "X on $DISPLAY"
+}
+
+_e2e_wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+
+e2e_start_app() {
+    "$@" >"$E2E_CONSOLE" 2>"$E2E_STDERR" &
+    E2E_APP_PID=$!
+    _e2e_track "$E2E_APP_PID"
+}
+
+e2e_app_alive() { [ -n "$E2E_APP_PID" ] && kill -0 "$E2E_APP_PID" 2>/dev/null; }
+
+e2e_quit_app() {
+    local timeout="${1:-15}" status
+    xdotool key --clearmodifiers ctrl+q
+    if ! e2e_wait "$timeout" _e2e_app_ended; then
+        e2e_fail "Ctrl+Q did not end the app"
+    fi
+    wait "$E2E_APP_PID"
+    status=$?
+    _e2e_untrack "$E2E_APP_PID"
+    E2E_APP_PID=""
+    [ "$status" -eq 0 ] || e2e_fail "the app ended with status $status"
+}
+
+_e2e_app_ended() { ! kill -0 "$E2E_APP_PID" 2>/dev/null; }
+
+e2e_wait() {
+    local t=$(($1 * 10))
+    shift
+    while [ $t -gt 0 ]; do
+        if "$@"; then return 0; fi
+        sleep 0.1
+        t=$((t - 1))
+    done
+    "$@"
+}
+
+e2e_settle() { sleep "${1:-0.3}"; }
+
+e2e_wait_window() {
+    local id
+    id=$(timeout "${2:-20}" xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n 1)
+    [ -n "$id" ] || return 1
+    echo "$id"
+}
+
+_e2e_window_gone() {
+    ! xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'
+}
+e2e_wait_gone() { e2e_wait "${2:-10}" _e2e_window_gone "$1"; }
+
+e2e_console_count() { grep -c -E -- "$1" "$E2E_CONSOLE"; }
+_e2e_console_has() { [ "$(e2e_console_count "$1")" -ge "$2" ]; }
+e2e_wait_console() { e2e_wait "${3:-60}" _e2e_console_has "$1" "${2:-1}"; }
+
+e2e_geometry() {
+    local X Y WIDTH HEIGHT SCREEN WINDOW
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    E2E_X=$X E2E_Y=$Y E2E_W=$WIDTH E2E_H=$HEIGHT
+}
+
+e2e_content_top() {
+    local colour="${2:-#FFFFFF}"
+    import -window "$1" png:- 2>/dev/null | convert - -crop 1x200+3+0 -depth 8 txt:- |
+        awk -F'[,:]' -v c="$colour" 'index($0, c) { print $2; exit }'
+}
+
+e2e_window_name() { xdotool getwindowname "$1" 2>/dev/null; }
+e2e_active_name() { xdotool getactivewindow getwindowname 2>/dev/null; }
+e2e_count_windows() { xdotool search --onlyvisible --name "$1" 2>/dev/null | wc -l; }
+
+e2e_activate() {
+    xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus --sync "$1" 2>/dev/null
+}
+
+_e2e_press() {
+    sleep 0.05
+    xdotool mousedown 1
+    sleep 0.12
+    xdotool mouseup 1
+    sleep 0.05
+}
+
+e2e_click() {
+    xdotool mousemove --window "$1" "$2" "$3"
+    _e2e_press
+}
+
+e2e_click_content() {
+    local top
+    top=$(e2e_content_top "$1")
+    [ -n "$top" ] || e2e_fail "could not find the content of window $1"
+    e2e_click "$1" "$2" $(($3 + top))
+}
+
+e2e_click_screen() {
+    xdotool mousemove "$1" "$2"
+    _e2e_press
+}
+
+e2e_key() {
+    local k
+    for k in "$@"; do
+        xdotool key --clearmodifiers --delay 60 "$k"
+        sleep 0.05
+    done
+}
+
+e2e_type() { xdotool type --clearmodifiers --delay 40 -- "$1"; }
+
+e2e_shot() {
+    E2E_STEP=$((E2E_STEP + 1))
+    import -window root "$E2E_DIR/$(printf '%02d' "$E2E_STEP")-$1.png" 2>/dev/null || true
+}
+
+_e2e_cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat" 2>/dev/null; }
+e2e_cpu_percent() {
+    local a b hz
+    hz=$(getconf CLK_TCK)
+    a=$(_e2e_cpu_ticks "$1")
+    sleep "$2"
+    b=$(_e2e_cpu_ticks "$1")
+    [ -n "$a" ] && [ -n "$b" ] || return 1
+    awk -v a="$a" -v b="$b" -v s="$2" -v hz="$hz" 'BEGIN { printf "%.1f\n", (b - a) * 100 / (hz * s) }'
+}
