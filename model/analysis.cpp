@@ -64,20 +64,21 @@ void OnPlotInterval() {
     for (int g = 0; g < kGlomeruli; ++g) active += t > a[g];
     pGlom = static_cast<double>(active) / 900;
 
-    MakeLine(1, 24, t, V[iPlot], 1.0, shell::kBlack);
-    for (int i = 0; i < 4; ++i) MakeLine(1, 6 * i, t, V[i] + 80 * (i + 1), 1.0, shell::kBlack);
+    MakeLine(kTraces, 24, t, V[iPlot], 1.0, shell::kBlack);
+    for (int i = 0; i < 4; ++i)
+        MakeLine(kTraces, 6 * i, t, V[i] + 80 * (i + 1), 1.0, shell::kBlack);
 
     const double dtPlot = shell::dtPlot;
-    MakeLine(8, 0, t, pGlom * 100, 2.0, shell::kBlack);
-    MakeLine(8, 1, t, rTotGlm / ((900 * dtPlot) * 25), 1.0, shell::kGreen);
-    MakeLine(8, 2, t, rTot / (dtPlot * 10000), 1.0, shell::kBlue);
+    MakeLine(kRates, 0, t, pGlom * 100, 2.0, shell::kBlack);
+    MakeLine(kRates, 1, t, rTotGlm / ((900 * dtPlot) * 25), 1.0, shell::kGreen);
+    MakeLine(kRates, 2, t, rTot / (dtPlot * 10000), 1.0, shell::kBlue);
     rTot = 0;
     rTotGlm = 0;
 
-    shell::DrawWindowNow(0, 30);
-    shell::DrawWindowNow(1, 30);
-    shell::DrawWindowNow(8, 30);
-    shell::DrawWindowNow(6, 30);
+    shell::DrawWindowNow(kRaster, 30);
+    shell::DrawWindowNow(kTraces, 30);
+    shell::DrawWindowNow(kRates, 30);
+    shell::DrawWindowNow(kBias, 30);
 }
 
 void OnStop() { shell::plotTime = shell::duration; }
@@ -87,9 +88,9 @@ void OnControl() { SetParameterValues(); }
 void AfterPlot() {
     if (shell::button[1]) shell::runGoing = false;  // "Once"
 
-    shell::DrawWindow(0);
-    shell::DrawWindow(6);
-    shell::DrawWindow(1);
+    shell::DrawWindow(kRaster);
+    shell::DrawWindow(kBias);
+    shell::DrawWindow(kTraces);
 
     int responding = 0;
     for (int i = 0; i < kPyramidal; ++i) responding += r[i] > thresh;
@@ -105,15 +106,15 @@ void AfterPlot() {
     double total = 0;
     for (int k = 0; k < kHistBins; ++k) total += hist[k];
     for (int k = 0; k < kHistBins; ++k) hist[k] *= 100 / total;
-    shell::MakeBars(7, 0, kHistBins, 0.0, 0.95, hist, shell::kCyan);
+    shell::MakeBars(kSpikeCounts, 0, kHistBins, 0.0, 0.95, hist, shell::kCyan);
 
-    if (shell::pData[2].visible) MakeColorPlot();
+    if (shell::pData[kPyramidalMap].visible) MakeColorPlot();
 
-    shell::DrawWindow(2);
-    shell::DrawWindow(3);
-    shell::DrawWindow(4);
-    shell::DrawWindow(7);
-    shell::DrawWindow(8);
+    shell::DrawWindow(kPyramidalMap);
+    shell::DrawWindow(kFbinMap);
+    shell::DrawWindow(kGlomerulusMap);
+    shell::DrawWindow(kSpikeCounts);
+    shell::DrawWindow(kRates);
 
     shell::WriteLine("Odor", iOdor);
     shell::WriteLine("% Active Glom.", pGlom * 100);
@@ -122,9 +123,10 @@ void AfterPlot() {
 
 void MakeColorPlot() {
     for (int i = 0; i < kPyramidal; ++i)
-        shell::MakeRect(2, 0, i / 100, i % 100, 1.0, 1.0, ToRecord(MapColourOf(CountValue(r[i]))));
+        shell::MakeRect(kPyramidalMap, 0, i / 100, i % 100, 1.0, 1.0,
+                        ToRecord(MapColourOf(CountValue(r[i]))));
     for (int k = 0; k < kFbins; ++k)
-        shell::MakeRect(3, 0, k / 35, k % 35, 1.0, 1.0,
+        shell::MakeRect(kFbinMap, 0, k / 35, k % 35, 1.0, 1.0,
                         ToRecord(MapColourOf(CountValue(r[kFirstFbin + k]))));
     const double* latency = tLOT[iOdor];
     for (int g = 0; g < kGlomeruli; ++g) {
@@ -132,7 +134,7 @@ void MakeColorPlot() {
         const double w = (0.3 - a) / 0.2;
         // A latency that is not a number (c = 0 and tLOT = 0) never activates: black.
         const double v = (std::isnan(w) ? w : (w < 1 ? w : 1)) * 10 / 3;
-        shell::MakeRect(4, 0, g / 30, g % 30, 1.0, 1.0, ToRecord(MapColourOf(v)));
+        shell::MakeRect(kGlomerulusMap, 0, g / 30, g % 30, 1.0, 1.0, ToRecord(MapColourOf(v)));
     }
 }
 

@@ -71,6 +71,19 @@ inline constexpr int kRowLimit = kRowSlots - 1;  // targets a row may count (199
 inline constexpr int kSlotRoom = 1000;           // mitral spikes one schedule slot holds
 inline constexpr int kHistBins = 21;             // spike counts 0 to 19, and 20 or more
 
+// The nine plots, by plot number (the shell's pData index; titles in plots.cpp).
+enum Plot : int {
+    kRaster = 0,         // "Piriform Raster": a dot per spike, cells up the y axis
+    kTraces = 1,         // "Membrane Potentials": four cells and the traced cell iPlot
+    kPyramidalMap = 2,   // "Pyramidal Cells": the sheet coloured by spike count
+    kFbinMap = 3,        // "FBINs": the same for the FBIN sheet
+    kGlomerulusMap = 4,  // "Glomeruli": coloured by latency
+    kMitralRaster = 5,   // "Mitral Cell Raster": the trial's mitral schedule
+    kBias = 6,           // "I bias": bias input of the pyramidal cells that fired
+    kSpikeCounts = 7,    // "Pyramidal Cell Spike Counts": the histogram
+    kRates = 8,          // "Total Rate and Input": population rates over time
+};
+
 // ---------------------------------------------------------------------------------------
 // [SECTION] Parameters (registry slot, name, default, unit; read by SetParameterValues)
 // ---------------------------------------------------------------------------------------

@@ -61,7 +61,7 @@ void SetPlotData(int plot) {
     const PlotDefinition& d = kPlots[plot];
     shell::PlotRecord& pd = shell::pData[plot];
     pd.xOrigin = 0;
-    pd.yOrigin = plot == 1 ? -75 : 0;  // the trace plot's x axis runs along its bottom
+    pd.yOrigin = plot == kTraces ? -75 : 0;  // the trace plot's x axis runs along its bottom
     pd.textSize = 12;
     shell::TextCopy(d.title, pd.title);
     pd.leftLimit = d.left;

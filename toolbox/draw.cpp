@@ -13,6 +13,7 @@
 // arrays and remembers full circles as circles, so a stroke or fill can hand Qt whole
 // batches (drawLines, drawEllipse) instead of one QPainterPath with every element; the
 // arrays keep their capacity, so a steady run allocates nothing here.
+#include <QBuffer>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPagedPaintDevice>
@@ -31,7 +32,6 @@ namespace toolbox {
 // [SECTION] The context and its path
 
 namespace {
-constexpr double kTwoPi = 6.283185307179586;
 
 struct SubPath {
     int start = 0;  // first point in pts
@@ -192,8 +192,16 @@ ContextRef CreatePainterContext(QPainter* painter, double height) {
     return MakeContext(painter, height, false);
 }
 
-bool SaveImageContext(ContextRef ctx, const char* pngPath) {
-    return ctx && ctx->image && pngPath && ctx->image->save(QString::fromLocal8Bit(pngPath), "PNG");
+bool EncodePNG(const QImage& image, std::string* bytes) {
+    QByteArray data;
+    QBuffer buffer(&data);
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) return false;
+    bytes->assign(data.constData(), static_cast<size_t>(data.size()));
+    return true;
+}
+
+bool ImageContextPNG(ContextRef ctx, std::string* bytes) {
+    return ctx && ctx->image && bytes && EncodePNG(*ctx->image, bytes);
 }
 
 uint32_t ImageContextPixel(ContextRef ctx, int x, int yFromTop) {

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "toolbox/types.h"
 
@@ -20,7 +21,8 @@ int QDEndCGContext(PortRef port, ContextRef* ctx);
 
 // Offscreen contexts, for exports and tests: an image of width x height pixels at scale.
 ContextRef CreateImageContext(int width, int height, double scale);
-bool SaveImageContext(ContextRef ctx, const char* pngPath);
+// The image as a PNG file's bytes, into *bytes; false when it cannot be encoded.
+bool ImageContextPNG(ContextRef ctx, std::string* bytes);
 uint32_t ImageContextPixel(ContextRef ctx, int x, int yFromTop);  // 0xAARRGGBB
 void ReleaseContext(ContextRef ctx);
 
@@ -54,6 +56,8 @@ void CGContextClipToRect(ContextRef ctx, CGRect r);
 void CGContextBeginPath(ContextRef ctx);
 void CGContextMoveToPoint(ContextRef ctx, double x, double y);
 void CGContextAddLineToPoint(ContextRef ctx, double x, double y);
+// A full turn in radians: the sweep of a whole circle.
+inline constexpr double kTwoPi = 6.283185307179586;
 // Adds an arc around (x, y); a line joins the current point to the arc's start if a
 // subpath is open. Angles in radians; clockwise as seen with y up.
 void CGContextAddArc(ContextRef ctx, double x, double y, double radius, double startAngle,

@@ -63,6 +63,9 @@ bool injected = false;
 InputState injectedInput;
 bool injectedModifiersSet = false;
 uint16_t injectedModifiers = 0;
+bool middleDown = false;
+bool middleInjected = false;
+bool injectedMiddleDown = false;
 std::vector<MouseSample> script;
 size_t scriptPos = 0;
 int scriptPollsLeft = 0;
@@ -109,6 +112,13 @@ void InjectMouseScript(const MouseSample* samples, int count) {
     scriptPos = 0;
     scriptPollsLeft = script.empty() ? 0 : std::max(1, script[0].polls);
 }
+
+void InjectMiddleButton(bool down) {
+    middleInjected = true;
+    injectedMiddleDown = down;
+}
+
+void ClearInjectedMiddleButton() { middleInjected = false; }
 
 void ClearInjectedInput() {
     injected = false;
@@ -269,14 +279,15 @@ class EventFilter : public QObject {
 
   private:
     static bool Mouse(QObject* obj, QMouseEvent* m) {
+        bool press =
+            m->type() == QEvent::MouseButtonPress || m->type() == QEvent::MouseButtonDblClick;
+        if (m->button() == Qt::MiddleButton) middleDown = press;
         if (!obj->isWidgetType()) return false;
         Window* w = WindowOfObject(obj);
         if (!w) return false;
         QPoint g = m->globalPosition().toPoint();
         realInput.global = g;
         realInput.modifiers = ModifiersFromQt(m->modifiers());
-        bool press =
-            m->type() == QEvent::MouseButtonPress || m->type() == QEvent::MouseButtonDblClick;
         if (press && m->button() == Qt::LeftButton) realInput.down = unseenPress = true;
         if (m->type() == QEvent::MouseButtonRelease && m->button() == Qt::LeftButton)
             realInput.down = false;
@@ -290,6 +301,9 @@ class EventFilter : public QObject {
         ev.window = w;
         if (press && m->button() == Qt::RightButton) {
             ev.what = kContextMenuEvent;
+        } else if (press && m->button() == Qt::MiddleButton) {
+            ev.what = kMiddleButtonEvent;  // posted once, at the content view
+            ev.modifiers = realInput.modifiers;
         } else if (m->button() == Qt::LeftButton) {
             ev.what = press ? mouseDown : mouseUp;
         } else {
@@ -392,6 +406,11 @@ void IdleBriefly() {
     wakeTimer->start(10);
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     wakeTimer->stop();
+}
+
+bool MiddleButton() {
+    ProcessPendingEvents();
+    return middleInjected ? injectedMiddleDown : middleDown;
 }
 
 bool Button() {

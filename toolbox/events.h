@@ -31,6 +31,7 @@ enum : uint16_t {
     kWindowZoomEvent = 27,    // window: maximise/restore asked by the window manager
     kContextMenuEvent = 28,   // window, where: right click (the shell pops up a menu)
     kWheelEvent = 29,         // window, where: message = wheel delta in 1/8 degree (signed)
+    kMiddleButtonEvent = 30,  // window, where: the middle button was pressed on the content
 };
 
 // Event masks for FlushEvents / WaitNextEvent / GetNextEvent: bit (1 << kind).
@@ -95,6 +96,9 @@ int PendingEventCount();
 // (without blocking, at most once a millisecond, so a poll at every simulation step costs
 // ~30 ns). Taking or flushing the press's mouse-down event also uses the press up.
 bool Button();
+// True while the middle button is down (its press arrives as kMiddleButtonEvent; the
+// queue's mouse-down and Button are the left button's). Processes pending Qt events first.
+bool MiddleButton();
 // Lets the button be held while a run polls it: StillDown is Button without processing events.
 bool StillDown();
 // The mouse position in the current port's local coordinates (global if no port is current).
@@ -132,6 +136,9 @@ struct MouseSample {
     int polls = 1;
 };
 void InjectMouseScript(const MouseSample* samples, int count);
+// The middle button state that MiddleButton reports until cleared.
+void InjectMiddleButton(bool down);
+void ClearInjectedMiddleButton();
 // Moves TickCount forward (double-click timing in tests).
 void AdvanceTickCount(uint32_t ticks);
 

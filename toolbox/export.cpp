@@ -1,7 +1,7 @@
 // PDF and SVG documents behind a drawing context.
 #include "toolbox/export.h"
 
-#include <QFile>
+#include <QBuffer>
 #include <QPageSize>
 #include <QPdfWriter>
 #include <QSvgGenerator>
@@ -18,6 +18,7 @@ namespace toolbox {
 namespace {
 
 struct Document {
+    std::unique_ptr<QBuffer> buffer;       // what the device writes into (outlives it)
     std::unique_ptr<QPaintDevice> device;  // QPdfWriter or QSvgGenerator
     std::unique_ptr<QPainter> painter;
 };
@@ -27,8 +28,10 @@ std::map<ContextRef, Document>& Documents() {
     return docs;
 }
 
-ContextRef Begin(std::unique_ptr<QPaintDevice> device, int height) {
+ContextRef Begin(std::unique_ptr<QBuffer> buffer, std::unique_ptr<QPaintDevice> device,
+                 int height) {
     Document doc;
+    doc.buffer = std::move(buffer);
     doc.device = std::move(device);
     doc.painter = std::make_unique<QPainter>();
     if (!doc.painter->begin(doc.device.get())) return nullptr;
@@ -43,39 +46,49 @@ ContextRef Begin(std::unique_ptr<QPaintDevice> device, int height) {
     return ctx;
 }
 
+std::unique_ptr<QBuffer> OpenBuffer() {
+    auto buffer = std::make_unique<QBuffer>();
+    buffer->open(QIODevice::WriteOnly);
+    return buffer;
+}
+
 }  // namespace
 
-ContextRef CreatePDFContext(const char* path, int width, int height, const unsigned char* title) {
-    if (path == nullptr || width <= 0 || height <= 0) return nullptr;
-    auto writer = std::make_unique<QPdfWriter>(QFile::decodeName(path));
+ContextRef CreatePDFContext(int width, int height, const unsigned char* title) {
+    if (width <= 0 || height <= 0) return nullptr;
+    auto buffer = OpenBuffer();
+    auto writer = std::make_unique<QPdfWriter>(buffer.get());
     writer->setResolution(72);  // one unit per point, as the window has one per pixel
     writer->setPageSize(
         QPageSize(QSizeF(width, height), QPageSize::Point, QString(), QPageSize::ExactMatch));
     writer->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
     writer->setCreator(QStringLiteral("piriform"));
     if (title != nullptr) writer->setTitle(FromCounted(title));
-    return Begin(std::move(writer), height);
+    return Begin(std::move(buffer), std::move(writer), height);
 }
 
-ContextRef CreateSVGContext(const char* path, int width, int height, const unsigned char* title) {
-    if (path == nullptr || width <= 0 || height <= 0) return nullptr;
+ContextRef CreateSVGContext(int width, int height, const unsigned char* title) {
+    if (width <= 0 || height <= 0) return nullptr;
+    auto buffer = OpenBuffer();
     auto svg = std::make_unique<QSvgGenerator>();
-    svg->setFileName(QFile::decodeName(path));
+    svg->setOutputDevice(buffer.get());
     svg->setSize(QSize(width, height));
     svg->setViewBox(QRect(0, 0, width, height));
     svg->setResolution(72);
     if (title != nullptr) svg->setTitle(FromCounted(title));
-    return Begin(std::move(svg), height);
+    return Begin(std::move(buffer), std::move(svg), height);
 }
 
-bool CloseDocumentContext(ContextRef ctx) {
+bool CloseDocumentContext(ContextRef ctx, std::string* bytes) {
     auto& docs = Documents();
     const auto it = docs.find(ctx);
     if (it == docs.end()) return false;
     ReleaseContext(ctx);
     bool ok = it->second.painter->end();
     it->second.painter.reset();
-    it->second.device.reset();  // the SVG generator writes its file when it goes
+    it->second.device.reset();  // the SVG generator writes its document when it goes
+    const QByteArray& data = it->second.buffer->data();
+    if (bytes != nullptr) bytes->assign(data.constData(), static_cast<size_t>(data.size()));
     docs.erase(it);
     return ok;
 }

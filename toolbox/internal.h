@@ -16,6 +16,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "toolbox/controls.h"
@@ -182,5 +183,7 @@ void DialogCloseRequested(struct Dialog* d);
 const QJsonObject* FindResource(const char* type, int id);
 // The application icon (app_icon.cpp); ToolboxInit gives it to every window.
 QIcon AppIcon();
+// An image as a PNG file's bytes (draw.cpp); false when it cannot be encoded.
+bool EncodePNG(const QImage& image, std::string* bytes);
 
 }  // namespace toolbox

@@ -14,7 +14,6 @@
 #include "shell/windows/windows.h"
 #include "toolbox/app.h"
 #include "toolbox/menus.h"
-#include "toolbox/mouse_buttons.h"
 #include "toolbox/windows.h"
 
 namespace shell {

@@ -4,6 +4,7 @@
 #include "alerts/alerts.h"
 #include "shell/app/event_loop.h"
 #include "shell/app/info_dialogs.h"
+#include "shell/base/screen.h"
 #include "shell/controls/controls.h"
 #include "shell/controls/parameter_dialog.h"
 #include "shell/export/export_plot.h"
@@ -54,11 +55,6 @@ void HideFrontPlot() {
     HidePlot(p);
 }
 
-void ClearPlot(int p) {
-    for (int t = 0; t < pData[p].numberOfTables; ++t) pData[p].tableTotal[t] = 0;
-    ReDrawWindow(p);
-}
-
 void DoFileMenu(int item) {
     if (item == kFileHide) {
         HideFrontPlot();
@@ -86,7 +82,7 @@ void DoFileMenu(int item) {
 
 void DemoMode() {
     inDemoMode = !inDemoMode;
-    CWOffSet = inDemoMode ? 0 : 178;
+    CWOffSet = inDemoMode ? 0 : kControlWindowOffset;
     Model().ArrangeWindows();
     for (int p = numberOfPlots - 1; p >= 0; --p) {
         if (!pData[p].visible) continue;

@@ -4,6 +4,7 @@
 #include "numerics/alloc.h"
 #include "shell/app/event_loop.h"
 #include "shell/app/menus.h"
+#include "shell/base/screen.h"
 #include "shell/base/toolinit.h"
 #include "shell/controls/controls.h"
 #include "shell/plot/drawing.h"
@@ -30,7 +31,7 @@ void Initialize() {
     model.SetUpSlideLimits();
     model.SetRunTiming();
     SetColors();
-    CWOffSet = inDemoMode ? 0 : 178;
+    CWOffSet = inDemoMode ? 0 : kControlWindowOffset;
     for (int p = 0; p < numberOfPlots; ++p) {
         PlotRecord& pd = pData[p];
         pd.xOrigin = 0;

@@ -10,4 +10,8 @@ namespace shell {
 // placement is computed from it; its height limits the text console.
 extern toolbox::Rect dragRect;
 
+// The width at the right of dragRect kept free for the Controls window (the usual value
+// of CWOffSet; 0 in the presentation layout). The window's left edge stands there.
+inline constexpr int kControlWindowOffset = 178;
+
 }  // namespace shell

@@ -174,7 +174,7 @@ void SetUpControls() {
     TextCopy("Controls", title);
     toolbox::SetWTitle(controlWindow, title);
 
-    toolbox::MoveWindow(controlWindow, static_cast<int16_t>(dragRect.right - 178),
+    toolbox::MoveWindow(controlWindow, static_cast<int16_t>(dragRect.right - kControlWindowOffset),
                         static_cast<int16_t>(dragRect.top + 13), true);
     toolbox::SizeWindow(controlWindow, kContentWidth,
                         static_cast<int16_t>(dragRect.bottom - 14 - dragRect.top), true);

@@ -1,11 +1,11 @@
 // Picture export of a plot.
 #include "shell/export/export_plot.h"
 
-#include <unistd.h>
+#include <string>
 #include <vector>
 
 #include "alerts/alerts.h"
-#include "shell/export/replace_file.h"
+#include "shell/base/atomic_file.h"
 #include "shell/export/save.h"
 #include "shell/plot/drawing.h"
 #include "shell/plot/plot_record.h"
@@ -28,25 +28,11 @@ void Title(int plot, unsigned char* title) {
     if (myWindow[plot] != nullptr) toolbox::GetWTitle(myWindow[plot], title);
 }
 
-// Writes through a replacement: the writer fills the temporary path, which then takes
-// the target's place. Warns "Can't write file" on any failure.
-template <typename Writer>
-bool WriteReplacing(const char* path, Writer write) {
-    FileReplacement r;
-    if (!OpenReplacement(path, &r)) {
-        WarningAlert(kCantWrite);
-        return false;
-    }
-    if (r.fd >= 0) {
-        (void)::close(r.fd);
-        r.fd = -1;
-    }
-    if (!write(r.temp.c_str())) {
-        DiscardReplacement(&r);
-        WarningAlert(kCantWrite);
-        return false;
-    }
-    if (!CommitReplacement(&r)) {
+// Writes the rendered picture to path; "Can't write file" when it was not rendered or
+// cannot be written (the old file then stays as it was).
+bool WritePicture(const char* path, bool rendered, const std::string& bytes) {
+    std::string why;
+    if (!rendered || path == nullptr || !WriteFileAtomic(path, bytes, &why)) {
         WarningAlert(kCantWrite);
         return false;
     }
@@ -78,41 +64,43 @@ void DrawPlotPicture(int plot, toolbox::ContextRef ctx) {
 bool ExportPlotPNG(int plot, const char* path, int scale) {
     CheckPlotNumber(plot);
     if (scale != 1 && scale != 2 && scale != 4) scale = 1;
-    return WriteReplacing(path, [&](const char* temp) {
-        toolbox::ContextRef ctx =
-            toolbox::CreateImageContext(PlotWidth(plot), PlotHeight(plot), scale);
-        if (ctx == nullptr) return false;
+    std::string bytes;
+    toolbox::ContextRef ctx = toolbox::CreateImageContext(PlotWidth(plot), PlotHeight(plot), scale);
+    bool rendered = ctx != nullptr;
+    if (rendered) {
         DrawPlotPicture(plot, ctx);
-        const bool ok = toolbox::SaveImageContext(ctx, temp);
+        rendered = toolbox::ImageContextPNG(ctx, &bytes);
         toolbox::ReleaseContext(ctx);
-        return ok;
-    });
+    }
+    return WritePicture(path, rendered, bytes);
 }
 
-bool ExportPlotPDF(int plot, const char* path) {
+namespace {
+
+// PDF and SVG: a document context of the window's size titled after the window.
+template <typename Create>
+bool ExportDocument(int plot, const char* path, Create create) {
     CheckPlotNumber(plot);
-    return WriteReplacing(path, [&](const char* temp) {
-        Str255 title;
-        Title(plot, title);
-        toolbox::ContextRef ctx =
-            toolbox::CreatePDFContext(temp, PlotWidth(plot), PlotHeight(plot), title);
-        if (ctx == nullptr) return false;
+    Str255 title;
+    Title(plot, title);
+    std::string bytes;
+    toolbox::ContextRef ctx = create(PlotWidth(plot), PlotHeight(plot), title);
+    bool rendered = ctx != nullptr;
+    if (rendered) {
         DrawPlotPicture(plot, ctx);
-        return toolbox::CloseDocumentContext(ctx);
-    });
+        rendered = toolbox::CloseDocumentContext(ctx, &bytes);
+    }
+    return WritePicture(path, rendered, bytes);
+}
+
+}  // namespace
+
+bool ExportPlotPDF(int plot, const char* path) {
+    return ExportDocument(plot, path, toolbox::CreatePDFContext);
 }
 
 bool ExportPlotSVG(int plot, const char* path) {
-    CheckPlotNumber(plot);
-    return WriteReplacing(path, [&](const char* temp) {
-        Str255 title;
-        Title(plot, title);
-        toolbox::ContextRef ctx =
-            toolbox::CreateSVGContext(temp, PlotWidth(plot), PlotHeight(plot), title);
-        if (ctx == nullptr) return false;
-        DrawPlotPicture(plot, ctx);
-        return toolbox::CloseDocumentContext(ctx);
-    });
+    return ExportDocument(plot, path, toolbox::CreateSVGContext);
 }
 
 bool ExportPlot(int plot, int kind, const char* path) {

@@ -1,16 +1,17 @@
 // Saving plot tables and parameters as text.
 #include "shell/export/save.h"
 
-#include <unistd.h>
 #include <cctype>
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "alerts/alerts.h"
 #include "numerics/alloc.h"
+#include "shell/base/atomic_file.h"
 #include "shell/export/export_plot.h"
-#include "shell/export/replace_file.h"
 #include "shell/plot/items.h"
 #include "shell/plot/plot_record.h"
 #include "shell/run/registries.h"
@@ -29,35 +30,38 @@ int wNKind = 0;  // what the pending save writes: 0 text, else an export kind
 
 constexpr const char* kCantWrite = "Can't write file";
 
-// Opens a replacement for path as theFile; warns and returns false when it cannot.
-bool OpenOutput(const char* path, FileReplacement* r) {
-    if (!OpenReplacement(path, r)) {
+// The file is rendered into memory through theFile and written in one piece when it is
+// complete, so a failed save never leaves half a file where the old one was.
+struct Output {
+    std::string path;
+    char* bytes = nullptr;
+    size_t size = 0;
+};
+
+// Opens theFile on a memory buffer for path; warns and returns false when it cannot.
+bool OpenOutput(const char* path, Output* out) {
+    if (path == nullptr || *path == '\0') {
         WarningAlert(kCantWrite);
         return false;
     }
-    theFile = fdopen(r->fd, "w");
+    out->path = path;
+    theFile = open_memstream(&out->bytes, &out->size);
     if (theFile == nullptr) {
-        DiscardReplacement(r);
         WarningAlert(kCantWrite);
         return false;
     }
-    r->fd = -1;  // now owned by theFile
-    static char buffer[1 << 16];
-    setvbuf(theFile, buffer, _IOFBF, sizeof buffer);
     return true;
 }
 
-// Closes theFile and puts the file in place; warns on any write error.
-bool CloseOutput(FileReplacement* r) {
+// Closes theFile and writes what it holds to the file; warns on any failure.
+bool CloseOutput(Output* out) {
     bool ok = std::ferror(theFile) == 0;
-    if (std::fflush(theFile) != 0) ok = false;
-    if (ok && fsync(fileno(theFile)) != 0) ok = false;
     if (std::fclose(theFile) != 0) ok = false;
     theFile = nullptr;
-    if (ok)
-        ok = CommitReplacement(r);
-    else
-        DiscardReplacement(r);
+    std::string why;
+    if (ok) ok = WriteFileAtomic(out->path, std::string_view(out->bytes, out->size), &why);
+    std::free(out->bytes);
+    out->bytes = nullptr;
     if (!ok) WarningAlert(kCantWrite);
     return ok;
 }
@@ -83,15 +87,16 @@ int FormatG(double value, char* buf) {
 
 bool WritePlotTableFile(int plot, const char* path) {
     CheckPlotNumber(plot);
-    FileReplacement out;
+    Output out;
     if (!OpenOutput(path, &out)) return false;
 
     PlotRecord& d = pData[plot];
     const int tables = d.numberOfTables;
     int* rows = tables > 0 ? numerics::IVector(tables) : nullptr;
     // A save is meant for between runs; a sheet confirmed while a run goes must not move
-    // the run's write positions, so they are put back afterwards.
-    std::vector<int32_t> runCounts;
+    // the run's write positions, and a save that fails leaves the counters as they were,
+    // so the read positions are kept to be put back.
+    std::vector<int32_t> readPositions;
     int most = 0;
     for (int t = 0; t < tables; ++t) {
         // Only stored entries are read: a total above the capacity counts dropped items.
@@ -100,7 +105,7 @@ bool WritePlotTableFile(int plot, const char* path) {
         if (c < 0) c = 0;
         rows[t] = c;
         if (c > most) most = c;
-        if (runGoing) runCounts.push_back(d.tableCount[t]);
+        readPositions.push_back(d.tableCount[t]);
         d.tableCount[t] = 0;
     }
     for (int r = 0; r < most; ++r) {
@@ -117,15 +122,16 @@ bool WritePlotTableFile(int plot, const char* path) {
         std::fputc('\n', theFile);
     }
     std::fputc('\n', theFile);
-    if (runGoing) {
-        for (int t = 0; t < tables; ++t) d.tableCount[t] = runCounts[t];
-    }
     if (rows != nullptr) numerics::FreeIVector(rows);
-    return CloseOutput(&out);
+    const bool written = CloseOutput(&out);
+    if (runGoing || !written) {
+        for (int t = 0; t < tables; ++t) d.tableCount[t] = readPositions[t];
+    }
+    return written;
 }
 
 bool WriteParameterFile(const char* path) {
-    FileReplacement out;
+    Output out;
     if (!OpenOutput(path, &out)) return false;
     char buf[32];
     for (int i = 0; i < kParameterCount; ++i) {
@@ -141,10 +147,6 @@ void doConcatPStrings(unsigned char* destination, const unsigned char* source) {
     int n = source[0] < room ? source[0] : room;
     std::memmove(destination + 1 + destination[0], source + 1, n);
     destination[0] = static_cast<unsigned char>(destination[0] + n);
-}
-
-void doCopyPString(const unsigned char* source, unsigned char* destination) {
-    std::memmove(destination, source, source[0] + 1);
 }
 
 int OpenSaveSheet(int target, int kind, const unsigned char* defaultName) {

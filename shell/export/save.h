@@ -31,8 +31,6 @@ void getFilePutFileEventFunction(int selector, const toolbox::NavReply* reply, v
 
 // Appends source to destination, keeping at most 255 characters in all.
 void doConcatPStrings(unsigned char* destination, const unsigned char* source);
-// Copies a counted string: the length byte and that many characters.
-void doCopyPString(const unsigned char* source, unsigned char* destination);
 
 // Writes the plot table file of plot to path, replacing any file there. Reads the
 // entries through OutOfTable, so afterwards every table's tableCount equals its

@@ -21,8 +21,6 @@ using toolbox::ContextRef;
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
-
 // The state every drawing leaves behind: width 1, opaque black.
 void ResetState(ContextRef ctx) {
     toolbox::CGContextSetLineWidth(ctx, 1);
@@ -159,11 +157,11 @@ void DrawFromTable(int plot, int table, int first, int end, ContextRef ctx) {
         }
         case kFramedDotItem:
             toolbox::CGContextMoveToPoint(ctx, x + s / 2, y);
-            toolbox::CGContextAddArc(ctx, x, y, s / 2, 0, kTwoPi, 1);
+            toolbox::CGContextAddArc(ctx, x, y, s / 2, 0, toolbox::kTwoPi, 1);
             Fill(colour[i]);
             toolbox::CGContextEOFillPath(ctx);
             toolbox::CGContextMoveToPoint(ctx, x + s / 2, y);
-            toolbox::CGContextAddArc(ctx, x, y, s / 2, 0, kTwoPi, 1);
+            toolbox::CGContextAddArc(ctx, x, y, s / 2, 0, toolbox::kTwoPi, 1);
             toolbox::CGContextStrokePath(ctx);
             break;
         case kRectItem:
@@ -189,7 +187,7 @@ void DrawFromTable(int plot, int table, int first, int end, ContextRef ctx) {
         case kCircItem: {
             if (i + 1 >= end) break;
             const ColorRecord& c = colour[i + 1];
-            toolbox::CGContextAddArc(ctx, x, y, std::fabs(xs * X[i + 1]), 0, kTwoPi, 1);
+            toolbox::CGContextAddArc(ctx, x, y, std::fabs(xs * X[i + 1]), 0, toolbox::kTwoPi, 1);
             toolbox::CGContextSetRGBStrokeColor(ctx, c.red, c.green, c.blue, alpha);
             toolbox::CGContextSetLineWidth(ctx, size[i + 1]);
             toolbox::CGContextStrokePath(ctx);
@@ -229,6 +227,11 @@ void DrawWindow(int plot) {
     }
     toolbox::CGContextFlush(ctx);
     pd.lastDrawTime = toolbox::UpTime();
+}
+
+void ClearPlot(int plot) {
+    for (int t = 0; t < pData[plot].numberOfTables; ++t) pData[plot].tableTotal[t] = 0;
+    ReDrawWindow(plot);
 }
 
 void ReDrawWindow(int plot) {

@@ -13,6 +13,8 @@ void DrawFromTable(int plot, int table, int first, int end, toolbox::ContextRef 
 void DrawWindow(int plot);
 // Full repaint in a context of its own; does nothing while another context is open.
 void ReDrawWindow(int plot);
+// Empties every table of the plot and redraws it (the Clear commands).
+void ClearPlot(int plot);
 // Incremental drawing into the run's context, at most rate times a second.
 void DrawWindowNow(int plot, int rate);
 // Frame and held tables into the run's context, once after each DrawWindow.

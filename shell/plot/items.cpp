@@ -178,14 +178,19 @@ void ClosePlots() {
             toolbox::QDEndCGContext(myPort[p], &windowCtx[p]);
             windowCtx[p] = nullptr;
         }
-        for (int t = 0; t < pd.numberOfTables; ++t) {
-            if (pd.tableTotal[t] > pd.tableCapacity[t]) {
-                WriteText("OVERFLOW");
-                WriteLine("window", p);
-                WriteLine("table", t);
-                WriteLine("size", pd.tableTotal[t]);
-                pd.tableTotal[t] = pd.tableCapacity[t];
-            }
+        ReportOverflow(p);
+    }
+}
+
+void ReportOverflow(int plot) {
+    PlotRecord& pd = pData[plot];
+    for (int t = 0; t < pd.numberOfTables; ++t) {
+        if (pd.tableTotal[t] > pd.tableCapacity[t]) {
+            WriteText("OVERFLOW");
+            WriteLine("window", plot);
+            WriteLine("table", t);
+            WriteLine("size", pd.tableTotal[t]);
+            pd.tableTotal[t] = pd.tableCapacity[t];
         }
     }
 }

@@ -63,5 +63,6 @@ void StartAddPlot(int plot, int item);
 void AddPlot(int plot, int item);
 void OpenPlot(int plot);
 void ClosePlots();
+void ReportOverflow(int plot);
 
 }  // namespace shell

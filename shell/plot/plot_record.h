@@ -18,12 +18,8 @@ namespace shell {
 
 using numerics::ColorRecord;
 
-struct QDRect {  // QuickDraw rectangle, int16: top, left, bottom, right
-    int16_t top = 0, left = 0, bottom = 0, right = 0;
-};
-
 struct PlotRecord {
-    QDRect plotRect;  // content rect, local pixels: (0, 0, height, width). Derived.
+    toolbox::Rect plotRect;  // content rect, local pixels: (0, 0, height, width). Derived.
     toolbox::CGRect
         plotCGRect;         // the same for the drawing context: (0, 0, width, height). Derived.
     Str255 title;           // window title and Window menu item

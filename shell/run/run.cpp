@@ -3,7 +3,9 @@
 
 #include "alerts/alerts.h"
 #include "shell/base/console.h"
+#include "shell/base/screen.h"
 #include "shell/plot/drawing.h"
+#include "shell/plot/items.h"
 #include "shell/plot/plot_record.h"
 #include "shell/run/hooks.h"
 #include "toolbox/draw.h"
@@ -30,7 +32,7 @@ const bool runningInSteps = true;
 
 int32_t defaultTS = 5000;
 bool inDemoMode = false;
-int32_t CWOffSet = 178;
+int32_t CWOffSet = kControlWindowOffset;
 
 namespace {
 
@@ -58,21 +60,7 @@ void StartRun() {
     toolbox::FlushEvents(toolbox::kEventMaskAll16, 0);
     timeSincePlotGl = dtPlot - dt;  // the plot interval falls due at the first step
     dtTestInterval = dt * (-0.5) + dtPlot;
-    for (int p = 0; p < numberOfPlots; ++p) {
-        PlotRecord& pd = pData[p];
-        if (!pd.visible) continue;  // hidden plots keep their counters
-        for (int j = 0; j < pd.numberOfTables; ++j) {
-            if (!pd.tableHold[j]) pd.tableTotal[j] = 0;
-            pd.tableCount[j] = 0;
-            pd.tableDrawn[j] = 0;
-        }
-        if (windowCtx[p] == nullptr) {
-            toolbox::QDBeginCGContext(myPort[p], &windowCtx[p]);
-            pd.redrawFrame = true;
-        } else {
-            ErrorAlert("Can't Create Graphics Context");
-        }
-    }
+    for (int p = 0; p < numberOfPlots; ++p) OpenPlot(p);  // hidden plots keep their counters
 }
 
 bool CheckPlotTime() {
@@ -124,15 +112,7 @@ void EndRun() {
             toolbox::QDEndCGContext(myPort[p], &windowCtx[p]);
             windowCtx[p] = nullptr;
         }
-        for (int j = 0; j < pd.numberOfTables; ++j) {
-            if (pd.tableTotal[j] > pd.tableCapacity[j]) {
-                WriteText("OVERFLOW");
-                WriteLine("window", p);
-                WriteLine("table", j);
-                WriteLine("size", pd.tableTotal[j]);
-                pd.tableTotal[j] = pd.tableCapacity[j];
-            }
-        }
+        ReportOverflow(p);
     }
     toolbox::FlushEvents(toolbox::kEventMaskAll16, 0);
     ShowRunState(false);

@@ -30,7 +30,8 @@ extern const bool runningInSteps;  // always true: runs are driven by RunPlotsNe
 
 extern int32_t defaultTS;  // default capacity of every item table (5000)
 extern bool inDemoMode;    // presentation layout of the windows
-extern int32_t CWOffSet;   // screen width kept free for the Controls window: 178, or 0 in demo mode
+extern int32_t
+    CWOffSet;  // screen width kept free for the Controls window: kControlWindowOffset, or 0 in demo mode
 
 // Per-step user polls. The Controls window installs its own (StopButton, DidControls) when
 // it is made; headless runs and tests may plug their own. A null poll is never true.

@@ -40,8 +40,7 @@ void SetWindowData(int plot) {
     const int16_t width = static_cast<int16_t>(bounds.right - bounds.left);
     const int16_t height = static_cast<int16_t>(bounds.bottom - bounds.top);
     ComputeWindowData(pData[plot], width, height);
-    const QDRect& r = pData[plot].plotRect;
-    toolbox::ClipRect({r.top, r.left, r.bottom, r.right});
+    toolbox::ClipRect(pData[plot].plotRect);
 }
 
 void SetUpPlotWindows() {

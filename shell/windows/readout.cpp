@@ -19,7 +19,6 @@
 #include "shell/plot/plot_record.h"
 #include "shell/run/run.h"
 #include "shell/windows/windows.h"
-#include "toolbox/mouse_buttons.h"
 #include "toolbox/windows.h"
 
 namespace shell {
@@ -91,7 +90,7 @@ constexpr uint32_t kInputEvents =
     toolbox::autoKeyMask | (1u << toolbox::kContextMenuEvent) | (1u << toolbox::kMiddleButtonEvent);
 void DiscardPendingEvents() { toolbox::FlushEvents(kInputEvents, 0); }
 
-bool InRect(Point p, const QDRect& r) {
+bool InRect(Point p, const toolbox::Rect& r) {
     return p.h >= r.left && p.h < r.right && p.v >= r.top && p.v < r.bottom;
 }
 

@@ -21,9 +21,7 @@ bool tightFlag = false;
 
 namespace {
 
-constexpr int kTopGap = 13;    // the first content top lies this far below dragRect.top
-constexpr int kMinWidth = 75;  // no plot window gets smaller than this
-constexpr int kMinHeight = 50;
+constexpr int kTopGap = 13;  // the first content top lies this far below dragRect.top
 
 bool IsPlotNumber(long refCon) { return refCon >= 0 && refCon < numberOfPlots; }
 
@@ -131,12 +129,12 @@ void TrueRatio(int plot) {
     const bool fits = std::isfinite(hnWanted) && below.v + hnWanted < dragRect.bottom;
     int width, height;
     if (fits) {
-        width = std::max(Wn, kMinWidth);
-        height = std::max(static_cast<int>(hnWanted), kMinHeight);
+        width = std::max(Wn, int{kMinPlotWidth});
+        height = std::max(static_cast<int>(hnWanted), int{kMinPlotHeight});
     } else {
-        const double wWanted = r > 0 ? (H - 15) / r + 76 : kMinWidth;
-        width = std::max(static_cast<int>(std::min(wWanted, 32767.0)), kMinWidth);
-        height = std::max(H, kMinHeight);
+        const double wWanted = r > 0 ? (H - 15) / r + 76 : int{kMinPlotWidth};
+        width = std::max(static_cast<int>(std::min(wWanted, 32767.0)), int{kMinPlotWidth});
+        height = std::max(H, int{kMinPlotHeight});
     }
     toolbox::SizeWindow(myWindow[plot], static_cast<int16_t>(width), static_cast<int16_t>(height),
                         true);
@@ -159,7 +157,7 @@ void AlignWindows() {
         R = std::max<int>(R, o.h + pData[p].plotRect.right);
     }
     if (any) {
-        const int width = std::max(R - L, kMinWidth);
+        const int width = std::max(R - L, int{kMinPlotWidth});
         for (int p = 0; p < numberOfPlots; ++p) {
             if (!pData[p].visible || !pData[p].timeAxis) continue;
             toolbox::Point o = toolbox::GetWindowContentOrigin(myWindow[p]);
@@ -219,9 +217,7 @@ void DoWindowMenu(int item) {
         break;
     case kWindowClearAll:
         for (int p = 0; p < numberOfPlots; ++p) {
-            if (!pData[p].visible) continue;
-            for (int t = 0; t < pData[p].numberOfTables; ++t) pData[p].tableTotal[t] = 0;
-            ReDrawWindow(p);
+            if (pData[p].visible) ClearPlot(p);
         }
         break;
     default:

@@ -1,5 +1,10 @@
 // The main of every test executable.
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include "tests/support/full_disk.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // Under AddressSanitizer: no leak report at exit. The network's arrays and the windows live
@@ -9,6 +14,12 @@ extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
 #endif
 
 int main(int argc, char** argv) {
+    // Where we may, the test process gets mounts of its own (the small full disks of
+    // tests/support/full_disk.h), which go with it even when a test crashes. This has to
+    // happen before any thread starts.
+    testsupport::mountsArePrivate =
+        ::geteuid() == 0 && ::unshare(CLONE_NEWNS) == 0 &&
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
     testing::InitGoogleTest(&argc, argv);
     // Death tests fork; "threadsafe" re-executes the binary, which is safe with Qt's threads.
     GTEST_FLAG_SET(death_test_style, "threadsafe");

@@ -10,6 +10,8 @@
 #include <QXmlStreamReader>
 
 #include <fstream>
+#include <functional>
+#include <set>
 #include <sstream>
 
 #include "alerts/alerts.h"
@@ -17,6 +19,7 @@
 #include "plot_fixture.h"
 #include "shell/export/export_plot.h"
 #include "shell/export/save.h"
+#include "tests/support/full_disk.h"
 #include "toolbox/files.h"
 
 namespace shell::testing {
@@ -172,6 +175,51 @@ TEST_F(ExportTest, UnwritableTargetWarnsAndLeavesNoFile) {
     }
     EXPECT_FALSE(fs::exists(dir / "missing"));
     EXPECT_FALSE(ExportPlot(kPlot, 99, (dir / "x").c_str()));
+}
+
+// Every kind of file on a disk with no room: the old file stays whole, no scratch file is
+// left and the user is told; once there is room again each is replaced.
+TEST_F(ExportTest, FullDiskKeepsEveryOldFile) {
+    testsupport::FullDisk disk(dir / "disk");
+    struct Kind {
+        const char* file;
+        std::function<bool(const char*)> write;
+    };
+    const Kind kinds[] = {
+        {"tables.txt", [](const char* p) { return WritePlotTableFile(kPlot, p); }},
+        {"params.txt", [](const char* p) { return WriteParameterFile(p); }},
+        {"one.png", [](const char* p) { return ExportPlot(kPlot, kExportPNG1x, p); }},
+        {"two.png", [](const char* p) { return ExportPlot(kPlot, kExportPNG2x, p); }},
+        {"four.png", [](const char* p) { return ExportPlot(kPlot, kExportPNG4x, p); }},
+        {"plot.pdf", [](const char* p) { return ExportPlot(kPlot, kExportPDF, p); }},
+        {"plot.svg", [](const char* p) { return ExportPlot(kPlot, kExportSVG, p); }},
+    };
+    std::set<std::string> names;
+    for (const Kind& k : kinds) {
+        std::ofstream(disk.folder() / k.file) << "old " << k.file;
+        names.insert(k.file);
+    }
+    disk.Fill();
+    const int readPosition = pData[kPlot].tableCount[0];
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(k.file);
+        AlertRecorder alerts;
+        EXPECT_FALSE(k.write((disk.folder() / k.file).c_str()));
+        EXPECT_EQ(alerts.warnings(), std::vector<std::string>{"Can't write file"});
+        EXPECT_EQ(Slurp(disk.folder() / k.file), std::string("old ") + k.file);
+        EXPECT_EQ(disk.Names(), names);
+    }
+    EXPECT_EQ(pData[kPlot].tableCount[0], readPosition);  // a failed save moves no counter
+    disk.Free();
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(k.file);
+        EXPECT_TRUE(k.write((disk.folder() / k.file).c_str()));
+        EXPECT_NE(Slurp(disk.folder() / k.file), std::string("old ") + k.file);
+        EXPECT_EQ(disk.Names(), names);
+    }
+    EXPECT_EQ(Slurp(disk.folder() / "tables.txt"), "5\t5\t1\t8\t\n0\t0\t9\t8\t\n\n");
+    EXPECT_EQ(QImage(QString::fromStdString((disk.folder() / "four.png").string())).width(),
+              4 * kWidth);
 }
 
 // The save sheet: window-modal on the plot window, with the default name; the file is

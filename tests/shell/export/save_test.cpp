@@ -244,7 +244,7 @@ TEST(CountedStrings, ConcatKeepsAtMost255AndCopyCopiesTheLength) {
     EXPECT_EQ(a[0], 255);
 
     std::memset(c, 0xEE, sizeof c);
-    doCopyPString(b, c);
+    StrCopy(b, c);
     EXPECT_EQ(c[0], 4);
     EXPECT_EQ(PToString(c), ".txt");
     EXPECT_EQ(c[5], 0xEE);  // nothing beyond the length is written

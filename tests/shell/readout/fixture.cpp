@@ -10,7 +10,6 @@
 #include "tests/shell/plot/table_fixture.h"
 #include "toolbox/app.h"
 #include "toolbox/events.h"
-#include "toolbox/mouse_buttons.h"
 #include "toolbox/windows.h"
 
 namespace shell::testing {

@@ -8,7 +8,6 @@
 #include "fixture.h"
 #include "toolbox/events.h"
 #include "toolbox/internal.h"
-#include "toolbox/mouse_buttons.h"
 #include "toolbox/windows.h"
 
 namespace shell::testing {

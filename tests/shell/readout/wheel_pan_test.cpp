@@ -9,7 +9,6 @@
 #include "shell/run/run.h"
 #include "shell/windows/readout.h"
 #include "toolbox/events.h"
-#include "toolbox/mouse_buttons.h"
 #include "toolbox/windows.h"
 
 namespace shell::testing {

@@ -1,0 +1,221 @@
+#include "shell/base/atomic_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+namespace shell {
+
+namespace {
+
+FileWriteCall writeCall = ::write;
+
+// Links followed before giving up, as the kernel does.
+constexpr int kMaxLinkHops = 40;
+
+std::string FolderOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool Fail(std::string* error, const std::string& path, const std::string& why) {
+    if (error != nullptr) *error = "Can't write '" + path + "': " + why;
+    return false;
+}
+
+bool FailErrno(std::string* error, const std::string& path, int err) {
+    return Fail(error, path, std::strerror(err));
+}
+
+// The file that writing to path would reach: symbolic links followed one by one (a
+// relative link from the link's own folder), a dangling link's target included.
+bool FollowLinks(const std::string& path, std::string* target, int* err) {
+    std::string current = path;
+    for (int hop = 0; hop <= kMaxLinkHops; ++hop) {
+        struct stat st {};
+        if (lstat(current.c_str(), &st) != 0) {
+            if (errno != ENOENT) {
+                *err = errno;
+                return false;
+            }
+            *target = current;  // a new file (or the missing end of a dangling link)
+            return true;
+        }
+        if (!S_ISLNK(st.st_mode)) {
+            *target = current;
+            return true;
+        }
+        char link[PATH_MAX];
+        const ssize_t n = readlink(current.c_str(), link, sizeof link - 1);
+        if (n < 0) {
+            *err = errno;
+            return false;
+        }
+        const std::string to(link, static_cast<size_t>(n));
+        current = to.front() == '/' ? to : FolderOf(current) + "/" + to;
+    }
+    *err = ELOOP;
+    return false;
+}
+
+// Writes all of bytes at the descriptor's position, going on after short writes and
+// interruptions. On failure *err says why (ENOSPC for a writer that stops short).
+bool WriteAll(int fd, std::string_view bytes, int* err) {
+    const char* p = bytes.data();
+    size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = writeCall(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            *err = errno;
+            return false;
+        }
+        if (n == 0) {
+            *err = ENOSPC;
+            return false;
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// A hidden name beside the target, unique to this process and call, trimmed so that the
+// whole name stays within NAME_MAX (never cutting a UTF-8 character in two).
+std::string ScratchName(const std::string& name) {
+    static std::atomic<unsigned> serial{0};
+    const std::string tail =
+        "." + std::to_string(getpid()) + "." + std::to_string(++serial) + ".tmp";
+    size_t keep = name.size();
+    const size_t room = NAME_MAX - 1 - tail.size();  // 1 for the leading dot
+    if (keep > room) {
+        keep = room;
+        while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
+    }
+    return "." + name.substr(0, keep) + tail;
+}
+
+// Devices and pipes cannot be replaced; their content is the stream itself.
+bool WriteStream(const std::string& path, const std::string& target, std::string_view bytes,
+                 std::string* error) {
+    const int fd = open(target.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return FailErrno(error, path, errno);
+    int err = 0;
+    const bool ok = WriteAll(fd, bytes, &err);
+    if (close(fd) != 0 && ok) return FailErrno(error, path, errno);
+    return ok ? true : FailErrno(error, path, err);
+}
+
+// The fallback for a writable file in a folder where no scratch file can be made: the
+// content is complete in memory already; space for it is reserved before the first byte
+// changes, so a full disk is refused with the old file as it was. Only an error in the
+// middle of the write itself (an I/O error, not a full disk) can still damage the file.
+bool WriteInPlace(const std::string& path, const std::string& target, std::string_view bytes,
+                  std::string* error) {
+    const int fd = open(target.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return FailErrno(error, path, errno);
+    int err = 0;
+    if (!bytes.empty()) {
+        const int r = posix_fallocate(fd, 0, static_cast<off_t>(bytes.size()));
+        if (r != 0 && r != EOPNOTSUPP && r != EINVAL) {  // unsupported: go on unreserved
+            close(fd);
+            return FailErrno(error, path, r);
+        }
+    }
+    bool ok = WriteAll(fd, bytes, &err);
+    if (ok && ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) {
+        ok = false;
+        err = errno;
+    }
+    if (ok && fsync(fd) != 0) {
+        ok = false;
+        err = errno;
+    }
+    if (close(fd) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    return ok ? true : FailErrno(error, path, err);
+}
+
+}  // namespace
+
+FileWriteCall SetFileWriteCallForTesting(FileWriteCall call) {
+    FileWriteCall old = writeCall;
+    writeCall = call != nullptr ? call : ::write;
+    return old;
+}
+
+bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::string* error) {
+    if (path.empty()) return Fail(error, path, "no file name");
+    std::string target;
+    int err = 0;
+    if (!FollowLinks(path, &target, &err)) return FailErrno(error, path, err);
+
+    struct stat st {};
+    const bool exists = stat(target.c_str(), &st) == 0;
+    if (exists && S_ISDIR(st.st_mode)) return FailErrno(error, path, EISDIR);
+    if (exists && !S_ISREG(st.st_mode)) return WriteStream(path, target, bytes, error);
+
+    const std::string folder = FolderOf(target);
+    std::string scratch;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        scratch = folder + "/" + ScratchName(NameOf(target));
+        // 0666 before the umask: the permissions a plain new file gets.
+        fd = open(scratch.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) {
+        const int why = errno;
+        if (exists && (why == EACCES || why == EPERM) && access(target.c_str(), W_OK) == 0)
+            return WriteInPlace(path, target, bytes, error);
+        return FailErrno(error, path, why);
+    }
+
+    bool ok = WriteAll(fd, bytes, &err);
+    if (ok && exists) {
+        // The new file takes the old one's permissions and, where we may, its owner.
+        if (fchmod(fd, st.st_mode & 07777) != 0) {
+            ok = false;
+            err = errno;
+        }
+        if (geteuid() == 0) (void)fchown(fd, st.st_uid, st.st_gid);
+    }
+    // The data must be on disk before the name points at it.
+    if (ok && fsync(fd) != 0) {
+        ok = false;
+        err = errno;
+    }
+    if (close(fd) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (ok && rename(scratch.c_str(), target.c_str()) != 0) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok) {
+        unlink(scratch.c_str());
+        return FailErrno(error, path, err);
+    }
+    const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {  // best effort: makes the rename itself durable
+        (void)fsync(dir);
+        close(dir);
+    }
+    return true;
+}
+
+}  // namespace shell

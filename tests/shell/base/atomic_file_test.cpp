@@ -1,0 +1,220 @@
+// The one checked, atomic way files are written.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "shell/base/atomic_file.h"
+#include "tests/support/full_disk.h"
+
+namespace fs = std::filesystem;
+using shell::WriteFileAtomic;
+
+namespace {
+
+std::string Slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void Put(const fs::path& path, const std::string& text) { std::ofstream(path) << text; }
+
+std::set<std::string> Names(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename());
+    return names;
+}
+
+fs::path TestFolder(const char* what) {
+    return fs::temp_directory_path() /
+           ("piriform_atomic_" + std::to_string(::getpid()) + "_" + what + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+}
+
+class AtomicFile : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir = TestFolder("dir");
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override {
+        fs::permissions(dir, fs::perms::owner_all);
+        fs::remove_all(dir);
+    }
+    fs::path dir;
+};
+
+// Each case prepares the folder, writes "new" through one name and says which file must
+// then hold it and which names the folder holds (so a left scratch file shows).
+TEST_F(AtomicFile, WritesReplacesAndFollowsLinks) {
+    const std::string longName = std::string(250, 'n') + ".txt";
+    struct Case {
+        const char* what;
+        std::string name;  // written through
+        void (*prepare)(const fs::path& dir);
+        std::string holder;  // the file that holds the content afterwards
+        std::set<std::string> names;
+    };
+    const Case cases[] = {
+        {"new file", "a.txt", [](const fs::path&) {}, "a.txt", {"a.txt"}},
+        {"replaced file",
+         "a.txt",
+         [](const fs::path& d) { Put(d / "a.txt", "old, longer"); },
+         "a.txt",
+         {"a.txt"}},
+        {"relative link",
+         "link",
+         [](const fs::path& d) {
+             Put(d / "real", "old");
+             fs::create_symlink("real", d / "link");
+         },
+         "real",
+         {"link", "real"}},
+        {"chain of links, one absolute",
+         "l1",
+         [](const fs::path& d) {
+             Put(d / "real", "old");
+             fs::create_symlink(d / "real", d / "l2");
+             fs::create_symlink("l2", d / "l1");
+         },
+         "real",
+         {"l1", "l2", "real"}},
+        {"dangling link",
+         "link",
+         [](const fs::path& d) { fs::create_symlink("made", d / "link"); },
+         "made",
+         {"link", "made"}},
+        {"250-character name", longName, [](const fs::path&) {}, longName, {longName}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        c.prepare(dir);
+        std::string error;
+        ASSERT_TRUE(WriteFileAtomic((dir / c.name).string(), "new", &error)) << error;
+        EXPECT_EQ(Slurp(dir / c.holder), "new");
+        EXPECT_EQ(Names(dir), c.names);
+        if (c.name != c.holder) { EXPECT_TRUE(fs::is_symlink(dir / c.name)); }
+    }
+}
+
+TEST_F(AtomicFile, ReplacedFileKeepsItsPermissions) {
+    Put(dir / "f", "old");
+    fs::permissions(dir / "f",
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    ASSERT_TRUE(WriteFileAtomic((dir / "f").string(), "", nullptr));
+    EXPECT_EQ(Slurp(dir / "f"), "");
+    EXPECT_EQ(fs::status(dir / "f").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+TEST_F(AtomicFile, RefusalsNameThePathAndTouchNothing) {
+    Put(dir / "old", "old");
+    fs::create_directory(dir / "sub");
+    fs::create_symlink("loop", dir / "loop");
+    struct Case {
+        std::string path;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {(dir / "missing" / "x").string(), "No such file or directory"},
+        {(dir / "sub").string(), "Is a directory"},
+        {(dir / "loop").string(), "Too many levels of symbolic links"},
+        {(dir / "old" / "x").string(), "Not a directory"},
+        {"", "no file name"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::string error;
+        EXPECT_FALSE(WriteFileAtomic(c.path, "new", &error));
+        EXPECT_EQ(error, "Can't write '" + c.path + "': " + c.reason);
+    }
+    EXPECT_EQ(Slurp(dir / "old"), "old");
+    EXPECT_EQ(Names(dir), (std::set<std::string>{"loop", "old", "sub"}));
+    EXPECT_TRUE(fs::is_empty(dir / "sub"));
+}
+
+TEST_F(AtomicFile, DevicesAreWrittenDirectly) {
+    std::string error;
+    EXPECT_TRUE(WriteFileAtomic("/dev/null", "anything", &error)) << error;
+    struct stat st {};
+    ASSERT_EQ(::stat("/dev/null", &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+    EXPECT_FALSE(WriteFileAtomic("/dev/full", "x", &error));
+    EXPECT_EQ(error, "Can't write '/dev/full': No space left on device");
+}
+
+TEST(AtomicFileFullDisk, OldFileStaysAndNoScratchIsLeft) {
+    testsupport::FullDisk disk(TestFolder("disk"));
+    const fs::path file = disk.folder() / "table.txt";
+    Put(file, "old content");
+    disk.Fill();
+    std::string error;
+    EXPECT_FALSE(WriteFileAtomic(file.string(), std::string(20000, 'x'), &error));
+    EXPECT_EQ(error, "Can't write '" + file.string() + "': No space left on device");
+    EXPECT_EQ(Slurp(file), "old content");
+    EXPECT_EQ(disk.Names(), std::set<std::string>{"table.txt"});
+    disk.Free();
+    ASSERT_TRUE(WriteFileAtomic(file.string(), std::string(20000, 'x'), &error)) << error;
+    EXPECT_EQ(Slurp(file).size(), 20000u);
+    EXPECT_EQ(disk.Names(), std::set<std::string>{"table.txt"});
+}
+
+// A file that may be written in a folder that may not: saved in place, with the new
+// content whole; on a full disk the old file stays. As root this runs as nobody.
+struct InPlace {
+    fs::path file;
+    std::string bytes;
+    bool expectWritten;
+    std::string expected;
+};
+
+bool WriteInPlaceAndCheck(void* arg) {
+    const InPlace& c = *static_cast<InPlace*>(arg);
+    std::string error;
+    const bool written = WriteFileAtomic(c.file.string(), c.bytes, &error);
+    return written == c.expectWritten && Slurp(c.file) == c.expected &&
+           Names(c.file.parent_path()).size() ==
+               (fs::exists(c.file.parent_path() / ".filler") ? 2u : 1u);
+}
+
+TEST_F(AtomicFile, WritableFileInAFolderThatIsNotIsWrittenInPlace) {
+    const fs::path file = dir / "f.txt";
+    Put(file, "an old file, longer than the new one");
+    fs::permissions(file, fs::perms::all);
+    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                             fs::perms::group_exec | fs::perms::others_read |
+                             fs::perms::others_exec);
+    InPlace shorter{file, "new", true, "new"};
+    EXPECT_TRUE(testsupport::RunUnprivileged(WriteInPlaceAndCheck, &shorter));
+    InPlace longer{file, std::string(10000, 'y'), true, std::string(10000, 'y')};
+    EXPECT_TRUE(testsupport::RunUnprivileged(WriteInPlaceAndCheck, &longer));
+    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    InPlace readOnly{file, "other", false, std::string(10000, 'y')};
+    EXPECT_TRUE(testsupport::RunUnprivileged(WriteInPlaceAndCheck, &readOnly));
+}
+
+TEST(AtomicFileFullDisk, InPlaceWriteOnAFullDiskLeavesTheOldFile) {
+    testsupport::FullDisk disk(TestFolder("disk"));
+    if (!disk.mounted()) GTEST_SKIP() << "needs a small file system of its own (root)";
+    const fs::path file = disk.folder() / "f.txt";
+    Put(file, "old");
+    fs::permissions(file, fs::perms::all);
+    disk.Fill();
+    fs::permissions(disk.folder(), fs::perms::owner_read | fs::perms::owner_exec |
+                                       fs::perms::others_read | fs::perms::others_exec);
+    InPlace c{file, std::string(20000, 'z'), false, "old"};
+    EXPECT_TRUE(testsupport::RunUnprivileged(WriteInPlaceAndCheck, &c));
+    fs::permissions(disk.folder(), fs::perms::owner_all);
+}
+
+}  // namespace
