@@ -20,4 +20,11 @@ inline constexpr int kSliderCount = 4;
 // Reference constant of the Controls window: no plot number reaches it.
 inline constexpr long kControlWindowRefCon = 100;
 
+// Run timing bounds that keep every run finite and quick to refuse: a trial of more
+// steps than this would take hours, and a time step below kMinTimeStep seconds is far
+// under what the cells' time constants (milliseconds) can use, and near the point
+// where adding it to the trial's clock stops moving the clock at all.
+inline constexpr double kMaxStepsPerTrial = 1e8;
+inline constexpr double kMinTimeStep = 1e-7;
+
 }  // namespace shell

@@ -5,6 +5,7 @@
 
 #include "alerts/alerts.h"
 #include "shell/base/dialog_toolkit.h"
+#include "shell/base/limits.h"
 #include "shell/base/resource_numbers.h"
 #include "shell/plot/drawing.h"
 #include "shell/plot/plot_record.h"
@@ -48,6 +49,9 @@ int16_t ValidateTiming() {
 
 }  // namespace
 
+const char* const kTimeStepTooSmall = "dt must be at least 1e-07";
+const char* const kTooManySteps = "A trial can have at most 100000000 steps";
+
 // Coarse is (duration/1000)*10, in that order.
 double AutoPlotInterval(double d, bool fine) {
     double interval = d / 1000;
@@ -56,10 +60,13 @@ double AutoPlotInterval(double d, bool fine) {
 }
 
 TimingProblem CheckRunTiming(double trial, double step, double interval) {
-    if (trial <= 0) return {"Duration must be positive", kDuration};
-    if (step <= 0) return {"dt must be positive", kTimeStep};
-    if (interval <= 0) return {"Plot interval must be positive (Fixed)", kPlotInterval};
+    // Written so that NaN fails each comparison, and infinities fall to the last checks.
+    if (!(trial > 0)) return {"Duration must be positive", kDuration};
+    if (!(step > 0)) return {"dt must be positive", kTimeStep};
+    if (!(interval > 0)) return {"Plot interval must be positive (Fixed)", kPlotInterval};
     if (step > trial || interval > trial) return {"Duration is less than interval", kDuration};
+    if (step < kMinTimeStep) return {kTimeStepTooSmall, kTimeStep};
+    if (!(trial / step <= kMaxStepsPerTrial)) return {kTooManySteps, kDuration};
     return {};
 }
 

@@ -20,11 +20,17 @@ double AutoPlotInterval(double duration, bool fine);
 
 // The first rule a run timing breaks: its warning text and the dialog field (5 duration,
 // 7 time step, 9 plot interval) to select; a null message when the timing is sound. The
-// dialog and the batch runner both check with it.
+// dialog and the batch runner both check with it. Beyond the four rules of the dialog
+// (positive values, no interval longer than the trial) it refuses a time step below
+// kMinTimeStep and a trial of more than kMaxStepsPerTrial steps (shell/base/limits.h),
+// so every run ends and none crawls; NaN and infinities are refused too.
 struct TimingProblem {
     const char* message = nullptr;
     int16_t field = 0;
 };
 TimingProblem CheckRunTiming(double trial, double step, double interval);
+// The texts of the two bounds.
+extern const char* const kTimeStepTooSmall;
+extern const char* const kTooManySteps;
 
 }  // namespace shell

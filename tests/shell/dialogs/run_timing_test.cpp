@@ -2,6 +2,8 @@
 // the way back to the offending field, Defaults, Cancel, and the time axes after OK.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "alerts/alerts.h"
 #include "shell/plot/plot_record.h"
 #include "shell/run/run.h"
@@ -190,3 +192,48 @@ TEST_F(RunTiming, TheCheckBoxAndRadiosRecomputeOnlyWhileAutomatic) {
 }
 
 }  // namespace
+
+// The bounds that keep every run finite, as the dialog and the batch runner see them.
+TEST(RunTimingBounds, RefuseEndlessAndCrawlingTrials) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        double trial, step, interval;
+        const char* message;  // null: accepted
+        int field;
+    };
+    const Case cases[] = {
+        {0.3, 0.0001, 0.0003, nullptr, 0},
+        {0.05, 1e-320, 0.0003, kTimeStepTooSmall, kStep},
+        {0.05, 0.99e-7, 0.0003, kTimeStepTooSmall, kStep},
+        {0.05, 1e-7, 0.0003, nullptr, 0},
+        {10, 1e-7, 0.01, nullptr, 0},  // exactly 10^8 steps
+        {10.01, 1e-7, 0.01, kTooManySteps, kDuration},
+        {1e9, 1, 1, kTooManySteps, kDuration},
+        {1000, 1000, 1000, nullptr, 0},  // one long step is finite
+        {inf, 0.0001, 0.0003, kTooManySteps, kDuration},
+        {0.3, inf, 0.0003, "Duration is less than interval", kDuration},
+        {0.3, 0.0001, inf, "Duration is less than interval", kDuration},
+        {nan, 0.0001, 0.0003, "Duration must be positive", kDuration},
+        {0.3, nan, 0.0003, "dt must be positive", kStep},
+        {0.3, 0.0001, nan, "Plot interval must be positive (Fixed)", kInterval},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.trial << " " << c.step << " " << c.interval);
+        const TimingProblem p = CheckRunTiming(c.trial, c.step, c.interval);
+        EXPECT_STREQ(p.message, c.message);
+        EXPECT_EQ(p.field, c.field);
+    }
+}
+
+TEST_F(RunTiming, ATooSmallStepOrTooManyStepsComeBackToTheirField) {
+    Script({Type(kStep, "1e-8"), Click(kOK),
+            Look([&](DialogRef d) { EXPECT_EQ(toolbox::GetDialogSelectedItem(d), kStep); }),
+            Type(kStep, "1e-6"), Type(kDuration, "1000"), Click(kOK),
+            Look([&](DialogRef d) { EXPECT_EQ(toolbox::GetDialogSelectedItem(d), kDuration); }),
+            Type(kDuration, "1"), Click(kOK)});
+    DoRunTiming();
+    EXPECT_EQ(alerts.warnings(), (std::vector<std::string>{kTimeStepTooSmall, kTooManySteps}));
+    EXPECT_EQ(duration, 1);
+    EXPECT_EQ(dt, 1e-6);
+}
