@@ -74,6 +74,10 @@ int scriptPollsLeft = 0;
 InputState& RealInput() { return realInput; }
 
 InputState ReportedInput(bool advanceScript) {
+    // Qt drops the release over a window that a modal window blocks before any filter sees
+    // it (the button let go just after an alert closed): its own button state still follows.
+    if (!injected && realInput.down && qApp && !(QGuiApplication::mouseButtons() & Qt::LeftButton))
+        realInput.down = false;
     InputState s = injected ? injectedInput : realInput;
     if (injected && scriptPos < script.size()) {
         const MouseSample& m = script[scriptPos];
@@ -210,6 +214,18 @@ bool TakeDialogEvent(Window* dialogWindow, EventRecord* ev) {
         *ev = *it;
         queue.erase(it);
         if (ev->what == updateEvt) dialogWindow->updatePending = false;
+        return true;
+    }
+    return false;
+}
+
+bool TakeWindowEvent(WindowRef w, uint32_t mask, EventRecord* ev) {
+    mask = Widen(mask);
+    for (auto it = queue.begin(); it != queue.end(); ++it) {
+        if (it->window != w || !(MaskOfKind(it->what) & mask)) continue;
+        *ev = *it;
+        queue.erase(it);
+        if (ev->what == updateEvt && IsOurWindow(w)) w->updatePending = false;
         return true;
     }
     return false;

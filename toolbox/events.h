@@ -82,6 +82,9 @@ bool WaitNextEvent(uint32_t mask, EventRecord* event, uint32_t sleepTicks);
 // mask into event and returns true, else fills a null event (current mouse and
 // modifiers) and returns false.
 bool GetNextEvent(uint32_t mask, EventRecord* event);
+// Takes the first queued event of window w whose kind is in mask, without processing Qt
+// events (the caller's poll does that); false when there is none.
+bool TakeWindowEvent(WindowRef w, uint32_t mask, EventRecord* event);
 // Processes pending Qt events without blocking (cheap enough for every simulation step).
 void ProcessPendingEvents();
 // Removes queued events whose kind is in mask, up to the first event whose kind is in stopMask.

@@ -102,6 +102,8 @@ bool IsOurWindow(const Window* w);
 Window* WindowOfObject(QObject* obj);
 // Global rectangle of the content.
 QRect ContentGlobalRect(const Window* w);
+// The visible Qt modal window (dialog, sheet, alert) that blocks input to w, or nullptr.
+QWidget* ModalBlocking(const Window* w);
 // Moves w to the front of the list.
 void BringToFrontOfList(Window* w);
 // Posts an update event for w unless one is already queued.

@@ -18,6 +18,7 @@
 #include <QPaintEvent>
 #include <QScreen>
 #include <QStyle>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -91,6 +92,17 @@ void FrameWidget::closeEvent(QCloseEvent* e) {
 }
 
 void FrameWidget::changeEvent(QEvent* e) {
+    // Some window managers offer to minimise any window: an alert that went out of sight
+    // would hold the program for good, so it comes back at once.
+    if (e->type() == QEvent::WindowStateChange && win->isAlert &&
+        (windowState() & Qt::WindowMinimized)) {
+        QTimer::singleShot(0, this, [this] {
+            setWindowState(windowState() & ~Qt::WindowMinimized);
+            show();
+            raise();
+            activateWindow();
+        });
+    }
     if (e->type() == QEvent::WindowStateChange && !win->dialog && !win->isAlert) {
         auto* sc = static_cast<QWindowStateChangeEvent*>(e);
         bool was = sc->oldState() & Qt::WindowMaximized;
@@ -217,6 +229,21 @@ WindowRef NewWindow(const Rect& bounds, const unsigned char* title, bool visible
     return w;
 }
 
+WindowRef NewAlertWindow(const Rect& bounds) {
+    if (!qApp) return nullptr;
+    // The alert goes with the window it covers (the window manager keeps it above that one)
+    // and is modal itself: Qt blocks input only to windows behind the newest modal window.
+    QWidget* covered = QApplication::activeModalWidget();
+    if (!covered) covered = QApplication::activeWindow();
+    Window* w = MakeWindow(QGuiApplication::applicationDisplayName(), bounds.right - bounds.left,
+                           bounds.bottom - bounds.top, false, false, false);
+    w->isAlert = true;
+    w->frame->setParent(covered, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    w->frame->setWindowModality(Qt::ApplicationModal);
+    MoveWindow(w, bounds.left, bounds.top, true);
+    return w;
+}
+
 void DisposeWindow(WindowRef w) {
     if (!IsOurWindow(w)) return;
     if (CurrentPort() == w) SetPort(nullptr);
@@ -224,9 +251,17 @@ void DisposeWindow(WindowRef w) {
     l.erase(std::find(l.begin(), l.end(), w));
     ForgetEventsOf(w);
     DisposeControlsOf(w);
+    const bool alert = w->isAlert;
     w->frame->hide();
     delete w->frame;  // deletes the view and the menu bar with it
     delete w;
+    // The window manager gives the keyboard back to the window the alert went with; a
+    // modal dialog is asked for it as well, since it must have it for the next field.
+    if (!alert) return;
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        modal->raise();
+        modal->activateWindow();
+    }
 }
 
 // [SECTION] Showing, ordering, hit testing
@@ -260,14 +295,28 @@ void HideWindow(WindowRef w) {
 
 bool IsWindowVisible(WindowRef w) { return IsOurWindow(w) && w->visible; }
 
+QWidget* ModalBlocking(const Window* w) {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || modal == w->frame || !modal->isVisible()) return nullptr;
+    if (modal->windowModality() == Qt::ApplicationModal) return modal;
+    // A window-modal dialog blocks the windows it belongs to.
+    for (QWidget* p = modal->parentWidget(); p; p = p->parentWidget())
+        if (p->window() == w->frame) return modal;
+    return nullptr;
+}
+
 void SelectWindow(WindowRef w) {
     if (!IsOurWindow(w)) return;
     ShowWindow(w);
     BringToFrontOfList(w);
     // The offscreen platform has no stacking; it only complains about raise().
     static const bool stacking = QGuiApplication::platformName() != QLatin1String("offscreen");
-    if (stacking) w->frame->raise();
-    w->frame->activateWindow();
+    // Activating a window that a dialog blocks would hand the keyboard to it, Qt would hand
+    // it back to the dialog, and the two would trade it for ever.
+    QWidget* target = w->frame;
+    if (QWidget* modal = ModalBlocking(w)) target = modal;
+    if (stacking) target->raise();
+    if (!target->isActiveWindow()) target->activateWindow();
 }
 
 WindowRef FrontWindow() {

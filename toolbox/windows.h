@@ -34,13 +34,20 @@ WindowRef GetNewCWindow(int16_t id, WindowRef behind = nullptr);
 // Makes a plain window with the given global content bounds (alert window and tests).
 WindowRef NewWindow(const Rect& bounds, const unsigned char* title, bool visible, bool goAwayFlag,
                     long refCon);
-// Destroys a window made by NewWindow or GetNewCWindow.
+// Makes the alert window: content bounds as given, framed as an alert (titled with the
+// program's name, no minimise, maximise or close button, not resizable), modal above every
+// other window (dialogs and sheets included, so its presses are never blocked), shown in
+// front with the keyboard.
+WindowRef NewAlertWindow(const Rect& bounds);
+// Destroys a window made by NewWindow, NewAlertWindow or GetNewCWindow. After an alert the
+// keyboard goes back to the modal dialog it covered.
 void DisposeWindow(WindowRef w);
 
 void ShowWindow(WindowRef w);
 void HideWindow(WindowRef w);
 bool IsWindowVisible(WindowRef w);
-// Shows the window (if hidden) and brings it to the front, activating it.
+// Shows the window (if hidden) and brings it to the front, activating it. While a modal
+// dialog or sheet blocks the window, the dialog is raised and keeps the keyboard instead.
 void SelectWindow(WindowRef w);
 // The frontmost visible window of ours, or nullptr.
 WindowRef FrontWindow();

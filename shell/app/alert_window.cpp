@@ -39,14 +39,21 @@ void DrawContextText(WindowRef w, const char* first, const char* second) {
     QDEndCGContext(port, &ctx);
     QDFlushPortBuffer(w);
 }
+// A key-down of Return, Enter or Escape in the alert window, taken from the queue.
+bool DismissKeyTyped(WindowRef alert) {
+    EventRecord ev;
+    if (!TakeWindowEvent(alert, keyDownMask, &ev)) return false;
+    const char c = char(ev.message & 0xFF);
+    return c == 13 || c == 3 || c == 27;
+}
+
 }  // namespace
 
 void PresentAlertWindow(const char* first, const char* second, AlertStyle style) {
     PortRef saved;
     GetPort(&saved);
     const Rect bounds{60, 152, 132, 426};
-    unsigned char empty[1] = {0};
-    WindowRef w = NewWindow(bounds, empty, true, false, 0);
+    WindowRef w = NewAlertWindow(bounds);
     if (!w) return;  // no toolbox: nothing to show it in
     SetPortWindowPort(w);
     if (style == AlertStyle::kExit) {
@@ -55,8 +62,10 @@ void PresentAlertWindow(const char* first, const char* second, AlertStyle style)
     } else {
         DrawContextText(w, first ? first : "", second ? second : "");
     }
-    // Wait for a press inside the alert; presses elsewhere are ignored. No event is taken.
+    // Wait for a press inside the alert, or Return, Enter or Escape typed to it; presses
+    // elsewhere are ignored. Nothing else is taken from the queue.
     for (;;) {
+        if (DismissKeyTyped(w)) break;
         if (!Button()) {
             Delay(1);  // let the screen show the alert without spinning
             continue;

@@ -34,6 +34,7 @@
 #   e2e_window_name <window id>       the window's title.
 #   e2e_active_name                   the title of the active window.
 #   e2e_activate <window id>          raises and focuses the window (waits for it).
+#   e2e_wait_active <window id> [timeout]  waits until the window is the active one.
 #   e2e_count_windows <name regex>    how many visible windows have a matching title.
 #
 # Input (a press is held ~0.12 s as a person holds it)
@@ -210,6 +211,9 @@ e2e_activate() {
     xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus --sync "$1" 2>/dev/null
 }
 
+_e2e_is_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
+e2e_wait_active() { e2e_wait "${2:-5}" _e2e_is_active "$1"; }
+
 _e2e_press() {
     sleep 0.05
     xdotool mousedown 1
@@ -259,4 +263,54 @@ e2e_cpu_percent() {
     b=$(_e2e_cpu_ticks "$1")
     [ -n "$a" ] && [ -n "$b" ] || return 1
     awk -v a="$a" -v b="$b" -v s="$2" -v hz="$hz" 'BEGIN { printf "%.1f\n", (b - a) * 100 / (hz * s) }'
+}
+
+# ---- piriform specifics -------------------------------------------------------------------
+#   e2e_dialog_item <DLOG id> <item>  prints "x y", the centre of a dialog item in the dialog
+#                                     window (items sit at their resource rectangles).
+#   e2e_piriform_start <binary> [args...]  starts the app with --echo-console, waits for the
+#                                     first trial, stops the continuous run at start and sets
+#                                     button 1 to "Once", so that Ctrl+R runs one trial; sets
+#                                     E2E_CONTROLS to the Controls window.
+#   e2e_click_controls <x> <y>        clicks in the Controls window's content.
+#   e2e_run_trial [timeout]           Ctrl+R in the Controls window; waits for one more trial.
+E2E_RESOURCES="${E2E_RESOURCES:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/resources/resources.json}"
+E2E_TRIAL="% Resp. Pyr."
+
+e2e_dialog_item() {
+    python3 - "$E2E_RESOURCES" "$1" "$2" <<'PY'
+import json, sys
+d = json.load(open(sys.argv[1]))["DLOG"][sys.argv[2]]
+t, l, b, r = d["items"][int(sys.argv[3]) - 1]["rect"]
+print((l + r) // 2, (t + b) // 2)
+PY
+}
+
+e2e_click_controls() { e2e_click_content "$E2E_CONTROLS" "$1" "$2"; }
+
+_e2e_trials_settled() {
+    local n
+    n=$(e2e_console_count "$E2E_TRIAL")
+    sleep 1.5
+    [ "$(e2e_console_count "$E2E_TRIAL")" -eq "$n" ]
+}
+
+e2e_piriform_start() {
+    e2e_start_app "$@" --echo-console
+    e2e_wait_console "numExFbcon" 1 120 || e2e_fail "the network was not built"
+    e2e_wait_console "$E2E_TRIAL" 1 120 || e2e_fail "the first run did not complete"
+    E2E_CONTROLS=$(e2e_wait_window '^Controls$') || e2e_fail "no Controls window"
+    # The run at start is continuous: Run (now "Stop") ends it; button 1 then reads "Once".
+    e2e_click_controls 92 243
+    e2e_wait 20 _e2e_trials_settled || e2e_fail "Stop did not end the run at start"
+    e2e_click_controls 92 273
+    e2e_settle 0.5
+}
+
+e2e_run_trial() {
+    local before
+    before=$(e2e_console_count "$E2E_TRIAL")
+    e2e_activate "$E2E_CONTROLS"
+    e2e_key ctrl+r
+    e2e_wait_console "$E2E_TRIAL" $((before + 1)) "${1:-60}"
 }
