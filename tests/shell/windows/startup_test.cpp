@@ -7,7 +7,6 @@
 #include <QMenuBar>
 #include <QStringList>
 
-#include <cstdlib>
 #include <string>
 
 #include "model/piriform.h"
@@ -15,7 +14,7 @@
 #include "shell/base/screen.h"
 #include "shell/plot/plot_record.h"
 #include "shell/run/run.h"
-#include "toolbox/app.h"
+#include "tests/support/toolbox_env.h"
 #include "toolbox/internal.h"
 #include "toolbox/windows.h"
 
@@ -44,11 +43,7 @@ int Dark(int p, int top, int left, int bottom, int right) {
 }
 
 TEST(StartUp, PlotsArrangedShownAndFramed) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static int argc = 1;
-    static char name[] = "shell_windows_tests";
-    static char* argv[] = {name, nullptr};
-    toolbox::ToolboxInit(&argc, argv);
+    testsupport::EnsureToolbox();
     model::RegisterPiriformModel();
     Initialize();
 
