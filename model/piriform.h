@@ -199,6 +199,21 @@ extern TrialCounts trialCounts;
 extern double respondingFraction;  // last trial's fraction of responding pyramidal cells
 
 // ---------------------------------------------------------------------------------------
+// [SECTION] Recording tap (trial records of the batch runner)
+// ---------------------------------------------------------------------------------------
+// A recorder sees each step's events where they are known, at the trial time plotTime of
+// the step: the mitral spikes delivered (DeliverMitralInput, the slot's list in schedule
+// order), the cells that fired in increasing order (SpreadSpikes, on the main thread),
+// and the membrane potentials V after the step (RunOneStep). Null, the default, records
+// nothing; the step tests the pointer once per event kind.
+struct StepRecorder {
+    void (*mitralDelivered)(const int* mitralCells, int n, double t);
+    void (*fired)(const int* cells, int n, double t);
+    void (*afterStep)(const double* v);
+};
+extern const StepRecorder* recorder;
+
+// ---------------------------------------------------------------------------------------
 // [SECTION] Hooks and routines
 // ---------------------------------------------------------------------------------------
 // Installs every hook below with shell::RegisterModel. Both applications call it first.

@@ -157,11 +157,14 @@ inline void Spread(double* __restrict input, const int16_t* __restrict row, int 
 
 }  // namespace
 
+const StepRecorder* recorder = nullptr;
+
 void RunOneStep() {
     ++trialCounts.steps;
     DeliverMitralInput();                // 1. this step's schedule slot
     const int fired = IntegrateCells();  // 2. every cell, and the reset of those that fire
     SpreadSpikes(spikes, fired);         // 3. record, count and propagate the spikes
+    if (recorder) recorder->afterStep(V);
 }
 
 void DeliverMitralInput() {
@@ -179,6 +182,7 @@ void DeliverMitralInput() {
         }
     }
     trialCounts.mitralDelivered += n;
+    if (recorder) recorder->mitralDelivered(list, n, shell::plotTime);
     trialCounts.synapticEvents += static_cast<int64_t>(n) * nM2P;
     iT -= 1;
 }
@@ -195,6 +199,7 @@ void SpreadSpikes(const int* cells, int fired) {
     const bool noRecurrent = shell::button[2];
     const bool noFFI = shell::button[3];
     const bool afterOnset = shell::plotTime > 0.1;
+    if (recorder) recorder->fired(cells, fired, shell::plotTime);
     for (int s = 0; s < fired; ++s) {
         const int i = cells[s];
         DoPlotNow(i);

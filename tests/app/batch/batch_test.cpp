@@ -148,6 +148,21 @@ TEST(Batch, TheSameSeedGivesTheSameConsoleAndTsvRows) {
     EXPECT_EQ(files, 3);  // the two TSV files and stderr.txt
 }
 
+// Runs a Python check script (Debian's python3 with h5py and pandas) and returns its
+// output; status is its exit status.
+std::string RunPython(const std::string& script, const std::string& args, int* status) {
+    const std::string cmd = std::string("/usr/bin/python3 ") + PIRIFORM_SOURCE_DIR +
+                            "/tests/app/batch/" + script + " " + args + " 2>&1";
+    std::string out;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return "cannot start python3";
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    const int raw = pclose(p);
+    *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return out;
+}
+
 // The TSV read back by Python's csv module and by pandas (Debian's, hence /usr/bin): every column that says under
 // which conditions the row was made, with the values the run had.
 TEST(Batch, TsvRowsDescribeTheirRunAndReadBackInPython) {
@@ -158,16 +173,29 @@ TEST(Batch, TsvRowsDescribeTheirRunAndReadBackInPython) {
                               "--param c=2.25 --button 3=on --threads 1 --tsv " +
                                   tsv);
     ASSERT_EQ(r.status, 0) << r.err;
-    const std::string cmd = std::string("/usr/bin/python3 ") + PIRIFORM_SOURCE_DIR +
-                            "/tests/app/batch/read_tsv.py " + tsv + " " + PIRIFORM_VERSION +
-                            " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    std::string out;
-    char buf[4096];
-    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-    EXPECT_EQ(pclose(p), 0) << out;
+    int status = -1;
+    const std::string out =
+        RunPython("read_tsv.py", tsv + " " + std::string(PIRIFORM_VERSION), &status);
+    EXPECT_EQ(status, 0) << out;
     EXPECT_EQ(out, "3 rows read alike by csv and pandas\n");
+}
+
+// The record read back with h5py: per trial the counts of each population equal the
+// TSV's, events sorted by time then cell, traces of every step; and recording changes
+// not a single console line.
+TEST(Batch, RecordAgreesWithTheTsvAndChangesNoResult) {
+    const std::string dir = TestFolder();
+    const Result plain = RunBatch(dir, "--seed 2024 --trials 3 --duration 0.2");
+    const Result recorded =
+        RunBatch(dir, "--seed 2024 --trials 3 --duration 0.2 --record " + dir +
+                          "/run.h5 --record-v 7,12000-12002 --tsv " + dir + "/run.tsv");
+    ASSERT_EQ(recorded.status, 0) << recorded.err;
+    EXPECT_EQ(plain.out, recorded.out);
+    int status = -1;
+    const std::string out = RunPython(
+        "read_record.py", dir + "/run.h5 " + dir + "/run.tsv 7,12000,12001,12002", &status);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_EQ(out, "3 trials agree with the TSV\n");
 }
 
 TEST(Batch, TsvOnStandardOutputMovesTheConsoleToStandardError) {
@@ -183,11 +211,25 @@ TEST(Batch, TsvOnStandardOutputMovesTheConsoleToStandardError) {
     EXPECT_EQ(std::filesystem::exists(dir + "/-"), false);
 }
 
-TEST(Batch, AWriteErrorOnStandardOutputEndsWithStatus1AndAMessage) {
+TEST(Batch, AWriteErrorEndsWithStatus1AndAMessage) {
     const std::string dir = TestFolder();
-    const Result r = RunBatch(dir, "--seed 1 --duration 0.02", ">/dev/full");
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("cannot write standard output"), std::string::npos) << r.err;
+    struct Case {
+        const char* args;
+        const char* redirect;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"", ">/dev/full", "cannot write standard output"},
+        {"--tsv -", ">/dev/full", "cannot write standard output"},
+        {"--tsv /dev/full", "", "--tsv: Can't write '/dev/full'"},
+        {"--record /dev/full", "", "--record: Can't write '/dev/full'"},
+    };
+    for (const Case& c : cases) {
+        const Result r =
+            RunBatch(dir, std::string("--seed 1 --duration 0.02 ") + c.args, c.redirect);
+        EXPECT_EQ(r.status, 1) << c.args;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << ": " << r.err;
+    }
 }
 
 TEST(Batch, OptionsActLikeTheUserSettingsAndOnceEndsAfterOneTrial) {
