@@ -31,7 +31,7 @@ std::map<std::pair<std::string, int>, QJsonObject> table;
 
 std::string Joined(const std::vector<std::string>& paths) {
     std::string text;
-    for (const std::string& p : paths) text += "\n  " + p;
+    for (const std::string& p : paths) text += (text.empty() ? "" : ", ") + p;
     return text;
 }
 
@@ -46,7 +46,7 @@ bool Read(const std::string& path) {
     QJsonParseError err{};
     QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &err);
     if (err.error != QJsonParseError::NoError || !doc.isObject()) {
-        problem = "The resource file " + path + " is not valid: " +
+        problem = path + " is not valid: " +
                   (err.error != QJsonParseError::NoError ? err.errorString().toStdString()
                                                          : std::string("not a JSON object")) +
                   " (at byte " + std::to_string(err.offset) + ")";
@@ -85,11 +85,9 @@ void Load() {
     }
     const char* named = std::getenv("PIRIFORM_RESOURCES");
     if (overridePath.empty() && named && *named)
-        problem = "The resource file named by PIRIFORM_RESOURCES, " + std::string(named) +
-                  ", does not exist.";
+        problem = "PIRIFORM_RESOURCES names " + std::string(named) + ", which does not exist";
     else
-        problem =
-            "No resource file " + std::string(kFileName) + " was found; searched:" + Joined(places);
+        problem = "Searched: " + Joined(places);
 }
 
 }  // namespace

@@ -29,8 +29,8 @@ void SetResourceFilePath(const char* path);
 const char* ResourceFilePath();
 // True if the resource of the given type and number is in the file.
 bool HasResource(const char* type, int16_t id);
-// Why the file gave no resources: the places searched, or the file that would not read
-// and why. Empty when the file was read.
+// Why the file gave no resources, in one line: "Searched: " and the places searched, or
+// the file found and why it would not read. Empty when the file was read.
 std::string ResourceFileProblem();
 
 // The places searched, in order, for a program at programPath (its real path) given

@@ -1,6 +1,5 @@
 #include "shell/base/toolinit.h"
 
-#include <cstdio>
 #include <string>
 
 #include "alerts/alerts.h"
@@ -31,15 +30,12 @@ void ToolInit() {
     dragRect = DragRectFromAvailable(available);
     toolbox::InitCursor();
     // The resource test: without the menus the resource file is missing or unreadable.
-    // The alert's words are fixed, so what was searched (or what is wrong with the file)
-    // goes to standard error first, for the person who has to mend the installation.
+    // The alert's words are fixed; what was searched, or what is wrong with the file, goes
+    // with them to standard error for the person who has to mend the installation.
     if (!toolbox::HasResource("MENU", kFileMenu)) {
         std::string problem = toolbox::ResourceFileProblem();
-        if (problem.empty())
-            problem =
-                std::string("The resource file ") + toolbox::ResourceFilePath() + " has no menus.";
-        std::fprintf(stderr, "%s\n", problem.c_str());
-        CantOpen();
+        if (problem.empty()) problem = std::string(toolbox::ResourceFilePath()) + " has no menus";
+        CantOpen(problem.c_str());
     }
 }
 

@@ -58,11 +58,11 @@ if (cd "$scratch/elsewhere" && env XDG_DATA_DIRS="$scratch/nodata" \
     "$scratch/links/pb" --seed 1 --trials 1) >/dev/null 2>"$scratch/err.txt"; then
     fail "ran without a resource file"
 fi
+grep -q "Can't open resource file\. Searched: " "$scratch/err.txt" || { cat "$scratch/err.txt" >&2; fail "no alert"; }
 for place in "$prefix/bin/resources.json" "$prefix/share/piriform/resources.json" \
     "$scratch/nodata/piriform/resources.json"; do
-    grep -qxF "  $place" "$scratch/err.txt" || { cat "$scratch/err.txt" >&2; fail "$place not named"; }
+    grep -qF "$place" "$scratch/err.txt" || { cat "$scratch/err.txt" >&2; fail "$place not named"; }
 done
-tail -n 1 "$scratch/err.txt" | grep -qxF "Can't open resource file." || fail "no alert"
 # ... and PIRIFORM_RESOURCES points it at a file anywhere.
 (cd "$scratch/elsewhere" && PIRIFORM_RESOURCES="$scratch/moved/resources.json" \
     "$scratch/links/pb" --seed 1 --trials 1) >"$scratch/named.txt"

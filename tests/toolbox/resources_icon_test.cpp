@@ -84,8 +84,7 @@ TEST_F(ResourceProblem, NamesTheMissingFileTheVariableGives) {
     Use("/nonexistent/res.json");
     EXPECT_FALSE(HasResource("MENU", 129));
     EXPECT_EQ(ResourceFileProblem(),
-              "The resource file named by PIRIFORM_RESOURCES, /nonexistent/res.json, does not "
-              "exist.");
+              "PIRIFORM_RESOURCES names /nonexistent/res.json, which does not exist");
     EXPECT_STREQ(ResourceFilePath(), "");
 }
 
@@ -98,7 +97,7 @@ TEST_F(ResourceProblem, ABrokenFileIsReportedWithItsPathNotSkipped) {
     Use(broken);
     EXPECT_FALSE(HasResource("MENU", 129));
     const std::string problem = ResourceFileProblem();
-    EXPECT_EQ(problem.rfind("The resource file " + broken + " is not valid: ", 0), 0u) << problem;
+    EXPECT_EQ(problem.rfind(broken + " is not valid: ", 0), 0u) << problem;
     std::remove(broken.c_str());
 }
 

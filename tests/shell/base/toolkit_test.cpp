@@ -47,7 +47,8 @@ TEST(ToolInitDeathTest, AMissingOrBrokenResourceFileEndsWithOnlyTheCantOpenAlert
             toolbox::SetResourceFilePath("/nonexistent/resources.json");
             ToolInit();
         },
-        testing::ExitedWithCode(1), "Can't open resource file\\.\n$");
+        testing::ExitedWithCode(1),
+        "^[^\n]*: Can't open resource file\\. Searched: /nonexistent/resources\\.json\n$");
     std::string broken = testing::TempDir() + "broken_resources.json";
     FILE* f = std::fopen(broken.c_str(), "w");
     ASSERT_NE(f, nullptr);
@@ -58,8 +59,9 @@ TEST(ToolInitDeathTest, AMissingOrBrokenResourceFileEndsWithOnlyTheCantOpenAlert
             toolbox::SetResourceFilePath(broken.c_str());
             ToolInit();
         },
-        testing::ExitedWithCode(1), "is not valid: .*\nCan't open resource file\\.\n$");
-    // What was searched goes to standard error before the alert's fixed words.
+        testing::ExitedWithCode(1),
+        "^[^\n]*: Can't open resource file\\. [^\n]*broken_resources\\.json is not valid: "
+        "[^\n]*\n$");
     EXPECT_EXIT(
         {
             setenv("PIRIFORM_RESOURCES", "/nonexistent/named.json", 1);
@@ -67,8 +69,8 @@ TEST(ToolInitDeathTest, AMissingOrBrokenResourceFileEndsWithOnlyTheCantOpenAlert
             ToolInit();
         },
         testing::ExitedWithCode(1),
-        "PIRIFORM_RESOURCES, /nonexistent/named\\.json, does not exist\\.\n"
-        "Can't open resource file\\.\n$");
+        ": Can't open resource file\\. PIRIFORM_RESOURCES names /nonexistent/named\\.json, "
+        "which does not exist\n$");
 }
 
 void ExpectColour(const ColorRecord& c, double r, double g, double b) {
