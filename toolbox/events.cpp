@@ -9,6 +9,7 @@
 //   [SECTION] Application start-up, quit, exit
 #include <QApplication>
 #include <QCloseEvent>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTimer>
@@ -525,6 +526,10 @@ void ToolboxInit(int* argc, char** argv) {
     new QApplication(*argc, argv);  // lives until the process ends
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setStyle("Fusion");  // the same look on every desktop
+    // Every window carries the icon; the desktop entry's name ties the windows to the
+    // entry on desktops that match them by it (Wayland).
+    QApplication::setWindowIcon(AppIcon());
+    QGuiApplication::setDesktopFileName(QStringLiteral("piriform"));
     filter = new EventFilter;
     qApp->installEventFilter(filter);
     wakeTimer = new QTimer;
@@ -537,6 +542,12 @@ bool ToolboxStarted() { return qApp != nullptr; }
 bool DisplayAvailable() {
     return std::getenv("QT_QPA_PLATFORM") || std::getenv("DISPLAY") ||
            std::getenv("WAYLAND_DISPLAY");
+}
+
+bool DisplayCanShowWindows() {
+    if (!ToolboxStarted()) return false;
+    const QString platform = QGuiApplication::platformName();
+    return platform != QLatin1String("offscreen") && !platform.startsWith(QLatin1String("minimal"));
 }
 
 void SetQuitHandler(QuitHandler handler) { quitHandler = handler; }

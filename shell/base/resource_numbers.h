@@ -24,7 +24,8 @@ enum : int16_t {
     kQuickAdjustMenuId = 201,  // its submenu of quick adjustments
 };
 
-// Places in myMenus, in menu-bar order (the Plot menu comes before the Window menu).
+// Places in myMenus: the menu-bar order (the Plot menu before the Window menu), except
+// that SetUpMenus moves Help to the end of the bar.
 enum MenuIndex : int {
     kInfoMenuIndex = 0,
     kFileMenuIndex,

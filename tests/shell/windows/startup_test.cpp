@@ -3,6 +3,12 @@
 // in the build directory (startup_plot<p>.png) for a look.
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStringList>
+#include <QToolButton>
+
 #include <string>
 
 #include "model/piriform.h"
@@ -11,6 +17,7 @@
 #include "shell/plot/plot_record.h"
 #include "shell/run/run.h"
 #include "tests/support/toolbox_env.h"
+#include "toolbox/internal.h"
 #include "toolbox/windows.h"
 
 namespace shell {
@@ -75,6 +82,14 @@ TEST(StartUp, PlotsArrangedShownAndFramed) {
             << "y axis";
         EXPECT_GT(Dark(p, 0, pd.originH + 1, 15, W), 5) << "y label";
     }
+    // Every window with menus shows the same menus, Help at the end (plot windows in their
+    // menu button's menu of menus).
+    EXPECT_EQ(myWindow[0]->menuBar, nullptr);
+    ASSERT_NE(myWindow[0]->menuButton, nullptr);
+    EXPECT_EQ(myWindow[0]->menuButton->menu(), toolbox::MenuOfMenus());
+    QStringList titles;
+    for (QAction* a : toolbox::MenuOfMenus()->actions()) titles << a->text();
+    EXPECT_EQ(titles.join(' '), "File Edit Parameters Action Plot Window Help");
     // The raster's time axis carries numbers every 0.05 s under the axis.
     const PlotRecord& raster = pData[0];
     EXPECT_GT(Dark(0, raster.originV + 3, 41, raster.plotRect.bottom, raster.plotRect.right - 30),
