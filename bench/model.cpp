@@ -47,6 +47,20 @@ void BM_SetGlobals(benchmark::State& state) {
 }
 BENCHMARK(BM_SetGlobals)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// The phases of SetGlobals, in ms: the random chain on the calling thread (steps 3, 4,
+// the other draws), the helper's row work beside it, and the wait for the helper.
+void BM_StartUpPhases(benchmark::State& state) {
+    StartShell();
+    const model::StartUpTimes& t = model::startUpTimes;
+    for (auto _ : state) state.SetIterationTime(t.total);
+    state.counters["pyr_sampling_ms"] = t.pyramidalSampling * 1e3;
+    state.counters["ffin_sampling_ms"] = t.ffinSampling * 1e3;
+    state.counters["other_draws_ms"] = t.otherDraws * 1e3;
+    state.counters["rows_helper_ms"] = t.rowsHelper * 1e3;
+    state.counters["wait_rows_ms"] = t.waitForRows * 1e3;
+}
+BENCHMARK(BM_StartUpPhases)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 // One headless trial at the defaults (0.3 s, dt 0.1 ms: 3001 steps), through the driver,
 // on the thread count of the argument (0: automatic; "threads" reports what it chose).
 void BM_Trial(benchmark::State& state) {
