@@ -5,8 +5,12 @@
 // The network is built once per process (it cannot be rebuilt), so BM_SetGlobals runs
 // one iteration; the other benchmarks use that network.
 #include <benchmark/benchmark.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <vector>
 
 #include "model/piriform.h"
 #include "numerics/random.h"
@@ -93,6 +97,33 @@ BENCHMARK(BM_Trial)
     ->Arg(0)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
+
+// The same trial with 15 busy processes beside it (one per core of the 15-core machine the
+// figures in the README come from), on one thread and on the automatic count: the load
+// starts after start-up, so the automatic count is the idle machine's, and the guard has
+// to bring it down. Each busy process is a child that spins until it is killed.
+void BM_TrialUnderLoad(benchmark::State& state) {
+    StartShell();
+    std::vector<pid_t> busy;
+    for (int k = 0; k < 15; ++k) {
+        const pid_t pid = fork();
+        if (pid == 0)
+            for (;;) asm volatile("");  // busy until killed
+        if (pid > 0) busy.push_back(pid);
+    }
+    model::SetThreadCount(static_cast<int>(state.range(0)));
+    for (auto _ : state) shell::RunSimulation();
+    state.counters["threads"] = model::ThreadCount();
+    model::SetThreadCount(1);
+    for (pid_t pid : busy) kill(pid, SIGKILL);
+    for (pid_t pid : busy) waitpid(pid, nullptr, 0);
+}
+BENCHMARK(BM_TrialUnderLoad)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0);
 
 // Integration alone, on the state a trial left: 12450 cell updates per iteration.
 void BM_Integration(benchmark::State& state) {
