@@ -355,8 +355,6 @@ void UseTeam(int n) {
     teamSize = n;
 }
 
-bool guarding = false;  // the step is timed for the guard
-
 }  // namespace
 
 const StepRecorder* recorder = nullptr;
@@ -372,14 +370,13 @@ void MakeMitralRows() {
 }
 
 void SetUpTeam() {
-    const int n = team::RunThreads();
-    UseTeam(team::GuardStartRun(n));
-    guarding = team::Automatic() && n > 1;
+    UseTeam(team::GuardStartRun(team::RunThreads(), shell::dt));
     teamChosen = true;
 }
 
 void RunOneStep() {
     using Clock = std::chrono::steady_clock;
+    const bool guarding = team::Guarding();
     const Clock::time_point start = guarding ? Clock::now() : Clock::time_point{};
     ++trialCounts.steps;
     if (teamSize == 1) {

@@ -200,26 +200,47 @@ bool Automatic() { return requestedThreads == 0; }
 
 namespace {
 
-constexpr int kSettle = 16;  // steps after a change of team that are not timed
-constexpr int kTimed = 256;  // steps timed in each window
+constexpr int kSettle = 16;      // steps after a change of team that are not timed
+constexpr int kTimed = 256;      // steps timed in each window
+constexpr int kProbeEvery = 16;  // runs after a fall-back before the full count is tried again
 struct Guard {
+    // The run's.
     bool on = false;
     bool calibrating = false;
-    int target = 1;  // the team once calibrated
+    int target = 1;  // the team once the estimate is known
     int steps = 0;
     int64_t sum = 0;
+    // Kept from run to run: a one-thread estimate is timed once per dt, and a team the
+    // guard came down to is where later runs start.
     double oneThread = 0;  // ns per step on one thread
+    double estimateDt = 0;
+    int settled = 0;  // 0: no fall-back yet
+    int runsSettled = 0;
 } guard;
 
 }  // namespace
 
-int GuardStartRun(int team) {
-    guard = Guard{};
+int GuardStartRun(int team, double dt) {
+    guard.on = guard.calibrating = false;
+    guard.steps = 0;
+    guard.sum = 0;
     if (!Automatic() || team <= 1) return team;
+    int start = team;
+    if (guard.settled > 0) {
+        if (++guard.runsSettled < kProbeEvery) {
+            start = guard.settled < team ? guard.settled : team;
+        } else {  // the machine may be quiet again
+            guard.settled = 0;
+            guard.runsSettled = 0;
+        }
+    }
+    if (start <= 1) return 1;
     guard.on = true;
-    guard.calibrating = true;
-    guard.target = team;
-    return 1;  // the one-thread estimate first
+    guard.target = start;
+    if (guard.oneThread > 0 && guard.estimateDt == dt) return start;
+    guard.calibrating = true;  // the one-thread estimate first
+    guard.estimateDt = dt;
+    return 1;
 }
 
 int GuardNextTeam(int team, int64_t ns) {
@@ -236,10 +257,17 @@ int GuardNextTeam(int team, int64_t ns) {
         return guard.target;
     }
     if (mean <= guard.oneThread) return team;
-    guard.target = team / 2;
-    if (guard.target <= 1) guard.on = false;
-    return guard.target > 1 ? guard.target : 1;
+    // Slower than one thread: half the team, or one thread at once when far slower.
+    const int next = mean > 2 * guard.oneThread ? 1 : team / 2;
+    guard.settled = next > 1 ? next : 1;
+    guard.runsSettled = 0;
+    if (next <= 1) guard.on = false;
+    return next > 1 ? next : 1;
 }
+
+bool Guarding() { return guard.on; }
+
+void GuardForget() { guard = Guard{}; }
 
 }  // namespace model::team
 
