@@ -325,7 +325,7 @@ void WorkerStep(int w) {
 
 void ThreadedStep() {
     const uint32_t step = ++stepNumber;
-    for (int w = 1; w < teamSize; ++w) team::Go(w).Set(step);
+    team::Go(teamSize, step);
     Integrate(0, step);
     const bool afterOnset = shell::plotTime > 0.1;
     const bool noRecurrent = shell::button[2];

@@ -42,11 +42,12 @@ long Futex(std::atomic<uint32_t>* word, int op, uint32_t value) {
 
 }  // namespace
 
-// The store and the test of sleepers, and a sleeper's count and its test of value, are
-// sequentially consistent: either the setter sees the sleeper, or the sleeper sees the value.
+// A fence between the store and the test of sleepers, and one between a sleeper's count and
+// its test of value: either the setter sees the sleeper, or the sleeper sees the value.
 void Signal::Set(uint32_t v) {
-    value.store(v, std::memory_order_seq_cst);
-    if (sleepers.load(std::memory_order_seq_cst) != 0) Futex(&value, FUTEX_WAKE_PRIVATE, INT_MAX);
+    value.store(v, std::memory_order_release);
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (sleepers.load(std::memory_order_relaxed) != 0) Futex(&value, FUTEX_WAKE_PRIVATE, INT_MAX);
 }
 
 namespace {
@@ -66,6 +67,7 @@ void Await(Signal& s, Ready ready) {
         if (waited > kBusySpin) sched_yield();
     }
     s.sleepers.fetch_add(1, std::memory_order_seq_cst);
+    std::atomic_thread_fence(std::memory_order_seq_cst);  // pairs with the setters' fence
     for (;;) {
         const uint32_t seen = s.value.load(std::memory_order_seq_cst);
         if (ready(seen)) break;
@@ -110,7 +112,15 @@ void StartWorkers(int n, void (*work)(int)) {
     }
 }
 
-Signal& Go(int w) { return goSignals[w]; }
+void Go(int n, uint32_t step) {
+    // The stores first, one fence for all of them: the lines travel to the workers together
+    // instead of one after the other.
+    for (int w = 1; w < n; ++w) goSignals[w].value.store(step, std::memory_order_release);
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    for (int w = 1; w < n; ++w)
+        if (goSignals[w].sleepers.load(std::memory_order_relaxed) != 0)
+            Futex(&goSignals[w].value, FUTEX_WAKE_PRIVATE, INT_MAX);
+}
 
 // ---- how many threads ----
 

@@ -26,7 +26,7 @@ struct alignas(128) Signal {
 // Runs work(w) on worker w each time go(w) is set; work must set the worker's own signals.
 // Starts the workers up to n - 1 that are not running yet; they never end.
 void StartWorkers(int n, void (*work)(int w));
-Signal& Go(int w);
+void Go(int n, uint32_t step);  // sets the go signal of workers 1 to n - 1 to step
 
 // Threads for the next run: the request, or the automatic count (at most 8, never more
 // than the cores that were idle at start-up, 1 on a machine of two cores or fewer).

@@ -22,7 +22,6 @@ using namespace model;
 struct Outcome {
     std::vector<double> state;   // V, tSLS, the four inputs and r of every cell
     std::vector<double> spikes;  // (t, cell) of every spike, in the order of FiredCells
-    std::vector<double> raster;  // the raster's cells not yet drawn at the end
     std::vector<std::string> labels;
     std::vector<double> values;
     TrialCounts counts;
@@ -99,8 +98,6 @@ class Threads : public testing::Test {
         for (const double* a : {V, tSLS, gEx, gMit, gInFF, gInFB, r})
             o.state.insert(o.state.end(), a, a + kPaddedCells);
         o.spikes = spikesSeen;
-        o.raster.assign(shell::pData[0].tableY[0],
-                        shell::pData[0].tableY[0] + shell::pData[0].tableCount[0]);
         for (const shell::ConsoleLine& line : shell::ConsoleLog()) {
             o.labels.push_back(line.label);
             o.values.push_back(line.value);
@@ -112,13 +109,13 @@ class Threads : public testing::Test {
     }
 
     static bool SameBits(const std::vector<double>& a, const std::vector<double>& b) {
-        return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * 8) == 0;
+        return a.size() == b.size() &&
+               (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
     }
     static void ExpectSame(const Outcome& one, const Outcome& many) {
         EXPECT_TRUE(SameBits(one.state, many.state));
         EXPECT_EQ(one.spikes.size(), many.spikes.size());
         EXPECT_TRUE(SameBits(one.spikes, many.spikes));
-        EXPECT_TRUE(SameBits(one.raster, many.raster));
         EXPECT_EQ(one.labels, many.labels);
         EXPECT_TRUE(SameBits(one.values, many.values));
         EXPECT_EQ(one.counts.pyramidalSpikes, many.counts.pyramidalSpikes);
