@@ -28,6 +28,14 @@ struct ModelSettings {
 
 enum class PlotFormat { kPng, kSvg, kPdf };
 
+// The default size of the batch pictures: large enough for a printed figure, with room
+// for every tick number and the long axis labels.
+inline constexpr int kDefaultPlotWidth = 1200;
+inline constexpr int kDefaultPlotHeight = 900;
+// The largest picture in device pixels (a side, and in all: 400 MB of image memory).
+inline constexpr double kMaxPictureSide = 16384;
+inline constexpr double kMaxPicturePixels = 1e8;
+
 struct BatchOptions : ModelSettings {
     long trials = 1;
     bool haveDuration = false, haveDt = false, haveDtPlot = false;
@@ -36,8 +44,8 @@ struct BatchOptions : ModelSettings {
     std::string tsv;  // "-": standard output (the console lines then go to stderr)
     bool havePlots = false;
     std::string plots;
-    int plotWidth = 0, plotHeight = 0;  // 0: the default picture size
-    double plotScale = 1;
+    int plotWidth = kDefaultPlotWidth, plotHeight = kDefaultPlotHeight;
+    double plotScale = 1;  // device pixels per picture unit (PNG)
     PlotFormat plotFormat = PlotFormat::kPng;
     bool haveRecord = false;
     std::string record;
@@ -90,8 +98,9 @@ bool CheckBatchOptions(const BatchOptions& options, Timing* timing, std::string*
 // parameters, slider limits and run timing, as start-up makes them.
 void DeclareModelSettings();
 
-// The settings into the registries, as the user would make them before the first run:
-// parameters, buttons (each followed by the model's button action), thread count.
+// The settings into the registries, as the user would make them before the first run
+// (the Controls window must exist): parameters (the sliders follow), buttons (toggled
+// as a click toggles them), thread count.
 void ApplyModelSettings(const ModelSettings& settings);
 
 // The parameter listing of --list-params: a header and one tab-separated row per

@@ -127,9 +127,15 @@ int main(int argc, char** argv) {
 
     shell::Initialize();
 
-    // Without pictures every plot is hidden: nothing is stored or drawn.
-    if (!options.havePlots)
-        for (int p = 0; p < shell::numberOfPlots; ++p) shell::pData[p].visible = false;
+    // Without pictures every plot is hidden: nothing is stored or drawn. With them every
+    // plot is shown (offscreen), so that the hidden ones have their pictures too; drawing
+    // changes no result.
+    for (int p = 0; p < shell::numberOfPlots; ++p) {
+        if (!options.havePlots)
+            shell::pData[p].visible = false;
+        else if (!shell::pData[p].visible)
+            shell::ShowPlot(p);
+    }
 
     shell::Model().SetGlobals();
     if (!options.haveSeed)
@@ -166,14 +172,16 @@ int main(int argc, char** argv) {
 
     int status = 0;
     if (options.havePlots) {
-        for (int p = 0; p < shell::numberOfPlots; ++p) {
-            if (!shell::pData[p].visible) continue;
-            const std::string path = options.plots + "/plot-" + std::to_string(p) + ".png";
-            if (!toolbox::SavePortImage(shell::myWindow[p], path.c_str())) {
-                std::fprintf(stderr, "piriform-batch: cannot write '%s'\n", path.c_str());
-                status = 1;
-            }
-        }
+        const shell::PictureFormat format =
+            options.plotFormat == cli::PlotFormat::kPdf   ? shell::PictureFormat::kPdf
+            : options.plotFormat == cli::PlotFormat::kSvg ? shell::PictureFormat::kSvg
+                                                          : shell::PictureFormat::kPng;
+        std::vector<std::string> failures;
+        batch::WritePlotPictures(options.plots, format, options.plotWidth, options.plotHeight,
+                                 options.plotScale, &failures);
+        for (const std::string& f : failures)
+            std::fprintf(stderr, "piriform-batch: --plots: %s\n", f.c_str());
+        if (!failures.empty()) status = 1;
     }
     if (wantTsv && !tsvToStdout && !shell::WriteFileAtomic(options.tsv, tsvText, &error)) {
         std::fprintf(stderr, "piriform-batch: --tsv: %s\n", error.c_str());

@@ -6,9 +6,12 @@
 #include "model/piriform.h"
 #include "numerics/random.h"
 #include "piriform_version.h"
+#include "shell/base/atomic_file.h"
 #include "shell/base/pstring.h"
+#include "shell/plot/plot_record.h"
 #include "shell/run/registries.h"
 #include "shell/run/run.h"
+#include "shell/windows/windows.h"
 
 namespace batch {
 namespace {
@@ -111,6 +114,45 @@ bool EndTrialRecord(double wallSeconds, std::string* error) {
 bool RecordImage(std::string* bytes, std::string* error) {
     for (const auto& [name, value] : RunColumns()) record->SetRunAttribute(name, value);
     return record->FileImage(bytes, error);
+}
+
+std::string KebabCase(const std::string& title) {
+    std::string name;
+    bool dash = false;
+    for (const char ch : title) {
+        const unsigned char u = static_cast<unsigned char>(ch);
+        if ((u >= 'a' && u <= 'z') || (u >= '0' && u <= '9')) {
+            if (dash && !name.empty()) name += '-';
+            name += ch;
+            dash = false;
+        } else if (u >= 'A' && u <= 'Z') {
+            if (dash && !name.empty()) name += '-';
+            name += static_cast<char>(u - 'A' + 'a');
+            dash = false;
+        } else {
+            dash = true;
+        }
+    }
+    return name;
+}
+
+void WritePlotPictures(const std::string& folder, shell::PictureFormat format, int width,
+                       int height, double scale, std::vector<std::string>* failures) {
+    const char* ext = format == shell::PictureFormat::kPng   ? ".png"
+                      : format == shell::PictureFormat::kPdf ? ".pdf"
+                                                             : ".svg";
+    for (int p = 0; p < shell::numberOfPlots; ++p) {
+        const std::string path = folder + "/" + std::to_string(p) + "-" +
+                                 KebabCase(shell::PToString(shell::pData[p].title)) + ext;
+        shell::ComputeWindowData(shell::pData[p], static_cast<int16_t>(width),
+                                 static_cast<int16_t>(height));
+        std::string bytes, error;
+        if (!shell::RenderPlotPicture(p, format, scale, &bytes))
+            failures->push_back("cannot draw '" + path + "'");
+        else if (!shell::WriteFileAtomic(path, bytes, &error))
+            failures->push_back(error);
+        shell::SetWindowData(p);
+    }
 }
 
 }  // namespace batch

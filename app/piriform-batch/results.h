@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "shell/export/export_plot.h"
 #include "shell/record/trial_record.h"
 
 namespace batch {
@@ -29,5 +30,15 @@ bool StartRecording(const std::vector<int>& extraCells, std::string* error);
 void BeginTrialRecord();                                      // at the start of each trial
 bool EndTrialRecord(double wallSeconds, std::string* error);  // at the end of each trial
 bool RecordImage(std::string* bytes, std::string* error);     // after the run
+
+// The pictures of --plots: every plot laid out at width x height (as a window of that
+// size would be), drawn by the picture export and written as <n>-<title>.<ext> into
+// folder; the plots are laid out for their windows again after. A picture that cannot
+// be made or written is named in *failures.
+void WritePlotPictures(const std::string& folder, shell::PictureFormat format, int width,
+                       int height, double scale, std::vector<std::string>* failures);
+// "Total Rate and Input" -> "total-rate-and-input": letters and digits in lower case,
+// every other run of characters one dash.
+std::string KebabCase(const std::string& title);
 
 }  // namespace batch

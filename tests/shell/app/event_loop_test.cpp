@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "alerts/alerts.h"
+#include "numerics/random.h"
 #include "shell/app/event_loop.h"
 #include "shell/app/menus.h"
 #include "shell/base/console.h"
@@ -90,19 +91,20 @@ TEST_F(EventLoop, ClosingAPlotHidesItAndTheWindowMenuShowsItAgain) {
     HandleEvent(&close);
     EXPECT_FALSE(pData[2].visible);
     EXPECT_FALSE(toolbox::IsWindowVisible(myWindow[2]));
-    EXPECT_TRUE(toolbox::IsMenuItemEnabled(myMenus[6], 14 + 2));
+    EXPECT_TRUE(toolbox::IsMenuItemEnabled(myMenus[kWindowMenuIndex], 14 + 2));
     DoMenu(Choice(133, 14 + 2));
     EXPECT_TRUE(pData[2].visible);
     EXPECT_TRUE(toolbox::IsWindowVisible(myWindow[2]));
-    EXPECT_FALSE(toolbox::IsMenuItemEnabled(myMenus[6], 14 + 2));
+    EXPECT_FALSE(toolbox::IsMenuItemEnabled(myMenus[kWindowMenuIndex], 14 + 2));
     EXPECT_EQ(toolbox::FrontWindow(), myWindow[2]);
 }
 
 TEST_F(EventLoop, PlotListStartsDisabledExactlyForShownPlots) {
     for (int p = 0; p < numberOfPlots; ++p)
-        EXPECT_EQ(toolbox::IsMenuItemEnabled(myMenus[6], 14 + p), !pData[p].visible) << p;
+        EXPECT_EQ(toolbox::IsMenuItemEnabled(myMenus[kWindowMenuIndex], 14 + p), !pData[p].visible)
+            << p;
     Str255 title;
-    toolbox::GetMenuItemText(myMenus[6], 14 + 3, title);
+    toolbox::GetMenuItemText(myMenus[kWindowMenuIndex], 14 + 3, title);
     EXPECT_EQ(PToString(title), "Plot 3");
 }
 
@@ -140,7 +142,7 @@ TEST_F(EventLoop, HiddenFrontPlotWarnsForFileCommandsButCanBeHidden) {
               std::vector<std::string>{"Front window is not active for plotting"});
     DoMenu(Choice(129, 4));
     EXPECT_FALSE(toolbox::IsWindowVisible(myWindow[1]));
-    EXPECT_TRUE(toolbox::IsMenuItemEnabled(myMenus[6], 14 + 1));
+    EXPECT_TRUE(toolbox::IsMenuItemEnabled(myMenus[kWindowMenuIndex], 14 + 1));
 }
 
 TEST_F(EventLoop, ClearOfTheFrontPlotEmptiesItsTables) {
@@ -150,12 +152,14 @@ TEST_F(EventLoop, ClearOfTheFrontPlotEmptiesItsTables) {
     EXPECT_EQ(pData[0].tableTotal[0], 0);
 }
 
-TEST_F(EventLoop, WindowInformationWritesTheFourFractions) {
+TEST_F(EventLoop, WindowInformationWritesTheFourFractionsAndTheSeed) {
     toolbox::SelectWindow(myWindow[0]);
     ClearConsoleLog();
     DoMenu(Choice(133, 3));
     const auto& log = ConsoleLog();
-    ASSERT_EQ(log.size(), 4u);
+    ASSERT_EQ(log.size(), 5u);
+    EXPECT_FALSE(log[4].isValue);  // the seed in full, not rounded to four digits
+    EXPECT_EQ(log[4].label, "seed " + std::to_string(numerics::RandxSeedUsed()));
     EXPECT_EQ(log[0].label, "left");
     EXPECT_EQ(log[1].label, "top");
     EXPECT_EQ(log[2].label, "width");

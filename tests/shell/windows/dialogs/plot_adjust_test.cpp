@@ -39,7 +39,7 @@ enum {
 
 std::string MenuText(int item) {
     unsigned char t[256];
-    toolbox::GetMenuItemText(myMenus[6], int16_t(item), t);
+    toolbox::GetMenuItemText(myMenus[kWindowMenuIndex], int16_t(item), t);
     return PToString(t);
 }
 
@@ -96,6 +96,22 @@ TEST_F(PlotAdjustDialog, LaterChecksSelectTheirFields) {
     }
 }
 
+TEST_F(PlotAdjustDialog, AFieldWithoutANumberIsRefusedByNameAndNothingIsApplied) {
+    const double left = pData[7].leftLimit;
+    Script({Type(kLeft, "2"), Type(kXOrigin, "1e400"), Type(kTitle, "Renamed"), Click(kApply),
+            Look([&](DialogRef d) {
+                EXPECT_EQ(toolbox::GetDialogSelectedItem(d), kXOrigin);
+                EXPECT_EQ(FieldText(d, kTitle), "Renamed") << "what was typed stays";
+                EXPECT_EQ(pData[7].leftLimit, left) << "nothing is applied";
+            }),
+            Type(kXOrigin, "abc"), Click(kApply), Type(kXOrigin, "0"), Click(kApply)});
+    PlotAdjust(7);
+    EXPECT_EQ(alerts.warnings(), (std::vector<std::string>{"y axis at x is out of range",
+                                                           "y axis at x must be a number"}));
+    EXPECT_EQ(pData[7].leftLimit, 2);
+    EXPECT_EQ(PToString(pData[7].title), "Renamed");
+}
+
 TEST_F(PlotAdjustDialog, TheTimeAxisBoxSpansTheTrialAtOnce) {
     duration = 0.5;
     Script({Click(kTimeAxis), Look([](DialogRef d) {
@@ -129,18 +145,18 @@ TEST_F(PlotAdjustDialog, FontSizeIsTruncatedToWholePoints) {
 }
 
 TEST_F(PlotAdjustDialog, ANewTitleRenamesTheWindowAndItsMenuItemInPlace) {
-    const int items = toolbox::CountMenuItems(myMenus[6]);
+    const int items = toolbox::CountMenuItems(myMenus[kWindowMenuIndex]);
     Script({Type(kTitle, "Odor map"), Key(13)});
     PlotAdjust(4);
     unsigned char t[256];
     toolbox::GetWTitle(myWindow[4], t);
     EXPECT_EQ(PToString(t), "Odor map");
     EXPECT_EQ(PToString(pData[4].title), "Odor map");
-    EXPECT_EQ(toolbox::CountMenuItems(myMenus[6]), items);
+    EXPECT_EQ(toolbox::CountMenuItems(myMenus[kWindowMenuIndex]), items);
     EXPECT_EQ(MenuText(18), "Odor map");
     EXPECT_EQ(MenuText(17), "FBINs");
     EXPECT_EQ(MenuText(19), "Mitral Cell Raster");
-    EXPECT_FALSE(toolbox::IsMenuItemEnabled(myMenus[6], 18)) << "the plot is shown";
+    EXPECT_FALSE(toolbox::IsMenuItemEnabled(myMenus[kWindowMenuIndex], 18)) << "the plot is shown";
 }
 
 TEST_F(PlotAdjustDialog, DefaultsThenCancelKeepsTheModelDefinition) {
