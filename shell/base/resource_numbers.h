@@ -51,6 +51,7 @@ enum : int16_t {
     kFileQuit = 10,
     kFileExportFirst = 12,  // the picture exports follow the fixed items: PNG 1x, 2x, 4x, PDF, SVG
     kFileExportLast = 16,
+    kFileExportTrialRecord = 17,  // the last trial's spikes, input and traces (HDF5)
 };
 // Edit menu.
 enum : int16_t { kEditClear = 6 };
