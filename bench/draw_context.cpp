@@ -2,10 +2,9 @@
 // subpath, one fill per batch) and of 200000 segments, into a window's port.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <vector>
 
-#include "toolbox/app.h"
+#include "tests/support/toolbox_env.h"
 #include "toolbox/draw.h"
 #include "toolbox/windows.h"
 
@@ -16,11 +15,7 @@ constexpr int kItems = 200000;
 toolbox::WindowRef Window() {
     static toolbox::WindowRef w = nullptr;
     if (w) return w;
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static int argc = 1;
-    static char name[] = "bench_draw_context";
-    static char* argv[] = {name, nullptr};
-    toolbox::ToolboxInit(&argc, argv);
+    testsupport::EnsureToolbox();
     w = toolbox::NewWindow(toolbox::Rect{0, 0, 600, 800}, nullptr, true, true, 0);
     return w;
 }

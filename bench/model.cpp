@@ -7,7 +7,6 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdlib>
 
 #include "model/piriform.h"
 #include "numerics/random.h"
@@ -16,7 +15,7 @@
 #include "shell/run/hooks.h"
 #include "shell/run/registries.h"
 #include "shell/run/run.h"
-#include "toolbox/app.h"
+#include "tests/support/toolbox_env.h"
 
 namespace {
 
@@ -26,11 +25,7 @@ void StartShell() {
     static bool started = false;
     if (started) return;
     started = true;
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static int argc = 1;
-    static char name[] = "bench_model";
-    static char* argv[] = {name, nullptr};
-    toolbox::ToolboxInit(&argc, argv);
+    testsupport::EnsureToolbox();
     numerics::SeedRandx(4242);
     model::RegisterPiriformModel();
     shell::Initialize();

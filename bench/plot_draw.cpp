@@ -6,8 +6,6 @@
 // axes, text).
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-
 #include "numerics/alloc.h"
 #include "numerics/random.h"
 #include "shell/base/pstring.h"
@@ -15,7 +13,7 @@
 #include "shell/plot/items.h"
 #include "shell/plot/plot_record.h"
 #include "shell/windows/windows.h"
-#include "toolbox/app.h"
+#include "tests/support/toolbox_env.h"
 #include "toolbox/draw.h"
 #include "toolbox/events.h"
 #include "toolbox/windows.h"
@@ -32,11 +30,7 @@ void SetUpRaster() {
     static bool done = false;
     if (done) return;
     done = true;
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static int argc = 1;
-    static char name[] = "bench_plot_draw";
-    static char* argv[] = {name, nullptr};
-    toolbox::ToolboxInit(&argc, argv);
+    testsupport::EnsureToolbox();
 
     numberOfPlots = 1;
     PlotRecord& pd = pData[0];

@@ -2,8 +2,7 @@
 // events at most once a millisecond) and a full ProcessPendingEvents.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-
+#include "tests/support/toolbox_env.h"
 #include "toolbox/app.h"
 #include "toolbox/events.h"
 #include "toolbox/windows.h"
@@ -12,11 +11,7 @@ namespace {
 
 void Start() {
     if (toolbox::ToolboxStarted()) return;
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static int argc = 1;
-    static char name[] = "bench_poll";
-    static char* argv[] = {name, nullptr};
-    toolbox::ToolboxInit(&argc, argv);
+    testsupport::EnsureToolbox();
     // A shown window, as during a run.
     toolbox::NewWindow(toolbox::Rect{50, 50, 350, 450}, nullptr, true, true, 0);
     toolbox::ProcessPendingEvents();

@@ -3,12 +3,10 @@
 // step is not included; this is what every step of every run pays on top of it.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-
 #include "shell/base/screen.h"
 #include "shell/controls/controls.h"
 #include "shell/run/run.h"
-#include "toolbox/app.h"
+#include "tests/support/toolbox_env.h"
 #include "toolbox/events.h"
 
 namespace {
@@ -19,11 +17,7 @@ void StartToolbox() {
     static bool started = false;
     if (started) return;
     started = true;
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static int argc = 1;
-    static char name[] = "bench_shell_step";
-    static char* argv[] = {name, nullptr};
-    toolbox::ToolboxInit(&argc, argv);
+    testsupport::EnsureToolbox();
     toolbox::ClearInjectedInput();
 }
 

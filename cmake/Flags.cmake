@@ -22,21 +22,11 @@ function(piriform_copy_resources target)
 endfunction()
 
 # piriform_layer(name DIR dir DEPS ...): one static library per layer, made of every
-# .cpp under dir (so adding a file needs no CMake edit). A layer that has no source
-# yet is an interface library, so the tree always configures.
+# .cpp under dir (so adding a file needs no CMake edit).
 function(piriform_layer name)
-    cmake_parse_arguments(L "" "DIR" "DEPS;EXCLUDE;QT" ${ARGN})
+    cmake_parse_arguments(L "" "DIR" "DEPS" ${ARGN})
     file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${L_DIR}/*.cpp)
-    foreach(ex ${L_EXCLUDE})
-        list(FILTER srcs EXCLUDE REGEX "${ex}")
-    endforeach()
-    if(srcs)
-        add_library(${name} STATIC ${srcs})
-        target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
-        target_link_libraries(${name} PUBLIC ${L_DEPS})
-    else()
-        add_library(${name} INTERFACE)
-        target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
-        target_link_libraries(${name} INTERFACE ${L_DEPS})
-    endif()
+    add_library(${name} STATIC ${srcs})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${L_DEPS})
 endfunction()

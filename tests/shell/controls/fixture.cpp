@@ -1,6 +1,5 @@
 #include "tests/shell/controls/fixture.h"
-
-#include <cstdlib>
+#include "tests/support/toolbox_env.h"
 
 #include "shell/base/console.h"
 #include "shell/base/screen.h"
@@ -8,7 +7,6 @@
 #include "shell/run/hooks.h"
 #include "shell/run/registries.h"
 #include "shell/run/run.h"
-#include "toolbox/app.h"
 #include "toolbox/controls.h"
 #include "toolbox/resources.h"
 #include "toolbox/windows.h"
@@ -68,37 +66,32 @@ shell::ModelHooks FakeModel() {
     return h;
 }
 
-class ControlsEnvironment : public testing::Environment {
-  public:
-    void SetUp() override {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        static int argc = 1;
-        static char name[] = "shell_controls_tests";
-        static char* argv[] = {name, nullptr};
-        toolbox::ToolboxInit(&argc, argv);
-        toolbox::SetResourceFilePath(PIRIFORM_SOURCE_DIR
-                                     "/tests/shell/controls/controls_resources.json");
-        // The usable area as start-up derives it: the screen's area pulled in by 10, 4, 4, 6.
-        toolbox::Rect screen;
-        toolbox::GetAvailableWindowPositioningBounds(&screen);
-        dragRect = {int16_t(screen.top + 10), int16_t(screen.left + 4), int16_t(screen.bottom - 4),
-                    int16_t(screen.right - 6)};
-        numberOfPlots = 0;  // these tests have no plots
-        RegisterModel(FakeModel());
-        ClearRegistries();
-        Model().SetUpButtons();
-        Model().SetUpParameters();
-        Model().SetUpSlideLimits();
-        Model().SetRunTiming();
-        SetUpControls();
-    }
-};
-
-const auto* const environment = testing::AddGlobalTestEnvironment(new ControlsEnvironment);
-
 }  // namespace
 
+void StartControls() {
+    static bool started = false;
+    if (started) return;
+    started = true;
+    testsupport::EnsureToolbox();
+    toolbox::SetResourceFilePath(PIRIFORM_SOURCE_DIR
+                                 "/tests/shell/controls/controls_resources.json");
+    // The usable area as start-up derives it: the screen's area pulled in by 10, 4, 4, 6.
+    toolbox::Rect screen;
+    toolbox::GetAvailableWindowPositioningBounds(&screen);
+    dragRect = {int16_t(screen.top + 10), int16_t(screen.left + 4), int16_t(screen.bottom - 4),
+                int16_t(screen.right - 6)};
+    numberOfPlots = 0;  // these tests have no plots
+    RegisterModel(FakeModel());
+    ClearRegistries();
+    Model().SetUpButtons();
+    Model().SetUpParameters();
+    Model().SetUpSlideLimits();
+    Model().SetRunTiming();
+    SetUpControls();
+}
+
 void ResetControls() {
+    StartControls();
     trace = ModelTrace{};
     toolbox::ClearInjectedInput();
     toolbox::FlushEvents(toolbox::everyEvent, 0);

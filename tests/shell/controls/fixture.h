@@ -24,6 +24,9 @@ struct ModelTrace {
 };
 extern ModelTrace trace;
 
+// Starts the toolbox and makes the Controls window of the fake model, once per process
+// (ResetControls calls it).
+void StartControls();
 // Declares the fake model's buttons, parameters and slider limits again and puts them
 // on the window, as start-up leaves it; clears the trace, the injected input and the queue.
 void ResetControls();

@@ -181,6 +181,7 @@ TEST_F(Sliders, DraggingTheThumbSetsTheValueOnRelease) {
 }
 
 TEST(ControlsWindowDeathTest, MissingTemplateIsFatal) {
+    StartControls();
     EXPECT_EXIT(
         {
             toolbox::SetResourceFilePath(PIRIFORM_SOURCE_DIR

@@ -17,7 +17,7 @@
 #include "shell/plot/plot_record.h"
 #include "shell/windows/windows.h"
 #include "tests/shell/plot/table_fixture.h"
-#include "toolbox/app.h"
+#include "tests/support/toolbox_env.h"
 #include "toolbox/events.h"
 #include "toolbox/windows.h"
 
@@ -31,12 +31,7 @@ class PlotPictureTest : public ::testing::Test {
     static constexpr int kWidth = 300, kHeight = 200;
 
     void SetUp() override {
-        if (!toolbox::ToolboxStarted()) {
-            static int argc = 1;
-            static char name[] = "plot_picture_tests";
-            static char* argv[] = {name, nullptr};
-            toolbox::ToolboxInit(&argc, argv);
-        }
+        testsupport::EnsureToolbox();
         const toolbox::Rect bounds{120, 120, 120 + kHeight, 120 + kWidth};
         window = toolbox::NewWindow(bounds, reinterpret_cast<const unsigned char*>("\5Rates"), true,
                                     true, kPlot);

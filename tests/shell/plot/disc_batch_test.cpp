@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "toolbox/app.h"
+#include "tests/support/toolbox_env.h"
 #include "toolbox/draw.h"
 
 namespace {
@@ -16,11 +16,7 @@ struct Picture {
 };
 
 TEST(DiscBatch, SamePictureAsSeparateCircleFills) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static int argc = 1;
-    static char name[] = "shell_plot_tests";
-    static char* argv[] = {name, nullptr};
-    toolbox::ToolboxInit(&argc, argv);
+    testsupport::EnsureToolbox();
 
     for (double scale : {1.0, 2.0}) {
         for (double d : {1.0, 2.0, 5.5}) {

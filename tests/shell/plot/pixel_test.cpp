@@ -3,7 +3,6 @@
 
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
 #include <thread>
 
 #include "numerics/alloc.h"
@@ -13,7 +12,7 @@
 #include "shell/plot/plot_record.h"
 #include "shell/windows/windows.h"
 #include "table_fixture.h"
-#include "toolbox/app.h"
+#include "tests/support/toolbox_env.h"
 #include "toolbox/draw.h"
 #include "toolbox/events.h"
 #include "toolbox/resources.h"
@@ -29,11 +28,7 @@ constexpr ColorRecord kRedC{1, 0, 0, 1}, kBlueC{0, 0, 1, 1}, kGreenC{0, 1, 0, 1}
 class PlotWindowEnvironment : public ::testing::Environment {
   public:
     void SetUp() override {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        static int argc = 1;
-        static char name[] = "shell_plot_tests";
-        static char* argv[] = {name, nullptr};
-        toolbox::ToolboxInit(&argc, argv);
+        testsupport::EnsureToolbox();
         toolbox::SetResourceFilePath(PIRIFORM_SOURCE_DIR "/tests/shell/plot/plot_resources.json");
         dragRect = {10, 4, 764, 1018};
         numberOfPlots = kMaxPlots;

@@ -3,7 +3,6 @@
 // in the build directory (startup_plot<p>.png) for a look.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "model/piriform.h"
@@ -11,7 +10,7 @@
 #include "shell/base/screen.h"
 #include "shell/plot/plot_record.h"
 #include "shell/run/run.h"
-#include "toolbox/app.h"
+#include "tests/support/toolbox_env.h"
 #include "toolbox/windows.h"
 
 namespace shell {
@@ -39,11 +38,7 @@ int Dark(int p, int top, int left, int bottom, int right) {
 }
 
 TEST(StartUp, PlotsArrangedShownAndFramed) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static int argc = 1;
-    static char name[] = "shell_windows_tests";
-    static char* argv[] = {name, nullptr};
-    toolbox::ToolboxInit(&argc, argv);
+    testsupport::EnsureToolbox();
     model::RegisterPiriformModel();
     Initialize();
 

@@ -1,4 +1,4 @@
-#include "tests/shell/app_loop/fixture.h"
+#include "tests/shell/app/fixture.h"
 
 #include "shell/app/event_loop.h"
 #include "shell/app/menus.h"

@@ -1,4 +1,5 @@
-#include "tests/shell/dialogs/dialog_script.h"
+#include "tests/support/dialog_script.h"
+#include "tests/support/toolbox_env.h"
 
 #include <cstdlib>
 #include <deque>
@@ -12,7 +13,6 @@
 #include "shell/run/registries.h"
 #include "shell/run/run.h"
 #include "shell/windows/windows.h"
-#include "toolbox/app.h"
 #include "toolbox/dialogs.h"
 #include "toolbox/events.h"
 #include "toolbox/menus.h"
@@ -39,22 +39,17 @@ void RunNextStep(toolbox::DialogRef d) {
     toolbox::InjectDialogClick(d, idleWithoutScript % 2 ? 2 : 1);
 }
 
-class ProgramEnvironment : public testing::Environment {
-  public:
-    void SetUp() override {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        static int argc = 1;
-        static char name[] = "shell_dialogs_tests";
-        static char* argv[] = {name, nullptr};
-        toolbox::ToolboxInit(&argc, argv);
-        toolbox::SetResourceFilePath(PIRIFORM_SOURCE_DIR "/resources/resources.json");
-        model::RegisterPiriformModel();
-        shell::Initialize();
-        toolbox::SetModalIdleHook(RunNextStep);
-    }
-};
-
-const auto* const environment = testing::AddGlobalTestEnvironment(new ProgramEnvironment);
+// The whole program, started once per process by the first ResetProgram.
+void StartProgram() {
+    static bool started = false;
+    if (started) return;
+    started = true;
+    testsupport::EnsureToolbox();
+    toolbox::SetResourceFilePath(PIRIFORM_SOURCE_DIR "/resources/resources.json");
+    model::RegisterPiriformModel();
+    shell::Initialize();
+    toolbox::SetModalIdleHook(RunNextStep);
+}
 
 }  // namespace
 
@@ -103,6 +98,7 @@ std::string DialogTitle(toolbox::DialogRef d) {
 
 void ResetProgram() {
     using namespace shell;
+    StartProgram();
     steps.clear();
     idleWithoutScript = 0;
     toolbox::ClearInjectedInput();

@@ -5,7 +5,7 @@
 #include "alerts/alerts.h"
 #include "shell/controls/controls.h"
 #include "shell/run/registries.h"
-#include "tests/shell/dialogs/dialog_script.h"
+#include "tests/support/dialog_script.h"
 #include "toolbox/controls.h"
 #include "toolbox/dialogs.h"
 

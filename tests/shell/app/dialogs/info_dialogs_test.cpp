@@ -10,7 +10,7 @@
 #include "shell/controls/parameter_dialog.h"
 #include "shell/run/run_timing.h"
 #include "shell/windows/plot_adjust.h"
-#include "tests/shell/dialogs/dialog_script.h"
+#include "tests/support/dialog_script.h"
 #include "toolbox/dialogs.h"
 #include "toolbox/windows.h"
 

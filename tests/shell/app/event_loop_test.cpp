@@ -11,7 +11,7 @@
 #include "shell/controls/controls.h"
 #include "shell/plot/plot_record.h"
 #include "shell/run/run.h"
-#include "tests/shell/app_loop/fixture.h"
+#include "tests/shell/app/fixture.h"
 #include "toolbox/events.h"
 #include "toolbox/menus.h"
 #include "toolbox/windows.h"

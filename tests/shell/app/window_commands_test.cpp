@@ -8,7 +8,7 @@
 #include "shell/run/run.h"
 #include "shell/windows/window_commands.h"
 #include "shell/windows/windows.h"
-#include "tests/shell/app_loop/fixture.h"
+#include "tests/shell/app/fixture.h"
 #include "toolbox/windows.h"
 
 namespace {

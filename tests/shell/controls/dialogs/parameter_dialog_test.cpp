@@ -7,7 +7,7 @@
 #include "shell/controls/controls.h"
 #include "shell/controls/parameter_dialog.h"
 #include "shell/run/registries.h"
-#include "tests/shell/dialogs/dialog_script.h"
+#include "tests/support/dialog_script.h"
 #include "toolbox/controls.h"
 #include "toolbox/dialogs.h"
 #include "toolbox/menus.h"

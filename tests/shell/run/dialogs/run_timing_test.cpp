@@ -8,7 +8,7 @@
 #include "shell/plot/plot_record.h"
 #include "shell/run/run.h"
 #include "shell/run/run_timing.h"
-#include "tests/shell/dialogs/dialog_script.h"
+#include "tests/support/dialog_script.h"
 #include "toolbox/dialogs.h"
 
 namespace {

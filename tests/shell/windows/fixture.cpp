@@ -1,4 +1,5 @@
 #include "fixture.h"
+#include "tests/support/toolbox_env.h"
 
 #include <cmath>
 
@@ -8,19 +9,13 @@
 #include "shell/windows/readout.h"
 #include "shell/windows/windows.h"
 #include "tests/shell/plot/table_fixture.h"
-#include "toolbox/app.h"
 #include "toolbox/events.h"
 #include "toolbox/windows.h"
 
 namespace shell::testing {
 
 void PlotWindowTest::SetUp() {
-    if (!toolbox::ToolboxStarted()) {
-        static int argc = 1;
-        static char name[] = "shell_readout_tests";
-        static char* argv[] = {name, nullptr};
-        toolbox::ToolboxInit(&argc, argv);
-    }
+    testsupport::EnsureToolbox();
     const toolbox::Rect bounds{100, 100, 100 + kHeight, 100 + kWidth};
     window = toolbox::NewWindow(bounds, reinterpret_cast<const unsigned char*>("\4Plot"), true,
                                 true, kPlot);

@@ -9,7 +9,7 @@
 #include "shell/run/run.h"
 #include "shell/windows/plot_adjust.h"
 #include "shell/windows/windows.h"
-#include "tests/shell/dialogs/dialog_script.h"
+#include "tests/support/dialog_script.h"
 #include "toolbox/dialogs.h"
 #include "toolbox/menus.h"
 #include "toolbox/windows.h"

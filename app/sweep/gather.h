@@ -1,0 +1,28 @@
+// Merging the task folders into DIR/results.tsv: one row per trial of every finished
+// task, in task order. The columns are task, then seed and the swept parameters (unless
+// the batch table already holds a column of that name), then the batch table's own.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "sweep.h"
+
+namespace sweep {
+
+struct GatherReport {
+    uint64_t present = 0;
+    std::vector<uint64_t> missing;  // in task order
+};
+
+// Writes DIR/results.tsv from the tasks finished so far (atomically). False, with
+// *error, when a task table cannot be read or its header differs from the others.
+bool Gather(const Sweep& sweep, const std::string& dir, GatherReport* report, std::string* error);
+
+std::string ResultsPath(const std::string& dir);
+
+// "4, 7, 9-12": ids for a message, runs of consecutive ids shortened.
+std::string DescribeIds(const std::vector<uint64_t>& ids);
+
+}  // namespace sweep

@@ -1,0 +1,294 @@
+#include "pool.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <map>
+
+#include "files.h"
+
+namespace sweep {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const std::string kScratchPrefix = ".partial-";
+
+std::string ScratchDir(const std::string& dir, uint64_t id) {
+    return dir + "/tasks/" + kScratchPrefix + std::to_string(id) + "." + HostName() + "." +
+           std::to_string(getpid());
+}
+
+std::string DescribeStatus(int raw) {
+    if (WIFEXITED(raw)) return "exit status " + std::to_string(WEXITSTATUS(raw));
+    if (WIFSIGNALED(raw)) {
+        const int sig = WTERMSIG(raw);
+        return "killed by signal " + std::to_string(sig) + " (" + strsignal(sig) + ")";
+    }
+    return "status " + std::to_string(raw);
+}
+
+// The last lines of a task's standard error, enough to see why it failed.
+std::string StderrTail(const std::string& path) {
+    std::string text;
+    if (!ReadFile(path, &text)) return "";
+    constexpr size_t kMax = 4000;
+    if (text.size() > kMax) text = "...\n" + text.substr(text.size() - kMax);
+    return text;
+}
+
+struct Running {
+    uint64_t id;
+    std::string scratch;
+    Clock::time_point start;
+};
+
+class Pool {
+  public:
+    Pool(const Sweep& sweep, const std::string& dir, const PoolOptions& options)
+        : sweep_(sweep), dir_(dir), options_(options) {}
+
+    PoolReport Run(const std::vector<uint64_t>& ids) {
+        report_.total = ids.size();
+        std::vector<uint64_t> todo;
+        for (uint64_t id : ids) {
+            if (TaskDone(dir_, id))
+                ++report_.alreadyDone;
+            else
+                todo.push_back(id);
+        }
+        if (report_.alreadyDone > 0 && !todo.empty())
+            Say("resuming: " + std::to_string(report_.alreadyDone) + " of " +
+                std::to_string(report_.total) + " tasks already done");
+
+        sigset_t wanted, old;
+        sigemptyset(&wanted);
+        for (int s : {SIGCHLD, SIGINT, SIGTERM, SIGHUP}) sigaddset(&wanted, s);
+        sigprocmask(SIG_BLOCK, &wanted, &old);
+        oldMask_ = old;
+        struct sigaction quiet = {}, previous = {};
+        quiet.sa_handler = [](int) {};
+        sigaction(SIGCHLD, &quiet, &previous);  // so a blocked SIGCHLD is kept pending
+
+        start_ = Clock::now();
+        size_t next = 0;
+        while (report_.stopSignal == 0 && (next < todo.size() || !running_.empty())) {
+            while (report_.stopSignal == 0 && next < todo.size() &&
+                   static_cast<int>(running_.size()) < options_.jobs)
+                Launch(todo[next++]);
+            Draw();
+            const timespec tick = {1, 0};
+            const int sig = sigtimedwait(&wanted, nullptr, &tick);
+            if (sig == SIGINT || sig == SIGTERM || sig == SIGHUP) report_.stopSignal = sig;
+            Reap(WNOHANG);
+        }
+        if (report_.stopSignal != 0) StopAll();
+        Draw();
+        if (options_.progressBar) std::fputc('\n', options_.log);
+
+        sigaction(SIGCHLD, &previous, nullptr);
+        sigprocmask(SIG_SETMASK, &old, nullptr);
+        return report_;
+    }
+
+  private:
+    void Say(const std::string& line) {
+        if (options_.progressBar) std::fputs("\r\033[K", options_.log);
+        std::fprintf(options_.log, "piriform-sweep: %s\n", line.c_str());
+        std::fflush(options_.log);
+    }
+
+    uint64_t Finished() const { return report_.alreadyDone + report_.ran; }
+
+    void Draw() {
+        if (!options_.progressBar) return;
+        const double elapsed = std::chrono::duration<double>(Clock::now() - start_).count();
+        const uint64_t left = report_.total - Finished() - report_.failures.size();
+        std::string eta = "--:--";
+        if (report_.ran > 0) eta = FormatDuration(elapsed / report_.ran * left);
+        constexpr int kWidth = 24;
+        const int filled =
+            report_.total ? static_cast<int>(kWidth * Finished() / report_.total) : kWidth;
+        std::string bar(filled, '#');
+        bar.resize(kWidth, '.');
+        std::fprintf(options_.log,
+                     "\r\033[K[%s] %llu/%llu done, %zu failed, %zu running, %s elapsed, ETA %s",
+                     bar.c_str(), static_cast<unsigned long long>(Finished()),
+                     static_cast<unsigned long long>(report_.total), report_.failures.size(),
+                     running_.size(), FormatDuration(elapsed).c_str(), eta.c_str());
+        std::fflush(options_.log);
+    }
+
+    void Launch(uint64_t id) {
+        const Task task = TaskAt(sweep_.grid, id);
+        Running r{id, ScratchDir(dir_, id), Clock::now()};
+        RemoveTree(r.scratch);
+        std::string error;
+        if (!MakeDirs(r.scratch, &error)) return Fail(id, "cannot start: " + error, "");
+
+        std::vector<std::string> args = BatchArguments(sweep_, task, r.scratch);
+        args.insert(args.begin(), options_.worker);
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        const std::string out = r.scratch + "/" + kTaskConsole;
+        const std::string err = r.scratch + "/" + kTaskStderr;
+        const pid_t parent = getpid();
+
+        const pid_t pid = fork();
+        if (pid < 0) {
+            RemoveTree(r.scratch);
+            return Fail(id, std::string("cannot start: ") + std::strerror(errno), "");
+        }
+        if (pid == 0) {
+            // The worker: its own process group (a terminal's Ctrl+C reaches the pool
+            // only, which then stops the workers), killed if the pool dies.
+            setpgid(0, 0);
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (getppid() != parent) _exit(127);
+            signal(SIGCHLD, SIG_DFL);
+            sigprocmask(SIG_SETMASK, &oldMask_, nullptr);
+            const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            const int n = open("/dev/null", O_RDONLY | O_CLOEXEC);
+            if (o < 0 || e < 0 || n < 0) _exit(127);
+            dup2(n, 0);
+            dup2(o, 1);
+            dup2(e, 2);
+            execv(argv[0], argv.data());
+            const char* why = std::strerror(errno);
+            const ssize_t ignored [[maybe_unused]] = write(2, why, std::strlen(why));
+            _exit(127);
+        }
+        setpgid(pid, pid);
+        running_[pid] = r;
+    }
+
+    void Reap(int flags) {
+        for (;;) {
+            int raw = 0;
+            const pid_t pid = waitpid(-1, &raw, flags);
+            if (pid <= 0) return;
+            const auto it = running_.find(pid);
+            if (it == running_.end()) continue;
+            const Running r = it->second;
+            running_.erase(it);
+            Finish(r, raw);
+        }
+    }
+
+    void Finish(const Running& r, int raw) {
+        const double seconds = std::chrono::duration<double>(Clock::now() - r.start).count();
+        if (!(WIFEXITED(raw) && WEXITSTATUS(raw) == 0)) {
+            const std::string tail = StderrTail(r.scratch + "/" + kTaskStderr);
+            RemoveTree(r.scratch);
+            return Fail(r.id, DescribeStatus(raw), tail);
+        }
+        const std::string target = TaskDir(dir_, r.id);
+        if (rename(r.scratch.c_str(), target.c_str()) != 0) {
+            const int err = errno;
+            RemoveTree(r.scratch);
+            if (err != EEXIST && err != ENOTEMPTY)  // else another process finished it first
+                return Fail(
+                    r.id, "cannot move its outputs into place: " + std::string(std::strerror(err)),
+                    "");
+        }
+        std::filesystem::remove(FailureFile(dir_, r.id), ignoredError_);
+        ++report_.ran;
+        if (!options_.progressBar) {
+            char line[160];
+            std::snprintf(line, sizeof line, "[%llu/%llu] task %llu done in %.2f s",
+                          static_cast<unsigned long long>(Finished()),
+                          static_cast<unsigned long long>(report_.total),
+                          static_cast<unsigned long long>(r.id), seconds);
+            Say(line);
+        }
+    }
+
+    void Fail(uint64_t id, const std::string& status, const std::string& stderrText) {
+        report_.failures.push_back({id, status, stderrText});
+        std::string text = "task " + std::to_string(id) + " failed (" + status + ")";
+        std::string error;
+        MakeDirs(dir_ + "/failures", &error);
+        shell::WriteFileAtomic(FailureFile(dir_, id), text + "\n" + stderrText, &error);
+        if (!stderrText.empty()) {
+            text += "; its standard error:\n";
+            size_t start = 0;
+            while (start < stderrText.size()) {
+                size_t end = stderrText.find('\n', start);
+                if (end == std::string::npos) end = stderrText.size();
+                text += "    " + stderrText.substr(start, end - start) + "\n";
+                start = end + 1;
+            }
+            text.pop_back();
+        }
+        Say(text);
+    }
+
+    void StopAll() {
+        for (const auto& [pid, r] : running_) kill(-pid, SIGKILL);
+        for (const auto& [pid, r] : running_) {
+            int raw;
+            while (waitpid(pid, &raw, 0) < 0 && errno == EINTR) {}
+            RemoveTree(r.scratch);
+        }
+        running_.clear();
+    }
+
+    const Sweep& sweep_;
+    const std::string dir_;
+    const PoolOptions options_;
+    PoolReport report_;
+    std::map<pid_t, Running> running_;
+    sigset_t oldMask_;
+    Clock::time_point start_;
+    std::error_code ignoredError_;
+};
+
+}  // namespace
+
+PoolReport RunPool(const Sweep& sweep, const std::string& dir, const std::vector<uint64_t>& ids,
+                   const PoolOptions& options) {
+    Pool pool(sweep, dir, options);
+    return pool.Run(ids);
+}
+
+void RemoveStaleScratch(const std::string& dir) {
+    std::error_code ec;
+    const std::string host = HostName();
+    for (const auto& entry : std::filesystem::directory_iterator(dir + "/tasks", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(kScratchPrefix, 0) != 0) continue;
+        // .partial-<id>.<host>.<pid>: the host may itself hold dots.
+        const size_t lastDot = name.rfind('.');
+        const size_t idEnd = name.find('.', kScratchPrefix.size());
+        if (lastDot == std::string::npos || idEnd == std::string::npos || idEnd >= lastDot)
+            continue;
+        if (name.substr(idEnd + 1, lastDot - idEnd - 1) != host) continue;
+        const long pid = std::strtol(name.c_str() + lastDot + 1, nullptr, 10);
+        if (pid > 0 && (kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)) continue;
+        RemoveTree(entry.path().string());
+    }
+}
+
+std::string FormatDuration(double seconds) {
+    if (!(seconds >= 0) || seconds > 1e8) return "--:--";
+    const long s = std::lround(seconds);
+    char buf[32];
+    if (s >= 3600)
+        std::snprintf(buf, sizeof buf, "%ld:%02ld:%02ld", s / 3600, s / 60 % 60, s % 60);
+    else
+        std::snprintf(buf, sizeof buf, "%ld:%02ld", s / 60, s % 60);
+    return buf;
+}
+
+}  // namespace sweep

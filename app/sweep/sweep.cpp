@@ -1,0 +1,180 @@
+#include "sweep.h"
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+
+#include "model/piriform.h"
+#include "shell/base/pstring.h"
+#include "shell/run/registries.h"
+
+namespace sweep {
+
+using nlohmann::json;
+
+std::vector<std::string> ParameterNames() {
+    shell::ClearRegistries();
+    model::SetUpParameters();
+    std::vector<std::string> names;
+    for (int i = 0; i < shell::kParameterCount; ++i)
+        if (shell::parameterName[i][0] != 0)
+            names.push_back(shell::PToString(shell::parameterName[i]));
+    return names;
+}
+
+bool CheckSweep(const Sweep& sweep, std::string* error) {
+    const std::vector<std::string> names = ParameterNames();
+    std::set<std::string> seen;
+    for (const Axis& a : sweep.grid.axes) {
+        bool known = false;
+        for (const std::string& n : names) known = known || n == a.name;
+        if (!known) {
+            std::string list;
+            for (const std::string& n : names) list += (list.empty() ? "" : ", ") + n;
+            *error = "--param: no parameter named '" + a.name + "' (the parameters: " + list + ")";
+            return false;
+        }
+        if (!seen.insert(a.name).second) {
+            *error = "--param: '" + a.name + "' is swept twice";
+            return false;
+        }
+    }
+    const TaskOptions& o = sweep.options;
+    if (o.trials < 1) {
+        *error = "--trials: not a number of trials (1 or more)";
+        return false;
+    }
+    for (const auto& [k, on] : o.buttons)
+        if (k < 1 || k > 4) {
+            *error = "--button: expected K=on or K=off with K from 1 to 4";
+            return false;
+        }
+    const std::pair<const char*, const std::optional<double>*> times[] = {
+        {"--duration", &o.duration}, {"--dt", &o.dt}, {"--dtplot", &o.dtPlot}};
+    for (const auto& [option, value] : times)
+        if (*value && !(**value > 0)) {
+            *error = std::string(option) + ": must be a positive number of seconds";
+            return false;
+        }
+    return true;
+}
+
+namespace {
+
+json ToJson(const Sweep& s) {
+    json params = json::array();
+    for (const Axis& a : s.grid.axes) params.push_back({{"name", a.name}, {"values", a.values}});
+    json buttons = json::array();
+    for (const auto& [k, on] : s.options.buttons) buttons.push_back({{"button", k}, {"on", on}});
+    auto optional = [](const std::optional<double>& v) { return v ? json(*v) : json(nullptr); };
+    uint64_t count = 0;
+    TaskCount(s.grid, &count);
+    return {
+        {"program", "piriform-sweep"},
+        {"version", s.version},
+        {"grid", {{"params", params}, {"seeds", s.grid.seeds}}},
+        {"order", "task ids from 0; the first parameter varies slowest, the seed fastest"},
+        {"tasks", count},
+        {"options",
+         {{"trials", s.options.trials},
+          {"buttons", buttons},
+          {"duration", optional(s.options.duration)},
+          {"dt", optional(s.options.dt)},
+          {"dtplot", optional(s.options.dtPlot)},
+          {"record", s.options.record}}},
+    };
+}
+
+}  // namespace
+
+std::string ManifestText(const Sweep& sweep) { return ToJson(sweep).dump(2) + "\n"; }
+
+bool ReadManifest(const std::string& path, Sweep* sweep, std::string* error) {
+    std::ifstream in(path);
+    if (!in) {
+        *error = "cannot read '" + path + "': no sweep there";
+        return false;
+    }
+    try {
+        const json j = json::parse(in);
+        Sweep s;
+        s.version = j.at("version").get<std::string>();
+        for (const json& p : j.at("grid").at("params"))
+            s.grid.axes.push_back(
+                {p.at("name").get<std::string>(), p.at("values").get<std::vector<double>>()});
+        s.grid.seeds = j.at("grid").at("seeds").get<std::vector<long>>();
+        const json& o = j.at("options");
+        s.options.trials = o.at("trials").get<long>();
+        for (const json& b : o.at("buttons"))
+            s.options.buttons.emplace_back(b.at("button").get<int>(), b.at("on").get<bool>());
+        auto optional = [&](const char* key) {
+            const json& v = o.at(key);
+            return v.is_null() ? std::optional<double>() : std::optional<double>(v.get<double>());
+        };
+        s.options.duration = optional("duration");
+        s.options.dt = optional("dt");
+        s.options.dtPlot = optional("dtplot");
+        s.options.record = o.at("record").get<bool>();
+        if (s.grid.seeds.empty()) throw std::runtime_error("no seeds");
+        for (const Axis& a : s.grid.axes)
+            if (a.values.empty()) throw std::runtime_error("no values of " + a.name);
+        *sweep = s;
+        return true;
+    } catch (const std::exception& e) {
+        *error = "'" + path + "' is not a sweep manifest: " + e.what();
+        return false;
+    }
+}
+
+bool SameSweep(const Sweep& a, const Sweep& b) { return ToJson(a) == ToJson(b); }
+
+std::string ManifestPath(const std::string& dir) { return dir + "/sweep.json"; }
+
+std::string TaskDir(const std::string& dir, uint64_t id) {
+    return dir + "/tasks/" + std::to_string(id);
+}
+
+std::string FailureFile(const std::string& dir, uint64_t id) {
+    return dir + "/failures/" + std::to_string(id) + ".txt";
+}
+
+bool TaskDone(const std::string& dir, uint64_t id) {
+    struct stat st;
+    return stat(TaskDir(dir, id).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::vector<std::string> BatchArguments(const Sweep& sweep, const Task& task,
+                                        const std::string& outDir) {
+    const TaskOptions& o = sweep.options;
+    // One step thread per task: the pool already keeps every core busy.
+    std::vector<std::string> args = {"--seed",    std::to_string(task.seed),
+                                     "--trials",  std::to_string(o.trials),
+                                     "--threads", "1"};
+    for (size_t i = 0; i < sweep.grid.axes.size(); ++i) {
+        args.push_back("--param");
+        args.push_back(sweep.grid.axes[i].name + "=" + FormatNumber(task.values[i]));
+    }
+    for (const auto& [k, on] : o.buttons) {
+        args.push_back("--button");
+        args.push_back(std::to_string(k) + (on ? "=on" : "=off"));
+    }
+    const std::pair<const char*, const std::optional<double>*> times[] = {
+        {"--duration", &o.duration}, {"--dt", &o.dt}, {"--dtplot", &o.dtPlot}};
+    for (const auto& [option, value] : times)
+        if (*value) {
+            args.push_back(option);
+            args.push_back(FormatNumber(**value));
+        }
+    args.push_back("--tsv");
+    args.push_back(outDir + "/" + kTaskTsv);
+    if (o.record) {
+        args.push_back("--record");
+        args.push_back(outDir + "/" + kTaskRecord);
+    }
+    return args;
+}
+
+}  // namespace sweep

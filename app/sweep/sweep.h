@@ -1,0 +1,59 @@
+// A sweep as a whole: its grid, the batch options every task shares, and the program
+// version, written to DIR/sweep.json when the sweep starts and read back by every later
+// command on DIR (resuming, --run-task, --gather). Every task's outputs live in
+// DIR/tasks/<id>/ and appear there only complete (a scratch folder renamed into place).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "grid.h"
+
+namespace sweep {
+
+// The batch options shared by every task.
+struct TaskOptions {
+    long trials = 1;
+    std::vector<std::pair<int, bool>> buttons;  // model button 1 to 4, on
+    std::optional<double> duration, dt, dtPlot;
+    bool record = false;
+};
+
+struct Sweep {
+    Grid grid;
+    TaskOptions options;
+    std::string version;  // of the program that made the sweep
+};
+
+// The names of the model's parameters, in registry order.
+std::vector<std::string> ParameterNames();
+
+// Checks what the batch runner would refuse, so that nothing starts: parameter names
+// known to the model and given once, buttons 1 to 4, positive trials and times.
+bool CheckSweep(const Sweep& sweep, std::string* error);
+
+std::string ManifestText(const Sweep& sweep);  // the text of sweep.json
+bool ReadManifest(const std::string& path, Sweep* sweep, std::string* error);
+// Same grid, options and version.
+bool SameSweep(const Sweep& a, const Sweep& b);
+
+// Paths inside a sweep folder.
+std::string ManifestPath(const std::string& dir);
+std::string TaskDir(const std::string& dir, uint64_t id);
+std::string FailureFile(const std::string& dir, uint64_t id);
+bool TaskDone(const std::string& dir, uint64_t id);  // its folder is in place
+
+// The files a task leaves in its folder.
+constexpr const char* kTaskTsv = "batch.tsv";
+constexpr const char* kTaskConsole = "console.txt";
+constexpr const char* kTaskStderr = "stderr.txt";
+constexpr const char* kTaskRecord = "record.h5";
+
+// The batch runner's arguments for one task writing into outDir (program name not included).
+std::vector<std::string> BatchArguments(const Sweep& sweep, const Task& task,
+                                        const std::string& outDir);
+
+}  // namespace sweep

@@ -1,0 +1,351 @@
+// piriform-sweep as a person runs it: refusals, results equal to batch runs made by hand,
+// stopping and resuming, a failing task among good ones, gathering a part-done sweep.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kSweep = std::string(PIRIFORM_BINARY_DIR) + "/app/piriform-sweep";
+const std::string kBatch = std::string(PIRIFORM_BINARY_DIR) + "/app/piriform-batch";
+
+std::string Read(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+std::vector<std::string> Split(const std::string& text, char sep) {
+    std::vector<std::string> parts;
+    std::istringstream in(text);
+    for (std::string p; std::getline(in, p, sep);) parts.push_back(p);
+    return parts;
+}
+
+// A fresh folder of this test's own.
+std::string Scratch(const std::string& name) {
+    const std::string dir = testing::TempDir() + "sweep-" + name + "-" + std::to_string(getpid());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+struct Process {
+    pid_t pid = -1;
+    std::string errFile;
+};
+
+// Starts a program with its standard error in a file; extra environment as NAME=VALUE.
+Process Start(const std::vector<std::string>& args, const std::string& errFile,
+              const std::vector<std::string>& env = {}) {
+    Process p{-1, errFile};
+    p.pid = fork();
+    if (p.pid == 0) {
+        for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
+        const int fd = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(fd, 2);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        std::vector<char*> argv;
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    return p;
+}
+
+struct Result {
+    int status = -1;  // exit status, or 128 + signal
+    std::string err;
+};
+
+Result Wait(const Process& p) {
+    int raw = 0;
+    waitpid(p.pid, &raw, 0);
+    Result r;
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+    r.err = Read(p.errFile);
+    return r;
+}
+
+Result RunSweep(const std::vector<std::string>& args, const std::string& errFile,
+                const std::vector<std::string>& env = {}) {
+    std::vector<std::string> full = {kSweep};
+    full.insert(full.end(), args.begin(), args.end());
+    return Wait(Start(full, errFile, env));
+}
+
+int Count(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+std::set<std::string> Entries(const std::string& dir) {
+    std::set<std::string> names;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(dir, ec)) names.insert(e.path().filename());
+    return names;
+}
+
+TEST(Sweep, BadInputIsRefusedWithStatus2BeforeAnythingRuns) {
+    const std::string dir = Scratch("bad");
+    const std::string other = dir + "/other";
+    ASSERT_EQ(RunSweep({"--param", "gM2P=5", "--duration", "0.01", "--jobs", "1", "--out", other},
+                       dir + "/err")
+                  .status,
+              0);
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const std::string out = dir + "/new";
+    const Case cases[] = {
+        {{"--param", "gm2p=5,10"}, "no parameter named 'gm2p'"},
+        {{"--param", "gM2P="}, "empty list"},
+        {{"--param", "gM2P=5,,10"}, "empty item"},
+        {{"--param", "gM2P=1:3"}, "START:STOP:STEP"},
+        {{"--param", "gM2P=1:3:0"}, "cannot be 0"},
+        {{"--param", "gM2P=3:1:0.5"}, "points away"},
+        {{"--param", "gM2P=5", "--param", "gM2P=6"}, "swept twice"},
+        {{"--seeds", "5-1"}, "--seeds"},
+        {{"--param", "gM2P=1:1000:1", "--seeds", "1-101"},
+         "101000 tasks; more than 100000 need --force"},
+        {{"--button", "5=on"}, "--button"},
+        {{"--trials", "0"}, "--trials"},
+        {{"--dt", "-1"}, "--dt"},
+        {{"--partition", "short"}, "--partition belongs to --engine slurm"},
+        {{"--engine", "pbs"}, "--engine"},
+        {{"--run-task", "0"}, "needs the sweep's folder"},
+        {{"--gather", dir + "/nothing-here"}, "no sweep there"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        if (c.args[0] != "--run-task" && c.args[0] != "--gather") {
+            args.push_back("--out");
+            args.push_back(out);
+        }
+        const Result r = RunSweep(args, dir + "/err");
+        EXPECT_EQ(r.status, 2) << c.args[0] << " " << c.args[1];
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args[1] << ": " << r.err;
+        EXPECT_FALSE(fs::exists(out)) << c.args[1];  // nothing was made
+    }
+    // A folder that holds another sweep keeps it untouched.
+    const std::string manifest = Read(other + "/sweep.json");
+    const Result r =
+        RunSweep({"--param", "gM2P=6", "--duration", "0.01", "--out", other}, dir + "/err");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("holds a different sweep"), std::string::npos) << r.err;
+    EXPECT_EQ(Read(other + "/sweep.json"), manifest);
+    EXPECT_EQ(Entries(other + "/tasks"), std::set<std::string>{"0"});
+}
+
+// results.tsv, read as rows of cells, without the wall-clock column.
+std::vector<std::vector<std::string>> Table(const std::string& path) {
+    std::vector<std::vector<std::string>> rows;
+    for (const std::string& line : Split(Read(path), '\n')) rows.push_back(Split(line, '\t'));
+    if (rows.empty()) return rows;
+    size_t wall = rows[0].size();
+    for (size_t i = 0; i < rows[0].size(); ++i)
+        if (rows[0][i] == "wall_s") wall = i;
+    for (auto& row : rows)
+        if (wall < row.size()) row.erase(row.begin() + wall);
+    return rows;
+}
+
+TEST(Sweep, ResultsHoldTheRowsOfEachTaskRunAloneInTaskOrder) {
+    const std::string dir = Scratch("results");
+    const Result r =
+        RunSweep({"--param", "gM2P=10,30", "--seeds", "7,3", "--trials", "2", "--button", "2=on",
+                  "--duration", "0.2", "--jobs", "4", "--out", dir + "/s"},
+                 dir + "/err");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto merged = Table(dir + "/s/results.tsv");
+
+    // The same tasks by hand, in the documented order: gM2P slowest, seed fastest.
+    std::vector<std::vector<std::string>> expected;
+    int id = 0;
+    for (const char* g : {"10", "30"}) {
+        for (const char* seed : {"7", "3"}) {
+            const std::string tsv = dir + "/alone.tsv";
+            const Process p =
+                Start({kBatch, "--seed", seed, "--trials", "2", "--param", std::string("gM2P=") + g,
+                       "--button", "2=on", "--duration", "0.2", "--threads", "1", "--tsv", tsv},
+                      dir + "/batch-err");
+            ASSERT_EQ(Wait(p).status, 0);
+            const auto alone = Table(tsv);
+            ASSERT_EQ(alone.size(), 3u);  // header and two trials
+            if (expected.empty()) {
+                std::vector<std::string> header = {"task"};
+                const std::set<std::string> have(alone[0].begin(), alone[0].end());
+                if (!have.count("seed")) header.push_back("seed");
+                if (!have.count("gM2P")) header.push_back("gM2P");
+                header.insert(header.end(), alone[0].begin(), alone[0].end());
+                expected.push_back(header);
+            }
+            for (size_t i = 1; i < alone.size(); ++i) {
+                std::vector<std::string> row = {std::to_string(id)};
+                if (expected[0][1] == "seed") row.push_back(seed);
+                if (expected[0].size() > 2 && expected[0][2] == "gM2P") row.push_back(g);
+                row.insert(row.end(), alone[i].begin(), alone[i].end());
+                expected.push_back(row);
+            }
+            ++id;
+        }
+    }
+    EXPECT_EQ(merged, expected);
+    // The swept parameter changes the run: the two gM2P values give different spike counts.
+    ASSERT_EQ(merged.size(), 9u);
+    EXPECT_NE(merged[1], merged[5]);
+}
+
+TEST(Sweep, AStoppedOrKilledSweepResumesWithoutRunningAFinishedTaskAgain) {
+    for (const int sig : {SIGINT, SIGKILL}) {
+        SCOPED_TRACE(sig == SIGINT ? "SIGINT" : "SIGKILL");
+        const std::string dir = Scratch("resume");
+        const std::string out = dir + "/s";
+        const std::vector<std::string> args = {
+            kSweep, "--param", "gM2P=5:40:5", "--duration", "0.05", "--jobs", "2", "--out", out};
+        const Process p = Start(args, dir + "/err1");
+        // Halfway: once some tasks are in place, while others still run.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        size_t done = 0;
+        while (std::chrono::steady_clock::now() < deadline) {
+            done = 0;
+            for (const std::string& e : Entries(out + "/tasks")) done += e[0] != '.';
+            if (done >= 3) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ASSERT_GE(done, 3u);
+        kill(p.pid, sig);
+        const Result first = Wait(p);
+        EXPECT_EQ(first.status, 128 + sig) << first.err;
+
+        // What is in place is complete; a stopped sweep leaves no scratch folder behind, and
+        // its workers are gone either way.
+        std::map<std::string, ino_t> kept;
+        for (const std::string& e : Entries(out + "/tasks")) {
+            if (e[0] == '.') {
+                EXPECT_EQ(sig, SIGKILL) << "left behind: " << e;
+                continue;
+            }
+            const std::string tsv = out + "/tasks/" + e + "/batch.tsv";
+            EXPECT_EQ(Split(Read(tsv), '\n').size(), 2u) << tsv;
+            struct stat st;
+            ASSERT_EQ(stat((out + "/tasks/" + e).c_str(), &st), 0);
+            kept[e] = st.st_ino;
+        }
+        ASSERT_LT(kept.size(), 8u) << "the sweep ended before it was stopped";
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        for (const auto& e : fs::directory_iterator("/proc")) {
+            const std::string cmdline = Read(e.path().string() + "/cmdline");
+            EXPECT_EQ(cmdline.find(out + "/tasks/.partial"), std::string::npos)
+                << "a worker outlived its sweep: " << e.path();
+        }
+
+        const Result second = Wait(Start(args, dir + "/err2"));
+        ASSERT_EQ(second.status, 0) << second.err;
+        EXPECT_NE(second.err.find("resuming: " + std::to_string(kept.size()) + " of 8 tasks"),
+                  std::string::npos)
+            << second.err;
+        EXPECT_EQ(Count(second.err, " done in "), static_cast<int>(8 - kept.size())) << second.err;
+        for (const auto& [name, inode] : kept) {
+            struct stat st;
+            ASSERT_EQ(stat((out + "/tasks/" + name).c_str(), &st), 0);
+            EXPECT_EQ(st.st_ino, inode) << "task " << name << " was run again";
+        }
+        std::set<std::string> all;
+        for (int i = 0; i < 8; ++i) all.insert(std::to_string(i));
+        EXPECT_EQ(Entries(out + "/tasks"), all);  // and no scratch folder left
+        EXPECT_EQ(Split(Read(out + "/results.tsv"), '\n').size(), 9u);
+
+        // Once everything is done, the same command runs nothing.
+        const Result third = Wait(Start(args, dir + "/err3"));
+        EXPECT_EQ(third.status, 0);
+        EXPECT_EQ(Count(third.err, " done in "), 0) << third.err;
+    }
+}
+
+TEST(Sweep, AFailingTaskIsReportedWhileTheOthersFinish) {
+    const std::string dir = Scratch("fail");
+    // A batch runner that fails for seed 2, as a run that hits a fault would.
+    const std::string worker = dir + "/flaky-batch";
+    std::ofstream(worker) << "#!/bin/sh\n"
+                             "case \" $* \" in *\" --seed 2 \"*)\n"
+                             "  echo 'piriform-batch: out of memory on purpose' >&2; exit 3;;\n"
+                             "esac\n"
+                             "exec '"
+                          << kBatch << "' \"$@\"\n";
+    fs::permissions(worker, fs::perms::owner_all);
+    const std::string env = "PIRIFORM_BATCH=" + worker;
+    const std::string out = dir + "/s";
+    const Result r = RunSweep({"--param", "Odor=3,4", "--seeds", "1-3", "--duration", "0.02",
+                               "--jobs", "3", "--out", out},
+                              dir + "/err", {env});
+    EXPECT_EQ(r.status, 1);
+    // Tasks 1 and 4 have seed 2.
+    EXPECT_NE(r.err.find("task 1 failed (exit status 3); its standard error:\n"
+                         "    piriform-batch: out of memory on purpose"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("2 of 6 tasks failed: 1, 4"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("    task 4: exit status 3"), std::string::npos) << r.err;
+    EXPECT_EQ(Entries(out + "/tasks"), (std::set<std::string>{"0", "2", "3", "5"}));
+    const auto rows = Split(Read(out + "/results.tsv"), '\n');
+    ASSERT_EQ(rows.size(), 5u);
+    const char* const ids[] = {"0", "2", "3", "5"};
+    for (size_t i = 1; i < rows.size(); ++i) EXPECT_EQ(Split(rows[i], '\t')[0], ids[i - 1]);
+
+    // --gather lists what is missing, with the reason kept for each.
+    const Result g = RunSweep({"--gather", out}, dir + "/err");
+    EXPECT_EQ(g.status, 1);
+    EXPECT_NE(g.err.find("4 of 6 tasks merged"), std::string::npos) << g.err;
+    EXPECT_NE(g.err.find("2 missing: 1, 4\n    task 1 failed (exit status 3)"), std::string::npos)
+        << g.err;
+
+    // Run again with a sound runner: only the failed ones run, and the sweep is whole.
+    const Result again = RunSweep({"--param", "Odor=3,4", "--seeds", "1-3", "--duration", "0.02",
+                                   "--jobs", "3", "--out", out},
+                                  dir + "/err");
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(Count(again.err, " done in "), 2) << again.err;
+    EXPECT_FALSE(fs::exists(out + "/failures/1.txt"));
+    EXPECT_EQ(Split(Read(out + "/results.tsv"), '\n').size(), 7u);
+}
+
+TEST(Sweep, RunTaskDoesOneTaskOfAnExistingSweep) {
+    const std::string dir = Scratch("runtask");
+    const std::string out = dir + "/s";
+    // A sweep laid out but not run: its manifest from a run stopped before any task.
+    ASSERT_EQ(RunSweep({"--seeds", "4-6", "--duration", "0.02", "--out", out}, dir + "/err").status,
+              0);
+    fs::remove_all(out + "/tasks/1");
+    const Result r = RunSweep({"--run-task", "1", out}, dir + "/err");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::exists(out + "/tasks/1/batch.tsv"));
+    EXPECT_NE(Read(out + "/tasks/1/console.txt").find("Odor = 1"), std::string::npos);
+    const Result again = RunSweep({"--run-task", "1", out}, dir + "/err");
+    EXPECT_EQ(again.status, 0);
+    EXPECT_NE(again.err.find("task 1 is done already"), std::string::npos) << again.err;
+    EXPECT_EQ(RunSweep({"--run-task", "3", out}, dir + "/err").status, 2);  // tasks 0 to 2
+}
+
+}  // namespace
