@@ -10,11 +10,13 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QWheelEvent>
 
 #include <chrono>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -521,6 +523,7 @@ void ToolboxInit(int* argc, char** argv) {
         argv = fallbackArgv;
     }
     new QApplication(*argc, argv);  // lives until the process ends
+    UseCNumbers();
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setStyle("Fusion");  // the same look on every desktop
     filter = new EventFilter;
@@ -531,6 +534,11 @@ void ToolboxInit(int* argc, char** argv) {
 }
 
 bool ToolboxStarted() { return qApp != nullptr; }
+
+void UseCNumbers() {
+    std::setlocale(LC_NUMERIC, "C");
+    QLocale::setDefault(QLocale::c());
+}
 
 bool DisplayAvailable() {
     return std::getenv("QT_QPA_PLATFORM") || std::getenv("DISPLAY") ||
