@@ -6,7 +6,7 @@ set -eu
 PACKAGES="cmake g++ make pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock-dev \
 libbenchmark-dev xvfb xauth xdotool x11-utils openbox fonts-liberation fontconfig \
 poppler-utils fonts-urw-base35 qt6-svg-dev imagemagick \
-locales python3 \
+locales python3 xclip \
 libcli11-dev libhdf5-dev hdf5-tools python3-h5py python3-pandas python3-numpy \
 nlohmann-json3-dev slurmctld slurmd slurm-client munge"
 
