@@ -1,7 +1,9 @@
 #include "alerts/alerts.h"
 
+#include <cerrno>  // program_invocation_short_name
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace shell {
 namespace {
@@ -23,6 +25,25 @@ void Show(const char* first, const char* second, AlertStyle style) {
     presenter(first, second, style);
 }
 
+// A fatal alert's text always reaches standard error too, so a script or a terminal
+// sees why the program ended, before any window is shown (which may never be seen).
+void FatalToStderr(const char* first, const char* detail) {
+    std::string line = std::string(program_invocation_short_name) + ": " + first;
+    if (detail != nullptr && *detail != '\0') line += std::string(" ") + detail;
+    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(stderr);
+}
+
+[[noreturn]] void EndProcess();
+
+[[noreturn]] void Fatal(const char* first, const char* second, AlertStyle style,
+                        const char* detail) {
+    FatalToStderr(first, detail);
+    if (recorded) recorded->emplace_back(first);
+    if (presenter != PresentOnStderr) presenter(first, second, style);
+    EndProcess();
+}
+
 [[noreturn]] void EndProcess() {
     if (beforeExit) beforeExit();
     std::fflush(stdout);
@@ -41,23 +62,20 @@ AlertPresenter SetAlertPresenter(AlertPresenter p) {
 void SetBeforeExitHook(void (*hook)()) { beforeExit = hook; }
 
 void ErrorAlert(const char* message) {
-    Show(message ? message : "", kReturnLine, AlertStyle::kReturn);
-    EndProcess();
+    Fatal(message ? message : "", kReturnLine, AlertStyle::kReturn, nullptr);
 }
 
 void WarningAlert(const char* message) {
     Show(message ? message : "", kReturnLine, AlertStyle::kReturn);
 }
 
-void CantOpen() {
-    Show("Can't open resource file.", kExitLine, AlertStyle::kExit);
-    EndProcess();
+void CantOpen(const char* searched) {
+    std::string where;
+    if (searched != nullptr && *searched != '\0') where = std::string("Searched: ") + searched;
+    Fatal("Can't open resource file.", kExitLine, AlertStyle::kExit, where.c_str());
 }
 
-void FatalError() {
-    Show("Fatal Error", kExitLine, AlertStyle::kExit);
-    EndProcess();
-}
+void FatalError() { Fatal("Fatal Error", kExitLine, AlertStyle::kExit, nullptr); }
 
 AlertRecorder::AlertRecorder() {
     static std::vector<std::string> store;

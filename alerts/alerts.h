@@ -1,12 +1,14 @@
 // Alerts: the failure convention of the whole system.
 //
-// A fault is reported where it is found, in fixed words. A fatal alert shows its text,
-// waits for the user and ends the process with exit status 1; code after a fatal alert
-// is never reached. A warning shows its text, waits and returns to its caller.
+// A fault is reported where it is found, in fixed words. A fatal alert writes its text
+// to standard error ("program: text"), shows it, waits for the user and ends the process
+// with exit status 1; code after a fatal alert is never reached. A warning shows its
+// text, waits and returns to its caller.
 //
 // How an alert is shown is one replaceable piece, the presenter. The GUI installs the
-// toolbox's alert window; headless programs and tests keep the default, which writes
-// the message to standard error, or install a recorder.
+// toolbox's alert window when the display can show it; headless programs and tests keep
+// the default, which writes the message to standard error (a fatal alert then ends at
+// once), or install a recorder.
 #pragma once
 
 #include <string>
@@ -30,8 +32,9 @@ AlertPresenter SetAlertPresenter(AlertPresenter presenter);
 [[noreturn]] void ErrorAlert(const char* message);
 // Warning with the caller's message; returns after it has been dismissed.
 void WarningAlert(const char* message);
-// Fatal alert "Can't open resource file."; ends the process.
-[[noreturn]] void CantOpen();
+// Fatal alert "Can't open resource file."; ends the process. searched, when given, names
+// where the file was looked for; it goes to standard error after the text.
+[[noreturn]] void CantOpen(const char* searched = nullptr);
 // Fatal alert "Fatal Error"; ends the process.
 [[noreturn]] void FatalError();
 

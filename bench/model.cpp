@@ -35,7 +35,8 @@ void StartShell() {
     setGlobalsSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     shell::SetRunPolls({});
-    shell::button[1] = true;  // "Once": a run is one trial
+    shell::button[1] = true;   // "Once": a run is one trial
+    model::SetThreadCount(1);  // the parts of the step below run on one thread
 }
 
 void BM_SetGlobals(benchmark::State& state) {
@@ -46,9 +47,11 @@ void BM_SetGlobals(benchmark::State& state) {
 }
 BENCHMARK(BM_SetGlobals)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// One headless trial at the defaults (0.3 s, dt 0.1 ms: 3001 steps), through the driver.
+// One headless trial at the defaults (0.3 s, dt 0.1 ms: 3001 steps), through the driver,
+// on the thread count of the argument (0: automatic; "threads" reports what it chose).
 void BM_Trial(benchmark::State& state) {
     StartShell();
+    model::SetThreadCount(static_cast<int>(state.range(0)));
     int64_t updates = 0, events = 0, spikes = 0;
     for (auto _ : state) {
         shell::RunSimulation();
@@ -64,8 +67,18 @@ void BM_Trial(benchmark::State& state) {
     state.counters["ns_per_update"] = benchmark::Counter(
         static_cast<double>(updates), benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
         benchmark::Counter::kIs1000);
+    state.counters["threads"] = model::ThreadCount();
+    model::SetThreadCount(1);
 }
-BENCHMARK(BM_Trial)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Trial)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 
 // Integration alone, on the state a trial left: 12450 cell updates per iteration.
 void BM_Integration(benchmark::State& state) {

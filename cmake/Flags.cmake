@@ -5,6 +5,11 @@
 # -fno-trapping-math changes no result; it only lets GCC vectorise conditional updates.
 add_compile_options(-Wall -Wextra -ffp-contract=off -fno-fast-math -fno-trapping-math)
 
+if(PIRIFORM_TSAN)
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=thread)
+endif()
+
 if(PIRIFORM_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined)

@@ -3,8 +3,13 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 
+#include "alerts/alerts.h"
+#include "model/internal.h"
 #include "model/piriform.h"
+#include "model/team.h"
 #include "numerics/alloc.h"
 #include "numerics/random.h"
 #include "shell/base/console.h"
@@ -34,11 +39,12 @@ int** mTo = nullptr;
 int32_t nM2P = 0;
 int32_t tIn = 0;
 int32_t tSn = 0;
-int** mList = nullptr;
-int* nS = nullptr;
 double* hist = nullptr;
 
-int32_t MaxBackSpikes() { return tSn * kSlotRoom; }
+int32_t MaxBackSpikes() {
+    const int64_t room = static_cast<int64_t>(tSn) * kSlotRoom;
+    return room < INT32_MAX ? static_cast<int32_t>(room) : INT32_MAX;
+}
 
 namespace {
 
@@ -91,18 +97,31 @@ void Position(int cell, double* x, double* y) {
     }
 }
 
+// A per-cell array (kPaddedCells doubles, zero) that starts on a page of its own: the
+// threads of the step own whole pages of it, so none writes a line or a page another uses.
+double* CellArray() {
+    constexpr std::size_t kPage = 4096;
+    constexpr std::size_t bytes = (kPaddedCells * sizeof(double) + kPage - 1) / kPage * kPage;
+    void* p = std::aligned_alloc(kPage, bytes);
+    if (!p) shell::ErrorAlert("allocation failure in Vector()");
+    std::memset(p, 0, bytes);
+    return static_cast<double*>(p);
+}
+
 }  // namespace
 
 void SetGlobals() {
+    team::BeginIdleSample();  // the machine's load while the network is built
+
     // 1. Allocate.
-    V = numerics::Vector(kPaddedCells);
-    tSLS = numerics::Vector(kPaddedCells);
-    iBias = numerics::Vector(kPaddedCells);
-    gEx = numerics::Vector(kPaddedCells);
-    gMit = numerics::Vector(kPaddedCells);
-    gInFF = numerics::Vector(kPaddedCells);
-    gInFB = numerics::Vector(kPaddedCells);
-    r = numerics::Vector(kPaddedCells);
+    V = CellArray();
+    tSLS = CellArray();
+    iBias = CellArray();
+    gEx = CellArray();
+    gMit = CellArray();
+    gInFF = CellArray();
+    gInFB = CellArray();
+    r = CellArray();
     randSig = numerics::Vector(kPyramidal);
     goesTo = numerics::PSVector(kCells);
     nConnect = numerics::LVector(kCells);
@@ -211,13 +230,10 @@ void SetGlobals() {
     // 7. Bias deviates.
     for (int i = 0; i < kPyramidal; ++i) randSig[i] = numerics::RandGauss();
 
-    // 8. Schedule sizes, from the start-up time step.
+    // 8. Schedule sizes, from the start-up time step (each run sizes them again for its dt).
     nM2P = kCellsPerGlomerulus;
-    tIn = static_cast<int32_t>(std::floor(0.2 / shell::dt)) + 1;
-    tSn = static_cast<int32_t>(std::floor(0.3 / shell::dt)) + 1;
+    SizeSchedule(shell::dt);
     tLOT = numerics::Matrix(kOdors, kGlomeruli);
-    mList = numerics::IMatrix(tSn, kSlotRoom);
-    nS = numerics::IVector(tSn);
     mTo = numerics::IMatrix(kMitral, nM2P);
 
     // 9. Mitral projections onto pyramidal cells and FFINs (repeats allowed).
@@ -233,6 +249,7 @@ void SetGlobals() {
         }
         numerics::FreeVector(u);
     }
+    MakeMitralRows();
 
     // 10. Odor latencies.
     for (int o = 0; o < kOdors; ++o) {
@@ -253,6 +270,8 @@ void SetGlobals() {
     shell::SetUpTable(0, 0, 200000);  // raster
     shell::SetUpTable(2, 0, 100000);  // pyramidal colour map
     shell::SetUpTable(5, 1, 100000);  // mitral raster
+
+    team::EndIdleSample();
 }
 
 }  // namespace model

@@ -23,13 +23,16 @@
 // activates at 0.1 + tLOT[odor][g] / c and its mitral cells fire at 100 Hz decaying with
 // 50 ms; every mitral cell also fires in the background at "MBackground" Hz. The trial's
 // mitral spikes are drawn before the trial into a schedule (mList / nS) of tSn slots that
-// the step consumes backwards, slot tSn - 1 first.
+// the step consumes backwards, slot tSn - 1 first. tIn and tSn follow the dt of the run:
+// with sizes kept from another dt the odor spikes would fall in slots the trial never
+// reaches.
 //
 // Hooks, by moment (the shell calls them; RegisterPiriformModel installs them):
 //   start-up      SetUpButtons, SetUpParameters, SetUpSlideLimits, SetRunTiming,
 //                 SetPlotData(p), ArrangeWindows, then SetGlobals (builds the network)
 //   user          ButtonAction (a button was toggled)
-//   run start     BeforeRun: parameters into the model's variables, decay factors
+//   run start     BeforeRun: schedule sizes from the run's dt, parameters into the model's
+//                 variables, decay factors
 //   trial start   BeforePlot: spike counts cleared, odor chosen, schedule drawn (NewOdorVexp)
 //   each step     RunOneStep: mitral input, integration, spikes (DoPlotNow per spike)
 //   plot interval OnPlotInterval: traces and rates, live drawing
@@ -159,10 +162,14 @@ extern bool wiringOverflow;      // a row was asked to hold more than kRowLimit 
 extern double** tLOT;  // kOdors x kGlomeruli latency parameters, [0, 2)
 extern int** mTo;      // kMitral x nM2P targets
 extern int32_t nM2P;   // 25
-extern int32_t tIn;    // steps of the odor-response window: floor(0.2 / dt) + 1 (start-up dt)
-extern int32_t tSn;    // slots of the schedule: floor(0.3 / dt) + 1 (start-up dt)
-extern int** mList;    // tSn x kSlotRoom: mitral cells firing in each slot
-extern int* nS;        // tSn: entries of each slot
+extern int32_t tIn;    // steps of the odor-response window: floor(0.2 / dt) + 1 (dt of the run)
+extern int32_t tSn;    // slots of the schedule: floor(0.3 / dt) + 1 (dt of the run)
+// The trial's schedule, compact: slot s lists the mitral cells mList[slotStart[s]] to
+// mList[slotStart[s] + nS[s] - 1], in the order they were drawn; slot 0 starts at 0.
+// BeforeRun makes the slot arrays again when the run's dt changes tSn.
+extern int* mList;      // the entries of every slot, slot 0 first (room kept between trials)
+extern int* slotStart;  // tSn + 1 offsets into mList
+extern int* nS;         // tSn: entries of each slot, at most kSlotRoom
 
 // ---------------------------------------------------------------------------------------
 // [SECTION] Derived per-run variables ("calibrate": BeforeRun and SetParameterValues)
@@ -175,7 +182,7 @@ extern int32_t iT;  // schedule slot the next step consumes; -1 when used up
 
 // A "MBackground" large enough to overfill the schedule would spend the trial drawing
 // spikes that cannot be stored: the background is capped at what the schedule holds.
-int32_t MaxBackSpikes();  // tSn * kSlotRoom
+int32_t MaxBackSpikes();  // tSn * kSlotRoom, at most INT32_MAX
 
 // ---------------------------------------------------------------------------------------
 // [SECTION] Per-trial analysis
@@ -197,6 +204,21 @@ struct TrialCounts {
 };
 extern TrialCounts trialCounts;
 extern double respondingFraction;  // last trial's fraction of responding pyramidal cells
+
+// ---------------------------------------------------------------------------------------
+// [SECTION] Recording tap (trial records of the batch runner)
+// ---------------------------------------------------------------------------------------
+// A recorder sees each step's events where they are known, at the trial time plotTime of
+// the step: the mitral spikes delivered (DeliverMitralInput, the slot's list in schedule
+// order), the cells that fired in increasing order (SpreadSpikes, on the main thread),
+// and the membrane potentials V after the step (RunOneStep). Null, the default, records
+// nothing; the step tests the pointer once per event kind.
+struct StepRecorder {
+    void (*mitralDelivered)(const int* mitralCells, int n, double t);
+    void (*fired)(const int* cells, int n, double t);
+    void (*afterStep)(const double* v);
+};
+extern const StepRecorder* recorder;
 
 // ---------------------------------------------------------------------------------------
 // [SECTION] Hooks and routines
@@ -223,7 +245,8 @@ void RunOneStep();
 // The three parts of RunOneStep, in its order (separate for the benchmarks).
 void DeliverMitralInput();  // the current schedule slot's spikes onto gMit; iT -= 1
 int IntegrateCells();       // decay, relaxation, reset; returns the number that fired
-const int* FiredCells();    // ... and these are they, in increasing order
+const int* FiredCells();    // ... and these are they, in increasing order (also after
+int FiredCount();           // RunOneStep: the step's spikes, and how many, on any team)
 void SpreadSpikes(const int* cells, int n);  // DoPlotNow, counts and propagation of spikes
 void DoPlotNow(int cell);
 void OnPlotInterval();

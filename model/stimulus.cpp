@@ -1,7 +1,12 @@
-// Opening a run and a trial: decay factors, the odor, and the trial's mitral schedule.
+// Opening a run and a trial: schedule sizes, decay factors, the odor, and the trial's
+// mitral schedule.
+#include <climits>
 #include <cmath>
+#include <vector>
 
+#include "model/internal.h"
 #include "model/piriform.h"
+#include "numerics/alloc.h"
 #include "numerics/random.h"
 #include "shell/base/toolinit.h"
 #include "shell/plot/drawing.h"
@@ -17,22 +22,36 @@ double expFacEx = 0;
 double expFacIn = 0;
 double expFacMit = 0;
 int32_t iT = -1;
-
-void BeforeRun() {
-    SetParameterValues();
-    const double dt = shell::dt;
-    expV = std::exp(dt / -0.015);       // membrane, 15 ms
-    expFacEx = std::exp(dt / -0.02);    // pyramidal excitation, 20 ms
-    expFacIn = std::exp(dt / -0.01);    // both inhibitions, 10 ms
-    expFacMit = std::exp(dt / -0.005);  // mitral input, 5 ms
-}
+int* mList = nullptr;
+int* slotStart = nullptr;
+int* nS = nullptr;
 
 namespace {
 
-// Appends mitral cell m to slot s; a full slot drops the spike.
+// The schedule's room: one list for every slot of the trial. It keeps its size between
+// trials and grows only when a trial needs more (about 120000 entries at the defaults).
+std::vector<int> entries;
+// The spikes as they are drawn, before they are sorted into their slots.
+struct Drawn {
+    int32_t slot, cell;
+};
+std::vector<Drawn> drawn;
+int* cursor = nullptr;  // tSn: where the next entry of each slot goes while sorting
+
+// floor(span / dt) + 1, as a double and then truncated. A dt the run timing would refuse
+// (not positive, not a number, or so small that the count leaves int) still converts
+// defined: to 1 slot, or to INT_MAX - 1 (whose arrays cannot be had: the allocator's alert).
+int32_t Slots(double span, double dt) {
+    const double steps = std::floor(span / dt);
+    if (!(steps >= 0)) return 1;
+    if (steps >= INT_MAX - 2) return INT_MAX - 1;
+    return static_cast<int32_t>(steps) + 1;
+}
+
+// Counts mitral cell m into slot s; a full slot drops the spike.
 inline void Schedule(int s, int m) {
     if (nS[s] < kSlotRoom) {
-        mList[s][nS[s]] = m;
+        drawn.push_back({s, m});
         nS[s] += 1;
     } else {
         ++trialCounts.mitralDropped;
@@ -41,9 +60,44 @@ inline void Schedule(int s, int m) {
 
 }  // namespace
 
+void SizeSchedule(double dt) {
+    tIn = Slots(0.2, dt);
+    const int32_t slots = Slots(0.3, dt);
+    if (slots == tSn && nS) return;
+    if (nS) {
+        numerics::FreeIVector(nS);
+        numerics::FreeIVector(slotStart);
+        numerics::FreeIVector(cursor);
+    }
+    tSn = slots;
+    nS = numerics::IVector(tSn);
+    slotStart = numerics::IVector(tSn + 1);
+    cursor = numerics::IVector(tSn);
+    if (entries.empty()) {
+        entries.resize(1 << 17);
+        drawn.reserve(1 << 17);
+    }
+    mList = entries.data();
+    iT = -1;  // the slots of another dt are gone
+}
+
+// The schedule follows the dt in force: sizes first (no random number is drawn), then the
+// parameters, whose background cap depends on tSn.
+void BeforeRun() {
+    SizeSchedule(shell::dt);
+    SetParameterValues();
+    const double dt = shell::dt;
+    expV = std::exp(dt / -0.015);       // membrane, 15 ms
+    expFacEx = std::exp(dt / -0.02);    // pyramidal excitation, 20 ms
+    expFacIn = std::exp(dt / -0.01);    // both inhibitions, 10 ms
+    expFacMit = std::exp(dt / -0.005);  // mitral input, 5 ms
+    SetUpTeam();
+}
+
 void NewOdorVexp() {
     const double dt = shell::dt;
     for (int s = 0; s < tSn; ++s) nS[s] = 0;
+    drawn.clear();
 
     // Odor response: i steps after a glomerulus activated, the 22500 mitral cells fire
     // at 100 * exp(-i dt / 0.05) Hz; each spike lands in the slot of its glomerulus.
@@ -60,12 +114,26 @@ void NewOdorVexp() {
         }
     }
 
-    // Background: every mitral cell, uniformly over the schedule.
-    for (int k = 0; k < nLotBackSpikes; ++k) {
+    // Background: every mitral cell, uniformly over the schedule. The count is capped at
+    // what the schedule holds before any of it is drawn.
+    const int32_t background = nLotBackSpikes < MaxBackSpikes() ? nLotBackSpikes : MaxBackSpikes();
+    for (int k = 0; k < background; ++k) {
         const int m = static_cast<int>(numerics::Randx() * 22500.0);
         const int s = static_cast<int>(tSn * numerics::Randx());
         Schedule(s, m);
     }
+
+    // Into one list, slot by slot, each slot in the order its spikes were drawn.
+    if (drawn.size() > entries.size()) entries.resize(drawn.size());
+    mList = entries.data();
+    int at = 0;
+    for (int s = 0; s < tSn; ++s) {
+        slotStart[s] = at;
+        cursor[s] = at;
+        at += nS[s];
+    }
+    slotStart[tSn] = at;
+    for (const Drawn& d : drawn) mList[cursor[d.slot]++] = d.cell;
 }
 
 void BeforePlot() {
@@ -84,7 +152,8 @@ void BeforePlot() {
     if (shell::pData[5].visible) {
         for (int s = tSn - 1; s >= 0; --s)
             for (int k = 0; k < nS[s]; ++k)
-                shell::MakeDot(5, 1, 0.3 - shell::dt * s, mList[s][k], 1.0, shell::kBlack);
+                shell::MakeDot(5, 1, 0.3 - shell::dt * s, mList[slotStart[s] + k], 1.0,
+                               shell::kBlack);
         shell::DrawWindow(5);
     }
 

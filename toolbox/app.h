@@ -17,6 +17,9 @@ bool ToolboxStarted();
 void UseCNumbers();
 // True when Qt has a platform to start on (QT_QPA_PLATFORM, DISPLAY or WAYLAND_DISPLAY set).
 bool DisplayAvailable();
+// True when windows reach a screen a person can see and click: false before ToolboxInit
+// and on Qt's offscreen and minimal platforms, where an alert would wait for ever.
+bool DisplayCanShowWindows();
 // The quit request, as the Quit command and the window system's quit make it: calls the
 // quit handler at once (also during a run); with none installed, queues a high-level
 // event with kQuitMessage for AEProcessAppleEvent.

@@ -1,4 +1,12 @@
 // Modal dialogs: Qt widgets at the item rectangles of the resource, hits in a queue.
+//
+// Index:
+//   [SECTION] Item widgets and the dialog record
+//   [SECTION] Items, hits and the standard event handling
+//   [SECTION] Making and disposing of dialogs
+//   [SECTION] Item kinds, rectangles, texts and values
+//   [SECTION] The modal loop
+//   [SECTION] Test support: injected input, idle hook, snapshots
 #include <QApplication>
 #include <QCheckBox>
 #include <QJsonArray>
@@ -18,6 +26,8 @@
 #include "toolbox/windows.h"
 
 namespace toolbox {
+
+// [SECTION] Item widgets and the dialog record
 
 namespace {
 // Boxes that report a click without changing: the caller sets the value.
@@ -52,6 +62,8 @@ struct Dialog {
     int16_t cancelItem = 0;
     int16_t selectedItem = 0;  // the item SelectDialogItemText was last asked to select
 };
+
+// [SECTION] Items, hits and the standard event handling
 
 namespace {
 
@@ -167,6 +179,8 @@ bool DialogKey(Dialog* d, QKeyEvent* k) {
 
 void DialogCloseRequested(Dialog* d) { Hit(d, d->cancelItem ? d->cancelItem : 1); }
 
+// [SECTION] Making and disposing of dialogs
+
 DialogRef GetNewDialog(int16_t id, WindowRef) {
     const QJsonObject* r = FindResource("DLOG", id);
     if (!r || !qApp) return nullptr;
@@ -254,6 +268,8 @@ DialogRef GetDialogFromWindow(WindowRef w) { return IsOurWindow(w) ? w->dialog :
 
 int16_t CountDITL(DialogRef d) { return Valid(d) ? int16_t(d->items.size()) : 0; }
 
+// [SECTION] Item kinds, rectangles, texts and values
+
 void SetDialogDefaultItem(DialogRef d, int16_t item) {
     if (!Valid(d)) return;
     d->defaultItem = item;
@@ -332,6 +348,8 @@ void SelectDialogItemText(DialogRef d, int16_t item, int16_t start, int16_t end)
     e->setSelection(s, std::max(0, t - s));
 }
 
+// [SECTION] The modal loop
+
 void ModalDialog(ModalFilterProc filter, int16_t* itemHit) {
     *itemHit = 0;
     Dialog* d = nullptr;
@@ -365,6 +383,8 @@ void ModalDialog(ModalFilterProc filter, int16_t* itemHit) {
         IdleBriefly();
     }
 }
+
+// [SECTION] Test support: injected input, idle hook, snapshots
 
 void InjectDialogClick(DialogRef d, int16_t item) {
     DialogItem* it = Item(d, item);

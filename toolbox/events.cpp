@@ -545,6 +545,12 @@ bool DisplayAvailable() {
            std::getenv("WAYLAND_DISPLAY");
 }
 
+bool DisplayCanShowWindows() {
+    if (!ToolboxStarted()) return false;
+    const QString platform = QGuiApplication::platformName();
+    return platform != QLatin1String("offscreen") && !platform.startsWith(QLatin1String("minimal"));
+}
+
 void SetQuitHandler(QuitHandler handler) { quitHandler = handler; }
 
 void AEProcessAppleEvent(const EventRecord* event) {

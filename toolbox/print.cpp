@@ -1,6 +1,15 @@
 // Printing on Qt: page formats are QPageLayouts, a print job is a QPrinter, and the
 // sheets are QPageSetupDialog and QPrintDialog, window-modal on the plot window, their
 // answers delivered through queued calls (always later, from the event loop).
+//
+// Index:
+//   [SECTION] Records behind the handles
+//   [SECTION] Sessions and sheets: bookkeeping
+//   [SECTION] Sessions, page formats and print settings
+//   [SECTION] Job name and page range
+//   [SECTION] The page-setup and print sheets
+//   [SECTION] Document and pages
+//   [SECTION] Paper, output file and sheet state (tests and callers)
 #include "toolbox/print.h"
 
 #include <QAbstractButton>
@@ -24,6 +33,8 @@
 #include "toolbox/internal.h"
 
 namespace toolbox {
+
+// [SECTION] Records behind the handles
 
 struct PageFormat {
     QPageLayout layout;
@@ -51,6 +62,8 @@ struct PrintSession {
     int pagesBegun = 0;
     int error = 0;
 };
+
+// [SECTION] Sessions and sheets: bookkeeping
 
 namespace {
 
@@ -141,6 +154,8 @@ void ShowSheet(PrintSession* s, QDialog* dialog) {
 
 }  // namespace
 
+// [SECTION] Sessions, page formats and print settings
+
 int PMCreateSession(PMPrintSession* session) {
     if (session == nullptr) return kPMParamErr;
     *session = new PrintSession;
@@ -222,6 +237,8 @@ int PMSessionDefaultPrintSettings(PMPrintSession s, PMPrintSettings settings) {
     return kPMNoError;
 }
 
+// [SECTION] Job name and page range
+
 int PMSetJobName(PMPrintSettings settings, const unsigned char* name) {
     if (settings == nullptr || name == nullptr) return kPMParamErr;
     settings->jobName = FromCounted(name);
@@ -263,6 +280,8 @@ int PMSetLastPage(PMPrintSettings settings, uint32_t last, bool) {
     settings->last = last;
     return kPMNoError;
 }
+
+// [SECTION] The page-setup and print sheets
 
 int PMSessionUseSheets(PMPrintSession s, WindowRef window, PMSheetDoneProcPtr done) {
     if (s == nullptr) return kPMParamErr;
@@ -318,6 +337,8 @@ int PMSessionPrintDialog(PMPrintSession s, PMPrintSettings settings, PMPageForma
     ShowSheet(s, dialog);
     return kPMNoError;
 }
+
+// [SECTION] Document and pages
 
 int PMSessionBeginDocument(PMPrintSession s, PMPrintSettings settings, PMPageFormat format) {
     if (s == nullptr || settings == nullptr || format == nullptr) return kPMParamErr;
@@ -398,6 +419,8 @@ int PMSessionEndDocument(PMPrintSession s) {
 }
 
 int PMSessionError(PMPrintSession s) { return s != nullptr ? s->error : kPMParamErr; }
+
+// [SECTION] Paper, output file and sheet state (tests and callers)
 
 void PMSetDefaultOutputPDF(const char* path) {
     DefaultOutputPDF() = path != nullptr ? QFile::decodeName(path) : QString();

@@ -257,9 +257,12 @@ ParseOutcome ParseBatchCommandLine(int argc, const char* const* argv, BatchOptio
                    "writes the nine plots into the folder after the run, named "
                    "<n>-<title>.<format>")
         ->option_text("DIR");
-    app.add_option("--plot-size", plotSize, "picture size in pixels (default 1200x900)")
+    app.add_option("--plot-size", plotSize,
+                   "picture size in pixels (points for svg and pdf), default " +
+                       std::to_string(kDefaultPlotWidth) + "x" + std::to_string(kDefaultPlotHeight))
         ->option_text("WxH");
-    app.add_option("--plot-scale", plotScale, "pixels per picture unit (default 1)")
+    app.add_option("--plot-scale", plotScale,
+                   "device pixels per picture pixel of png pictures, 0.25 to 8 (default 1)")
         ->option_text("K");
     app.add_option("--plot-format", plotFormat, "png (default), svg or pdf")
         ->option_text("png|svg|pdf");
@@ -319,6 +322,15 @@ ParseOutcome ParseBatchCommandLine(int argc, const char* const* argv, BatchOptio
             if (!ParseCellList(recordV, model::kCells, &o->recordV, &error))
                 throw BadValue{"--record-v: " + error};
         }
+        const double side = std::max(o->plotWidth, o->plotHeight) * o->plotScale;
+        const double pixels = o->plotWidth * o->plotScale * o->plotHeight * o->plotScale;
+        if (side > kMaxPictureSide || pixels > kMaxPicturePixels)
+            throw BadValue{"--plot-size/--plot-scale: pictures of " +
+                           Text(o->plotWidth * o->plotScale) + " x " +
+                           Text(o->plotHeight * o->plotScale) +
+                           " pixels are too large (at most 16384 on a side, 100 million in all)"};
+        if (app.count("--plot-scale") && o->plotFormat != PlotFormat::kPng)
+            o->warnings.push_back("--plot-scale has no effect on svg and pdf pictures");
         if (!o->havePlots)
             for (const char* option : {"--plot-size", "--plot-scale", "--plot-format"})
                 if (app.count(option))

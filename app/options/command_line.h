@@ -28,6 +28,14 @@ struct ModelSettings {
 
 enum class PlotFormat { kPng, kSvg, kPdf };
 
+// The default size of the batch pictures: large enough for a printed figure, with room
+// for every tick number and the long axis labels.
+inline constexpr int kDefaultPlotWidth = 1200;
+inline constexpr int kDefaultPlotHeight = 900;
+// The largest picture in device pixels (a side, and in all: 400 MB of image memory).
+inline constexpr double kMaxPictureSide = 16384;
+inline constexpr double kMaxPicturePixels = 1e8;
+
 struct BatchOptions : ModelSettings {
     long trials = 1;
     bool haveDuration = false, haveDt = false, haveDtPlot = false;
@@ -36,8 +44,8 @@ struct BatchOptions : ModelSettings {
     std::string tsv;  // "-": standard output (the console lines then go to stderr)
     bool havePlots = false;
     std::string plots;
-    int plotWidth = 0, plotHeight = 0;  // 0: the default picture size
-    double plotScale = 1;
+    int plotWidth = kDefaultPlotWidth, plotHeight = kDefaultPlotHeight;
+    double plotScale = 1;  // device pixels per picture unit (PNG)
     PlotFormat plotFormat = PlotFormat::kPng;
     bool haveRecord = false;
     std::string record;

@@ -7,7 +7,6 @@
 // Exit status: 0 after the run; 2 for a bad option or value (nothing is run); 1 when a
 // result cannot be written (standard output, TSV, pictures) or a fatal alert of the shell.
 #include <cerrno>
-#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -16,12 +15,12 @@
 #include <vector>
 
 #include "app/options/command_line.h"
+#include "app/piriform-batch/results.h"
 #include "model/piriform.h"
 #include "numerics/random.h"
-#include "piriform_version.h"
 #include "shell/app/startup.h"
+#include "shell/base/atomic_file.h"
 #include "shell/base/console.h"
-#include "shell/base/pstring.h"
 #include "shell/plot/plot_record.h"
 #include "shell/run/hooks.h"
 #include "shell/run/registries.h"
@@ -36,66 +35,6 @@ namespace {
 [[noreturn]] void Fail(const std::string& message) {
     std::fprintf(stderr, "piriform-batch: %s\nTry 'piriform-batch --help'.\n", message.c_str());
     std::exit(2);
-}
-
-// Writes the whole file through a scratch file in its folder, renamed over the target
-// only when every write, the flush and the close succeeded: the old file stays intact
-// on failure.
-bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::string* error) {
-    const std::string scratch = path + ".part";
-    FILE* f = std::fopen(scratch.c_str(), "wb");
-    if (!f) {
-        *error = std::strerror(errno);
-        return false;
-    }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    const bool flushed = std::fflush(f) == 0;
-    const int err = errno;
-    if (std::fclose(f) != 0 || !written || !flushed ||
-        std::rename(scratch.c_str(), path.c_str()) != 0) {
-        *error = std::strerror(err ? err : errno);
-        std::remove(scratch.c_str());
-        return false;
-    }
-    return true;
-}
-
-// ---- the TSV rows ----
-
-std::string Number(double v) {  // shortest text that reads back to the same double
-    char buf[32];
-    const auto result = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, result.ptr);
-}
-
-std::string TsvHeader() {
-    std::string h =
-        "trial\todor\tactive_glomeruli_pct\tresponding_pyramidal_pct\tpyramidal_spikes"
-        "\tfbin_spikes\tffin_spikes\tmitral_spikes\twall_s\tseed";
-    for (int i = 0; i < shell::kParameterCount; ++i)
-        if (shell::parameterName[i][0] != 0) h += "\t" + shell::PToString(shell::parameterName[i]);
-    for (int k = 1; k <= shell::kModelButtons; ++k) h += "\tbutton" + std::to_string(k);
-    return h + "\tdt\tduration\tdtplot\tthreads\tversion\n";
-}
-
-std::string TsvRow(double wallSeconds) {
-    const model::TrialCounts& n = model::trialCounts;
-    std::string row =
-        std::to_string(shell::plotCount) + "\t" + std::to_string(model::iOdor) + "\t" +
-        Number(model::pGlom * 100) + "\t" + Number(model::respondingFraction * 100) + "\t" +
-        std::to_string(n.pyramidalSpikes) + "\t" + std::to_string(n.fbinSpikes) + "\t" +
-        std::to_string(n.ffinSpikes) + "\t" + std::to_string(n.mitralDelivered);
-    char wall[32];  // microseconds are enough for a wall time
-    const auto end =
-        std::to_chars(wall, wall + sizeof wall, wallSeconds, std::chars_format::fixed, 6);
-    row += "\t" + std::string(wall, end.ptr) + "\t" + std::to_string(numerics::RandxSeedUsed());
-    for (int i = 0; i < shell::kParameterCount; ++i)
-        if (shell::parameterName[i][0] != 0) row += "\t" + Number(shell::parameter[i]);
-    for (int k = 1; k <= shell::kModelButtons; ++k) row += shell::button[k] ? "\t1" : "\t0";
-    row += "\t" + Number(shell::dt) + "\t" + Number(shell::duration) + "\t" +
-           Number(shell::dtPlot) + "\t" + std::to_string(model::ThreadCount()) + "\t" +
-           PIRIFORM_VERSION + "\n";
-    return row;
 }
 
 // ---- the run ----
@@ -120,16 +59,19 @@ bool StopAfterLastTrial() {
 void TimedBeforePlot() {
     trialStart = std::chrono::steady_clock::now();
     original.BeforePlot();
+    batch::BeginTrialRecord();
 }
 
 bool wantTsv = false;
+std::string recordError;  // the first failure of the trial record
 
 void RecordingAfterPlot() {
     original.AfterPlot();
-    if (!wantTsv) return;
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - trialStart).count();
-    const std::string row = TsvRow(wall);
+    if (recordError.empty()) batch::EndTrialRecord(wall, &recordError);
+    if (!wantTsv) return;
+    const std::string row = batch::TsvRow(wall);
     if (tsvToStdout)
         std::fputs(row.c_str(), stdout);
     else
@@ -185,9 +127,15 @@ int main(int argc, char** argv) {
 
     shell::Initialize();
 
-    // Without pictures every plot is hidden: nothing is stored or drawn.
-    if (!options.havePlots)
-        for (int p = 0; p < shell::numberOfPlots; ++p) shell::pData[p].visible = false;
+    // Without pictures every plot is hidden: nothing is stored or drawn. With them every
+    // plot is shown (offscreen), so that the hidden ones have their pictures too; drawing
+    // changes no result.
+    for (int p = 0; p < shell::numberOfPlots; ++p) {
+        if (!options.havePlots)
+            shell::pData[p].visible = false;
+        else if (!shell::pData[p].visible)
+            shell::ShowPlot(p);
+    }
 
     shell::Model().SetGlobals();
     if (!options.haveSeed)
@@ -210,9 +158,13 @@ int main(int argc, char** argv) {
     }
     if (wantTsv) {
         if (tsvToStdout)
-            std::fputs(TsvHeader().c_str(), stdout);
+            std::fputs(batch::TsvHeader().c_str(), stdout);
         else
-            tsvText = TsvHeader();
+            tsvText = batch::TsvHeader();
+    }
+    if (options.haveRecord && !batch::StartRecording(options.recordV, &error)) {
+        std::fprintf(stderr, "piriform-batch: --record: %s\n", error.c_str());
+        toolbox::ExitToShell(1);
     }
 
     shell::SetRunPolls({StopAfterLastTrial, nullptr});
@@ -220,19 +172,29 @@ int main(int argc, char** argv) {
 
     int status = 0;
     if (options.havePlots) {
-        for (int p = 0; p < shell::numberOfPlots; ++p) {
-            if (!shell::pData[p].visible) continue;
-            const std::string path = options.plots + "/plot-" + std::to_string(p) + ".png";
-            if (!toolbox::SavePortImage(shell::myWindow[p], path.c_str())) {
-                std::fprintf(stderr, "piriform-batch: cannot write '%s'\n", path.c_str());
-                status = 1;
-            }
-        }
+        const shell::PictureFormat format =
+            options.plotFormat == cli::PlotFormat::kPdf   ? shell::PictureFormat::kPdf
+            : options.plotFormat == cli::PlotFormat::kSvg ? shell::PictureFormat::kSvg
+                                                          : shell::PictureFormat::kPng;
+        std::vector<std::string> failures;
+        batch::WritePlotPictures(options.plots, format, options.plotWidth, options.plotHeight,
+                                 options.plotScale, &failures);
+        for (const std::string& f : failures)
+            std::fprintf(stderr, "piriform-batch: --plots: %s\n", f.c_str());
+        if (!failures.empty()) status = 1;
     }
-    if (wantTsv && !tsvToStdout && !WriteFileAtomic(options.tsv, tsvText, &error)) {
-        std::fprintf(stderr, "piriform-batch: cannot write '%s': %s\n", options.tsv.c_str(),
-                     error.c_str());
+    if (wantTsv && !tsvToStdout && !shell::WriteFileAtomic(options.tsv, tsvText, &error)) {
+        std::fprintf(stderr, "piriform-batch: --tsv: %s\n", error.c_str());
         status = 1;
+    }
+    if (options.haveRecord) {
+        std::string image;
+        if (recordError.empty()) batch::RecordImage(&image, &recordError);
+        if (recordError.empty()) shell::WriteFileAtomic(options.record, image, &recordError);
+        if (!recordError.empty()) {
+            std::fprintf(stderr, "piriform-batch: --record: %s\n", recordError.c_str());
+            status = 1;
+        }
     }
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         std::fprintf(stderr, "piriform-batch: cannot write standard output: %s\n",

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "shell/base/pstring.h"
+#include "toolbox/app.h"
 #include "toolbox/draw.h"
 #include "toolbox/events.h"
 #include "toolbox/windows.h"
@@ -83,6 +84,10 @@ void PresentAlertWindow(const char* first, const char* second, AlertStyle style)
     SetPort(saved);
 }
 
-void InstallAlertWindow() { SetAlertPresenter(PresentAlertWindow); }
+void InstallAlertWindow() {
+    // Without a screen nobody could click the alert: the default presenter (standard
+    // error) stays, and a fatal alert ends the program at once.
+    if (DisplayCanShowWindows()) SetAlertPresenter(PresentAlertWindow);
+}
 
 }  // namespace shell

@@ -9,7 +9,8 @@ namespace shell {
 // Shows one alert in the alert window and returns after a press inside it; every event
 // queued meanwhile is discarded. The port current before the alert is current again.
 void PresentAlertWindow(const char* firstLine, const char* secondLine, AlertStyle style);
-// Makes the alert window the presenter of every alert (the GUI, at start).
+// Makes the alert window the presenter of every alert (the GUI, at start), when the
+// display can show it; otherwise alerts keep going to standard error.
 void InstallAlertWindow();
 
 }  // namespace shell

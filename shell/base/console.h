@@ -14,10 +14,16 @@ namespace shell {
 
 extern int32_t jWrite;  // line position of the next line; 460 after every erase
 
+// Writes a line of text (a NUL-terminated string, at most 255 characters kept) at jWrite,
+// wiping the console first when jWrite has passed the bottom, and moves down one line.
 void WriteText(const char* text);
+// Writes "label = value" (value in "%.4G") the same way.
 void WriteLine(const char* label, double value);
+// Moves down one line without writing.
 void WriteBlankLine();
+// Wipes the console and starts again at the top when `lines` more would pass dragRect's height.
 void CheckTextSpace(int lines);
+// Wipes the console area and puts jWrite back at the first line.
 void EraseControlText();
 
 // A console line as the program sees it: "text", or "label = value" with "%.4G".
@@ -30,11 +36,14 @@ struct ConsoleLine {
 
 // Listeners receive every line written (WriteBlankLine and erases are not lines).
 using ConsoleListener = void (*)(const ConsoleLine& line, void* user);
+// Adds a listener that receives every later line together with `user`.
 void AddConsoleListener(ConsoleListener listener, void* user);
+// Removes the listener added with the same listener and user.
 void RemoveConsoleListener(ConsoleListener listener, void* user);
 
 // Every line written since start-up (or since ClearConsoleLog), for tests and scripts.
 const std::vector<ConsoleLine>& ConsoleLog();
+// Empties the log (the console's picture is left as it is).
 void ClearConsoleLog();
 
 // The console's drawing into the Controls window, installed by the Controls window when
@@ -44,6 +53,7 @@ struct ConsoleDrawer {
     void (*drawLine)(int32_t position, const unsigned char* label, double value) = nullptr;
     void (*erase)() = nullptr;
 };
+// Installs the drawing routines; a null routine draws nothing.
 void SetConsoleDrawer(const ConsoleDrawer& drawer);
 
 }  // namespace shell

@@ -23,11 +23,15 @@ void CenterWindow(toolbox::WindowRef window);
 // The content position CenterWindow gives a window of port bounds `port` in `drag`.
 toolbox::Point CenterPosition(const toolbox::Rect& drag, const toolbox::Rect& port);
 
+// Shows value in edit field `item` with "%g".
 void SetVarItem(toolbox::DialogRef dialog, int16_t item, double value);
+// The number in edit field `item`, read as ReadNumber reads it.
 double GetVarItem(toolbox::DialogRef dialog, int16_t item);
 // Reads a field's text as GetVarItem does (exposed for tests and other readers).
 double ReadNumber(const char* text);
+// Puts the counted string text into field `item`.
 void SetVarText(toolbox::DialogRef dialog, int16_t item, const unsigned char* text);
+// The field's text as a counted string (at most 255 characters) in text (256 bytes).
 void GetVarText(toolbox::DialogRef dialog, int16_t item, unsigned char* text);
 
 // Turns items first..last off, then item selected on (selected need not lie in the range).
@@ -36,14 +40,20 @@ void RadioGroup(toolbox::DialogRef dialog, int16_t selected, int16_t first, int1
 int16_t RadFromDialog(toolbox::DialogRef dialog, int16_t first, int16_t last);
 // 1 becomes 0; anything else (0, or 2 for mixed) becomes 1.
 void ToggleCheckBox(toolbox::DialogRef dialog, int16_t item);
+// Sets check box `item` on or off.
 void CheckToDlog(toolbox::DialogRef dialog, int16_t item, bool on);
+// True when check box `item` is on.
 bool CheckFromDlog(toolbox::DialogRef dialog, int16_t item);
 
 // Keyboard filter (the shell's own dialogs do not install it): Return/Enter and Ctrl+.
 // become a click at the centre of item 1 or 2; an update draws the default ring.
+// Returns true with *itemHit set when it took the event.
 bool FProc(toolbox::DialogRef dialog, toolbox::EventRecord* event, int16_t* itemHit);
+// Highlights button `item` and waits 6 ticks: the flash of a button chosen by keyboard.
 void FlashDialogItem(toolbox::DialogRef dialog, int16_t item);
+// The centre of item `item` in the dialog's local coordinates.
 toolbox::Point CenterDialogItem(toolbox::DialogRef dialog, int16_t item);
+// Draws the default ring around item 1 (the answer to an update event).
 void HandleUpdate(toolbox::DialogRef dialog);
 
 }  // namespace shell

@@ -28,7 +28,7 @@ void ToolInit() {
     dragRect = DragRectFromAvailable(available);
     toolbox::InitCursor();
     // The resource test: without the menus the resource file is missing or unreadable.
-    if (!toolbox::HasResource("MENU", kFileMenu)) CantOpen();
+    if (!toolbox::HasResource("MENU", kFileMenu)) CantOpen(toolbox::ResourceFilePath());
 }
 
 void SetColors() {

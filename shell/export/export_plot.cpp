@@ -61,46 +61,53 @@ void DrawPlotPicture(int plot, toolbox::ContextRef ctx) {
     toolbox::SetPort(savedPort);
 }
 
-bool ExportPlotPNG(int plot, const char* path, int scale) {
-    CheckPlotNumber(plot);
-    if (scale != 1 && scale != 2 && scale != 4) scale = 1;
-    std::string bytes;
-    toolbox::ContextRef ctx = toolbox::CreateImageContext(PlotWidth(plot), PlotHeight(plot), scale);
-    bool rendered = ctx != nullptr;
-    if (rendered) {
-        DrawPlotPicture(plot, ctx);
-        rendered = toolbox::ImageContextPNG(ctx, &bytes);
-        toolbox::ReleaseContext(ctx);
-    }
-    return WritePicture(path, rendered, bytes);
-}
-
 namespace {
 
-// PDF and SVG: a document context of the window's size titled after the window.
+// PDF and SVG: a document context of the plot's size titled after the window.
 template <typename Create>
-bool ExportDocument(int plot, const char* path, Create create) {
-    CheckPlotNumber(plot);
+bool RenderDocument(int plot, Create create, std::string* bytes) {
     Str255 title;
     Title(plot, title);
-    std::string bytes;
     toolbox::ContextRef ctx = create(PlotWidth(plot), PlotHeight(plot), title);
-    bool rendered = ctx != nullptr;
-    if (rendered) {
-        DrawPlotPicture(plot, ctx);
-        rendered = toolbox::CloseDocumentContext(ctx, &bytes);
-    }
-    return WritePicture(path, rendered, bytes);
+    if (ctx == nullptr) return false;
+    DrawPlotPicture(plot, ctx);
+    return toolbox::CloseDocumentContext(ctx, bytes);
 }
 
 }  // namespace
 
+bool RenderPlotPicture(int plot, PictureFormat format, double scale, std::string* bytes) {
+    CheckPlotNumber(plot);
+    switch (format) {
+    case PictureFormat::kPdf: return RenderDocument(plot, toolbox::CreatePDFContext, bytes);
+    case PictureFormat::kSvg: return RenderDocument(plot, toolbox::CreateSVGContext, bytes);
+    case PictureFormat::kPng: break;
+    }
+    toolbox::ContextRef ctx = toolbox::CreateImageContext(PlotWidth(plot), PlotHeight(plot), scale);
+    if (ctx == nullptr) return false;
+    DrawPlotPicture(plot, ctx);
+    const bool encoded = toolbox::ImageContextPNG(ctx, bytes);
+    toolbox::ReleaseContext(ctx);
+    return encoded;
+}
+
+bool ExportPlotPNG(int plot, const char* path, int scale) {
+    if (scale != 1 && scale != 2 && scale != 4) scale = 1;
+    std::string bytes;
+    const bool rendered = RenderPlotPicture(plot, PictureFormat::kPng, scale, &bytes);
+    return WritePicture(path, rendered, bytes);
+}
+
 bool ExportPlotPDF(int plot, const char* path) {
-    return ExportDocument(plot, path, toolbox::CreatePDFContext);
+    std::string bytes;
+    const bool rendered = RenderPlotPicture(plot, PictureFormat::kPdf, 1, &bytes);
+    return WritePicture(path, rendered, bytes);
 }
 
 bool ExportPlotSVG(int plot, const char* path) {
-    return ExportDocument(plot, path, toolbox::CreateSVGContext);
+    std::string bytes;
+    const bool rendered = RenderPlotPicture(plot, PictureFormat::kSvg, 1, &bytes);
+    return WritePicture(path, rendered, bytes);
 }
 
 bool ExportPlot(int plot, int kind, const char* path) {

@@ -3,6 +3,8 @@
 // with DrawFromTable), at the window's size.
 #pragma once
 
+#include <string>
+
 #include "toolbox/types.h"
 
 namespace shell {
@@ -20,6 +22,13 @@ enum ExportKind : int {
 // of every table (never beyond its capacity). Leaves tableDrawn, tableCount and the
 // current port as they were, so a picture taken during a run disturbs nothing.
 void DrawPlotPicture(int plot, toolbox::ContextRef ctx);
+
+// The picture of plot at its current layout (plotRect: the window's size, or another
+// size the caller laid the plot out for) as the bytes of a file: PNG at scale device
+// pixels per unit, or a PDF page or SVG picture of plotRect's size in points. False
+// when it cannot be rendered.
+enum class PictureFormat { kPng, kPdf, kSvg };
+bool RenderPlotPicture(int plot, PictureFormat format, double scale, std::string* bytes);
 
 // Each writes the picture of plot to path, replacing any file there only once the new
 // one is complete; "Can't write file" (warning) and false when it cannot be written.

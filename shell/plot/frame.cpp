@@ -2,6 +2,7 @@
 // line routines it is drawn with; the mapping between data values and window pixels.
 #include "shell/plot/frame.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -249,10 +250,14 @@ void StartPlot(int plot, ContextRef ctx) {
         else
             CGDrawChars(plot, aH, yBase, pd.yLabel, ctx);
         const int xBase = xAxisLow ? aV : aV + ascent;
+        // A label longer than the 35 pixels beside the axis end moves inward so that it
+        // stays whole inside the picture.
+        const int xLabelWidth =
+            TextWidth(ctx, reinterpret_cast<const char*>(pd.xLabel + 1), pd.xLabel[0]);
         if (yAxisRight)
-            CGRightChars(plot, L + 35, xBase, pd.xLabel, ctx);
+            CGRightChars(plot, std::max(L + 35, xLabelWidth), xBase, pd.xLabel, ctx);
         else
-            CGDrawChars(plot, W - 35, xBase, pd.xLabel, ctx);
+            CGDrawChars(plot, std::min(W - 35, W - xLabelWidth - 1), xBase, pd.xLabel, ctx);
     }
 
     toolbox::CGContextStrokePath(ctx);

@@ -38,31 +38,57 @@ void IntoTable(int plot, int table, double x, double y);
 // Reads entry tableCount into x, y and advances it; "Reading beyond table" (fatal) at capacity.
 void OutOfTable(int plot, int table, double* x, double* y);
 
+// The makers. Each checks plot and item ("Bad reference to plot", "Bad reference to plot
+// item", fatal), stores nothing for a hidden plot, and stores all entries of its item or
+// none. Sizes are in pixels unless said otherwise; positions are data values.
+
+// The next point of a polyline: a line of `width` from the previous line entry of the table.
 void MakeLine(int plot, int item, double x, double y, double width, ColorRecord colour);
+// A segment from (x1, y1) to (x2, y2), two entries.
 void MakeSeg(int plot, int item, double x1, double y1, double x2, double y2, double width,
              ColorRecord colour);
+// A segment like MakeSeg that drawing batches with its neighbours into one path.
 void MakeMultiSeg(int plot, int item, double x1, double y1, double x2, double y2, double width,
                   ColorRecord colour);
+// A circle outline of `radius` (data x units) around (x, y), line `width`; two entries.
 void MakeCirc(int plot, int item, double x, double y, double radius, double width,
               ColorRecord colour);
+// A filled square of `side` pixels centred on (x, y).
 void MakeBox(int plot, int item, double x, double y, double side, ColorRecord colour);
+// The same square filled and framed in black.
 void MakeFramedBox(int plot, int item, double x, double y, double side, ColorRecord colour);
+// A filled disc of `diameter` pixels centred on (x, y).
 void MakeDot(int plot, int item, double x, double y, double diameter, ColorRecord colour);
+// The same disc filled and framed in black.
 void MakeFramedDot(int plot, int item, double x, double y, double diameter, ColorRecord colour);
+// A filled rectangle with corner (x, y) and extent width x height in data units; two entries.
 void MakeRect(int plot, int item, double x, double y, double width, double height,
               ColorRecord colour);
+// The same rectangle filled and framed in black.
 void MakeFramedRect(int plot, int item, double x, double y, double width, double height,
                     ColorRecord colour);
 // n framed rectangles: bar k spans x0 + k*barWidth .. + barWidth, from 0 to heights[k].
 void MakeBars(int plot, int item, int n, double x0, double barWidth, const double* heights,
               ColorRecord colour);
 
+// Hold: the table keeps its entries across runs and trials (a run's start does not empty
+// it) and they are drawn with every full drawing.
 void HoldPlot(int plot, int item);
+// Ends the hold and empties the table's total.
 void UnHoldPlot(int plot, int item);
+// Empties the table before a series of items that AddPlot draws on top of the picture.
 void StartAddPlot(int plot, int item);
+// Redraws the plot in full and then draws the table's new entries on top, leaving a
+// context open on the plot (as during a run). Does nothing for a hidden plot.
 void AddPlot(int plot, int item);
+// Outside a run: empties the tables of a shown plot (held ones keep their total) and opens
+// its context, as StartRun does for every plot; "Can't Create Graphics Context" (fatal)
+// when one is already open.
 void OpenPlot(int plot);
+// Closes every open plot context and reports overflowing tables (ReportOverflow).
 void ClosePlots();
+// Writes "OVERFLOW" with the window, table and size to the console for every table of the
+// plot that dropped items, and caps its tableTotal at the capacity.
 void ReportOverflow(int plot);
 
 }  // namespace shell

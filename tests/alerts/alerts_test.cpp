@@ -39,6 +39,33 @@ TEST(AlertsDeathTest, FatalAlertsEndTheProcessWithStatusOne) {
     EXPECT_EXIT(FatalError(), testing::ExitedWithCode(1), "Fatal Error");
 }
 
+// Whatever shows the alert, its text reaches standard error first, named after the
+// program; the resource alert also says where the file was looked for.
+TEST(AlertsDeathTest, FatalAlertsWriteTheirTextToStandardError) {
+    const auto silent = [](const char*, const char*, AlertStyle) {};
+    EXPECT_EXIT(
+        {
+            SetAlertPresenter(silent);
+            ErrorAlert("Table is full");
+        },
+        testing::ExitedWithCode(1), "^alerts_tests: Table is full\n$");
+    EXPECT_EXIT(
+        {
+            SetAlertPresenter(silent);
+            CantOpen("/opt/x/resources.json");
+        },
+        testing::ExitedWithCode(1),
+        "^alerts_tests: Can't open resource file\\. Searched: /opt/x/resources\\.json\n$");
+    // A warning is the presenter's alone.
+    EXPECT_EXIT(
+        {
+            SetAlertPresenter(silent);
+            WarningAlert("dt must be positive");
+            std::exit(3);
+        },
+        testing::ExitedWithCode(3), "^$");
+}
+
 TEST(AlertsDeathTest, FatalAlertShowsTheReturnLineEvenThoughItEnds) {
     EXPECT_EXIT(
         {

@@ -2,6 +2,7 @@
 // the shared network. Each test puts back the state it changed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "model/piriform.h"
+#include "numerics/random.h"
 #include "shell/base/console.h"
 #include "shell/base/pstring.h"
 #include "shell/plot/plot_record.h"
@@ -157,6 +159,75 @@ TEST_F(Model, AnOverfullScheduleDropsSpikesAndStaysWithinItsSlots) {
     EXPECT_GT(trialCounts.mitralDropped, 0);
 }
 
+// The compact schedule against the rule drawn plainly: the same random state, the same
+// draws, slots of at most 1000 that drop what comes after; at the defaults and overfull.
+TEST_F(Model, TheScheduleHoldsWhatAPlainDrawOfTheRuleHolds) {
+    for (double background : {1.5, 600.0}) {
+        SCOPED_TRACE(background);
+        shell::parameter[kMBackground] = background;
+        BeforeRun();
+        const modeltest::Snapshot before;
+        std::vector<std::vector<int>> slots(tSn);
+        const double dt = shell::dt;
+        int64_t dropped = 0;
+        auto put = [&](int s, int m) {
+            if (slots[s].size() < 1000)
+                slots[s].push_back(m);
+            else
+                ++dropped;
+        };
+        for (int i = 0; i < tIn; ++i) {
+            const int n = numerics::RandPoisson(std::exp((-i) * dt / 0.05) * 100 * 25 * 900 * dt);
+            for (int k = 0; k < n; ++k) {
+                const int m = static_cast<int>(numerics::Randx() * 22500.0);
+                const double s = std::floor(((0.2 - tLOT[iOdor][m / 25] / c) - i * dt) / dt);
+                if (s >= 0 && s < tIn) put(static_cast<int>(s), m);
+            }
+        }
+        for (int k = 0; k < nLotBackSpikes; ++k) {
+            const int m = static_cast<int>(numerics::Randx() * 22500.0);
+            put(static_cast<int>(tSn * numerics::Randx()), m);
+        }
+        before.Restore();
+        trialCounts = {};
+        NewOdorVexp();
+        EXPECT_EQ(trialCounts.mitralDropped, dropped);
+        EXPECT_EQ(background > 100, dropped > 0);
+        for (int s = 0; s < tSn; ++s) {
+            ASSERT_EQ(nS[s], static_cast<int>(slots[s].size())) << "slot " << s;
+            ASSERT_TRUE(std::equal(slots[s].begin(), slots[s].end(), mList + slotStart[s]))
+                << "slot " << s;
+        }
+    }
+}
+
+// The schedule follows the dt of the run: the odor still reaches the cells, and the
+// background is capped at what the slots of that dt hold before any of it is drawn.
+TEST_F(Model, TheScheduleFollowsTheRunsTimeStep) {
+    const double savedDt = shell::dt;
+    const modeltest::Snapshot start;
+    shell::button[1] = true;  // "Once"
+    const double kSteps[] = {0.0001, 0.0002, 0.001, 0.00005};
+    for (double dt : kSteps) {
+        SCOPED_TRACE(dt);
+        start.Restore();
+        shell::dt = dt;
+        shell::RunSimulation();
+        EXPECT_EQ(tIn, static_cast<int>(std::floor(0.2 / dt)) + 1);
+        EXPECT_EQ(tSn, static_cast<int>(std::floor(0.3 / dt)) + 1);
+        EXPECT_GT(respondingFraction, 0.09);  // about 14 % at every step
+        EXPECT_LT(respondingFraction, 0.2);
+    }
+    shell::dt = 0.05;  // six slots of 1000
+    shell::parameter[kMBackground] = 1e9;
+    BeforeRun();
+    EXPECT_EQ(tSn, 6);
+    EXPECT_EQ(nLotBackSpikes, 6000);
+    shell::dt = savedDt;
+    BeforeRun();
+    EXPECT_EQ(tSn, 3000);
+}
+
 TEST_F(Model, StepModeCyclesAndFixedModeKeepsTheOdor) {
     modeltest::InRun([] {
         shell::button[4] = true;
@@ -254,7 +325,7 @@ TEST_F(Model, AMitralSpikeRaisesItsTargetsInput) {
     ASSERT_GE(m, 0);
     for (int k = 0; k < nM2P; ++k) copies += mTo[m][k] == 11225;
     nS[0] = 1;
-    mList[0][0] = m;
+    mList[0] = m;  // slot 0 starts the list
     iT = 0;
     RunOneStep();
     double expected = 0;
@@ -317,7 +388,7 @@ TEST_F(Model, TheStepEqualsThePlainUpdateBitForBit) {
             if (t >= 0)
                 for (int k = 0; k < nS[t]; ++k)
                     for (int j = 0; j < nM2P; ++j) {
-                        const int x = mTo[mList[t][k]][j];
+                        const int x = mTo[mList[slotStart[t] + k]][j];
                         if (x < 10000) mit[x] += dGLEx;
                         if (x >= 11225) mit[x] += dGLIn;
                     }

@@ -172,8 +172,10 @@ TEST(AllocDeathTest, NegativeCountsReportEachAllocatorsOwnMessage) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        // The anchors make "Vector" fail to match "fVector"'s message and vice versa.
-        std::string pattern = std::string("^allocation failure in ") + c.name + "\\(\\)\n$";
+        // The anchors make "Vector" fail to match "fVector"'s message and vice versa; the
+        // program's name comes first, as on every fatal alert.
+        std::string pattern =
+            std::string("^numerics_tests: allocation failure in ") + c.name + "\\(\\)\n$";
         EXPECT_EXIT(c.call(), testing::ExitedWithCode(1), pattern);
     }
 }

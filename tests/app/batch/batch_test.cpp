@@ -10,6 +10,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "piriform_version.h"
@@ -148,6 +150,21 @@ TEST(Batch, TheSameSeedGivesTheSameConsoleAndTsvRows) {
     EXPECT_EQ(files, 3);  // the two TSV files and stderr.txt
 }
 
+// Runs a Python check script (Debian's python3 with h5py and pandas) and returns its
+// output; status is its exit status.
+std::string RunPython(const std::string& script, const std::string& args, int* status) {
+    const std::string cmd = std::string("/usr/bin/python3 ") + PIRIFORM_SOURCE_DIR +
+                            "/tests/app/batch/" + script + " " + args + " 2>&1";
+    std::string out;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return "cannot start python3";
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    const int raw = pclose(p);
+    *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return out;
+}
+
 // The TSV read back by Python's csv module and by pandas (Debian's, hence /usr/bin): every column that says under
 // which conditions the row was made, with the values the run had.
 TEST(Batch, TsvRowsDescribeTheirRunAndReadBackInPython) {
@@ -158,16 +175,29 @@ TEST(Batch, TsvRowsDescribeTheirRunAndReadBackInPython) {
                               "--param c=2.25 --button 3=on --threads 1 --tsv " +
                                   tsv);
     ASSERT_EQ(r.status, 0) << r.err;
-    const std::string cmd = std::string("/usr/bin/python3 ") + PIRIFORM_SOURCE_DIR +
-                            "/tests/app/batch/read_tsv.py " + tsv + " " + PIRIFORM_VERSION +
-                            " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    std::string out;
-    char buf[4096];
-    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-    EXPECT_EQ(pclose(p), 0) << out;
+    int status = -1;
+    const std::string out =
+        RunPython("read_tsv.py", tsv + " " + std::string(PIRIFORM_VERSION), &status);
+    EXPECT_EQ(status, 0) << out;
     EXPECT_EQ(out, "3 rows read alike by csv and pandas\n");
+}
+
+// The record read back with h5py: per trial the counts of each population equal the
+// TSV's, events sorted by time then cell, traces of every step; and recording changes
+// not a single console line.
+TEST(Batch, RecordAgreesWithTheTsvAndChangesNoResult) {
+    const std::string dir = TestFolder();
+    const Result plain = RunBatch(dir, "--seed 2024 --trials 3 --duration 0.2");
+    const Result recorded =
+        RunBatch(dir, "--seed 2024 --trials 3 --duration 0.2 --record " + dir +
+                          "/run.h5 --record-v 7,12000-12002 --tsv " + dir + "/run.tsv");
+    ASSERT_EQ(recorded.status, 0) << recorded.err;
+    EXPECT_EQ(plain.out, recorded.out);
+    int status = -1;
+    const std::string out = RunPython(
+        "read_record.py", dir + "/run.h5 " + dir + "/run.tsv 7,12000,12001,12002", &status);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_EQ(out, "3 trials agree with the TSV\n");
 }
 
 TEST(Batch, TsvOnStandardOutputMovesTheConsoleToStandardError) {
@@ -183,11 +213,25 @@ TEST(Batch, TsvOnStandardOutputMovesTheConsoleToStandardError) {
     EXPECT_EQ(std::filesystem::exists(dir + "/-"), false);
 }
 
-TEST(Batch, AWriteErrorOnStandardOutputEndsWithStatus1AndAMessage) {
+TEST(Batch, AWriteErrorEndsWithStatus1AndAMessage) {
     const std::string dir = TestFolder();
-    const Result r = RunBatch(dir, "--seed 1 --duration 0.02", ">/dev/full");
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("cannot write standard output"), std::string::npos) << r.err;
+    struct Case {
+        const char* args;
+        const char* redirect;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"", ">/dev/full", "cannot write standard output"},
+        {"--tsv -", ">/dev/full", "cannot write standard output"},
+        {"--tsv /dev/full", "", "--tsv: Can't write '/dev/full'"},
+        {"--record /dev/full", "", "--record: Can't write '/dev/full'"},
+    };
+    for (const Case& c : cases) {
+        const Result r =
+            RunBatch(dir, std::string("--seed 1 --duration 0.02 ") + c.args, c.redirect);
+        EXPECT_EQ(r.status, 1) << c.args;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << ": " << r.err;
+    }
 }
 
 TEST(Batch, OptionsActLikeTheUserSettingsAndOnceEndsAfterOneTrial) {
@@ -236,15 +280,115 @@ TEST(Piriform, HelpVersionAndBadOptionsNeedNoDisplay) {
     }
 }
 
+// A picture's grey levels, one byte a pixel, read through ImageMagick.
+struct Grey {
+    int width = 0, height = 0;
+    std::string pixels;
+    bool Dark(int x, int y) const {
+        return static_cast<unsigned char>(pixels[static_cast<size_t>(y) * width + x]) < 128;
+    }
+};
+
+// Width and height from a PNG's header.
+std::pair<int, int> PngSize(const std::string& png) {
+    auto be32 = [&](size_t at) {
+        return (static_cast<unsigned char>(png[at]) << 24) |
+               (static_cast<unsigned char>(png[at + 1]) << 16) |
+               (static_cast<unsigned char>(png[at + 2]) << 8) |
+               static_cast<unsigned char>(png[at + 3]);
+    };
+    if (png.size() < 24 || png.substr(1, 3) != "PNG") return {0, 0};
+    return {be32(16), be32(20)};
+}
+
+Grey ReadGrey(const std::string& path) {
+    Grey g;
+    std::tie(g.width, g.height) = PngSize(ReadFile(path));
+    FILE* p = popen(("convert '" + path + "' -depth 8 gray:-").c_str(), "r");
+    if (!p) return g;
+    char buf[65536];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) g.pixels.append(buf, n);
+    pclose(p);
+    if (g.pixels.size() != static_cast<size_t>(g.width) * g.height) g.width = g.height = 0;
+    return g;
+}
+
+// Separate marks in the bottom margin (17 px under the plot area), where the x tick
+// numbers and the x label stand: runs of columns with a dark pixel, apart by 6 columns or
+// more. Numbers that run into each other count as one.
+int BottomMarginMarks(const Grey& g) {
+    int marks = 0, blank = 1000;
+    for (int x = 0; x < g.width; ++x) {
+        bool dark = false;
+        for (int y = g.height - 14; y < g.height && !dark; ++y) dark = g.Dark(x, y);
+        if (dark && blank >= 6) ++marks;
+        blank = dark ? 0 : blank + 1;
+    }
+    return marks;
+}
+
 TEST(Batch, PlotsShownGiveTheSameRunAndTheirPictures) {
     const std::string dir = TestFolder();
     const Result hidden = RunBatch(dir, "--seed 99 --duration 0.15");
     const Result shown = RunBatch(dir, "--seed 99 --duration 0.15 --plots " + dir);
     ASSERT_EQ(shown.status, 0) << shown.err;
     EXPECT_EQ(hidden.out, shown.out);
-    for (int p : {0, 1, 2, 4, 5, 7, 8}) {
-        const std::string png = ReadFile(dir + "/plot-" + std::to_string(p) + ".png");
-        EXPECT_EQ(png.substr(1, 3), "PNG") << "plot " << p;
+    // All nine, the hidden ones too, at the paper size; every tick number inside the
+    // picture and apart from its neighbours.
+    struct Picture {
+        const char* name;
+        int xTicks;  // tick numbers under the x axis (the x label adds one mark where it has one)
+    };
+    const Picture pictures[] = {
+        {"0-piriform-raster", 3},
+        {"1-membrane-potentials", 3},
+        {"2-pyramidal-cells", 0},
+        {"3-fbins", 0},
+        {"4-glomeruli", 0},
+        {"5-mitral-cell-raster", 3},
+        {"6-i-bias", 1},
+        {"7-pyramidal-cell-spike-counts", 10},
+        {"8-total-rate-and-input", 3},
+    };
+    for (const Picture& pic : pictures) {
+        const Grey g = ReadGrey(dir + "/" + pic.name + ".png");
+        ASSERT_EQ(g.width, 1200) << pic.name;
+        ASSERT_EQ(g.height, 900) << pic.name;
+        EXPECT_GE(BottomMarginMarks(g), pic.xTicks) << pic.name;
+        // Dark pixels on the picture's edges below the x axis and at the left: a number
+        // or a label cut by the edge.
+        int edge = 0;
+        for (int x = 0; x < g.width; ++x) edge += g.Dark(x, g.height - 1);
+        for (int y = g.height - 16; y < g.height; ++y) edge += g.Dark(g.width - 1, y);
+        // Plot 5's y numbers ("2E+04") are wider than the fixed 40-pixel margin and touch
+        // the left edge until the margin follows the numbers' width.
+        if (std::string(pic.name) != "5-mitral-cell-raster")
+            for (int y = 0; y < g.height; ++y) edge += g.Dark(0, y);
+        EXPECT_EQ(edge, 0) << pic.name;
+        int ink = 0;  // something is drawn in the plot area
+        for (int y = 17; y < g.height - 17; y += 3)
+            for (int x = 40; x < g.width - 40; x += 3)
+                ink += static_cast<unsigned char>(g.pixels[static_cast<size_t>(y) * g.width + x]) <
+                       250;
+        EXPECT_GT(ink, 20) << pic.name;
+    }
+}
+
+TEST(Batch, PictureSizeScaleAndFormatsFollowTheOptions) {
+    const std::string dir = TestFolder();
+    Result r = RunBatch(
+        dir, "--seed 5 --duration 0.05 --plots " + dir + " --plot-size 800x500 --plot-scale 2");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(PngSize(ReadFile(dir + "/7-pyramidal-cell-spike-counts.png")),
+              std::make_pair(1600, 1000));
+    for (const char* format : {"svg", "pdf"}) {
+        r = RunBatch(dir, std::string("--seed 5 --duration 0.05 --plot-format ") + format +
+                              " --plots " + dir);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string file = ReadFile(dir + "/0-piriform-raster." + format);
+        EXPECT_NE(file.substr(0, 200).find(format == std::string("svg") ? "<svg" : "%PDF"),
+                  std::string::npos)
+            << format;
     }
 }
 

@@ -49,6 +49,7 @@ TEST(CommandLine, BadSyntaxAndValuesEndWithStatus2AndNameTheOption) {
         {{"--plot-scale", "0"}, "--plot-scale"},
         {{"--plot-format", "gif"}, "--plot-format: expected png, svg or pdf"},
         {{"--record", "-"}, "--record: an HDF5 record needs a file"},
+        {{"--record", "/nonexistent/r.h5"}, "--record: cannot write"},
         {{"--record-v", "5-2"}, "--record-v: not a cell or a range"},
         {{"--record-v", "12450"}, "--record-v"},
         {{"--frobnicate", "1"}, "--frobnicate"},

@@ -47,7 +47,8 @@ TEST(ToolInitDeathTest, AMissingOrBrokenResourceFileEndsWithOnlyTheCantOpenAlert
             toolbox::SetResourceFilePath("/nonexistent/resources.json");
             ToolInit();
         },
-        testing::ExitedWithCode(1), "Can't open resource file\\.\n$");
+        testing::ExitedWithCode(1),
+        "^[^\n]*: Can't open resource file\\. Searched: /nonexistent/resources\\.json\n$");
     std::string broken = testing::TempDir() + "broken_resources.json";
     FILE* f = std::fopen(broken.c_str(), "w");
     ASSERT_NE(f, nullptr);

@@ -1,0 +1,158 @@
+#include "app/piriform-batch/results.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "model/piriform.h"
+#include "numerics/random.h"
+#include "piriform_version.h"
+#include "shell/base/atomic_file.h"
+#include "shell/base/pstring.h"
+#include "shell/plot/plot_record.h"
+#include "shell/run/registries.h"
+#include "shell/run/run.h"
+#include "shell/windows/windows.h"
+
+namespace batch {
+namespace {
+
+std::string Text(const shell::RecordValue& value) {
+    if (const auto* i = std::get_if<int64_t>(&value)) return std::to_string(*i);
+    if (const auto* d = std::get_if<double>(&value)) {
+        char buf[32];
+        const auto result = std::to_chars(buf, buf + sizeof buf, *d);  // no locale mark
+        return std::string(buf, result.ptr);
+    }
+    return std::get<std::string>(value);
+}
+
+std::string Join(const Columns& columns, bool names) {
+    std::string line;
+    for (const auto& [name, value] : columns) {
+        if (!line.empty()) line += '\t';
+        line += names ? name : Text(value);
+    }
+    return line;
+}
+
+}  // namespace
+
+Columns TrialColumns(double wallSeconds) {
+    const model::TrialCounts& n = model::trialCounts;
+    return {
+        {"trial", int64_t{shell::plotCount}},
+        {"odor", int64_t{model::iOdor}},
+        {"active_glomeruli_pct", model::pGlom * 100},
+        {"responding_pyramidal_pct", model::respondingFraction * 100},
+        {"pyramidal_spikes", n.pyramidalSpikes},
+        {"fbin_spikes", n.fbinSpikes},
+        {"ffin_spikes", n.ffinSpikes},
+        {"mitral_spikes", n.mitralDelivered},
+        {"wall_s", wallSeconds},
+    };
+}
+
+Columns RunColumns() {
+    Columns columns = {{"seed", int64_t{numerics::RandxSeedUsed()}}};
+    for (int i = 0; i < shell::kParameterCount; ++i)
+        if (shell::parameterName[i][0] != 0)
+            columns.emplace_back(shell::PToString(shell::parameterName[i]), shell::parameter[i]);
+    for (int k = 1; k <= shell::kModelButtons; ++k)
+        columns.emplace_back("button" + std::to_string(k), int64_t{shell::button[k]});
+    columns.emplace_back("dt", shell::dt);
+    columns.emplace_back("duration", shell::duration);
+    columns.emplace_back("dtplot", shell::dtPlot);
+    columns.emplace_back("threads", int64_t{model::ThreadCount()});
+    columns.emplace_back("version", std::string(PIRIFORM_VERSION));
+    return columns;
+}
+
+std::string TsvHeader() {
+    return Join(TrialColumns(0), true) + "\t" + Join(RunColumns(), true) + "\n";
+}
+
+std::string TsvRow(double wallSeconds) {
+    return Join(TrialColumns(wallSeconds), false) + "\t" + Join(RunColumns(), false) + "\n";
+}
+
+// ---- the trial record ----
+namespace {
+
+shell::TrialRecorder* record = nullptr;
+std::vector<int32_t> extraTraced;
+
+void MitralDelivered(const int* cells, int n, double t) { record->AddInput(cells, n, t); }
+void Fired(const int* cells, int n, double t) { record->AddSpikes(cells, n, t); }
+void AfterStep(const double* v) { record->AddPotentials(v); }
+
+const model::StepRecorder tap = {MitralDelivered, Fired, AfterStep};
+
+}  // namespace
+
+bool StartRecording(const std::vector<int>& extraCells, std::string* error) {
+    record = new shell::TrialRecorder();  // lives until the process ends
+    extraTraced.assign(extraCells.begin(), extraCells.end());
+    if (!record->Open(error)) return false;
+    model::recorder = &tap;
+    return true;
+}
+
+void BeginTrialRecord() {
+    if (!record) return;
+    // The cells the membrane-potential plot shows (0 to 3 and "PyrPlot"), then the extra ones.
+    std::vector<int32_t> cells = {0, 1, 2, 3, model::iPlot};
+    cells.insert(cells.end(), extraTraced.begin(), extraTraced.end());
+    std::sort(cells.begin(), cells.end());
+    cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
+    record->BeginTrial(cells);
+}
+
+bool EndTrialRecord(double wallSeconds, std::string* error) {
+    return !record || record->EndTrial(TrialColumns(wallSeconds), error);
+}
+
+bool RecordImage(std::string* bytes, std::string* error) {
+    for (const auto& [name, value] : RunColumns()) record->SetRunAttribute(name, value);
+    return record->FileImage(bytes, error);
+}
+
+std::string KebabCase(const std::string& title) {
+    std::string name;
+    bool dash = false;
+    for (const char ch : title) {
+        const unsigned char u = static_cast<unsigned char>(ch);
+        if ((u >= 'a' && u <= 'z') || (u >= '0' && u <= '9')) {
+            if (dash && !name.empty()) name += '-';
+            name += ch;
+            dash = false;
+        } else if (u >= 'A' && u <= 'Z') {
+            if (dash && !name.empty()) name += '-';
+            name += static_cast<char>(u - 'A' + 'a');
+            dash = false;
+        } else {
+            dash = true;
+        }
+    }
+    return name;
+}
+
+void WritePlotPictures(const std::string& folder, shell::PictureFormat format, int width,
+                       int height, double scale, std::vector<std::string>* failures) {
+    const char* ext = format == shell::PictureFormat::kPng   ? ".png"
+                      : format == shell::PictureFormat::kPdf ? ".pdf"
+                                                             : ".svg";
+    for (int p = 0; p < shell::numberOfPlots; ++p) {
+        const std::string path = folder + "/" + std::to_string(p) + "-" +
+                                 KebabCase(shell::PToString(shell::pData[p].title)) + ext;
+        shell::ComputeWindowData(shell::pData[p], static_cast<int16_t>(width),
+                                 static_cast<int16_t>(height));
+        std::string bytes, error;
+        if (!shell::RenderPlotPicture(p, format, scale, &bytes))
+            failures->push_back("cannot draw '" + path + "'");
+        else if (!shell::WriteFileAtomic(path, bytes, &error))
+            failures->push_back(error);
+        shell::SetWindowData(p);
+    }
+}
+
+}  // namespace batch

@@ -1,0 +1,44 @@
+// What a batch run leaves behind besides the console: the TSV rows and the trial record.
+// Both are made of the same columns: the trial's results, then the run's settings.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "shell/export/export_plot.h"
+#include "shell/record/trial_record.h"
+
+namespace batch {
+
+using Columns = std::vector<std::pair<std::string, shell::RecordValue>>;
+
+// The trial just ended: trial, odor, percentages, spike counts, wall time.
+Columns TrialColumns(double wallSeconds);
+// The run's settings: seed, every declared parameter by name, the five buttons, dt,
+// duration, dtplot, threads, version.
+Columns RunColumns();
+
+// The header row and a row of the TSV (C locale, every double in its shortest text
+// that reads back to the same value).
+std::string TsvHeader();
+std::string TsvRow(double wallSeconds);
+
+// The trial record of --record: the model's recording tap feeds it during the run.
+// extraCells are traced besides the cells the membrane-potential plot shows.
+bool StartRecording(const std::vector<int>& extraCells, std::string* error);
+void BeginTrialRecord();                                      // at the start of each trial
+bool EndTrialRecord(double wallSeconds, std::string* error);  // at the end of each trial
+bool RecordImage(std::string* bytes, std::string* error);     // after the run
+
+// The pictures of --plots: every plot laid out at width x height (as a window of that
+// size would be), drawn by the picture export and written as <n>-<title>.<ext> into
+// folder; the plots are laid out for their windows again after. A picture that cannot
+// be made or written is named in *failures.
+void WritePlotPictures(const std::string& folder, shell::PictureFormat format, int width,
+                       int height, double scale, std::vector<std::string>* failures);
+// "Total Rate and Input" -> "total-rate-and-input": letters and digits in lower case,
+// every other run of characters one dash.
+std::string KebabCase(const std::string& title);
+
+}  // namespace batch

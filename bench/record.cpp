@@ -1,0 +1,79 @@
+// The cost of a trial record: one headless trial at the defaults without and with the
+// recording tap feeding an in-memory HDF5 record (spikes, delivered input, five traces),
+// the trial's group written at its end. The goal is at most 15 % over the plain trial.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "model/piriform.h"
+#include "numerics/random.h"
+#include "shell/app/startup.h"
+#include "shell/plot/plot_record.h"
+#include "shell/record/trial_record.h"
+#include "shell/run/registries.h"
+#include "shell/run/run.h"
+#include "toolbox/app.h"
+
+namespace {
+
+void StartShell() {
+    static bool started = false;
+    if (started) return;
+    started = true;
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    static int argc = 1;
+    static char name[] = "bench_record";
+    static char* argv[] = {name, nullptr};
+    toolbox::ToolboxInit(&argc, argv);
+    numerics::SeedRandx(4242);
+    model::RegisterPiriformModel();
+    shell::Initialize();
+    for (int p = 0; p < shell::numberOfPlots; ++p) shell::pData[p].visible = false;  // headless
+    model::SetGlobals();
+    shell::SetRunPolls({});
+    shell::button[1] = true;  // "Once": a run is one trial
+}
+
+shell::TrialRecorder* record = nullptr;
+const model::StepRecorder tap = {
+    [](const int* cells, int n, double t) { record->AddInput(cells, n, t); },
+    [](const int* cells, int n, double t) { record->AddSpikes(cells, n, t); },
+    [](const double* v) { record->AddPotentials(v); },
+};
+
+void BM_TrialPlain(benchmark::State& state) {
+    StartShell();
+    model::recorder = nullptr;
+    for (auto _ : state) shell::RunSimulation();
+}
+BENCHMARK(BM_TrialPlain)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_TrialRecorded(benchmark::State& state) {
+    StartShell();
+    shell::TrialRecorder recorder;
+    std::string error;
+    if (!recorder.Open(&error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    record = &recorder;
+    model::recorder = &tap;
+    int64_t bytes = 0;
+    for (auto _ : state) {
+        record->BeginTrial({0, 1, 2, 3, model::iPlot});
+        shell::RunSimulation();
+        record->EndTrial({{"trial", int64_t{1}}}, &error);
+    }
+    model::recorder = nullptr;
+    std::string image;
+    recorder.FileImage(&image, &error);
+    bytes = static_cast<int64_t>(image.size());
+    state.counters["record_bytes_per_trial"] =
+        static_cast<double>(bytes) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_TrialRecorded)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace
+
+BENCHMARK_MAIN();

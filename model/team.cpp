@@ -1,0 +1,251 @@
+// Worker threads, their signals, and the thread count of the step (asked for or automatic,
+// with the guard that lowers the automatic count on a busy machine).
+#include "model/team.h"
+
+#include <linux/futex.h>
+#include <pthread.h>
+#include <sched.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <ctime>
+#include <thread>
+
+#include "model/piriform.h"
+
+namespace model::team {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A waiter spins this long (a step's work on a thread, and the gap between two steps of a
+// headless run, are a few microseconds), then yields its core to any other thread that
+// wants it (on a busy machine the thread it waits for may be one) until kSpin has passed,
+// then sleeps: far sooner than the drawing that may come between two steps of the GUI ends.
+constexpr auto kBusySpin = std::chrono::microseconds(10);
+constexpr auto kSpin = std::chrono::microseconds(50);
+
+inline void Pause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
+long Futex(std::atomic<uint32_t>* word, int op, uint32_t value) {
+    static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t));
+    return syscall(SYS_futex, reinterpret_cast<uint32_t*>(word), op, value, nullptr, nullptr, 0);
+}
+
+}  // namespace
+
+// The store and the test of sleepers, and a sleeper's count and its test of value, are
+// sequentially consistent: either the setter sees the sleeper, or the sleeper sees the value.
+void Signal::Set(uint32_t v) {
+    value.store(v, std::memory_order_seq_cst);
+    if (sleepers.load(std::memory_order_seq_cst) != 0) Futex(&value, FUTEX_WAKE_PRIVATE, INT_MAX);
+}
+
+namespace {
+
+// Spins while the word is not ready, then sleeps until it is.
+template <class Ready>
+void Await(Signal& s, Ready ready) {
+    if (ready(s.value.load(std::memory_order_acquire))) return;
+    const Clock::time_point from = Clock::now();
+    for (;;) {
+        for (int i = 0; i < 64; ++i) {
+            if (ready(s.value.load(std::memory_order_acquire))) return;
+            Pause();
+        }
+        const Clock::duration waited = Clock::now() - from;
+        if (waited > kSpin) break;
+        if (waited > kBusySpin) sched_yield();
+    }
+    s.sleepers.fetch_add(1, std::memory_order_seq_cst);
+    for (;;) {
+        const uint32_t seen = s.value.load(std::memory_order_seq_cst);
+        if (ready(seen)) break;
+        Futex(&s.value, FUTEX_WAIT_PRIVATE, seen);  // returns at once if value moved on
+    }
+    s.sleepers.fetch_sub(1, std::memory_order_relaxed);
+}
+
+}  // namespace
+
+void Signal::WaitFor(uint32_t v) {
+    Await(*this, [v](uint32_t x) { return x == v; });
+}
+
+namespace {
+
+Signal goSignals[kMaxThreads];
+int started = 1;  // threads running, the main thread included
+
+void WorkerLoop(int w, void (*work)(int)) {
+    uint32_t seen = 0;
+    for (;;) {
+        // Go values are step numbers, each different from the one before.
+        Await(goSignals[w], [seen](uint32_t x) { return x != seen; });
+        seen = goSignals[w].value.load(std::memory_order_acquire);
+        work(w);
+    }
+}
+
+}  // namespace
+
+void StartWorkers(int n, void (*work)(int)) {
+    if (n > kMaxThreads) n = kMaxThreads;
+    for (; started < n; ++started) {
+        std::thread worker(WorkerLoop, started, work);
+        char name[16];
+        std::snprintf(name, sizeof name, "piriform-%d", started);
+        pthread_setname_np(worker.native_handle(), name);
+        // Never joined: the workers sleep when idle and end with the process (a fatal alert
+        // may end it from any point of the main thread).
+        worker.detach();
+    }
+}
+
+Signal& Go(int w) { return goSignals[w]; }
+
+// ---- how many threads ----
+
+namespace {
+
+int requestedThreads = 0;  // 0: automatic
+int idleCores = -1;        // cores others left idle during start-up; -1 before the sample
+
+int UsableCores() {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set);
+    const unsigned n = std::thread::hardware_concurrency();
+    return n > 0 ? static_cast<int>(n) : 1;
+}
+
+struct CpuTimes {
+    bool valid = false;
+    double busy = 0, total = 0;  // clock ticks of all cores
+    double own = 0;              // seconds of this process
+    Clock::time_point at;
+};
+
+CpuTimes ReadCpuTimes() {
+    CpuTimes t;
+    t.at = Clock::now();
+    timespec own{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &own);
+    t.own = own.tv_sec + own.tv_nsec * 1e-9;
+    std::FILE* f = std::fopen("/proc/stat", "r");
+    if (!f) return t;
+    unsigned long long v[8] = {};
+    // cpu user nice system idle iowait irq softirq steal
+    if (std::fscanf(f, "cpu %llu %llu %llu %llu %llu %llu %llu %llu", &v[0], &v[1], &v[2], &v[3],
+                    &v[4], &v[5], &v[6], &v[7]) == 8) {
+        t.busy = static_cast<double>(v[0] + v[1] + v[2] + v[5] + v[6] + v[7]);
+        t.total = t.busy + static_cast<double>(v[3] + v[4]);
+        t.valid = true;
+    }
+    std::fclose(f);
+    return t;
+}
+
+CpuTimes sampleStart;
+
+// Cores in use by other processes between two readings: the busy share of all cores,
+// less what this process used itself.
+int IdleBetween(const CpuTimes& a, const CpuTimes& b) {
+    const int cores = UsableCores();
+    const double wall = std::chrono::duration<double>(b.at - a.at).count();
+    if (!a.valid || !b.valid || b.total <= a.total || wall <= 0) return cores;
+    const int all = static_cast<int>(std::thread::hardware_concurrency());
+    const double busyCores = (b.busy - a.busy) / (b.total - a.total) * (all > 0 ? all : cores);
+    double others = busyCores - (b.own - a.own) / wall;
+    if (others < 0) others = 0;
+    const double idle = cores - others;
+    return idle < 0 ? 0 : static_cast<int>(idle + 0.25);  // a core three quarters idle counts
+}
+
+}  // namespace
+
+void BeginIdleSample() { sampleStart = ReadCpuTimes(); }
+
+void EndIdleSample() {
+    if (!sampleStart.valid) return;
+    const CpuTimes end = ReadCpuTimes();
+    if (std::chrono::duration<double>(end.at - sampleStart.at).count() < 0.02) return;
+    idleCores = IdleBetween(sampleStart, end);
+}
+
+int RunThreads() {
+    if (requestedThreads > 0)
+        return requestedThreads < kMaxThreads ? requestedThreads : kMaxThreads;
+    const int cores = UsableCores();
+    if (cores <= 2) return 1;
+    if (idleCores < 0) {  // no network built here yet: a short sample now
+        const CpuTimes a = ReadCpuTimes();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        idleCores = IdleBetween(a, ReadCpuTimes());
+    }
+    int n = idleCores < 8 ? idleCores : 8;
+    return n < 1 ? 1 : n;
+}
+
+bool Automatic() { return requestedThreads == 0; }
+
+// ---- the guard ----
+
+namespace {
+
+constexpr int kSettle = 16;  // steps after a change of team that are not timed
+constexpr int kTimed = 256;  // steps timed in each window
+struct Guard {
+    bool on = false;
+    bool calibrating = false;
+    int target = 1;  // the team once calibrated
+    int steps = 0;
+    int64_t sum = 0;
+    double oneThread = 0;  // ns per step on one thread
+} guard;
+
+}  // namespace
+
+int GuardStartRun(int team) {
+    guard = Guard{};
+    if (!Automatic() || team <= 1) return team;
+    guard.on = true;
+    guard.calibrating = true;
+    guard.target = team;
+    return 1;  // the one-thread estimate first
+}
+
+int GuardNextTeam(int team, int64_t ns) {
+    if (!guard.on) return team;
+    ++guard.steps;
+    if (guard.steps > kSettle) guard.sum += ns;
+    if (guard.steps < kSettle + kTimed) return team;
+    const double mean = static_cast<double>(guard.sum) / kTimed;
+    guard.steps = 0;
+    guard.sum = 0;
+    if (guard.calibrating) {
+        guard.calibrating = false;
+        guard.oneThread = mean;
+        return guard.target;
+    }
+    if (mean <= guard.oneThread) return team;
+    guard.target = team / 2;
+    if (guard.target <= 1) guard.on = false;
+    return guard.target > 1 ? guard.target : 1;
+}
+
+}  // namespace model::team
+
+namespace model {
+
+// Takes effect at the next run; the run's team is set up by BeforeRun.
+void SetThreadCount(int n) { team::requestedThreads = n < 0 ? 0 : n; }
+
+}  // namespace model

@@ -1,0 +1,168 @@
+// The threaded step gives the bits of one thread: the same seed run with different thread
+// counts leaves the same state, the same spikes (the raster, in order) and the same console.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "model/piriform.h"
+#include "shell/base/console.h"
+#include "shell/plot/plot_record.h"
+#include "shell/run/registries.h"
+#include "shell/run/run.h"
+#include "tests/model/network_env.h"
+
+namespace {
+
+using namespace model;
+
+// Everything a run leaves that a thread count could change.
+struct Outcome {
+    std::vector<double> state;   // V, tSLS, the four inputs and r of every cell
+    std::vector<double> spikes;  // (t, cell) of every spike, in the order of FiredCells
+    std::vector<double> raster;  // the raster's cells not yet drawn at the end
+    std::vector<std::string> labels;
+    std::vector<double> values;
+    TrialCounts counts;
+    int threads = 0;  // ThreadCount() during the run
+    int steps = 0;
+};
+
+// The polls of the run: they note the spikes of every step, change buttons and a parameter
+// during the first trial, and stop the run half-way through the second.
+int step = 0;
+int threadsSeen = 0;
+std::vector<double> spikesSeen;  // (plotTime, cell) of every spike, step by step
+bool Stop() {
+    ++step;
+    for (int k = 0; k < FiredCount(); ++k) {
+        spikesSeen.push_back(shell::plotTime);
+        spikesSeen.push_back(FiredCells()[k]);
+    }
+    if (step == 10) threadsSeen = ThreadCount();
+    return step == 3001 + 1500;
+}
+bool Controls() {
+    switch (step) {
+    case 700:
+        shell::button[2] = true;  // "No Recurrent"
+        return true;
+    case 1400:
+        shell::button[2] = false;
+        shell::button[3] = true;  // "No FFI"
+        shell::parameter[kGP2P] = 0.4;
+        return true;
+    case 2100: shell::button[3] = false; return true;
+    default: return false;
+    }
+}
+
+class Threads : public testing::Test {
+  protected:
+    static void SetUpTestSuite() { modeltest::EnsureNetwork(); }
+    void SetUp() override {
+        std::memcpy(savedParameters, shell::parameter, sizeof savedParameters);
+        std::memcpy(savedButtons, shell::button, sizeof savedButtons);
+        savedVisible = shell::pData[0].visible;
+    }
+    void TearDown() override {
+        start.Restore();
+        std::memcpy(shell::parameter, savedParameters, sizeof savedParameters);
+        std::memcpy(shell::button, savedButtons, sizeof savedButtons);
+        shell::pData[0].visible = savedVisible;
+        SetThreadCount(0);
+        BeforeRun();  // the schedule sized for the default dt again
+    }
+
+    Outcome Run(int threads, double dt = 0.0001) {
+        start.Restore();
+        std::memcpy(shell::parameter, savedParameters, sizeof savedParameters);
+        std::memcpy(shell::button, savedButtons, sizeof savedButtons);
+        shell::button[1] = false;        // "Continuous": the stop poll ends the run
+        shell::button[4] = true;         // "Step Odor": two different odors
+        shell::pData[0].visible = true;  // DoPlotNow fills the raster
+        const double savedDt = shell::dt;
+        shell::dt = dt;
+        SetThreadCount(threads);
+        step = 0;
+        threadsSeen = 0;
+        spikesSeen.clear();
+        shell::ClearConsoleLog();
+        const shell::RunPolls old = shell::SetRunPolls({Stop, Controls});
+        modeltest::InRun([] { shell::RunPlotsNew(); });
+        shell::SetRunPolls(old);
+        shell::dt = savedDt;
+
+        Outcome o;
+        for (const double* a : {V, tSLS, gEx, gMit, gInFF, gInFB, r})
+            o.state.insert(o.state.end(), a, a + kPaddedCells);
+        o.spikes = spikesSeen;
+        o.raster.assign(shell::pData[0].tableY[0],
+                        shell::pData[0].tableY[0] + shell::pData[0].tableCount[0]);
+        for (const shell::ConsoleLine& line : shell::ConsoleLog()) {
+            o.labels.push_back(line.label);
+            o.values.push_back(line.value);
+        }
+        o.counts = trialCounts;
+        o.threads = threadsSeen;
+        o.steps = step;
+        return o;
+    }
+
+    static bool SameBits(const std::vector<double>& a, const std::vector<double>& b) {
+        return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * 8) == 0;
+    }
+    static void ExpectSame(const Outcome& one, const Outcome& many) {
+        EXPECT_TRUE(SameBits(one.state, many.state));
+        EXPECT_EQ(one.spikes.size(), many.spikes.size());
+        EXPECT_TRUE(SameBits(one.spikes, many.spikes));
+        EXPECT_TRUE(SameBits(one.raster, many.raster));
+        EXPECT_EQ(one.labels, many.labels);
+        EXPECT_TRUE(SameBits(one.values, many.values));
+        EXPECT_EQ(one.counts.pyramidalSpikes, many.counts.pyramidalSpikes);
+        EXPECT_EQ(one.counts.fbinSpikes, many.counts.fbinSpikes);
+        EXPECT_EQ(one.counts.ffinSpikes, many.counts.ffinSpikes);
+        EXPECT_EQ(one.counts.mitralDelivered, many.counts.mitralDelivered);
+        EXPECT_EQ(one.counts.synapticEvents, many.counts.synapticEvents);
+        EXPECT_EQ(one.counts.steps, many.counts.steps);
+    }
+
+    modeltest::Snapshot start;
+    double savedParameters[shell::kParameterCount];
+    bool savedButtons[shell::kModelButtons + 1];
+    bool savedVisible = false;
+};
+
+TEST_F(Threads, EveryThreadCountGivesTheBitsOfOne) {
+    const Outcome one = Run(1);
+    ASSERT_EQ(one.threads, 1);
+    ASSERT_EQ(one.steps, 3001 + 1500);
+    ASSERT_GT(one.counts.pyramidalSpikes, 500);  // the second trial's odor response is in
+    ASSERT_GT(one.spikes.size(), 2000u);
+    ASSERT_EQ(one.labels.size(), 6u);  // two trials of three lines
+    for (int n : {2, 3, 5, 8}) {
+        SCOPED_TRACE(testing::Message() << n << " threads");
+        const Outcome many = Run(n);
+        EXPECT_EQ(many.threads, n);
+        ExpectSame(one, many);
+    }
+    // The automatic count times its first steps on one thread and then changes the team
+    // in the middle of the trial: the same bits again.
+    SCOPED_TRACE("automatic");
+    const Outcome automatic = Run(0);
+    EXPECT_EQ(automatic.threads, 1);  // still timing the one-thread estimate at step 10
+    EXPECT_GE(ThreadCount(), 1);
+    EXPECT_LE(ThreadCount(), 8);
+    ExpectSame(one, automatic);
+}
+
+// Another dt: other schedule sizes and decay factors, the same agreement.
+TEST_F(Threads, ALongerStepAgreesToo) {
+    const Outcome one = Run(1, 0.0002);
+    const Outcome three = Run(3, 0.0002);
+    EXPECT_EQ(three.threads, 3);
+    ExpectSame(one, three);
+}
+
+}  // namespace
