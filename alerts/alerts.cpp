@@ -69,10 +69,8 @@ void WarningAlert(const char* message) {
     Show(message ? message : "", kReturnLine, AlertStyle::kReturn);
 }
 
-void CantOpen(const char* searched) {
-    std::string where;
-    if (searched != nullptr && *searched != '\0') where = std::string("Searched: ") + searched;
-    Fatal("Can't open resource file.", kExitLine, AlertStyle::kExit, where.c_str());
+void CantOpen(const char* detail) {
+    Fatal("Can't open resource file.", kExitLine, AlertStyle::kExit, detail);
 }
 
 void FatalError() { Fatal("Fatal Error", kExitLine, AlertStyle::kExit, nullptr); }

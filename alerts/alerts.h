@@ -32,9 +32,10 @@ AlertPresenter SetAlertPresenter(AlertPresenter presenter);
 [[noreturn]] void ErrorAlert(const char* message);
 // Warning with the caller's message; returns after it has been dismissed.
 void WarningAlert(const char* message);
-// Fatal alert "Can't open resource file."; ends the process. searched, when given, names
-// where the file was looked for; it goes to standard error after the text.
-[[noreturn]] void CantOpen(const char* searched = nullptr);
+// Fatal alert "Can't open resource file."; ends the process. detail, when given, says
+// why ("Searched: " and the places, or what is wrong with the file found); it goes to
+// standard error after the text.
+[[noreturn]] void CantOpen(const char* detail = nullptr);
 // Fatal alert "Fatal Error"; ends the process.
 [[noreturn]] void FatalError();
 

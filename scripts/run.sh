@@ -2,8 +2,8 @@
 # Builds piriform (Release) and launches it.
 set -eu
 cd "$(dirname "$0")/.."
-./scripts/setup-deps.sh
-cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DPIRIFORM_BENCH=OFF
+./scripts/setup-deps.sh run
+cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DPIRIFORM_TESTS=OFF -DPIRIFORM_BENCH=OFF
 cmake --build build-release -j "$(nproc 2>/dev/null || echo 2)" --target piriform piriform-batch
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     echo "piriform needs a desktop display (none found: DISPLAY and WAYLAND_DISPLAY are unset)." >&2

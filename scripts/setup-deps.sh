@@ -1,14 +1,32 @@
 #!/bin/sh
-# Installs what building, testing and running piriform need on Debian 12.
+# Installs what piriform needs on Debian 12, by need:
+#   scripts/setup-deps.sh run    building and running the programs (the default)
+#   scripts/setup-deps.sh test   that, and the tools of the test suite and the package test
 # Safe to run repeatedly: it only installs packages that are missing.
 set -eu
 
-PACKAGES="cmake g++ make pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock-dev \
-libbenchmark-dev xvfb xauth xdotool x11-utils openbox fonts-liberation fontconfig \
-poppler-utils fonts-urw-base35 qt6-svg-dev imagemagick \
-locales python3 xclip \
-libcli11-dev libhdf5-dev hdf5-tools python3-h5py python3-pandas python3-numpy \
-nlohmann-json3-dev slurmctld slurmd slurm-client munge"
+# Building and running: compiler and CMake, Qt 6, the fonts the plots draw with,
+# help2man for the manual pages made at build time.
+RUN_PACKAGES="cmake g++ make pkg-config qt6-base-dev qt6-svg-dev libgl-dev \
+fonts-liberation fonts-urw-base35 fontconfig help2man libcli11-dev libhdf5-dev \
+nlohmann-json3-dev"
+
+# Tests only: GoogleTest and Benchmark, the real-X tools (Xvfb, a window manager,
+# xdotool, screenshots, the clipboard), PDF and picture readers, the locale maker for
+# decimal-comma tests, and the package checks.
+TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-utils \
+openbox imagemagick poppler-utils dpkg-dev file lintian desktop-file-utils man-db \
+hdf5-tools python3 python3-h5py python3-pandas python3-numpy \
+locales xclip slurmctld slurmd slurm-client munge"
+
+case "${1:-run}" in
+run) PACKAGES="$RUN_PACKAGES" ;;
+test) PACKAGES="$RUN_PACKAGES $TEST_PACKAGES" ;;
+*)
+    echo "usage: $0 [run|test]" >&2
+    exit 2
+    ;;
+esac
 
 missing=""
 for p in $PACKAGES; do

@@ -6,13 +6,13 @@
 #                               in build-tsan/: only what they need is built
 set -eu
 cd "$(dirname "$0")/.."
-./scripts/setup-deps.sh
+./scripts/setup-deps.sh test
 
 dir=build
-flags="-DCMAKE_BUILD_TYPE=RelWithDebInfo"
+flags="-DCMAKE_BUILD_TYPE=RelWithDebInfo -DPIRIFORM_TESTS=ON"
 if [ "${1:-}" = "--sanitize" ]; then
     dir=build-asan
-    flags="-DCMAKE_BUILD_TYPE=Debug -DPIRIFORM_SANITIZE=ON -DPIRIFORM_BENCH=OFF"
+    flags="-DCMAKE_BUILD_TYPE=Debug -DPIRIFORM_SANITIZE=ON -DPIRIFORM_TESTS=ON -DPIRIFORM_BENCH=OFF"
 fi
 jobs=$(nproc 2>/dev/null || echo 2)
 

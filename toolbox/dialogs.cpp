@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTextDocument>
 
 #include <algorithm>
 #include <deque>
@@ -81,6 +82,19 @@ DialogItem* Item(DialogRef d, int16_t item) {
 
 void Hit(Dialog* d, int16_t item) {
     if (item >= 1 && item <= int(d->items.size())) d->hits.push_back(item);
+}
+
+QString paramTexts[4];
+
+// A static text with ^0..^3 replaced; a rich text gets the parameters escaped.
+QString WithParams(QString text) {
+    const bool rich = Qt::mightBeRichText(text);
+    for (int i = 0; i < 4; ++i) {
+        const QString key = QStringLiteral("^") + QChar(u'0' + i);
+        if (text.contains(key))
+            text.replace(key, rich ? paramTexts[i].toHtmlEscaped() : paramTexts[i]);
+    }
+    return text;
 }
 
 int16_t KindOf(const QString& k) {
@@ -228,7 +242,7 @@ DialogRef GetNewDialog(int16_t id, WindowRef) {
             break;
         }
         case kStaticTextDialogItem: {
-            auto* l = new QLabel(text, w->view);
+            auto* l = new QLabel(WithParams(text), w->view);
             l->setWordWrap(true);
             l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
             it.widget = l;
@@ -267,6 +281,12 @@ WindowRef GetDialogWindow(DialogRef d) { return Valid(d) ? d->window : nullptr; 
 DialogRef GetDialogFromWindow(WindowRef w) { return IsOurWindow(w) ? w->dialog : nullptr; }
 
 int16_t CountDITL(DialogRef d) { return Valid(d) ? int16_t(d->items.size()) : 0; }
+
+void ParamText(const unsigned char* p0, const unsigned char* p1, const unsigned char* p2,
+               const unsigned char* p3) {
+    const unsigned char* p[4] = {p0, p1, p2, p3};
+    for (int i = 0; i < 4; ++i) paramTexts[i] = p[i] ? FromCounted(p[i]) : QString();
+}
 
 // [SECTION] Item kinds, rectangles, texts and values
 

@@ -37,6 +37,12 @@ WindowRef GetDialogWindow(DialogRef d);
 DialogRef GetDialogFromWindow(WindowRef w);
 int16_t CountDITL(DialogRef d);
 
+// Texts put into the static text of dialogs made from now on: "^0" to "^3" in an item's
+// text stand for p0 to p3 (counted strings; nullptr for an empty one). They stay until
+// the next call.
+void ParamText(const unsigned char* p0, const unsigned char* p1 = nullptr,
+               const unsigned char* p2 = nullptr, const unsigned char* p3 = nullptr);
+
 // The item that Return/Enter hit (drawn as the default button).
 void SetDialogDefaultItem(DialogRef d, int16_t item);
 // The item that Escape hits.

@@ -9,6 +9,7 @@
 //   [SECTION] Application start-up, quit, exit
 #include <QApplication>
 #include <QCloseEvent>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMouseEvent>
@@ -526,6 +527,10 @@ void ToolboxInit(int* argc, char** argv) {
     UseCNumbers();
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setStyle("Fusion");  // the same look on every desktop
+    // Every window carries the icon; the desktop entry's name ties the windows to the
+    // entry on desktops that match them by it (Wayland).
+    QApplication::setWindowIcon(AppIcon());
+    QGuiApplication::setDesktopFileName(QStringLiteral("piriform"));
     filter = new EventFilter;
     qApp->installEventFilter(filter);
     wakeTimer = new QTimer;

@@ -23,6 +23,7 @@
 #include "toolbox/events.h"
 #include "toolbox/types.h"
 
+class QIcon;
 class QJsonObject;
 class QKeyEvent;
 
@@ -182,6 +183,8 @@ bool DialogKey(struct Dialog* d, QKeyEvent* k);
 void DialogCloseRequested(struct Dialog* d);
 // Resource file (resources.cpp): the object for a type and id, or nullptr.
 const QJsonObject* FindResource(const char* type, int id);
+// The application icon (app_icon.cpp); ToolboxInit gives it to every window.
+QIcon AppIcon();
 // An image as a PNG file's bytes (draw.cpp); false when it cannot be encoded.
 bool EncodePNG(const QImage& image, std::string* bytes);
 

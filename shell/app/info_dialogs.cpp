@@ -1,7 +1,9 @@
 // The built-in help dialogs. Their texts live in the resource file with the dialogs.
 #include "shell/app/info_dialogs.h"
 
+#include "piriform_version.h"
 #include "shell/base/dialog_toolkit.h"
+#include "shell/base/pstring.h"
 #include "shell/base/resource_numbers.h"
 #include "toolbox/dialogs.h"
 #include "toolbox/events.h"
@@ -28,7 +30,13 @@ toolbox::DialogRef PutUpTopics() {
 
 }  // namespace
 
-void DoInformationDialog() { RunPage(kInformationDialog); }
+void DoInformationDialog() {
+    // The About box names the version it was built as (its "^0").
+    Str255 version;
+    TextCopy(PIRIFORM_VERSION, version);
+    toolbox::ParamText(version);
+    RunPage(kInformationDialog);
+}
 
 void DoNotesDialog() { RunPage(kNotesDialog); }
 

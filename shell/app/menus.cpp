@@ -100,7 +100,10 @@ void SetUpMenus() {
     Str255 demo;
     TextCopy("Demo Mode", demo);
     toolbox::InsertMenuItem(myMenus[kPlotMenuIndex], demo, kPlotDemoMode - 1);
-    for (int i = 0; i < kMenuCount; ++i) toolbox::InsertMenu(myMenus[i], 0);
+    // Help (menu 128) ends the menu bar, as on every Linux desktop.
+    for (int i = 0; i < kMenuCount; ++i)
+        if (i != kInfoMenuIndex) toolbox::InsertMenu(myMenus[i], 0);
+    toolbox::InsertMenu(myMenus[kInfoMenuIndex], 0);
     for (int p = 0; p < numberOfPlots; ++p) {
         toolbox::InsertMenuItem(myMenus[kWindowMenuIndex], pData[p].title,
                                 static_cast<int16_t>(kPlotListFirst - 1 + p));

@@ -23,7 +23,8 @@ enum : int16_t {
     kContextMenuId = 200,  // the right-click menu of a plot window (not in the menu bar)
 };
 
-// Places in myMenus, in menu-bar order (the Plot menu comes before the Window menu).
+// Places in myMenus: the menu-bar order (the Plot menu before the Window menu), except
+// that SetUpMenus moves Help to the end of the bar.
 enum MenuIndex : int {
     kInfoMenuIndex = 0,
     kFileMenuIndex,

@@ -1,5 +1,7 @@
 #include "shell/base/toolinit.h"
 
+#include <string>
+
 #include "alerts/alerts.h"
 #include "shell/base/resource_numbers.h"
 #include "shell/base/screen.h"
@@ -28,7 +30,13 @@ void ToolInit() {
     dragRect = DragRectFromAvailable(available);
     toolbox::InitCursor();
     // The resource test: without the menus the resource file is missing or unreadable.
-    if (!toolbox::HasResource("MENU", kFileMenu)) CantOpen(toolbox::ResourceFilePath());
+    // The alert's words are fixed; what was searched, or what is wrong with the file, goes
+    // with them to standard error for the person who has to mend the installation.
+    if (!toolbox::HasResource("MENU", kFileMenu)) {
+        std::string problem = toolbox::ResourceFileProblem();
+        if (problem.empty()) problem = std::string(toolbox::ResourceFilePath()) + " has no menus";
+        CantOpen(problem.c_str());
+    }
 }
 
 void SetColors() {

@@ -52,7 +52,7 @@ TEST(AlertsDeathTest, FatalAlertsWriteTheirTextToStandardError) {
     EXPECT_EXIT(
         {
             SetAlertPresenter(silent);
-            CantOpen("/opt/x/resources.json");
+            CantOpen("Searched: /opt/x/resources.json");
         },
         testing::ExitedWithCode(1),
         "^alerts_tests: Can't open resource file\\. Searched: /opt/x/resources\\.json\n$");

@@ -115,7 +115,7 @@ void ResetProgram() {
         pData[p].textSize = 12;
         m.SetPlotData(p);
         toolbox::SetWTitle(myWindow[p], pData[p].title);
-        toolbox::SetMenuItemText(myMenus[6], int16_t(14 + p), pData[p].title);
+        toolbox::SetMenuItemText(myMenus[kWindowMenuIndex], int16_t(14 + p), pData[p].title);
         if (pData[p].visible)
             ShowPlot(p);
         else

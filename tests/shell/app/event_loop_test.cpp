@@ -92,19 +92,20 @@ TEST_F(EventLoop, ClosingAPlotHidesItAndTheWindowMenuShowsItAgain) {
     HandleEvent(&close);
     EXPECT_FALSE(pData[2].visible);
     EXPECT_FALSE(toolbox::IsWindowVisible(myWindow[2]));
-    EXPECT_TRUE(toolbox::IsMenuItemEnabled(myMenus[6], 14 + 2));
+    EXPECT_TRUE(toolbox::IsMenuItemEnabled(myMenus[kWindowMenuIndex], 14 + 2));
     DoMenu(Choice(133, 14 + 2));
     EXPECT_TRUE(pData[2].visible);
     EXPECT_TRUE(toolbox::IsWindowVisible(myWindow[2]));
-    EXPECT_FALSE(toolbox::IsMenuItemEnabled(myMenus[6], 14 + 2));
+    EXPECT_FALSE(toolbox::IsMenuItemEnabled(myMenus[kWindowMenuIndex], 14 + 2));
     EXPECT_EQ(toolbox::FrontWindow(), myWindow[2]);
 }
 
 TEST_F(EventLoop, PlotListStartsDisabledExactlyForShownPlots) {
     for (int p = 0; p < numberOfPlots; ++p)
-        EXPECT_EQ(toolbox::IsMenuItemEnabled(myMenus[6], 14 + p), !pData[p].visible) << p;
+        EXPECT_EQ(toolbox::IsMenuItemEnabled(myMenus[kWindowMenuIndex], 14 + p), !pData[p].visible)
+            << p;
     Str255 title;
-    toolbox::GetMenuItemText(myMenus[6], 14 + 3, title);
+    toolbox::GetMenuItemText(myMenus[kWindowMenuIndex], 14 + 3, title);
     EXPECT_EQ(PToString(title), "Plot 3");
 }
 
@@ -142,7 +143,7 @@ TEST_F(EventLoop, HiddenFrontPlotWarnsForFileCommandsButCanBeHidden) {
               std::vector<std::string>{"Front window is not active for plotting"});
     DoMenu(Choice(129, 4));
     EXPECT_FALSE(toolbox::IsWindowVisible(myWindow[1]));
-    EXPECT_TRUE(toolbox::IsMenuItemEnabled(myMenus[6], 14 + 1));
+    EXPECT_TRUE(toolbox::IsMenuItemEnabled(myMenus[kWindowMenuIndex], 14 + 1));
 }
 
 TEST_F(EventLoop, ClearOfTheFrontPlotEmptiesItsTables) {

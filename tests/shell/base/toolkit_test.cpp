@@ -59,7 +59,18 @@ TEST(ToolInitDeathTest, AMissingOrBrokenResourceFileEndsWithOnlyTheCantOpenAlert
             toolbox::SetResourceFilePath(broken.c_str());
             ToolInit();
         },
-        testing::ExitedWithCode(1), "Can't open resource file.");
+        testing::ExitedWithCode(1),
+        "^[^\n]*: Can't open resource file\\. [^\n]*broken_resources\\.json is not valid: "
+        "[^\n]*\n$");
+    EXPECT_EXIT(
+        {
+            setenv("PIRIFORM_RESOURCES", "/nonexistent/named.json", 1);
+            toolbox::SetResourceFilePath(nullptr);
+            ToolInit();
+        },
+        testing::ExitedWithCode(1),
+        ": Can't open resource file\\. PIRIFORM_RESOURCES names /nonexistent/named\\.json, "
+        "which does not exist\n$");
 }
 
 void ExpectColour(const ColorRecord& c, double r, double g, double b) {

@@ -3,6 +3,10 @@
 // in the build directory (startup_plot<p>.png) for a look.
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QMenuBar>
+#include <QStringList>
+
 #include <string>
 
 #include "model/piriform.h"
@@ -11,6 +15,7 @@
 #include "shell/plot/plot_record.h"
 #include "shell/run/run.h"
 #include "tests/support/toolbox_env.h"
+#include "toolbox/internal.h"
 #include "toolbox/windows.h"
 
 namespace shell {
@@ -70,6 +75,10 @@ TEST(StartUp, PlotsArrangedShownAndFramed) {
         EXPECT_GT(Dark(p, 18, pd.originH - 1, H - 18, pd.originH + 1), H - 38) << "y axis";
         EXPECT_GT(Dark(p, 0, pd.originH + 1, 15, W), 5) << "y label";
     }
+    // Every window with menus shows the same bar, Help at its end.
+    QStringList titles;
+    for (QAction* a : myWindow[0]->menuBar->actions()) titles << a->text();
+    EXPECT_EQ(titles.join(' '), "File Edit Parameters Action Plot Window Help");
     // The raster's time axis carries numbers every 0.05 s under the axis.
     const PlotRecord& raster = pData[0];
     EXPECT_GT(Dark(0, raster.originV + 3, 41, raster.plotRect.bottom, raster.plotRect.right - 30),

@@ -5,6 +5,7 @@
 
 #include <set>
 
+#include "piriform_version.h"
 #include "shell/app/info_dialogs.h"
 #include "shell/controls/controls.h"
 #include "shell/controls/parameter_dialog.h"
@@ -51,6 +52,18 @@ TEST_F(HelpDialogs, EachTopicOpensItsPageAndComesBack) {
     Script(s);
     DoTopicsDialog();
     EXPECT_EQ(seen, std::vector<std::string>(std::begin(pages), std::end(pages)));
+}
+
+TEST_F(HelpDialogs, TheAboutBoxGivesTheVersionTheLicenceAndHowToCite) {
+    Script({Look([](DialogRef d) {
+                EXPECT_EQ(FieldText(d, 4), "Version " PIRIFORM_VERSION);
+                EXPECT_NE(FieldText(d, 5).find("MIT License"), std::string::npos);
+                const std::string cite = FieldText(d, 6);
+                EXPECT_EQ(cite.rfind("To cite piriform", 0), 0u) << cite;
+                EXPECT_NE(cite.find("piriform " PIRIFORM_VERSION ","), std::string::npos) << cite;
+            }),
+            Click(1)});
+    DoInformationDialog();
 }
 
 TEST_F(HelpDialogs, InformationAndNotesCloseWithTheirButton) {

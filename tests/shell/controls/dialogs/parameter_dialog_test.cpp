@@ -91,7 +91,7 @@ TEST_F(ParameterDialog, TheParametersButtonOpensItAndSpringsBack) {
     unsigned char t[256];
     toolbox::GetControlTitle(buttonControl[5], t);
     EXPECT_EQ(PToString(t), "Parameters");
-    EXPECT_FALSE(toolbox::IsMenuItemChecked(myMenus[4], 5));
+    EXPECT_FALSE(toolbox::IsMenuItemChecked(myMenus[kActionMenuIndex], 5));
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ enum {
 
 std::string MenuText(int item) {
     unsigned char t[256];
-    toolbox::GetMenuItemText(myMenus[6], int16_t(item), t);
+    toolbox::GetMenuItemText(myMenus[kWindowMenuIndex], int16_t(item), t);
     return PToString(t);
 }
 
@@ -129,18 +129,18 @@ TEST_F(PlotAdjustDialog, FontSizeIsTruncatedToWholePoints) {
 }
 
 TEST_F(PlotAdjustDialog, ANewTitleRenamesTheWindowAndItsMenuItemInPlace) {
-    const int items = toolbox::CountMenuItems(myMenus[6]);
+    const int items = toolbox::CountMenuItems(myMenus[kWindowMenuIndex]);
     Script({Type(kTitle, "Odor map"), Key(13)});
     PlotAdjust(4);
     unsigned char t[256];
     toolbox::GetWTitle(myWindow[4], t);
     EXPECT_EQ(PToString(t), "Odor map");
     EXPECT_EQ(PToString(pData[4].title), "Odor map");
-    EXPECT_EQ(toolbox::CountMenuItems(myMenus[6]), items);
+    EXPECT_EQ(toolbox::CountMenuItems(myMenus[kWindowMenuIndex]), items);
     EXPECT_EQ(MenuText(18), "Odor map");
     EXPECT_EQ(MenuText(17), "FBINs");
     EXPECT_EQ(MenuText(19), "Mitral Cell Raster");
-    EXPECT_FALSE(toolbox::IsMenuItemEnabled(myMenus[6], 18)) << "the plot is shown";
+    EXPECT_FALSE(toolbox::IsMenuItemEnabled(myMenus[kWindowMenuIndex], 18)) << "the plot is shown";
 }
 
 TEST_F(PlotAdjustDialog, DefaultsThenCancelKeepsTheModelDefinition) {

@@ -1,0 +1,83 @@
+#!/bin/sh
+# The installed tree: cmake --install into a scratch prefix, then
+#  - the layout (programs in bin/, the resource file in share/piriform/ and not in bin/,
+#    desktop entry, icons at their sizes, manual pages, licence);
+#  - piriform-batch run through a symbolic link from another working directory gives
+#    exactly the build tree's output;
+#  - without its resource file it names every place it searched;
+#  - desktop-file-validate accepts the desktop entry; man -l renders every page.
+#   install_test.sh <build-dir> <build-tree piriform-batch> <man pages...>
+set -eu
+unset PIRIFORM_RESOURCES
+build=$1
+batch=$2
+shift 2
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+prefix=$scratch/prefix
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+cmake --install "$build" --prefix "$prefix" >"$scratch/install.log" || {
+    cat "$scratch/install.log" >&2
+    fail "cmake --install"
+}
+
+for f in bin/piriform bin/piriform-batch; do
+    [ -x "$prefix/$f" ] || fail "$f is not an installed program"
+done
+for f in share/piriform/resources.json share/applications/piriform.desktop \
+    share/icons/hicolor/scalable/apps/piriform.svg share/doc/piriform/copyright \
+    share/doc/piriform/changelog.gz; do
+    [ -s "$prefix/$f" ] || fail "$f is missing or empty"
+done
+[ ! -e "$prefix/bin/resources.json" ] || fail "the resource file is installed beside the programs"
+for size in 48 128; do
+    png=$prefix/share/icons/hicolor/${size}x${size}/apps/piriform.png
+    file "$png" | grep -q "PNG image data, $size x $size" || fail "icon $png: $(file "$png")"
+done
+for page in "$@"; do
+    name=$(basename "$page")
+    [ -s "$prefix/share/man/man1/$name" ] || fail "manual page $name is not installed"
+done
+
+# Same seed, same output: the installed program through a link, run elsewhere.
+mkdir "$scratch/links" "$scratch/elsewhere"
+ln -s "$prefix/bin/piriform-batch" "$scratch/links/pb"
+(cd "$(dirname "$batch")" && "$batch" --seed 1 --trials 1) >"$scratch/build.txt"
+(cd "$scratch/elsewhere" && "$scratch/links/pb" --seed 1 --trials 1) \
+    >"$scratch/installed.txt" || fail "the installed piriform-batch failed"
+grep -q "% Resp. Pyr." "$scratch/build.txt" || fail "the build tree's run printed no trial"
+cmp "$scratch/build.txt" "$scratch/installed.txt" || {
+    diff "$scratch/build.txt" "$scratch/installed.txt" >&2 || true
+    fail "the installed program's output differs from the build tree's"
+}
+
+# No resource file anywhere: the program ends and names the places it searched.
+mv "$prefix/share/piriform" "$scratch/moved"
+if (cd "$scratch/elsewhere" && env XDG_DATA_DIRS="$scratch/nodata" \
+    "$scratch/links/pb" --seed 1 --trials 1) >/dev/null 2>"$scratch/err.txt"; then
+    fail "ran without a resource file"
+fi
+grep -q "Can't open resource file\. Searched: " "$scratch/err.txt" || { cat "$scratch/err.txt" >&2; fail "no alert"; }
+for place in "$prefix/bin/resources.json" "$prefix/share/piriform/resources.json" \
+    "$scratch/nodata/piriform/resources.json"; do
+    grep -qF "$place" "$scratch/err.txt" || { cat "$scratch/err.txt" >&2; fail "$place not named"; }
+done
+# ... and PIRIFORM_RESOURCES points it at a file anywhere.
+(cd "$scratch/elsewhere" && PIRIFORM_RESOURCES="$scratch/moved/resources.json" \
+    "$scratch/links/pb" --seed 1 --trials 1) >"$scratch/named.txt"
+cmp "$scratch/build.txt" "$scratch/named.txt" || fail "PIRIFORM_RESOURCES was not used"
+
+desktop-file-validate "$prefix/share/applications/piriform.desktop" || fail "desktop entry"
+
+for page in "$@"; do
+    name=$(basename "$page" .1.gz)
+    # --warnings makes groff report any markup it cannot render.
+    MANWIDTH=80 man --warnings -l "$prefix/share/man/man1/$name.1.gz" >"$scratch/$name.txt" \
+        2>"$scratch/$name.err" || fail "man -l $name"
+    [ ! -s "$scratch/$name.err" ] || { cat "$scratch/$name.err" >&2; fail "man warnings for $name"; }
+    grep -q "^NAME" "$scratch/$name.txt" || fail "$name page has no NAME section"
+    grep -q "$name" "$scratch/$name.txt" || fail "$name page does not name $name"
+    grep -q -- "--help" "$scratch/$name.txt" || fail "$name page lacks the options"
+done
+echo "install test passed"

@@ -1,0 +1,127 @@
+// Where the resource file is looked for, what is said when it is not found or will not
+// read, and the application icon every window carries.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QIcon>
+#include <QImage>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tests/support/toolbox_env.h"
+#include "toolbox/internal.h"
+#include "toolbox/resources.h"
+#include "toolbox/windows.h"
+
+using namespace toolbox;
+using Paths = std::vector<std::string>;
+
+namespace {
+
+TEST(ResourceSearch, PlacesInOrder) {
+    const std::string data = "../share/piriform";
+    struct {
+        const char* name;
+        const char* variable;
+        std::string program;
+        const char* xdg;
+        Paths expected;
+    } cases[] = {
+        {"a set variable is the only place",
+         "/my/res.json",
+         "/opt/p/bin/piriform",
+         "/x",
+         {"/my/res.json"}},
+        {"an empty variable counts as unset; default data dirs",
+         "",
+         "/opt/p/bin/piriform",
+         nullptr,
+         {"/opt/p/bin/resources.json", "/opt/p/share/piriform/resources.json",
+          "/usr/local/share/piriform/resources.json", "/usr/share/piriform/resources.json"}},
+        {"relative and empty data dirs are skipped",
+         nullptr,
+         "/opt/p/bin/piriform",
+         "/a/:rel/dir::/b",
+         {"/opt/p/bin/resources.json", "/opt/p/share/piriform/resources.json",
+          "/a/piriform/resources.json", "/b/piriform/resources.json"}},
+        {"a data dir already searched is not searched twice",
+         nullptr,
+         "/usr/bin/piriform",
+         "/usr/share",
+         {"/usr/bin/resources.json", "/usr/share/piriform/resources.json"}},
+        {"no program path: only the data dirs", nullptr, "", "/d", {"/d/piriform/resources.json"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ResourceSearchPaths(c.variable, c.program, c.xdg, data), c.expected);
+    }
+}
+
+TEST(ResourceSearch, TheProgramIsFoundByItsRealPath) {
+    const std::string self = ProgramPath();
+    ASSERT_FALSE(self.empty());
+    EXPECT_EQ(self.front(), '/');
+    EXPECT_NE(self.find("toolbox_tests"), std::string::npos) << self;
+}
+
+// Each case reloads through the variable and leaves the default search behind it.
+class ResourceProblem : public testing::Test {
+  protected:
+    void TearDown() override {
+        unsetenv("PIRIFORM_RESOURCES");
+        SetResourceFilePath(nullptr);
+    }
+    void Use(const std::string& path) {
+        setenv("PIRIFORM_RESOURCES", path.c_str(), 1);
+        SetResourceFilePath(nullptr);
+    }
+};
+
+TEST_F(ResourceProblem, NamesTheMissingFileTheVariableGives) {
+    Use("/nonexistent/res.json");
+    EXPECT_FALSE(HasResource("MENU", 129));
+    EXPECT_EQ(ResourceFileProblem(),
+              "PIRIFORM_RESOURCES names /nonexistent/res.json, which does not exist");
+    EXPECT_STREQ(ResourceFilePath(), "");
+}
+
+TEST_F(ResourceProblem, ABrokenFileIsReportedWithItsPathNotSkipped) {
+    const std::string broken = testing::TempDir() + "resources_broken.json";
+    FILE* f = std::fopen(broken.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("{\"MENU\": {\"129\": ", f);
+    std::fclose(f);
+    Use(broken);
+    EXPECT_FALSE(HasResource("MENU", 129));
+    const std::string problem = ResourceFileProblem();
+    EXPECT_EQ(problem.rfind(broken + " is not valid: ", 0), 0u) << problem;
+    std::remove(broken.c_str());
+}
+
+TEST_F(ResourceProblem, TheDefaultSearchFindsTheFileBesideTheProgram) {
+    SetResourceFilePath(nullptr);
+    EXPECT_TRUE(HasResource("MENU", 129));
+    EXPECT_EQ(ResourceFileProblem(), "");
+    const std::string self = ProgramPath();
+    EXPECT_EQ(std::string(ResourceFilePath()), self.substr(0, self.rfind('/')) + "/resources.json");
+}
+
+TEST(AppIcon, EveryWindowCarriesTheDrawnIconAtTheThemeSizes) {
+    testsupport::EnsureToolbox();
+    WindowRef w = NewWindow(Rect{100, 100, 200, 200}, nullptr, true, true, 0);
+    ASSERT_NE(w, nullptr);
+    const QIcon icon = w->frame->windowIcon();
+    ASSERT_FALSE(icon.isNull());
+    const auto sizes = icon.availableSizes();
+    for (int s : {16, 48, 128}) EXPECT_TRUE(sizes.contains(QSize(s, s))) << s;
+    // The tile is opaque in the middle and its rounded corner is clear.
+    const QImage image = icon.pixmap(QSize(48, 48)).toImage();
+    EXPECT_EQ(qAlpha(image.pixel(24, 24)), 255);
+    EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);
+    DisposeWindow(w);
+}
+
+}  // namespace
