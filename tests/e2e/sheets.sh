@@ -13,15 +13,14 @@ mkdir -p "$out"
 
 # A person brings the plot forward with a click in it (one click only brings it forward).
 front_plot() { e2e_click_content "$plot" 60 60; e2e_settle; }
-# The File menu by keyboard from the menu bar: the first title, Right to File (its first
-# item is then active), Down to the item (counted among the enabled items), Return.
+# The File menu, the first of the menu bar: a click on its title, Down to the item (counted
+# among the enabled items), Return.
 file_menu() {
     local top i
     front_plot
     top=$(e2e_content_top "$plot")
     e2e_click "$plot" 8 $((top / 2))
-    e2e_key Right
-    for ((i = 1; i < $1; i++)); do e2e_key Down; done
+    for ((i = 0; i < $1; i++)); do e2e_key Down; done
     e2e_key Return
 }
 # Up for a while with no input: it keeps the keyboard and the program uses no processor.
