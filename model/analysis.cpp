@@ -30,7 +30,7 @@ const double* ActivationTimes() {
     uint64_t cBits;
     std::memcpy(&cBits, &c, sizeof cBits);
     if (!activationValid || activationOdor != iOdor || activationC != cBits) {
-        for (int g = 0; g < kGlomeruli; ++g) activation[g] = tLOT[iOdor][g] / c + 0.1;
+        for (int g = 0; g < kGlomeruli; ++g) activation[g] = tLOT[iOdor][g] / c + kOdorOnset;
         activationOdor = iOdor;
         activationC = cBits;
         activationValid = true;
@@ -62,23 +62,25 @@ void OnPlotInterval() {
     const double* a = ActivationTimes();
     int active = 0;
     for (int g = 0; g < kGlomeruli; ++g) active += t > a[g];
-    pGlom = static_cast<double>(active) / 900;
+    pGlom = static_cast<double>(active) / kGlomeruli;
 
-    MakeLine(kTraces, 24, t, V[iPlot], 1.0, shell::kBlack);
-    for (int i = 0; i < 4; ++i)
-        MakeLine(kTraces, 6 * i, t, V[i] + 80 * (i + 1), 1.0, shell::kBlack);
+    MakeLine(kTraces, kTracedCellTable, t, V[iPlot], 1.0, shell::kBlack);
+    for (int i = 0; i < kStackedTraces; ++i)
+        MakeLine(kTraces, kTraceTableStride * i, t, V[i] + kTraceOffset * (i + 1), 1.0,
+                 shell::kBlack);
 
     const double dtPlot = shell::dtPlot;
     MakeLine(kRates, 0, t, pGlom * 100, 2.0, shell::kBlack);
-    MakeLine(kRates, 1, t, rTotGlm / ((900 * dtPlot) * 25), 1.0, shell::kGreen);
-    MakeLine(kRates, 2, t, rTot / (dtPlot * 10000), 1.0, shell::kBlue);
+    MakeLine(kRates, 1, t, rTotGlm / ((kGlomeruli * dtPlot) * kCellsPerGlomerulus), 1.0,
+             shell::kGreen);
+    MakeLine(kRates, 2, t, rTot / (dtPlot * kPyramidal), 1.0, shell::kBlue);
     rTot = 0;
     rTotGlm = 0;
 
-    shell::DrawWindowNow(kRaster, 30);
-    shell::DrawWindowNow(kTraces, 30);
-    shell::DrawWindowNow(kRates, 30);
-    shell::DrawWindowNow(kBias, 30);
+    shell::DrawWindowNow(kRaster, kLiveDrawRate);
+    shell::DrawWindowNow(kTraces, kLiveDrawRate);
+    shell::DrawWindowNow(kRates, kLiveDrawRate);
+    shell::DrawWindowNow(kBias, kLiveDrawRate);
 }
 
 void OnStop() { shell::plotTime = shell::duration; }
@@ -94,7 +96,7 @@ void AfterPlot() {
 
     int responding = 0;
     for (int i = 0; i < kPyramidal; ++i) responding += r[i] > thresh;
-    respondingFraction = static_cast<double>(responding) / 10000;
+    respondingFraction = static_cast<double>(responding) / kPyramidal;
 
     for (int k = 0; k < kHistBins; ++k) hist[k] = 0;
     for (int i = 0; i < kPyramidal; ++i) {
@@ -123,18 +125,19 @@ void AfterPlot() {
 
 void MakeColorPlot() {
     for (int i = 0; i < kPyramidal; ++i)
-        shell::MakeRect(kPyramidalMap, 0, i / 100, i % 100, 1.0, 1.0,
+        shell::MakeRect(kPyramidalMap, 0, i / kPyramidalSide, i % kPyramidalSide, 1.0, 1.0,
                         ToRecord(MapColourOf(CountValue(r[i]))));
     for (int k = 0; k < kFbins; ++k)
-        shell::MakeRect(kFbinMap, 0, k / 35, k % 35, 1.0, 1.0,
+        shell::MakeRect(kFbinMap, 0, k / kFbinSide, k % kFbinSide, 1.0, 1.0,
                         ToRecord(MapColourOf(CountValue(r[kFirstFbin + k]))));
     const double* latency = tLOT[iOdor];
     for (int g = 0; g < kGlomeruli; ++g) {
-        const double a = latency[g] / c + 0.1;
-        const double w = (0.3 - a) / 0.2;
+        const double a = latency[g] / c + kOdorOnset;
+        const double w = (kTrialDuration - a) / kOdorWindow;
         // A latency that is not a number (c = 0 and tLOT = 0) never activates: black.
         const double v = (std::isnan(w) ? w : (w < 1 ? w : 1)) * 10 / 3;
-        shell::MakeRect(kGlomerulusMap, 0, g / 30, g % 30, 1.0, 1.0, ToRecord(MapColourOf(v)));
+        shell::MakeRect(kGlomerulusMap, 0, g / kGlomerulusSide, g % kGlomerulusSide, 1.0, 1.0,
+                        ToRecord(MapColourOf(v)));
     }
 }
 

@@ -82,18 +82,18 @@ void Append(int source, int target) {
 bool Close(double x1, double y1, double x2, double y2) {
     const double dx = x1 - x2;
     const double dy = y1 - y2;
-    return dx * dx + dy * dy < 40000.0;
+    return dx * dx + dy * dy < kReachSquared;
 }
 
 // Sheet position of a pyramidal cell or FBIN.
 void Position(int cell, double* x, double* y) {
     if (cell < kPyramidal) {
-        *x = 35.0 * (cell / 100);
-        *y = 35.0 * (cell % 100);
+        *x = kPyramidalSpacing * (cell / kPyramidalSide);
+        *y = kPyramidalSpacing * (cell % kPyramidalSide);
     } else {
         const int k = cell - kFirstFbin;
-        *x = 100.0 * (k / 35);
-        *y = 100.0 * (k % 35);
+        *x = kFbinSpacing * (k / kFbinSide);
+        *y = kFbinSpacing * (k % kFbinSide);
     }
 }
 
@@ -130,7 +130,7 @@ void SetGlobals() {
     hist = numerics::Vector(kHistBins);
 
     // 2. Rest.
-    for (int i = 0; i < kPaddedCells; ++i) V[i] = -65.0;
+    for (int i = 0; i < kPaddedCells; ++i) V[i] = kVRest;
 
     // 3. Pyramidal sources of every pyramidal cell, then every FBIN. N is 9999 for all:
     //    an FBIN's sources lie in 0..9998. Row sizes are counted as the sources are taken.
@@ -169,12 +169,13 @@ void SetGlobals() {
         // Every coordinate and square is an exact integer in double, so a sheet row whose
         // x is 200 or more away holds no target: only the rows within reach are walked,
         // in increasing cell order as before.
-        for (int row = 0; row < 100; ++row)
-            if (std::fabs(35.0 * row - sx) < 200.0)
-                for (int j = row * 100; j < row * 100 + 100; ++j) consider(j);
-        for (int row = 0; row < 35; ++row)
-            if (std::fabs(100.0 * row - sx) < 200.0)
-                for (int j = kFirstFbin + row * 35; j < kFirstFbin + row * 35 + 35; ++j)
+        for (int row = 0; row < kPyramidalSide; ++row)
+            if (std::fabs(kPyramidalSpacing * row - sx) < kReach)
+                for (int j = row * kPyramidalSide; j < (row + 1) * kPyramidalSide; ++j) consider(j);
+        for (int row = 0; row < kFbinSide; ++row)
+            if (std::fabs(kFbinSpacing * row - sx) < kReach)
+                for (int j = kFirstFbin + row * kFbinSide; j < kFirstFbin + (row + 1) * kFbinSide;
+                     ++j)
                     consider(j);
     }
 
@@ -242,7 +243,7 @@ void SetGlobals() {
         for (int m = 0; m < kMitral; ++m) {
             numerics::RandxFill(u, nM2P);
             for (int k = 0; k < nM2P; ++k) {
-                int x = static_cast<int>(u[k] * 11225.0);  // u < 1: floor
+                int x = static_cast<int>(u[k] * kFirstFfin);  // u < 1: floor
                 if (x > kPyramidal - 1) x += kFbins;
                 mTo[m][k] = x;
             }
@@ -266,10 +267,10 @@ void SetGlobals() {
     }
 
     // 12. Tables that need more than the default room.
-    shell::SetUpTable(1, 0, 40000);   // membrane potential traces
-    shell::SetUpTable(0, 0, 200000);  // raster
-    shell::SetUpTable(2, 0, 100000);  // pyramidal colour map
-    shell::SetUpTable(5, 1, 100000);  // mitral raster
+    shell::SetUpTable(kTraces, 0, kTraceTableSize);
+    shell::SetUpTable(kRaster, 0, kRasterTableSize);
+    shell::SetUpTable(kPyramidalMap, 0, kMapTableSize);
+    shell::SetUpTable(kMitralRaster, 1, kMapTableSize);
 
     team::EndIdleSample();
 }

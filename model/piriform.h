@@ -74,6 +74,52 @@ inline constexpr int kRowLimit = kRowSlots - 1;  // targets a row may count (199
 inline constexpr int kSlotRoom = 1000;           // mitral spikes one schedule slot holds
 inline constexpr int kHistBins = 21;             // spike counts 0 to 19, and 20 or more
 
+// The sheets: pyramidal cells on a 100 x 100 grid 35 units apart, FBINs on a 35 x 35 grid
+// 100 units apart (both span 3500 units), glomeruli shown on a 30 x 30 grid. Cells within
+// kReach of each other (and not farther) are wired by distance.
+inline constexpr int kPyramidalSide = 100;
+inline constexpr int kFbinSide = 35;
+inline constexpr int kGlomerulusSide = 30;
+inline constexpr double kPyramidalSpacing = 35.0;
+inline constexpr double kFbinSpacing = 100.0;
+inline constexpr double kReach = 200.0;
+inline constexpr double kReachSquared = kReach * kReach;  // 40000, exact
+
+// ---------------------------------------------------------------------------------------
+// [SECTION] Physiology and stimulus constants (fixed; units given)
+// ---------------------------------------------------------------------------------------
+inline constexpr double kVRest = -65.0;       // mV: reset and resting potential
+inline constexpr double kVFloor = -75.0;      // mV: the membrane never falls below this
+inline constexpr double kVThreshold = -50.0;  // mV: a cell fires above this
+inline constexpr double kRefractory = 0.001;  // s: held at kVRest this long after a spike
+inline constexpr double kInputFloor = 1e-10;  // inputs at or below this no longer decay
+inline constexpr double kTauV = 0.015;        // s: membrane time constant
+inline constexpr double kTauEx = 0.02;        // s: pyramidal excitation
+inline constexpr double kTauIn = 0.01;        // s: both inhibitions
+inline constexpr double kTauMit = 0.005;      // s: mitral input
+// The trial and its odor: the mitral schedule spans the default trial; the odor comes on
+// kOdorOnset into it and its response is scheduled over the kOdorWindow that follows
+// (written apart: 0.3 - 0.1 is not 0.2 in doubles).
+inline constexpr double kTrialDuration = 0.3;    // s: default trial and schedule span
+inline constexpr double kTimeStep = 0.0001;      // s: default time step
+inline constexpr double kPlotInterval = 0.0003;  // s: default plot interval
+inline constexpr double kOdorOnset = 0.1;        // s into the trial
+inline constexpr double kOdorWindow = 0.2;       // s from the onset to the trial's end
+inline constexpr double kOdorPeakRate = 100.0;   // Hz of a mitral cell as its glomerulus activates
+inline constexpr double kOdorDecay = 0.05;       // s: decay time of that rate
+
+// What the plots keep: the traces plot stacks the first kStackedTraces cells kTraceOffset
+// mV apart in tables 0, 6, 12, 18 and the traced cell iPlot in table kTracedCellTable; the
+// live plots are drawn at most kLiveDrawRate times a second.
+inline constexpr int kStackedTraces = 4;
+inline constexpr int kTraceOffset = 80;
+inline constexpr int kTraceTableStride = 6;
+inline constexpr int kTracedCellTable = 24;
+inline constexpr int kLiveDrawRate = 30;
+inline constexpr int kTraceTableSize = 40000;
+inline constexpr int kRasterTableSize = 200000;
+inline constexpr int kMapTableSize = 100000;  // the pyramidal map and the mitral raster
+
 // The nine plots, by plot number (the shell's pData index; titles in plots.cpp).
 enum Plot : int {
     kRaster = 0,         // "Piriform Raster": a dot per spike, cells up the y axis

@@ -26,16 +26,17 @@ constexpr const char* kCellMapLabel =
     "darkest - no spikes";
 
 const PlotDefinition kPlots[] = {
-    {"Piriform Raster", 0, kDuration, 0.05, 0, 12450, 20000, true, true, 3, "t",
+    {"Piriform Raster", 0, kDuration, 0.05, 0, kCells, 20000, true, true, 3, "t",
      "cells - (FFINs-top,FBINs-middle, Pyramidal-down"},
-    {"Membrane Potentials", 0, kDuration, 0.05, -75, 320, 1000, true, true, 30, "t", "V"},
-    {"Pyramidal Cells", 0, 100, 1e10, 0, 100, 1e10, true, false, 1, "", kCellMapLabel},
-    {"FBINs", 0, 35, 1e10, 0, 35, 1e10, false, false, 1, "", kCellMapLabel},
-    {"Glomeruli", 0, 30, 1e10, 0, 30, 1e10, true, false, 1, "",
+    {"Membrane Potentials", 0, kDuration, 0.05, kVFloor, 320, 1000, true, true, 30, "t", "V"},
+    {"Pyramidal Cells", 0, kPyramidalSide, 1e10, 0, kPyramidalSide, 1e10, true, false, 1, "",
+     kCellMapLabel},
+    {"FBINs", 0, kFbinSide, 1e10, 0, kFbinSide, 1e10, false, false, 1, "", kCellMapLabel},
+    {"Glomeruli", 0, kGlomerulusSide, 1e10, 0, kGlomerulusSide, 1e10, true, false, 1, "",
      "Each pixel is a glomerulus. Timing of activation is given by the color. Brightest - "
      "early to respond, darker - later"},
-    {"Mitral Cell Raster", 0, kDuration, kDuration, 0, 22500, 2000, true, false, 2, "t", "cell"},
-    {"I bias", 0.1, kDuration, 0.05, -10, 10, 5, false, true, 2, "Spike Time",
+    {"Mitral Cell Raster", 0, kDuration, kDuration, 0, kMitral, 2000, true, false, 2, "t", "cell"},
+    {"I bias", kOdorOnset, kDuration, 0.05, -10, 10, 5, false, true, 2, "Spike Time",
      "I bias of spiked pyramidal cells"},
     {"Pyramidal Cell Spike Counts", 0, 10, 1, 0, 100, 25, true, false, 1, "number of spikes",
      "percent"},
@@ -61,7 +62,7 @@ void SetPlotData(int plot) {
     const PlotDefinition& d = kPlots[plot];
     shell::PlotRecord& pd = shell::pData[plot];
     pd.xOrigin = 0;
-    pd.yOrigin = plot == kTraces ? -75 : 0;  // the trace plot's x axis runs along its bottom
+    pd.yOrigin = plot == kTraces ? kVFloor : 0;  // the trace plot's x axis runs along its bottom
     pd.textSize = 12;
     shell::TextCopy(d.title, pd.title);
     pd.leftLimit = d.left;

@@ -25,9 +25,9 @@ int32_t iOdor = 0;
 int32_t iPlot = 0;
 
 void SetRunTiming() {
-    shell::duration = 0.3;
-    shell::dt = 0.0001;
-    shell::dtPlot = 0.0003;
+    shell::duration = kTrialDuration;
+    shell::dt = kTimeStep;
+    shell::dtPlot = kPlotInterval;
     shell::autoFlag = true;
     shell::hiResFlag = true;
 }
@@ -116,7 +116,8 @@ void SetParameterValues() {
     LotBackRate = parameter[kMBackground];
     // 0.3 s of schedule for 25 x 900 mitral cells, multiplied in this order (1.5 gives
     // 10124: the product falls just short of 10125). Capped at what the schedule holds.
-    const double spikes = std::floor(LotBackRate * 0.3 * 25 * 900);
+    const double spikes =
+        std::floor(LotBackRate * kTrialDuration * kCellsPerGlomerulus * kGlomeruli);
     nLotBackSpikes = ClampIndex(spikes, 0, MaxBackSpikes());
 
     iOdor = ClampIndex(parameter[kOdor], 0, kOdors - 1);

@@ -114,8 +114,8 @@ template <int L>
     const double* __restrict iBias = a.iBias;
     int* __restrict spikes = a.spikes;
     const Lanes zero = {};
-    const Lanes floor_ = zero + 1e-10, rest = zero + -65.0, bottom = zero + -75.0;
-    const Lanes threshold = zero + -50.0, hold = zero + 0.001;
+    const Lanes floor_ = zero + kInputFloor, rest = zero + kVRest, bottom = zero + kVFloor;
+    const Lanes threshold = zero + kVThreshold, hold = zero + kRefractory;
     const Lanes kEx = zero + a.fEx, kMit = zero + a.fMit, kIn = zero + a.fIn, kV = zero + a.fV;
     const Lanes step = zero + a.dt;
     int fired = 0;
@@ -128,7 +128,8 @@ template <int L>
             Load(mit, gMit + i);
             Load(ff, gInFF + i);
             Load(fb, gInFB + i);
-            ex = ex > floor_ ? ex * kEx : ex;  // inputs at or below 1e-10 are left as they are
+            ex =
+                ex > floor_ ? ex * kEx : ex;  // inputs at or below kInputFloor are left as they are
             mit = mit > floor_ ? mit * kMit : mit;
             ff = ff > floor_ ? ff * kIn : ff;
             fb = fb > floor_ ? fb * kIn : fb;
@@ -327,7 +328,7 @@ void ThreadedStep() {
     const uint32_t step = ++stepNumber;
     for (int w = 1; w < teamSize; ++w) team::Go(w).Set(step);
     Integrate(0, step);
-    const bool afterOnset = shell::plotTime > 0.1;
+    const bool afterOnset = shell::plotTime > kOdorOnset;
     const bool noRecurrent = shell::button[2];
     const bool noFFI = shell::button[3];
     int merged = 0;
@@ -436,7 +437,7 @@ int FiredCount() { return spikeCount; }
 void SpreadSpikes(const int* cells, int fired) {
     const bool noRecurrent = shell::button[2];
     const bool noFFI = shell::button[3];
-    const bool afterOnset = shell::plotTime > 0.1;
+    const bool afterOnset = shell::plotTime > kOdorOnset;
     if (recorder) recorder->fired(cells, fired, shell::plotTime);
     for (int s = 0; s < fired; ++s) {
         const int i = cells[s];
@@ -448,21 +449,23 @@ void SpreadSpikes(const int* cells, int fired) {
 void DoPlotNow(int i) {
     using shell::MakeLine;
     const double t = shell::plotTime;
-    if (t >= shell::pData[1].leftLimit) {
+    if (t >= shell::pData[kTraces].leftLimit) {
         if (i == iPlot) {
-            MakeLine(1, 24, t, V[i], 1.0, shell::kBlack);
-            MakeLine(1, 24, t, 0, 1.0, shell::kBlack);
-            MakeLine(1, 24, t, -65, 1.0, shell::kBlack);
+            MakeLine(kTraces, kTracedCellTable, t, V[i], 1.0, shell::kBlack);
+            MakeLine(kTraces, kTracedCellTable, t, 0, 1.0, shell::kBlack);
+            MakeLine(kTraces, kTracedCellTable, t, kVRest, 1.0, shell::kBlack);
         }
-        if (i <= 3) {
-            const double f = (i + 1) * 80;
-            MakeLine(1, 6 * i, t, V[i] + f, 1.0, shell::kBlack);
-            MakeLine(1, 6 * i, t, f, 1.0, shell::kBlack);
-            MakeLine(1, 6 * i, t, f - 65, 1.0, shell::kBlack);
+        if (i < kStackedTraces) {
+            const double f = (i + 1) * kTraceOffset;
+            const int table = kTraceTableStride * i;
+            MakeLine(kTraces, table, t, V[i] + f, 1.0, shell::kBlack);
+            MakeLine(kTraces, table, t, f, 1.0, shell::kBlack);
+            MakeLine(kTraces, table, t, f + kVRest, 1.0, shell::kBlack);
         }
     }
-    if (shell::pData[0].visible) shell::MakeDot(0, 0, t, i, 2.0, shell::kBlack);
-    if (t > 0.1 && shell::pData[6].visible) shell::MakeDot(6, 0, t, iBias[i], 2.0, shell::kBlue);
+    if (shell::pData[kRaster].visible) shell::MakeDot(kRaster, 0, t, i, 2.0, shell::kBlack);
+    if (t > kOdorOnset && shell::pData[kBias].visible)
+        shell::MakeDot(kBias, 0, t, iBias[i], 2.0, shell::kBlue);
 }
 
 }  // namespace model

@@ -61,8 +61,8 @@ inline void Schedule(int s, int m) {
 }  // namespace
 
 void SizeSchedule(double dt) {
-    tIn = Slots(0.2, dt);
-    const int32_t slots = Slots(0.3, dt);
+    tIn = Slots(kOdorWindow, dt);
+    const int32_t slots = Slots(kTrialDuration, dt);
     if (slots == tSn && nS) return;
     if (nS) {
         numerics::FreeIVector(nS);
@@ -87,10 +87,10 @@ void BeforeRun() {
     SizeSchedule(shell::dt);
     SetParameterValues();
     const double dt = shell::dt;
-    expV = std::exp(dt / -0.015);       // membrane, 15 ms
-    expFacEx = std::exp(dt / -0.02);    // pyramidal excitation, 20 ms
-    expFacIn = std::exp(dt / -0.01);    // both inhibitions, 10 ms
-    expFacMit = std::exp(dt / -0.005);  // mitral input, 5 ms
+    expV = std::exp(dt / -kTauV);
+    expFacEx = std::exp(dt / -kTauEx);
+    expFacIn = std::exp(dt / -kTauIn);
+    expFacMit = std::exp(dt / -kTauMit);
     SetUpTeam();
 }
 
@@ -103,13 +103,14 @@ void NewOdorVexp() {
     // at 100 * exp(-i dt / 0.05) Hz; each spike lands in the slot of its glomerulus.
     const double* latency = tLOT[iOdor];
     for (int i = 0; i < tIn; ++i) {
-        const double lambda = std::exp((-i) * dt / 0.05) * 100 * 25 * 900 * dt;
+        const double lambda = std::exp((-i) * dt / kOdorDecay) * kOdorPeakRate *
+                              kCellsPerGlomerulus * kGlomeruli * dt;
         const int n = numerics::RandPoisson(lambda);
         for (int k = 0; k < n; ++k) {
-            const int m = static_cast<int>(numerics::Randx() * 22500.0);
+            const int m = static_cast<int>(numerics::Randx() * kMitral);
             const int g = m / kCellsPerGlomerulus;
             // Range-checked in double: a latency that is not finite (c = 0) never lands.
-            const double s = std::floor(((0.2 - latency[g] / c) - i * dt) / dt);
+            const double s = std::floor(((kOdorWindow - latency[g] / c) - i * dt) / dt);
             if (s >= 0 && s < tIn) Schedule(static_cast<int>(s), m);
         }
     }
@@ -118,7 +119,7 @@ void NewOdorVexp() {
     // what the schedule holds before any of it is drawn.
     const int32_t background = nLotBackSpikes < MaxBackSpikes() ? nLotBackSpikes : MaxBackSpikes();
     for (int k = 0; k < background; ++k) {
-        const int m = static_cast<int>(numerics::Randx() * 22500.0);
+        const int m = static_cast<int>(numerics::Randx() * kMitral);
         const int s = static_cast<int>(tSn * numerics::Randx());
         Schedule(s, m);
     }
@@ -149,19 +150,21 @@ void BeforePlot() {
 
     NewOdorVexp();
 
-    if (shell::pData[5].visible) {
+    if (shell::pData[kMitralRaster].visible) {
         for (int s = tSn - 1; s >= 0; --s)
             for (int k = 0; k < nS[s]; ++k)
-                shell::MakeDot(5, 1, 0.3 - shell::dt * s, mList[slotStart[s] + k], 1.0,
-                               shell::kBlack);
-        shell::DrawWindow(5);
+                shell::MakeDot(kMitralRaster, 1, kTrialDuration - shell::dt * s,
+                               mList[slotStart[s] + k], 1.0, shell::kBlack);
+        shell::DrawWindow(kMitralRaster);
     }
 
     iT = tSn - 1;
 
-    const shell::PlotRecord& raster = shell::pData[0];
-    shell::MakeSeg(0, 1, raster.leftLimit, 10000, raster.rightLimit, 10000, 1.0, shell::kBlue);
-    shell::MakeSeg(0, 2, raster.leftLimit, 11225, raster.rightLimit, 11225, 1.0, shell::kBlue);
+    const shell::PlotRecord& raster = shell::pData[kRaster];
+    shell::MakeSeg(kRaster, 1, raster.leftLimit, kFirstFbin, raster.rightLimit, kFirstFbin, 1.0,
+                   shell::kBlue);
+    shell::MakeSeg(kRaster, 2, raster.leftLimit, kFirstFfin, raster.rightLimit, kFirstFfin, 1.0,
+                   shell::kBlue);
 
     rTot = 0;
     rTotGlm = 0;

@@ -12,12 +12,12 @@ fonts-liberation fonts-urw-base35 fontconfig help2man libcli11-dev libhdf5-dev \
 nlohmann-json3-dev"
 
 # Tests only: GoogleTest and Benchmark, the real-X tools (Xvfb, a window manager,
-# xdotool, screenshots, the clipboard), PDF and picture readers, the locale maker for
-# decimal-comma tests, and the package checks.
+# xdotool, screenshots, the clipboard), PDF and picture readers, the package checks, clang
+# with its runtime for the fuzz targets, and locales for a decimal-comma locale.
 TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-utils \
 openbox imagemagick poppler-utils dpkg-dev file lintian desktop-file-utils man-db \
-hdf5-tools python3 python3-h5py python3-pandas python3-numpy \
-locales xclip slurmctld slurmd slurm-client munge"
+hdf5-tools python3 python3-h5py python3-pandas python3-numpy xclip \
+slurmctld slurmd slurm-client munge clang libclang-rt-14-dev locales"
 
 case "${1:-run}" in
 run) PACKAGES="$RUN_PACKAGES" ;;
@@ -35,10 +35,15 @@ for p in $PACKAGES; do
     fi
 done
 
+if [ "$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi
 if [ -n "$missing" ]; then
-    if [ "$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi
     echo "setup: installing$missing" >&2
     $SUDO env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 update -qq
     # shellcheck disable=SC2086
     $SUDO env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends $missing
+fi
+
+# A decimal-comma locale, for the tests that check numbers stay in the C locale.
+if [ "${1:-run}" = test ] && ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+    $SUDO localedef -i de_DE -f UTF-8 de_DE.UTF-8 || echo "setup: could not make de_DE.UTF-8" >&2
 fi

@@ -363,6 +363,10 @@ void SetWTitle(WindowRef w, const unsigned char* title) {
     if (IsOurWindow(w)) w->frame->setWindowTitle(FromCounted(title));
 }
 
+void SetWindowTitleText(WindowRef w, const char* utf8) {
+    if (IsOurWindow(w)) w->frame->setWindowTitle(QString::fromUtf8(utf8));
+}
+
 void GetWTitle(WindowRef w, unsigned char* title) {
     ToCounted(IsOurWindow(w) ? w->frame->windowTitle() : QString(), title);
 }

@@ -60,6 +60,8 @@ long GetWRefCon(WindowRef w);
 // Title as a counted string.
 void SetWTitle(WindowRef w, const unsigned char* title);
 void GetWTitle(WindowRef w, unsigned char* title);
+// Title from UTF-8 text, for titles beyond the counted strings' character set.
+void SetWindowTitleText(WindowRef w, const char* utf8);
 
 // Moves the content's top-left corner to global (h, v); front = also bring to front.
 void MoveWindow(WindowRef w, int16_t h, int16_t v, bool front);

@@ -15,6 +15,7 @@
 #include "model/piriform.h"
 #include "piriform_version.h"
 #include "shell/base/pstring.h"
+#include "shell/controls/controls.h"
 #include "shell/run/hooks.h"
 #include "shell/run/registries.h"
 #include "shell/run/run.h"
@@ -430,10 +431,10 @@ void ApplyModelSettings(const ModelSettings& s) {
         const int index = ParameterIndex(name);
         if (index >= 0) shell::parameter[index] = value;
     }
-    for (const auto& [k, on] : s.buttons) {
-        shell::button[k] = on;
-        shell::Model().ButtonAction();
-    }
+    for (int i = 0; i < shell::kSliderCount; ++i) shell::SetSlideValue(i, shell::parameter[i]);
+    // As a click would: the model's reaction, the button's title and the menu's mark.
+    for (const auto& [k, on] : s.buttons)
+        if (shell::button[k] != on) shell::ToggleModelButton(k);
     if (s.haveThreads) model::SetThreadCount(s.threads);
 }
 

@@ -98,8 +98,9 @@ bool CheckBatchOptions(const BatchOptions& options, Timing* timing, std::string*
 // parameters, slider limits and run timing, as start-up makes them.
 void DeclareModelSettings();
 
-// The settings into the registries, as the user would make them before the first run:
-// parameters, buttons (each followed by the model's button action), thread count.
+// The settings into the registries, as the user would make them before the first run
+// (the Controls window must exist): parameters (the sliders follow), buttons (toggled
+// as a click toggles them), thread count.
 void ApplyModelSettings(const ModelSettings& settings);
 
 // The parameter listing of --list-params: a header and one tab-separated row per

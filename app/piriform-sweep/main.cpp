@@ -269,7 +269,14 @@ int main(int argc, char** argv) {
     if (*dtOpt) s.options.dt = dt;
     if (*dtPlotOpt) s.options.dtPlot = dtPlot;
     s.options.record = record;
-    if (!sweep::CheckSweep(s, &error)) Refuse(error);
+    std::vector<std::string> warnings;
+    if (!sweep::CheckSweep(s, &error, &warnings)) Refuse(error);
+    constexpr size_t kWarningsShown = 5;
+    for (size_t i = 0; i < warnings.size() && i < kWarningsShown; ++i)
+        Say("warning: " + warnings[i]);
+    if (warnings.size() > kWarningsShown)
+        Say("warning: and " + std::to_string(warnings.size() - kWarningsShown) +
+            " more like these");
     uint64_t count = 0;
     if (!sweep::TaskCount(s.grid, &count) || (count > kTaskLimit && !force))
         Refuse("the grid has " + (count ? std::to_string(count) : std::string("too many")) +

@@ -17,6 +17,7 @@
 #include "shell/app/menus.h"
 #include "shell/app/startup.h"
 #include "shell/base/console.h"
+#include "shell/controls/controls.h"
 #include "shell/run/hooks.h"
 #include "shell/run/run.h"
 #include "toolbox/app.h"
@@ -76,6 +77,7 @@ int main(int argc, char** argv) {
     shell::Initialize();
     shell::Model().SetGlobals();
     std::fprintf(stderr, "piriform: seed %ld\n", numerics::RandxSeedUsed());
+    shell::ShowSeedInTitle();
     cli::ApplyModelSettings(options);  // the user's settings, before the first run
     shell::DoPlotMenu(1);              // the program runs once at start
     for (;;) shell::MainEvent();

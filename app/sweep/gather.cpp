@@ -78,14 +78,14 @@ bool Gather(const Sweep& sweep, const std::string& dir, GatherReport* report, st
     return shell::WriteFileAtomic(ResultsPath(dir), out, error);
 }
 
-std::string DescribeIds(const std::vector<uint64_t>& ids) {
+std::string DescribeIds(const std::vector<uint64_t>& ids, const char* separator) {
     std::string text;
     for (size_t i = 0; i < ids.size();) {
         size_t j = i;
         while (j + 1 < ids.size() && ids[j + 1] == ids[j] + 1) ++j;
-        if (!text.empty()) text += ", ";
+        if (!text.empty()) text += separator;
         text += std::to_string(ids[i]);
-        if (j > i) text += (j == i + 1 ? ", " : "-") + std::to_string(ids[j]);
+        if (j > i) text += "-" + std::to_string(ids[j]);
         i = j + 1;
     }
     return text;

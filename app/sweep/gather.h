@@ -22,7 +22,8 @@ bool Gather(const Sweep& sweep, const std::string& dir, GatherReport* report, st
 
 std::string ResultsPath(const std::string& dir);
 
-// "4, 7, 9-12": ids for a message, runs of consecutive ids shortened.
-std::string DescribeIds(const std::vector<uint64_t>& ids);
+// "4, 7, 9-12": sorted ids with runs of consecutive ids shortened, for a message or
+// (with separator ",") a job array.
+std::string DescribeIds(const std::vector<uint64_t>& ids, const char* separator = ", ");
 
 }  // namespace sweep

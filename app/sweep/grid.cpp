@@ -5,6 +5,8 @@
 #include <cmath>
 #include <set>
 
+#include "app/options/command_line.h"
+
 namespace sweep {
 
 namespace {
@@ -43,15 +45,6 @@ std::string FormatNumber(double value) {
     return std::string(buf, r.ptr);
 }
 
-bool ParseNumber(const std::string& text, double* value) {
-    if (text.empty()) return false;
-    const char* begin = text.data();
-    if (*begin == '+') ++begin;  // from_chars takes no plus sign
-    const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(begin, end, *value);
-    return ec == std::errc() && ptr == end && std::isfinite(*value);
-}
-
 bool ParseAxis(const std::string& text, Axis* axis, std::string* error) {
     const size_t eq = text.find('=');
     if (eq == std::string::npos || eq == 0) {
@@ -69,8 +62,8 @@ bool ParseAxis(const std::string& text, Axis* axis, std::string* error) {
     if (list.find(':') != std::string::npos) {
         const std::vector<std::string> parts = Split(list, ':');
         double start, stop, step;
-        if (parts.size() != 3 || !ParseNumber(parts[0], &start) || !ParseNumber(parts[1], &stop) ||
-            !ParseNumber(parts[2], &step)) {
+        if (parts.size() != 3 || !cli::ParseFiniteNumber(parts[0], &start) ||
+            !cli::ParseFiniteNumber(parts[1], &stop) || !cli::ParseFiniteNumber(parts[2], &step)) {
             *error = "a range is START:STOP:STEP with three numbers" + where;
             return false;
         }
@@ -95,7 +88,7 @@ bool ParseAxis(const std::string& text, Axis* axis, std::string* error) {
     std::set<double> seen;
     for (const std::string& item : Split(list, ',')) {
         double v;
-        if (!ParseNumber(item, &v)) {
+        if (!cli::ParseFiniteNumber(item, &v)) {
             *error =
                 (item.empty() ? std::string("an empty item") : "'" + item + "' is not a number") +
                 where;

@@ -57,7 +57,4 @@ Task TaskAt(const Grid& grid, uint64_t id);
 // The shortest text that reads back as the same double, in the C locale ("0.3", "1e-05").
 std::string FormatNumber(double value);
 
-// A whole-text C-locale number; false for anything else, NaN and infinities included.
-bool ParseNumber(const std::string& text, double* value);
-
 }  // namespace sweep

@@ -98,18 +98,7 @@ int RunCommand(const std::vector<std::string>& argv, std::string* output) {
     return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 }
 
-std::string ArraySpec(const std::vector<uint64_t>& elements) {
-    std::string spec;
-    for (size_t i = 0; i < elements.size();) {
-        size_t j = i;
-        while (j + 1 < elements.size() && elements[j + 1] == elements[j] + 1) ++j;
-        if (!spec.empty()) spec += ",";
-        spec += std::to_string(elements[i]);
-        if (j > i) spec += "-" + std::to_string(elements[j]);
-        i = j + 1;
-    }
-    return spec;
-}
+std::string ArraySpec(const std::vector<uint64_t>& elements) { return DescribeIds(elements, ","); }
 
 std::string SbatchScript(const std::string& dir, const std::string& self,
                          const SlurmOptions& options, uint64_t taskCount,

@@ -7,6 +7,9 @@
 #include <set>
 #include <sstream>
 
+#include <algorithm>
+
+#include "app/options/command_line.h"
 #include "model/piriform.h"
 #include "shell/base/pstring.h"
 #include "shell/run/registries.h"
@@ -16,8 +19,8 @@ namespace sweep {
 using nlohmann::json;
 
 std::vector<std::string> ParameterNames() {
-    shell::ClearRegistries();
-    model::SetUpParameters();
+    model::RegisterPiriformModel();
+    cli::DeclareModelSettings();
     std::vector<std::string> names;
     for (int i = 0; i < shell::kParameterCount; ++i)
         if (shell::parameterName[i][0] != 0)
@@ -25,13 +28,11 @@ std::vector<std::string> ParameterNames() {
     return names;
 }
 
-bool CheckSweep(const Sweep& sweep, std::string* error) {
-    const std::vector<std::string> names = ParameterNames();
+bool CheckSweep(const Sweep& sweep, std::string* error, std::vector<std::string>* warnings) {
+    const std::vector<std::string> names = ParameterNames();  // declares the model's settings
     std::set<std::string> seen;
     for (const Axis& a : sweep.grid.axes) {
-        bool known = false;
-        for (const std::string& n : names) known = known || n == a.name;
-        if (!known) {
+        if (std::find(names.begin(), names.end(), a.name) == names.end()) {
             std::string list;
             for (const std::string& n : names) list += (list.empty() ? "" : ", ") + n;
             *error = "--param: no parameter named '" + a.name + "' (the parameters: " + list + ")";
@@ -42,23 +43,29 @@ bool CheckSweep(const Sweep& sweep, std::string* error) {
             return false;
         }
     }
+    // The batch runner's own checks, so that no task is refused one by one: the shared
+    // options with the run timing rules, then every swept value.
     const TaskOptions& o = sweep.options;
-    if (o.trials < 1) {
-        *error = "--trials: not a number of trials (1 or more)";
-        return false;
-    }
-    for (const auto& [k, on] : o.buttons)
-        if (k < 1 || k > 4) {
-            *error = "--button: expected K=on or K=off with K from 1 to 4";
-            return false;
+    cli::BatchOptions batch;
+    batch.trials = o.trials;
+    batch.buttons = o.buttons;
+    batch.haveDuration = o.duration.has_value();
+    batch.duration = o.duration.value_or(0);
+    batch.haveDt = o.dt.has_value();
+    batch.dt = o.dt.value_or(0);
+    batch.haveDtPlot = o.dtPlot.has_value();
+    batch.dtPlot = o.dtPlot.value_or(0);
+    cli::Timing timing;
+    std::vector<std::string> found;
+    if (!cli::CheckBatchOptions(batch, &timing, error, &found)) return false;
+    for (const Axis& a : sweep.grid.axes)
+        for (double v : a.values) {
+            batch.params = {{a.name, v}};
+            if (!cli::CheckModelSettings(batch, error, &found)) return false;
         }
-    const std::pair<const char*, const std::optional<double>*> times[] = {
-        {"--duration", &o.duration}, {"--dt", &o.dt}, {"--dtplot", &o.dtPlot}};
-    for (const auto& [option, value] : times)
-        if (*value && !(**value > 0)) {
-            *error = std::string(option) + ": must be a positive number of seconds";
-            return false;
-        }
+    std::set<std::string> once;
+    for (const std::string& w : found)
+        if (once.insert(w).second) warnings->push_back(w);
     return true;
 }
 

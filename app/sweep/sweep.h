@@ -28,12 +28,14 @@ struct Sweep {
     std::string version;  // of the program that made the sweep
 };
 
-// The names of the model's parameters, in registry order.
+// The names of the model's parameters, in registry order (declares the model's settings).
 std::vector<std::string> ParameterNames();
 
 // Checks what the batch runner would refuse, so that nothing starts: parameter names
-// known to the model and given once, buttons 1 to 4, positive trials and times.
-bool CheckSweep(const Sweep& sweep, std::string* error);
+// known to the model and swept once, the shared options by the batch runner's rules (the
+// run timing's among them), every swept value. Adds each distinct warning the batch
+// runner would give (a value outside its slider's range, an odor the model limits).
+bool CheckSweep(const Sweep& sweep, std::string* error, std::vector<std::string>* warnings);
 
 std::string ManifestText(const Sweep& sweep);  // the text of sweep.json
 bool ReadManifest(const std::string& path, Sweep* sweep, std::string* error);

@@ -1,9 +1,12 @@
 #include "shell/base/dialog_toolkit.h"
 
+#include <cerrno>
+#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "alerts/alerts.h"
 #include "shell/base/pstring.h"
@@ -49,21 +52,61 @@ void SetVarItem(DialogRef dialog, int16_t item, double value) {
     SetDialogItemText(dialog, item, text);
 }
 
-double ReadNumber(const char* text) {
-    if (!text) return 0;
+NumberRead ReadLeadingNumber(const char* text, double* value) {
+    *value = 0;
+    if (text == nullptr) return NumberRead::kNotANumber;
+    // "%lg" in the C locale whatever the user's locale: a decimal point, never a comma.
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    errno = 0;
     char* end = nullptr;
-    double v = std::strtod(text, &end);
-    if (end == text || !std::isfinite(v)) return 0;
-    return v;
+    const double v = strtod_l(text, &end, cLocale);
+    if (end == text || std::isnan(v)) return NumberRead::kNotANumber;
+    if (std::isinf(v)) {
+        // "inf" typed is not a number; digits too large for a double are out of range.
+        return errno == ERANGE ? NumberRead::kOutOfRange : NumberRead::kNotANumber;
+    }
+    *value = v;  // an underflow reads as the nearest double (0 or a tiny one)
+    return NumberRead::kNumber;
 }
 
-double GetVarItem(DialogRef dialog, int16_t item) {
+double ReadNumber(const char* text) {
+    double v = 0;
+    return ReadLeadingNumber(text, &v) == NumberRead::kNumber ? v : 0;
+}
+
+namespace {
+// The field's text, NUL-terminated, into buf (256 bytes).
+void FieldText(DialogRef dialog, int16_t item, char* buf) {
     Str255 text;
     GetDialogItemText(dialog, item, text);
-    char buf[256];
     std::memcpy(buf, text + 1, text[0]);
     buf[text[0]] = '\0';
+}
+}  // namespace
+
+double GetVarItem(DialogRef dialog, int16_t item) {
+    char buf[256];
+    FieldText(dialog, item, buf);
     return ReadNumber(buf);
+}
+
+bool ReadVarItem(DialogRef dialog, int16_t item, double* value) {
+    char buf[256];
+    FieldText(dialog, item, buf);
+    return ReadLeadingNumber(buf, value) == NumberRead::kNumber;
+}
+
+bool GetNumberField(DialogRef dialog, int16_t item, const char* name, double* value) {
+    char buf[256];
+    FieldText(dialog, item, buf);
+    const NumberRead read = ReadLeadingNumber(buf, value);
+    if (read == NumberRead::kNumber) return true;
+    const std::string message =
+        std::string(name) +
+        (read == NumberRead::kOutOfRange ? " is out of range" : " must be a number");
+    WarningAlert(message.c_str());
+    SelectDialogItemText(dialog, item, 0, 32767);
+    return false;
 }
 
 void SetVarText(DialogRef dialog, int16_t item, const unsigned char* text) {

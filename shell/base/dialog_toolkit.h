@@ -1,10 +1,11 @@
 // The dialog toolkit: putting dialogs up centred, numbers and strings in and out of
 // their fields, radio groups and check boxes, and a keyboard filter for modal dialogs.
 //
-// Numbers are shown with "%g" and read like "%lg" (leading blanks skipped, reading stops
-// at the first character that cannot belong to the number, so "2.5s" gives 2.5). A field
-// whose text does not begin with a finite number (empty, letters, "inf", "nan") reads as
-// 0: a defined value the callers then validate, never garbage.
+// Numbers are shown with "%g" and read like "%lg" in the C locale whatever the user's
+// locale (leading blanks skipped, reading stops at the first character that cannot belong
+// to the number, so "2.5s" gives 2.5). A field whose text does not begin with a finite
+// number (empty, letters, "inf", "nan", "1e400") is refused when a dialog takes its values
+// (GetNumberField); GetVarItem reads such a field as 0.
 #pragma once
 
 #include <cstdint>
@@ -25,10 +26,25 @@ toolbox::Point CenterPosition(const toolbox::Rect& drag, const toolbox::Rect& po
 
 // Shows value in edit field `item` with "%g".
 void SetVarItem(toolbox::DialogRef dialog, int16_t item, double value);
-// The number in edit field `item`, read as ReadNumber reads it.
-double GetVarItem(toolbox::DialogRef dialog, int16_t item);
-// Reads a field's text as GetVarItem does (exposed for tests and other readers).
+// What the beginning of a field's text holds.
+enum class NumberRead {
+    kNumber,      // a finite number
+    kNotANumber,  // no number at the start (also "inf" and "nan")
+    kOutOfRange,  // digits too large for a double
+};
+// Reads the number at the start of text into *value (0 unless kNumber).
+NumberRead ReadLeadingNumber(const char* text, double* value);
+// The number ReadLeadingNumber finds, or 0.
 double ReadNumber(const char* text);
+// The number in edit field `item` as ReadNumber reads it.
+double GetVarItem(toolbox::DialogRef dialog, int16_t item);
+// True with the field's number in *value when it begins with one; no alert (for values
+// recomputed while the user types).
+bool ReadVarItem(toolbox::DialogRef dialog, int16_t item, double* value);
+// The field's number for a dialog's OK. When the field does not begin with a finite number
+// it warns "<name> must be a number" (or "<name> is out of range"), selects the field's
+// text and returns false: the caller keeps the dialog up with what the user typed.
+bool GetNumberField(toolbox::DialogRef dialog, int16_t item, const char* name, double* value);
 // Puts the counted string text into field `item`.
 void SetVarText(toolbox::DialogRef dialog, int16_t item, const unsigned char* text);
 // The field's text as a counted string (at most 255 characters) in text (256 bytes).

@@ -14,8 +14,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "alerts/alerts.h"
+#include "numerics/random.h"
 #include "shell/base/console.h"
 #include "shell/base/pstring.h"
 #include "shell/base/resource_numbers.h"
@@ -329,6 +331,11 @@ void ToggleModelButton(int k) {
     if (myMenus[kActionMenuIndex])
         for (int b = 1; b <= kModelButtons; ++b)
             toolbox::CheckMenuItem(myMenus[kActionMenuIndex], static_cast<int16_t>(b), button[b]);
+}
+
+void ShowSeedInTitle() {
+    const std::string title = "Controls \u2014 seed " + std::to_string(numerics::RandxSeedUsed());
+    toolbox::SetWindowTitleText(controlWindow, title.c_str());
 }
 
 void ShowModelButtons() {

@@ -50,6 +50,9 @@ void SlideLimits();
 // Model button k (1 to 5) pressed, from the window or the Action menu: flips button[k],
 // calls the model's ButtonAction and shows all five buttons and their Action-menu marks.
 void ToggleModelButton(int k);
+// The Controls window's title names the seed of the random generator, "Controls — seed S",
+// so that a run seen on screen can be made again (piriform --seed S, piriform-batch).
+void ShowSeedInTitle();
 // Shows model buttons 1 to 5 as button[k] says: title buttonOnName/buttonOffName, pressed or normal.
 void ShowModelButtons();
 // Repaints the Controls window after an update event: the controls, the slider names and

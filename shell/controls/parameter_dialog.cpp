@@ -1,8 +1,11 @@
 // The parameter dialog: one row per registry slot, name and value.
 #include "shell/controls/parameter_dialog.h"
 
+#include <string>
+
 #include "shell/base/dialog_toolkit.h"
 #include "shell/base/limits.h"
+#include "shell/base/pstring.h"
 #include "shell/base/resource_numbers.h"
 #include "shell/controls/controls.h"
 #include "shell/run/hooks.h"
@@ -23,21 +26,38 @@ void ShowParameters(toolbox::DialogRef dialog) {
     toolbox::SelectDialogItemText(dialog, kFirstValue, 0, 32767);
 }
 
+// Takes every value of the dialog, or none: a field without a number warns naming its
+// parameter and is selected.
+bool ReadParameters(toolbox::DialogRef dialog) {
+    double values[kParameterCount];
+    for (int i = 0; i < kParameterCount; ++i) {
+        const std::string name = parameterName[i][0] > 0 ? PToString(parameterName[i])
+                                                         : "Parameter " + std::to_string(i + 1);
+        if (!GetNumberField(dialog, static_cast<int16_t>(2 * i + kFirstValue), name.c_str(),
+                            &values[i]))
+            return false;
+    }
+    for (int i = 0; i < kParameterCount; ++i) parameter[i] = values[i];
+    return true;
+}
+
 }  // namespace
 
 void DoParameterMenu(int item) {
     if (item != 1) return;
     toolbox::DialogRef dialog = PutUpDialog(kParameterDialog);
     int16_t itemHit = 0;
+    bool show = true;
     for (;;) {
-        ShowParameters(dialog);
+        if (show) ShowParameters(dialog);
+        show = true;
         do {
             toolbox::ModalDialog(nullptr, &itemHit);
         } while (itemHit < kOK || itemHit > kDefaults);
         toolbox::FlushEvents(toolbox::everyEvent, 0);
-        if (itemHit == kOK) {
-            for (int i = 0; i < kParameterCount; ++i)
-                parameter[i] = GetVarItem(dialog, static_cast<int16_t>(2 * i + kFirstValue));
+        if (itemHit == kOK && !ReadParameters(dialog)) {
+            show = false;  // the dialog goes on with what was typed
+            continue;
         }
         if (itemHit != kDefaults) break;
         // The defaults are written to the registry at once, so they hold after a Cancel too.

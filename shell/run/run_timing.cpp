@@ -38,6 +38,15 @@ void ShowTiming(toolbox::DialogRef dialog, int16_t select) {
     RadioGroup(dialog, hiResFlag ? kFine : kCoarse, kFine, kCoarse);
 }
 
+// While the user types: the automatic interval of the duration field, shown at once
+// (left as it is while the field holds no number).
+void ShowAutoInterval(toolbox::DialogRef dialog, bool fine) {
+    double typed = 0;
+    if (!ReadVarItem(dialog, kDuration, &typed)) return;
+    dtPlot = AutoPlotInterval(typed, fine);
+    SetVarItem(dialog, kPlotInterval, dtPlot);
+}
+
 // The first failing check warns and names the field to select; 0 when all pass.
 int16_t ValidateTiming() {
     const TimingProblem problem = CheckRunTiming(duration, dt, dtPlot);
@@ -96,8 +105,10 @@ void DoRunTiming() {
     const bool oldAuto = autoFlag, oldHiRes = hiResFlag;
 
     int16_t itemHit = 0;
+    bool show = true;
     for (;;) {
-        ShowTiming(dialog, select);
+        if (show) ShowTiming(dialog, select);
+        show = true;
         do {
             toolbox::ModalDialog(nullptr, &itemHit);
             switch (itemHit) {
@@ -106,34 +117,22 @@ void DoRunTiming() {
                 workAuto = false;
                 break;
             case kDuration:
-                if (workAuto) {
-                    dtPlot = AutoPlotInterval(GetVarItem(dialog, kDuration), workHiRes);
-                    SetVarItem(dialog, kPlotInterval, dtPlot);
-                }
+                if (workAuto) ShowAutoInterval(dialog, workHiRes);
                 break;
             case kAutomatic:
                 ToggleCheckBox(dialog, kAutomatic);
                 workAuto = !workAuto;
-                if (workAuto) {
-                    dtPlot = AutoPlotInterval(GetVarItem(dialog, kDuration), workHiRes);
-                    SetVarItem(dialog, kPlotInterval, dtPlot);
-                }
+                if (workAuto) ShowAutoInterval(dialog, workHiRes);
                 break;
             case kFine:
                 RadioGroup(dialog, kFine, kFine, kCoarse);
-                if (workAuto) {
-                    dtPlot = AutoPlotInterval(GetVarItem(dialog, kDuration), true);
-                    SetVarItem(dialog, kPlotInterval, dtPlot);
-                }
+                if (workAuto) ShowAutoInterval(dialog, true);
                 workHiRes = true;
                 break;
             case kCoarse:
                 RadioGroup(dialog, kCoarse, kFine, kCoarse);
                 workHiRes = false;
-                if (workAuto) {
-                    dtPlot = AutoPlotInterval(GetVarItem(dialog, kDuration), false);
-                    SetVarItem(dialog, kPlotInterval, dtPlot);
-                }
+                if (workAuto) ShowAutoInterval(dialog, false);
                 break;
             default: break;
             }
@@ -149,9 +148,19 @@ void DoRunTiming() {
             break;  // the values the dialog opened with are the ones the program ran with
         }
         if (itemHit == kOK) {
-            duration = GetVarItem(dialog, kDuration);
-            dt = GetVarItem(dialog, kTimeStep);
-            dtPlot = GetVarItem(dialog, kPlotInterval);
+            // A field that holds no number keeps the dialog up with what was typed. The
+            // plot interval is only read when it is not computed from the duration.
+            double newDuration = 0, newDt = 0, newDtPlot = dtPlot;
+            if (!GetNumberField(dialog, kDuration, "Duration", &newDuration) ||
+                !GetNumberField(dialog, kTimeStep, "Time step", &newDt) ||
+                (!workAuto &&
+                 !GetNumberField(dialog, kPlotInterval, "Plot interval", &newDtPlot))) {
+                show = false;
+                continue;
+            }
+            duration = newDuration;
+            dt = newDt;
+            dtPlot = newDtPlot;
             autoFlag = workAuto;
             hiResFlag = workHiRes;
             if (workAuto) {

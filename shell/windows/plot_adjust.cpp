@@ -63,19 +63,37 @@ int32_t FontSizeOf(double value, int32_t old) {
     return static_cast<int32_t>(value);
 }
 
-void ReadRecord(toolbox::DialogRef dialog, PlotRecord& pd) {
-    pd.leftLimit = GetVarItem(dialog, kLeft);
-    pd.xOrigin = GetVarItem(dialog, kXOrigin);
-    pd.rightLimit = GetVarItem(dialog, kRight);
-    pd.xTickSpacing = GetVarItem(dialog, kXTick);
+// Takes the dialog's values into the record, or none of them: a number field that holds
+// no number warns naming it and is selected, and false is returned.
+bool ReadRecord(toolbox::DialogRef dialog, PlotRecord& pd) {
+    struct Field {
+        int16_t item;
+        const char* name;
+        double* into;
+    };
+    double left, xOrigin, right, xTick, bottom, yOrigin, top, yTick, size;
+    const Field fields[] = {
+        {kLeft, "Left limit", &left},       {kXOrigin, "y axis at x", &xOrigin},
+        {kRight, "Right limit", &right},    {kXTick, "x tick spacing", &xTick},
+        {kBottom, "Bottom limit", &bottom}, {kYOrigin, "x axis at y", &yOrigin},
+        {kTop, "Top limit", &top},          {kYTick, "y tick spacing", &yTick},
+        {kTextSize, "Text size", &size},
+    };
+    for (const Field& f : fields)
+        if (!GetNumberField(dialog, f.item, f.name, f.into)) return false;
+    pd.leftLimit = left;
+    pd.xOrigin = xOrigin;
+    pd.rightLimit = right;
+    pd.xTickSpacing = xTick;
     GetVarText(dialog, kXLabel, pd.xLabel);
-    pd.bottomLimit = GetVarItem(dialog, kBottom);
-    pd.yOrigin = GetVarItem(dialog, kYOrigin);
-    pd.topLimit = GetVarItem(dialog, kTop);
-    pd.yTickSpacing = GetVarItem(dialog, kYTick);
-    pd.textSize = FontSizeOf(GetVarItem(dialog, kTextSize), pd.textSize);
+    pd.bottomLimit = bottom;
+    pd.yOrigin = yOrigin;
+    pd.topLimit = top;
+    pd.yTickSpacing = yTick;
+    pd.textSize = FontSizeOf(size, pd.textSize);
     GetVarText(dialog, kYLabel, pd.yLabel);
     GetVarText(dialog, kTitle, pd.title);
+    return true;
 }
 
 // The plot's Window menu item is enabled exactly while the plot is hidden.
@@ -108,8 +126,10 @@ void PlotAdjust(int plot) {
     toolbox::DialogRef dialog = PutUpDialog(kPlotAdjustDialog);
     sItem = kLeft;
     int16_t itemHit = 0;
+    bool show = true;
     for (;;) {
-        ShowRecord(dialog, pd);
+        if (show) ShowRecord(dialog, pd);
+        show = true;
         do {
             toolbox::ModalDialog(nullptr, &itemHit);
             if (itemHit == kTimeAxis) {
@@ -125,7 +145,10 @@ void PlotAdjust(int plot) {
         } while (itemHit < kApply || itemHit > kDefaults);
 
         if (itemHit == kApply) {
-            ReadRecord(dialog, pd);
+            if (!ReadRecord(dialog, pd)) {
+                show = false;  // the dialog goes on with what was typed
+                continue;
+            }
             Retitle(plot);
         } else if (itemHit == kDefaults) {
             // The dialog does not show or hide the window, so the record keeps saying

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "alerts/alerts.h"
+#include "numerics/random.h"
 #include "shell/base/console.h"
 #include "shell/base/resource_numbers.h"
 #include "shell/base/screen.h"
@@ -68,6 +70,8 @@ void WindowInformation() {
     WriteLine("top", (origin.v - kTopGap - dragRect.top) / AH);
     WriteLine("width", W / AW);
     WriteLine("heigth", (H + kTopGap) / (AH + kTopGap));
+    // The seed in full (a value line would round it to four digits).
+    WriteText(("seed " + std::to_string(numerics::RandxSeedUsed())).c_str());
 }
 
 }  // namespace

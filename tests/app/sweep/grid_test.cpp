@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/options/command_line.h"
 #include "app/sweep/gather.h"
 #include "app/sweep/slurm.h"
 
@@ -113,23 +114,20 @@ TEST(SweepGrid, TasksRunTheFirstParameterSlowestAndTheSeedFastest) {
     EXPECT_FALSE(TaskCount(huge, &n));
 }
 
-TEST(SweepGrid, NumbersReadBackExactlyInTheCLocale) {
+TEST(SweepGrid, ValuesAreWrittenSoTheBatchRunnerReadsTheSameNumber) {
     for (double v : {0.1, 1.0 / 3, -2.5e-7, 1e300, 10124.0}) {
         double back = 0;
-        ASSERT_TRUE(ParseNumber(FormatNumber(v), &back));
+        ASSERT_TRUE(cli::ParseFiniteNumber(FormatNumber(v), &back));
         EXPECT_EQ(back, v);
     }
     EXPECT_EQ(FormatNumber(0.3), "0.3");
     EXPECT_EQ(FormatNumber(20), "20");
-    double v;
-    for (const char* bad : {"", "1,5", "1.5x", " 1", "0x10", "nan", "-inf"})
-        EXPECT_FALSE(ParseNumber(bad, &v)) << bad;
 }
 
 TEST(SweepGrid, IdListsAreShortenedToRuns) {
     EXPECT_EQ(DescribeIds({}), "");
     EXPECT_EQ(DescribeIds({4}), "4");
-    EXPECT_EQ(DescribeIds({4, 5}), "4, 5");
+    EXPECT_EQ(DescribeIds({4, 5}), "4-5");
     EXPECT_EQ(DescribeIds({1, 4, 5, 6, 9}), "1, 4-6, 9");
     EXPECT_EQ(ArraySpec({0, 1, 2, 5, 7, 8}), "0-2,5,7-8");
     EXPECT_EQ(ArraySpec({3}), "3");

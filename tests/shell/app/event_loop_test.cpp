@@ -5,6 +5,7 @@
 #include <string>
 
 #include "alerts/alerts.h"
+#include "numerics/random.h"
 #include "shell/app/event_loop.h"
 #include "shell/app/menus.h"
 #include "shell/base/console.h"
@@ -153,12 +154,14 @@ TEST_F(EventLoop, ClearOfTheFrontPlotEmptiesItsTables) {
     EXPECT_EQ(pData[0].tableTotal[0], 0);
 }
 
-TEST_F(EventLoop, WindowInformationWritesTheFourFractions) {
+TEST_F(EventLoop, WindowInformationWritesTheFourFractionsAndTheSeed) {
     toolbox::SelectWindow(myWindow[0]);
     ClearConsoleLog();
     DoMenu(Choice(133, 3));
     const auto& log = ConsoleLog();
-    ASSERT_EQ(log.size(), 4u);
+    ASSERT_EQ(log.size(), 5u);
+    EXPECT_FALSE(log[4].isValue);  // the seed in full, not rounded to four digits
+    EXPECT_EQ(log[4].label, "seed " + std::to_string(numerics::RandxSeedUsed()));
     EXPECT_EQ(log[0].label, "left");
     EXPECT_EQ(log[1].label, "top");
     EXPECT_EQ(log[2].label, "width");

@@ -2,6 +2,7 @@
 // alert window.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstdio>
 #include <string>
 
@@ -142,6 +143,50 @@ TEST_F(ToolkitTest, NumbersGoOutAsPercentGAndComeBackAsLg) {
         Put(5, r.text);
         EXPECT_EQ(GetVarItem(d, 5), r.value);
     }
+}
+
+// The leading-number rule in C-locale syntax, and what is refused. Under a decimal-comma
+// locale (the set-up makes de_DE.UTF-8) the reading is the same.
+TEST(ReadLeadingNumber, ReadsCSyntaxAndRefusesWhatIsNoFiniteNumber) {
+    struct Case {
+        const char* text;
+        NumberRead read;
+        double value;
+    };
+    const Case cases[] = {
+        {"2.5s", NumberRead::kNumber, 2.5},
+        {" \t-4e-3", NumberRead::kNumber, -0.004},
+        {"+3", NumberRead::kNumber, 3},
+        {"2,5", NumberRead::kNumber, 2},  // a comma ends the number, in every locale
+        {"1e", NumberRead::kNumber, 1},
+        {".5", NumberRead::kNumber, 0.5},
+        {"1e-400", NumberRead::kNumber, 0},  // below the smallest double: nearest is 0
+        {"", NumberRead::kNotANumber, 0},
+        {"   ", NumberRead::kNotANumber, 0},
+        {"abc", NumberRead::kNotANumber, 0},
+        {"-", NumberRead::kNotANumber, 0},
+        {".", NumberRead::kNotANumber, 0},
+        {"NaN", NumberRead::kNotANumber, 0},
+        {"-nan", NumberRead::kNotANumber, 0},
+        {"inf", NumberRead::kNotANumber, 0},
+        {"-Infinity", NumberRead::kNotANumber, 0},
+        {"1e400", NumberRead::kOutOfRange, 0},
+        {"-2e308", NumberRead::kOutOfRange, 0},
+    };
+    const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
+    for (const char* locale : {"C", "de_DE.UTF-8"}) {
+        if (std::setlocale(LC_NUMERIC, locale) == nullptr) {
+            ADD_FAILURE() << locale << " is missing: scripts/setup-deps.sh makes it";
+            continue;
+        }
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(locale) + " '" + c.text + "'");
+            double v = -1;
+            EXPECT_EQ(ReadLeadingNumber(c.text, &v), c.read);
+            EXPECT_EQ(v, c.value);
+        }
+    }
+    std::setlocale(LC_NUMERIC, saved.c_str());
 }
 
 TEST_F(ToolkitTest, TextItemsTakeAndGiveCountedStrings) {

@@ -2,6 +2,7 @@
 // at once (they hold after Cancel), Cancel alone changes nothing, and the sliders follow.
 #include <gtest/gtest.h>
 
+#include "alerts/alerts.h"
 #include "shell/app/menus.h"
 #include "shell/base/pstring.h"
 #include "shell/controls/controls.h"
@@ -49,6 +50,26 @@ TEST_F(ParameterDialog, ShowsEveryRowAndOkTakesEveryValue) {
     // slider 0 runs 0 to 4 in 100 steps: 3 puts the thumb a quarter of the way down
     EXPECT_EQ(toolbox::GetControlValue(scrollControl[0]), 25);
     EXPECT_NEAR(GetSlideValue(0), 3, 1e-9);
+}
+
+// A typo must not set a parameter to 0: the field is refused by the parameter's name (or
+// its row, unnamed) and selected, and no value is taken until every field is a number.
+TEST_F(ParameterDialog, AFieldWithoutANumberIsRefusedByNameAndNothingIsTaken) {
+    AlertRecorder alerts;
+    Script({Type(ValueItem(1), "7"), Type(ValueItem(0), "abc"), Click(kOK), Look([](DialogRef d) {
+                EXPECT_EQ(toolbox::GetDialogSelectedItem(d), ValueItem(0));
+                EXPECT_EQ(FieldText(d, ValueItem(1)), "7") << "what was typed stays";
+            }),
+            Type(ValueItem(0), "2"), Type(ValueItem(39), " "), Click(kOK),
+            Look([](DialogRef d) { EXPECT_EQ(toolbox::GetDialogSelectedItem(d), ValueItem(39)); }),
+            Type(ValueItem(39), "0"), Click(kOK)});
+    const double before = parameter[1];
+    EXPECT_NE(before, 7);
+    DoParameterMenu(1);
+    EXPECT_EQ(alerts.warnings(),
+              (std::vector<std::string>{"c must be a number", "Parameter 40 must be a number"}));
+    EXPECT_EQ(parameter[0], 2);
+    EXPECT_EQ(parameter[1], 7);
 }
 
 TEST_F(ParameterDialog, DefaultsHoldEvenAfterCancelAndMoveTheSliders) {

@@ -70,6 +70,18 @@ TEST_F(SlideLimitsDialog, EqualEndsCannotBeLeftAndSelectTheirItem) {
     }
 }
 
+TEST_F(SlideLimitsDialog, AFieldWithoutANumberIsRefusedByNameAndNothingIsTaken) {
+    const double max0 = slideMax[0];
+    Script({Type(kItems[0].max, "9"), Type(kItems[3].min, " "), Click(kOK), Look([](DialogRef d) {
+                EXPECT_EQ(toolbox::GetDialogSelectedItem(d), kItems[3].min);
+                EXPECT_EQ(FieldText(d, kItems[0].max), "9") << "what was typed stays";
+            }),
+            Click(kCancel)});
+    SlideLimits();
+    EXPECT_EQ(alerts.warnings(), std::vector<std::string>{"Minimum of gM2P must be a number"});
+    EXPECT_EQ(slideMax[0], max0) << "nothing is taken from a refused OK";
+}
+
 TEST_F(SlideLimitsDialog, DefaultFillsInTheModelLimitsAndStaysOpen) {
     slideMax[1] = 99;
     slideMin[3] = 7;

@@ -237,3 +237,33 @@ TEST_F(RunTiming, ATooSmallStepOrTooManyStepsComeBackToTheirField) {
     EXPECT_EQ(duration, 1);
     EXPECT_EQ(dt, 1e-6);
 }
+
+// A field that holds no number is refused by name and selected; the dialog stays with
+// what was typed in every field, and nothing is taken until the values are sound.
+TEST_F(RunTiming, AFieldWithoutANumberIsRefusedByNameAndSelected) {
+    Script({Type(kStep, "0.0002"), Type(kDuration, "abc"), Click(kOK), Look([&](DialogRef d) {
+                EXPECT_EQ(toolbox::GetDialogSelectedItem(d), kDuration);
+                EXPECT_EQ(FieldText(d, kDuration), "abc");
+                EXPECT_EQ(FieldText(d, kStep), "0.0002");
+                EXPECT_EQ(dt, 0.0001) << "nothing is taken";
+            }),
+            Type(kDuration, "0.5"), Type(kStep, "1e400"), Click(kOK),
+            Look([&](DialogRef d) { EXPECT_EQ(toolbox::GetDialogSelectedItem(d), kStep); }),
+            Click(kAuto), Type(kInterval, "NaN"), Type(kStep, "0.0002"), Click(kOK),
+            Look([&](DialogRef d) { EXPECT_EQ(toolbox::GetDialogSelectedItem(d), kInterval); }),
+            Type(kInterval, "0.001"), Click(kOK)});
+    DoRunTiming();
+    EXPECT_EQ(alerts.warnings(),
+              (std::vector<std::string>{"Duration must be a number", "Time step is out of range",
+                                        "Plot interval must be a number"}));
+    EXPECT_EQ(duration, 0.5);
+    EXPECT_EQ(dt, 0.0002);
+    EXPECT_EQ(dtPlot, 0.001);
+}
+
+TEST_F(RunTiming, TypingNoNumberLeavesTheAutomaticIntervalAsItWas) {
+    Script({Type(kDuration, "x"),
+            Look([&](DialogRef d) { EXPECT_EQ(FieldText(d, kInterval), "0.0003"); }),
+            Click(kCancel)});
+    DoRunTiming();
+}

@@ -96,6 +96,22 @@ TEST_F(PlotAdjustDialog, LaterChecksSelectTheirFields) {
     }
 }
 
+TEST_F(PlotAdjustDialog, AFieldWithoutANumberIsRefusedByNameAndNothingIsApplied) {
+    const double left = pData[7].leftLimit;
+    Script({Type(kLeft, "2"), Type(kXOrigin, "1e400"), Type(kTitle, "Renamed"), Click(kApply),
+            Look([&](DialogRef d) {
+                EXPECT_EQ(toolbox::GetDialogSelectedItem(d), kXOrigin);
+                EXPECT_EQ(FieldText(d, kTitle), "Renamed") << "what was typed stays";
+                EXPECT_EQ(pData[7].leftLimit, left) << "nothing is applied";
+            }),
+            Type(kXOrigin, "abc"), Click(kApply), Type(kXOrigin, "0"), Click(kApply)});
+    PlotAdjust(7);
+    EXPECT_EQ(alerts.warnings(), (std::vector<std::string>{"y axis at x is out of range",
+                                                           "y axis at x must be a number"}));
+    EXPECT_EQ(pData[7].leftLimit, 2);
+    EXPECT_EQ(PToString(pData[7].title), "Renamed");
+}
+
 TEST_F(PlotAdjustDialog, TheTimeAxisBoxSpansTheTrialAtOnce) {
     duration = 0.5;
     Script({Click(kTimeAxis), Look([](DialogRef d) {
