@@ -7,7 +7,6 @@
 // Exit status: 0 after the run; 2 for a bad option or value (nothing is run); 1 when a
 // result cannot be written (standard output, TSV, pictures) or a fatal alert of the shell.
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,7 +14,7 @@
 #include <vector>
 
 #include "app/options/command_line.h"
-#include "app/piriform-batch/results.h"
+#include "app/results/results.h"
 #include "model/piriform.h"
 #include "numerics/random.h"
 #include "shell/app/startup.h"
@@ -43,8 +42,6 @@ long trialsWanted = 1;
 FILE* consoleOut = stdout;  // stderr when the TSV goes to standard output
 bool tsvToStdout = false;
 std::string tsvText;  // the whole TSV file, written once at the end
-shell::ModelHooks original;
-std::chrono::steady_clock::time_point trialStart;
 
 void PrintLine(const shell::ConsoleLine& line, void*) {
     std::fputs(line.Format().c_str(), consoleOut);
@@ -56,22 +53,11 @@ bool StopAfterLastTrial() {
     return shell::plotCount >= trialsWanted && !(shell::duration > shell::plotTime + shell::dt);
 }
 
-void TimedBeforePlot() {
-    trialStart = std::chrono::steady_clock::now();
-    original.BeforePlot();
-    batch::BeginTrialRecord();
-}
-
 bool wantTsv = false;
-std::string recordError;  // the first failure of the trial record
 
-void RecordingAfterPlot() {
-    original.AfterPlot();
-    const double wall =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - trialStart).count();
-    if (recordError.empty()) batch::EndTrialRecord(wall, &recordError);
+void AfterTrial(double wallSeconds) {
     if (!wantTsv) return;
-    const std::string row = batch::TsvRow(wall);
+    const std::string row = batch::TsvRow(wallSeconds);
     if (tsvToStdout)
         std::fputs(row.c_str(), stdout);
     else
@@ -118,11 +104,7 @@ int main(int argc, char** argv) {
     if (options.haveSeed) numerics::SeedRandx(options.seed);
     toolbox::ToolboxInit(&argc, argv);
 
-    original = shell::Model();
-    shell::ModelHooks hooks = original;
-    hooks.BeforePlot = TimedBeforePlot;
-    hooks.AfterPlot = RecordingAfterPlot;
-    shell::RegisterModel(hooks);
+    batch::HookTrialRecords(AfterTrial);
     shell::AddConsoleListener(PrintLine, nullptr);
 
     shell::Initialize();
@@ -162,7 +144,8 @@ int main(int argc, char** argv) {
         else
             tsvText = batch::TsvHeader();
     }
-    if (options.haveRecord && !batch::StartRecording(options.recordV, &error)) {
+    if (options.haveRecord &&
+        !batch::StartRecording(batch::Keep::kEveryTrial, options.recordV, &error)) {
         std::fprintf(stderr, "piriform-batch: --record: %s\n", error.c_str());
         toolbox::ExitToShell(1);
     }
@@ -189,6 +172,7 @@ int main(int argc, char** argv) {
     }
     if (options.haveRecord) {
         std::string image;
+        std::string recordError = batch::RecordError();
         if (recordError.empty()) batch::RecordImage(&image, &recordError);
         if (recordError.empty()) shell::WriteFileAtomic(options.record, image, &recordError);
         if (!recordError.empty()) {

@@ -10,6 +10,7 @@
 
 #include "alerts/alerts.h"
 #include "app/options/command_line.h"
+#include "app/results/results.h"
 #include "model/piriform.h"
 #include "numerics/random.h"
 #include "shell/app/alert_window.h"
@@ -18,6 +19,7 @@
 #include "shell/app/startup.h"
 #include "shell/base/console.h"
 #include "shell/controls/controls.h"
+#include "shell/export/save.h"
 #include "shell/run/hooks.h"
 #include "shell/run/run.h"
 #include "toolbox/app.h"
@@ -66,6 +68,12 @@ int main(int argc, char** argv) {
     }
     for (const std::string& w : warnings)
         std::fprintf(stderr, "piriform: warning: %s\n", w.c_str());
+
+    // Every trial is recorded; the last one that ended is what File > Export Trial
+    // Record... saves.
+    batch::HookTrialRecords(nullptr);
+    if (batch::StartRecording(batch::Keep::kLastTrial, {}, &error))
+        shell::SetTrialRecordSource({batch::HaveTrialRecord, batch::RecordImage});
 
     // --echo-console: also print every console line on standard output (scripts, tests).
     if (options.echoConsole) shell::AddConsoleListener(EchoLine, nullptr);

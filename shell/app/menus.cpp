@@ -72,6 +72,7 @@ void DoFileMenu(int item) {
     case kFilePrint:
         if ((p = FrontPlot(FrontUse::kFileCommand)) >= 0) doPrinting(p);
         break;
+    case kFileExportTrialRecord: DoExportTrialRecord(); break;
     default:
         if (item >= kFileExportFirst && item <= kFileExportLast &&
             (p = FrontPlot(FrontUse::kFileCommand)) >= 0)

@@ -50,7 +50,8 @@ enum : int16_t {
     kFilePrint = 8,
     kFileExportFirst = 10,  // the picture exports: PNG 1x, 2x, 4x, PDF, SVG
     kFileExportLast = 14,
-    kFileQuit = 16,  // last, as on every desktop
+    kFileExportTrialRecord = 15,  // the last trial's spikes, input and traces (HDF5)
+    kFileQuit = 17,               // last, as on every desktop
 };
 // Edit menu.
 enum : int16_t { kEditClear = 6 };

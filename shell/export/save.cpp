@@ -194,6 +194,10 @@ void getFilePutFileEventFunction(int selector, const toolbox::NavReply* reply, v
     if (path.empty() || path.back() != '/') path += '/';
     path += reply->name;
 
+    if (wNKind == kSaveTrialRecord) {
+        WriteTrialRecordFile(path.c_str());
+        return;
+    }
     if (wNKind != 0) {
         if (wNRefNum >= 0 && wNRefNum < numberOfPlots) ExportPlot(wNRefNum, wNKind, path.c_str());
         return;
@@ -203,6 +207,32 @@ void getFilePutFileEventFunction(int selector, const toolbox::NavReply* reply, v
     } else if (wNRefNum == -1) {
         WriteParameterFile(path.c_str());
     }
+}
+
+namespace {
+TrialRecordSource trialRecordSource;
+}  // namespace
+
+void SetTrialRecordSource(const TrialRecordSource& source) { trialRecordSource = source; }
+
+void DoExportTrialRecord() {
+    if (!trialRecordSource.available || !trialRecordSource.available()) {
+        WarningAlert("No trial has ended yet");
+        return;
+    }
+    Str255 name;
+    TextCopy("trial-record.h5", name);
+    OpenSaveSheet(-2, kSaveTrialRecord, name);
+}
+
+bool WriteTrialRecordFile(const char* path) {
+    std::string bytes, error;
+    if (!trialRecordSource.image || !trialRecordSource.image(&bytes, &error) ||
+        !WriteFileAtomic(path, bytes, &error)) {
+        WarningAlert("Can't write file");
+        return false;
+    }
+    return true;
 }
 
 }  // namespace shell

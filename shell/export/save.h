@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 #include "toolbox/files.h"
 
@@ -44,6 +45,22 @@ bool WriteParameterFile(const char* path);
 // kind 0 writes the text files above, other kinds are the picture exports
 // (shell/export/export_plot.h). Same result as mySaveAsCommand.
 int OpenSaveSheet(int target, int kind, const unsigned char* defaultName);
+
+// The trial record that "Export Trial Record…" saves: a program that keeps one registers
+// where it comes from. available: a trial has ended since start-up; image: the record's
+// file bytes (false with a message).
+struct TrialRecordSource {
+    bool (*available)() = nullptr;
+    bool (*image)(std::string* bytes, std::string* error) = nullptr;
+};
+void SetTrialRecordSource(const TrialRecordSource& source);
+// The save kind of the trial record (OpenSaveSheet's kind; the picture kinds are 1 to 5).
+inline constexpr int kSaveTrialRecord = 100;
+// The File menu's "Export Trial Record…": "No trial has ended yet" (warning) before the
+// first trial ends; otherwise the save sheet with the name "trial-record.h5".
+void DoExportTrialRecord();
+// Writes the record to path; "Can't write file" (warning) and false when it fails.
+bool WriteTrialRecordFile(const char* path);
 
 // "%G" of the C library in the C locale, into buf (at least 32 bytes); returns the length.
 int FormatG(double value, char* buf);

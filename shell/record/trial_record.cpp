@@ -68,15 +68,22 @@ TrialRecorder::~TrialRecorder() {
 
 bool TrialRecorder::Open(std::string* error) {
     H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr);  // failures are reported by our messages
+    if (file_ >= 0) H5Fclose(file_);
+    file_ = -1;
+    trials_ = 0;
     Handle access{H5Pcreate(H5P_FILE_ACCESS), H5Pclose};
     // In memory only (no backing file): the bytes go out through the atomic file path.
     if (access.id < 0 || H5Pset_fapl_core(access.id, 4 << 20, false) < 0) {
-        *error = "the HDF5 library cannot make a file in memory";
+        if (error) *error = "the HDF5 library cannot make a file in memory";
         return false;
     }
-    file_ = H5Fcreate("trial-record.h5", H5F_ACC_TRUNC, H5P_DEFAULT, access.id);
+    // Files in memory are still known by name: each gets its own, as two open files
+    // cannot share one.
+    static int64_t made = 0;
+    const std::string name = "trial-record-" + std::to_string(++made) + ".h5";
+    file_ = H5Fcreate(name.c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, access.id);
     if (file_ < 0) {
-        *error = "the HDF5 library cannot make a file in memory";
+        if (error) *error = "the HDF5 library cannot make a file in memory";
         return false;
     }
     return true;

@@ -30,7 +30,8 @@ class TrialRecorder {
     TrialRecorder(const TrialRecorder&) = delete;
     TrialRecorder& operator=(const TrialRecorder&) = delete;
 
-    // Starts the file in memory; false with a message when the HDF5 library refuses.
+    // Starts a new, empty file in memory (closing one made before); false with a message
+    // (when error is not null) when the HDF5 library refuses.
     bool Open(std::string* error);
     // A run setting, as a root attribute (any time before FileImage).
     void SetRunAttribute(const std::string& name, const RecordValue& value);

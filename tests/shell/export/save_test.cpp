@@ -250,5 +250,45 @@ TEST(CountedStrings, ConcatKeepsAtMost255AndCopyCopiesTheLength) {
     EXPECT_EQ(c[5], 0xEE);  // nothing beyond the length is written
 }
 
+// The trial record comes from the program that keeps one; the File menu's command and
+// the sheet's write use it, and say so when there is nothing to save or it fails.
+bool fakeHave = false;
+bool fakeImage(std::string* bytes, std::string* error) {
+    if (!fakeHave) {
+        *error = "nothing";
+        return false;
+    }
+    *bytes = std::string("\x89HDF\r\n\x1a\n", 8) + "trial";
+    return true;
+}
+
+TEST_F(SaveTest, TrialRecordIsWrittenFromTheProgramsSource) {
+    {
+        SetTrialRecordSource({});
+        AlertRecorder alerts;
+        DoExportTrialRecord();
+        EXPECT_EQ(alerts.warnings(), std::vector<std::string>{"No trial has ended yet"});
+        EXPECT_EQ(theNavDialog, nullptr);
+    }
+    SetTrialRecordSource({[] { return fakeHave; }, fakeImage});
+    const fs::path target = dir_ / "trial-record.h5";
+    {
+        AlertRecorder alerts;
+        fakeHave = false;
+        DoExportTrialRecord();
+        EXPECT_FALSE(WriteTrialRecordFile(target.c_str()));
+        EXPECT_EQ(alerts.warnings(),
+                  (std::vector<std::string>{"No trial has ended yet", "Can't write file"}));
+        EXPECT_FALSE(fs::exists(target));
+    }
+    fakeHave = true;
+    EXPECT_TRUE(WriteTrialRecordFile(target.c_str()));
+    EXPECT_EQ(Slurp(target), std::string("\x89HDF\r\n\x1a\n", 8) + "trial");
+    AlertRecorder alerts;
+    EXPECT_FALSE(WriteTrialRecordFile((dir_ / "missing" / "r.h5").c_str()));
+    EXPECT_EQ(alerts.warnings(), std::vector<std::string>{"Can't write file"});
+    SetTrialRecordSource({});
+}
+
 }  // namespace
 }  // namespace shell

@@ -1,7 +1,8 @@
-#include "app/piriform-batch/results.h"
+#include "app/results/results.h"
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 
 #include "model/piriform.h"
 #include "numerics/random.h"
@@ -9,6 +10,7 @@
 #include "shell/base/atomic_file.h"
 #include "shell/base/pstring.h"
 #include "shell/plot/plot_record.h"
+#include "shell/run/hooks.h"
 #include "shell/run/registries.h"
 #include "shell/run/run.h"
 #include "shell/windows/windows.h"
@@ -78,7 +80,9 @@ std::string TsvRow(double wallSeconds) {
 // ---- the trial record ----
 namespace {
 
-shell::TrialRecorder* record = nullptr;
+Keep keeping = Keep::kEveryTrial;
+shell::TrialRecorder* record = nullptr;     // where the tap writes
+shell::TrialRecorder* lastTrial = nullptr;  // kLastTrial: the last trial that ended
 std::vector<int32_t> extraTraced;
 
 void MitralDelivered(const int* cells, int n, double t) { record->AddInput(cells, n, t); }
@@ -89,9 +93,10 @@ const model::StepRecorder tap = {MitralDelivered, Fired, AfterStep};
 
 }  // namespace
 
-bool StartRecording(const std::vector<int>& extraCells, std::string* error) {
-    record = new shell::TrialRecorder();  // lives until the process ends
+bool StartRecording(Keep keep, const std::vector<int>& extraCells, std::string* error) {
+    keeping = keep;
     extraTraced.assign(extraCells.begin(), extraCells.end());
+    record = new shell::TrialRecorder();  // lives until the process ends
     if (!record->Open(error)) return false;
     model::recorder = &tap;
     return true;
@@ -99,6 +104,11 @@ bool StartRecording(const std::vector<int>& extraCells, std::string* error) {
 
 void BeginTrialRecord() {
     if (!record) return;
+    if (keeping == Keep::kLastTrial && !record->Open(nullptr)) {
+        model::recorder = nullptr;  // no memory for a record: the trial runs unrecorded
+        return;
+    }
+    model::recorder = &tap;
     // The cells the membrane-potential plot shows (0 to 3 and "PyrPlot"), then the extra ones.
     std::vector<int32_t> cells = {0, 1, 2, 3, model::iPlot};
     cells.insert(cells.end(), extraTraced.begin(), extraTraced.end());
@@ -108,10 +118,63 @@ void BeginTrialRecord() {
 }
 
 bool EndTrialRecord(double wallSeconds, std::string* error) {
-    return !record || record->EndTrial(TrialColumns(wallSeconds), error);
+    if (!record || !model::recorder) return true;
+    if (!record->EndTrial(TrialColumns(wallSeconds), error)) return false;
+    if (keeping == Keep::kLastTrial) {
+        // The settings the trial ran with, then it becomes the last trial.
+        for (const auto& [name, value] : RunColumns()) record->SetRunAttribute(name, value);
+        std::swap(record, lastTrial);
+        if (!record) record = new shell::TrialRecorder();
+    }
+    return true;
+}
+
+namespace {
+
+shell::ModelHooks unhooked;
+void (*trialDone)(double) = nullptr;
+std::chrono::steady_clock::time_point trialStart;
+std::string recordError;
+
+void TimedBeforePlot() {
+    trialStart = std::chrono::steady_clock::now();
+    unhooked.BeforePlot();
+    if (recordError.empty()) BeginTrialRecord();
+}
+
+void RecordedAfterPlot() {
+    unhooked.AfterPlot();
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - trialStart).count();
+    if (recordError.empty()) EndTrialRecord(wall, &recordError);
+    if (trialDone) trialDone(wall);
+}
+
+}  // namespace
+
+void HookTrialRecords(void (*afterTrial)(double wallSeconds)) {
+    unhooked = shell::Model();
+    trialDone = afterTrial;
+    shell::ModelHooks hooks = unhooked;
+    hooks.BeforePlot = TimedBeforePlot;
+    hooks.AfterPlot = RecordedAfterPlot;
+    shell::RegisterModel(hooks);
+}
+
+const std::string& RecordError() { return recordError; }
+
+bool HaveTrialRecord() {
+    return keeping == Keep::kLastTrial ? lastTrial != nullptr : record != nullptr;
 }
 
 bool RecordImage(std::string* bytes, std::string* error) {
+    if (keeping == Keep::kLastTrial) {
+        if (!lastTrial) {
+            *error = "no trial has ended yet";
+            return false;
+        }
+        return lastTrial->FileImage(bytes, error);
+    }
     for (const auto& [name, value] : RunColumns()) record->SetRunAttribute(name, value);
     return record->FileImage(bytes, error);
 }

@@ -24,12 +24,23 @@ Columns RunColumns();
 std::string TsvHeader();
 std::string TsvRow(double wallSeconds);
 
-// The trial record of --record: the model's recording tap feeds it during the run.
-// extraCells are traced besides the cells the membrane-potential plot shows.
-bool StartRecording(const std::vector<int>& extraCells, std::string* error);
+// The trial record: the model's recording tap feeds it during the run. extraCells are
+// traced besides the cells the membrane-potential plot shows. The batch runner keeps
+// every trial of its run (--record); the desktop program keeps only the last trial that
+// ended, with the settings it ran with (File > Export Trial Record…).
+enum class Keep { kEveryTrial, kLastTrial };
+bool StartRecording(Keep keep, const std::vector<int>& extraCells, std::string* error);
 void BeginTrialRecord();                                      // at the start of each trial
 bool EndTrialRecord(double wallSeconds, std::string* error);  // at the end of each trial
-bool RecordImage(std::string* bytes, std::string* error);     // after the run
+bool HaveTrialRecord();                                       // a trial has been recorded
+// The first failure of the trial record during the run; empty while all is well.
+const std::string& RecordError();
+
+// Wraps the registered model's BeforePlot and AfterPlot so that each trial is timed and,
+// once StartRecording ran, recorded; afterTrial (may be null) follows every trial's
+// record with the trial's wall time in seconds.
+void HookTrialRecords(void (*afterTrial)(double wallSeconds));
+bool RecordImage(std::string* bytes, std::string* error);  // the file's bytes
 
 // The pictures of --plots: every plot laid out at width x height (as a window of that
 // size would be), drawn by the picture export and written as <n>-<title>.<ext> into

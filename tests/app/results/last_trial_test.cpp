@@ -1,0 +1,68 @@
+// The desktop program's trial record: of a run of trials only the last one that ended is
+// kept, with the settings it ran with and the counts of that trial.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+
+#include "app/results/results.h"
+#include "model/piriform.h"
+#include "numerics/random.h"
+#include "shell/app/startup.h"
+#include "shell/base/atomic_file.h"
+#include "shell/plot/plot_record.h"
+#include "shell/run/hooks.h"
+#include "shell/run/registries.h"
+#include "shell/run/run.h"
+#include "tests/support/toolbox_env.h"
+
+namespace {
+
+bool StopAfterTwoTrials() {
+    return shell::plotCount >= 2 && !(shell::duration > shell::plotTime + shell::dt);
+}
+
+TEST(LastTrialRecord, KeepsOnlyTheLastTrialWithItsSettingsAndCounts) {
+    testsupport::EnsureToolbox();
+    numerics::SeedRandx(31);
+    model::RegisterPiriformModel();
+    shell::Initialize();
+    for (int p = 0; p < shell::numberOfPlots; ++p) shell::pData[p].visible = false;
+    model::SetGlobals();
+    batch::HookTrialRecords(nullptr);
+    std::string error;
+    ASSERT_TRUE(batch::StartRecording(batch::Keep::kLastTrial, {}, &error)) << error;
+    EXPECT_FALSE(batch::HaveTrialRecord());
+    shell::duration = 0.12;
+    shell::parameter[model::kGM2P] = 12.5;
+    shell::SetRunPolls({StopAfterTwoTrials, nullptr});
+    shell::RunSimulation();
+    shell::SetRunPolls({});
+    model::recorder = nullptr;
+    ASSERT_TRUE(batch::HaveTrialRecord());
+    const model::TrialCounts last = model::trialCounts;
+
+    std::string image;
+    ASSERT_TRUE(batch::RecordImage(&image, &error)) << error;
+    const std::string path = testing::TempDir() + "last-trial-" + std::to_string(getpid()) + ".h5";
+    ASSERT_TRUE(shell::WriteFileAtomic(path, image, &error)) << error;
+    const std::string check =
+        "import h5py, sys\n"
+        "f = h5py.File(sys.argv[1], 'r')\n"
+        "g = f['trial_1']\n"
+        "print(sorted(f.keys()), int(g.attrs['trial']), float(f.attrs['gM2P']),\n"
+        "      int(f.attrs['seed']), float(f.attrs['duration']),\n"
+        "      int((g['spikes/cell'][()] < 10000).sum()), len(g['input/cell']))\n";
+    FILE* p = popen(("/usr/bin/python3 -c \"" + check + "\" " + path + " 2>&1").c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string out;
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    EXPECT_EQ(pclose(p), 0) << out;
+    EXPECT_EQ(out, "['trial_1'] 2 12.5 31 0.12 " + std::to_string(last.pyramidalSpikes) + " " +
+                       std::to_string(last.mitralDelivered) + "\n");
+    std::remove(path.c_str());
+}
+
+}  // namespace
