@@ -13,14 +13,17 @@ mkdir -p "$out"
 
 # A person brings the plot forward with a click in it (one click only brings it forward).
 front_plot() { e2e_click_content "$plot" 60 60; e2e_settle; }
-# The File menu, the first of the menu bar: a click on its title, Down to the item (counted
-# among the enabled items), Return.
+# The File menu, the first menu behind the plot window's menu button (the content's top
+# right corner): Down and Right open it at its first enabled item, Down to the item
+# (counted among the enabled items), Return.
 file_menu() {
-    local top i
+    local i
     front_plot
-    top=$(e2e_content_top "$plot")
-    e2e_click "$plot" 8 $((top / 2))
-    for ((i = 0; i < $1; i++)); do e2e_key Down; done
+    e2e_geometry "$plot"
+    e2e_click "$plot" $((E2E_W - 9)) 8
+    e2e_settle
+    e2e_key Down Right
+    for ((i = 1; i < $1; i++)); do e2e_key Down; done
     e2e_key Return
 }
 # Up for a while with no input: it keeps the keyboard and the program uses no processor.
