@@ -116,6 +116,9 @@ void HandleEvent(toolbox::EventRecord* e) {
         break;
     case toolbox::updateEvt: Update(e->window); break;
     case toolbox::activateEvt:
+        // Only an activation: a window that loses the keyboard to another (a plot's sheet,
+        // say) must not take it back.
+        if (!(e->modifiers & toolbox::activeFlag)) break;
         if (toolbox::WindowRef front = toolbox::FrontWindow()) toolbox::SelectWindow(front);
         break;
     case toolbox::kHighLevelEvent: toolbox::AEProcessAppleEvent(e); break;
