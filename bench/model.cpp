@@ -5,8 +5,12 @@
 // The network is built once per process (it cannot be rebuilt), so BM_SetGlobals runs
 // one iteration; the other benchmarks use that network.
 #include <benchmark/benchmark.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <vector>
 
 #include "model/piriform.h"
 #include "numerics/random.h"
@@ -47,6 +51,20 @@ void BM_SetGlobals(benchmark::State& state) {
 }
 BENCHMARK(BM_SetGlobals)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// The phases of SetGlobals, in ms: the random chain on the calling thread (steps 3, 4,
+// the other draws), the helper's row work beside it, and the wait for the helper.
+void BM_StartUpPhases(benchmark::State& state) {
+    StartShell();
+    const model::StartUpTimes& t = model::startUpTimes;
+    for (auto _ : state) state.SetIterationTime(t.total);
+    state.counters["pyr_sampling_ms"] = t.pyramidalSampling * 1e3;
+    state.counters["ffin_sampling_ms"] = t.ffinSampling * 1e3;
+    state.counters["other_draws_ms"] = t.otherDraws * 1e3;
+    state.counters["rows_helper_ms"] = t.rowsHelper * 1e3;
+    state.counters["wait_rows_ms"] = t.waitForRows * 1e3;
+}
+BENCHMARK(BM_StartUpPhases)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 // One headless trial at the defaults (0.3 s, dt 0.1 ms: 3001 steps), through the driver,
 // on the thread count of the argument (0: automatic; "threads" reports what it chose).
 void BM_Trial(benchmark::State& state) {
@@ -79,6 +97,33 @@ BENCHMARK(BM_Trial)
     ->Arg(0)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
+
+// The same trial with 15 busy processes beside it (one per core of the 15-core machine the
+// figures in the README come from), on one thread and on the automatic count: the load
+// starts after start-up, so the automatic count is the idle machine's, and the guard has
+// to bring it down. Each busy process is a child that spins until it is killed.
+void BM_TrialUnderLoad(benchmark::State& state) {
+    StartShell();
+    std::vector<pid_t> busy;
+    for (int k = 0; k < 15; ++k) {
+        const pid_t pid = fork();
+        if (pid == 0)
+            for (;;) asm volatile("");  // busy until killed
+        if (pid > 0) busy.push_back(pid);
+    }
+    model::SetThreadCount(static_cast<int>(state.range(0)));
+    for (auto _ : state) shell::RunSimulation();
+    state.counters["threads"] = model::ThreadCount();
+    model::SetThreadCount(1);
+    for (pid_t pid : busy) kill(pid, SIGKILL);
+    for (pid_t pid : busy) waitpid(pid, nullptr, 0);
+}
+BENCHMARK(BM_TrialUnderLoad)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0);
 
 // Integration alone, on the state a trial left: 12450 cell updates per iteration.
 void BM_Integration(benchmark::State& state) {

@@ -28,4 +28,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-urw-base35")
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 
+# Packing and installing take what the build made and never build: the package test
+# runs cpack while other tests run, and a rebuild then (after any edit, the version
+# header changes) would replace programs under their feet. Build first, then pack.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
+
 include(CPack)

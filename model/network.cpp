@@ -1,10 +1,15 @@
 // The network's state and its construction (SetGlobals): allocation, rest, the random
 // wiring, the bias deviates, the mitral projections and the odor latencies.
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
+
+#include <sys/mman.h>
 
 #include "alerts/alerts.h"
 #include "model/internal.h"
@@ -33,6 +38,7 @@ int32_t* nConnect = nullptr;
 int32_t* nPyrTargets = nullptr;
 unsigned char* infected = nullptr;
 bool wiringOverflow = false;
+StartUpTimes startUpTimes;
 
 double** tLOT = nullptr;
 int** mTo = nullptr;
@@ -51,32 +57,67 @@ namespace {
 // Knuth's selection sampling (Algorithm S, numerics::RandxSelect: one Randx per
 // candidate examined, candidate t taken when (n-k)/(N-t) > u): takes exactly n of the N
 // candidates first, first+1, ... (the cell `skip` is passed over, not counted as a
-// candidate) and stores the taken cells, in increasing order, in taken[0..n-1];
-// count[cell] is raised for each.
+// candidate) and stores the taken cells, in increasing order, in taken[0..n-1].
 int32_t chosen[kRecurrentSources];
 
-void SelectSources(int n, int N, int first, int skip, int16_t* taken, int32_t* count) {
+void SelectSources(int n, int N, int first, int skip, int16_t* taken) {
     numerics::RandxSelect(n, N, chosen);
     for (int k = 0; k < n; ++k) {
         int cell = first + chosen[k];
         if (cell >= skip) ++cell;
         taken[k] = static_cast<int16_t>(cell);
-        ++count[cell];
     }
 }
 
-// The rows of goesTo are filled after the sampling, target by target in the order the
-// sampling visited them, so each row lists its targets in the order they were added.
-// fill[s] counts row s as it grows; a row that counts kRowLimit drops what comes after.
-int32_t* fill = nullptr;
+// Large blocks: fresh pages from the kernel (already zero, so nothing is cleared twice),
+// on huge pages where the system offers them (fewer faults, fewer TLB misses).
+struct Mapping {
+    void* base = nullptr;
+    std::size_t bytes = 0;
+};
 
-void Append(int source, int target) {
-    if (fill[source] < kRowLimit) {
-        goesTo[source][fill[source]++] = static_cast<int16_t>(target);
-    } else {
-        wiringOverflow = true;  // the target is dropped
-    }
+template <class T>
+T* MapBlock(std::size_t n, Mapping* m) {
+    constexpr std::size_t kHuge = std::size_t{2} << 20;
+    const std::size_t bytes = (n * sizeof(T) + kHuge - 1) / kHuge * kHuge;
+    void* p =
+        mmap(nullptr, bytes + kHuge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) shell::ErrorAlert("allocation failure in SVector()");
+    const std::uintptr_t at = (reinterpret_cast<std::uintptr_t>(p) + kHuge - 1) & ~(kHuge - 1);
+    madvise(reinterpret_cast<void*>(at), bytes, MADV_HUGEPAGE);  // a hint: refused is fine
+    m->base = p;
+    m->bytes = bytes + kHuge;
+    return reinterpret_cast<T*>(at);
 }
+
+void Unmap(const Mapping& m) { munmap(m.base, m.bytes); }
+
+// Faults the pages of a block in before their first write, without writing them: another
+// thread may be writing the block already. Older kernels refuse; the writes fault instead.
+void Populate(void* p, std::size_t bytes) {
+#ifndef MADV_POPULATE_WRITE
+    constexpr int MADV_POPULATE_WRITE = 23;
+#endif
+    madvise(p, bytes, MADV_POPULATE_WRITE);
+}
+
+// The rows while they are filled: kRowSlots slots per source, so a row can grow in
+// place while the sampling is still drawing; fill[s] counts row s. The rows receive
+// their targets in the order the sampling visits them (increasing target number); a row
+// that counts kRowLimit drops what comes after.
+struct WideRows {
+    int16_t* slots = nullptr;
+    int32_t* fill = nullptr;
+    bool overflow = false;
+    void Append(int source, int target) {
+        if (fill[source] < kRowLimit) {
+            slots[static_cast<int64_t>(source) * kRowSlots + fill[source]++] =
+                static_cast<int16_t>(target);
+        } else {
+            overflow = true;  // the target is dropped
+        }
+    }
+};
 
 // Squared distance test between two sheet positions (units of the sheets).
 bool Close(double x1, double y1, double x2, double y2) {
@@ -108,9 +149,119 @@ double* CellArray() {
     return static_cast<double*>(p);
 }
 
+// How far the sampling has gone: targets whose sources are drawn (release: the helper
+// reads those sources once it has seen the count).
+struct Progress {
+    std::atomic<int> pyramidal{0};  // of the 11225 targets of step 3
+    std::atomic<int> ffin{0};       // of the 11225 targets of step 4
+};
+
+// Waits until at least `want` targets are drawn; returns how many there are. The helper
+// runs only during start-up, so it waits by yielding its core.
+int AwaitTargets(const std::atomic<int>& done, int want) {
+    int n;
+    while ((n = done.load(std::memory_order_acquire)) < want) std::this_thread::yield();
+    return n;
+}
+
+// The work of SetGlobals that draws no random number, on a second thread while the first
+// walks the random chain: the FBIN rows (step 5), and the rows of the pyramidal and FFIN
+// sources, filled target by target right behind the sampling, then packed into one block
+// with each row sized to its count.
+struct Helper {
+    const int16_t* pyrSources = nullptr;
+    const int16_t* ffinSources = nullptr;
+    const Progress* progress = nullptr;
+    WideRows rows;
+    Mapping wide;
+    int fbToFb = 0;
+
+    void FbinRows() {
+        for (int k = 0; k < kFbins; ++k) {
+            const int source = kFirstFbin + k;
+            double sx, sy;
+            Position(source, &sx, &sy);
+            auto consider = [&](int j) {
+                if (j == source) return;
+                double tx, ty;
+                Position(j, &tx, &ty);
+                if (Close(sx, sy, tx, ty)) {
+                    rows.Append(source, j);
+                    if (j >= kFirstFbin) ++fbToFb;
+                }
+            };
+            // Every coordinate and square is an exact integer in double, so a sheet row
+            // whose x is 200 or more away holds no target: only the rows within reach are
+            // walked, in increasing cell order.
+            for (int row = 0; row < kPyramidalSide; ++row)
+                if (std::fabs(kPyramidalSpacing * row - sx) < kReach)
+                    for (int j = row * kPyramidalSide; j < (row + 1) * kPyramidalSide; ++j)
+                        consider(j);
+            for (int row = 0; row < kFbinSide; ++row)
+                if (std::fabs(kFbinSpacing * row - sx) < kReach)
+                    for (int j = kFirstFbin + row * kFbinSide;
+                         j < kFirstFbin + (row + 1) * kFbinSide; ++j)
+                        consider(j);
+        }
+    }
+
+    // Copies rows first to last - 1 into the packed block from `at`; returns the end.
+    int64_t Pack(int16_t* block, int64_t at, int first, int last) {
+        for (int s = first; s < last; ++s) {
+            goesTo[s] = block + at;
+            std::memcpy(goesTo[s], rows.slots + static_cast<int64_t>(s) * kRowSlots,
+                        sizeof(int16_t) * rows.fill[s]);
+            nConnect[s] = rows.fill[s];
+            at += rows.fill[s];
+        }
+        return at;
+    }
+
+    void Run() {
+        Populate(const_cast<int16_t*>(pyrSources),
+                 sizeof(int16_t) * kFirstFfin * kRecurrentSources);
+        FbinRows();
+        // Step 3's targets: every pyramidal cell, then every FBIN.
+        for (int j = 0; j < kFirstFfin;) {
+            const int ready = AwaitTargets(progress->pyramidal, j + 1);
+            for (; j < ready; ++j) {
+                if (j == kPyramidal)  // every pyramidal target is in: the FBIN targets follow
+                    for (int s = 0; s < kPyramidal; ++s) nPyrTargets[s] = rows.fill[s];
+                const int16_t* sources = pyrSources + static_cast<int64_t>(j) * kRecurrentSources;
+                for (int k = 0; k < kRecurrentSources; ++k) rows.Append(sources[k], j);
+            }
+        }
+        // The pyramidal and FBIN rows are complete: packed while step 4 is drawn. The FFIN
+        // rows are at most 11225 x 50 entries.
+        int64_t total = kFirstFfin * int64_t{kFfinSources};
+        for (int s = 0; s < kFirstFfin; ++s) total += rows.fill[s];
+        Mapping packed;  // never freed: the rows live as long as the network
+        int16_t* block = MapBlock<int16_t>(static_cast<std::size_t>(total), &packed);
+        const int64_t at = Pack(block, 0, 0, kFirstFfin);
+        // Step 4's targets: every pyramidal cell, then every FFIN.
+        for (int i = 0; i < kFirstFfin;) {
+            const int ready = AwaitTargets(progress->ffin, i + 1);
+            for (; i < ready; ++i) {
+                const int target = i < kPyramidal ? i : i + kFbins;
+                const int16_t* sources = ffinSources + static_cast<int64_t>(i) * kFfinSources;
+                for (int k = 0; k < kFfinSources; ++k) rows.Append(sources[k], target);
+            }
+        }
+        Pack(block, at, kFirstFfin, kCells);
+    }
+};
+
+}  // namespace
+
+namespace {
+using Clock = std::chrono::steady_clock;
+double Since(Clock::time_point t) {
+    return std::chrono::duration<double>(Clock::now() - t).count();
+}
 }  // namespace
 
 void SetGlobals() {
+    const Clock::time_point start = Clock::now();
     team::BeginIdleSample();  // the machine's load while the network is built
 
     // 1. Allocate.
@@ -132,101 +283,46 @@ void SetGlobals() {
     // 2. Rest.
     for (int i = 0; i < kPaddedCells; ++i) V[i] = kVRest;
 
+    // The rows are filled, and step 5 is done, on a helper thread while this one draws.
+    Mapping pyrMapping, ffinMapping;
+    int16_t* pyrSources = MapBlock<int16_t>(kFirstFfin * kRecurrentSources, &pyrMapping);
+    int16_t* ffinSources = MapBlock<int16_t>(kFirstFfin * kFfinSources, &ffinMapping);
+    Progress progress;
+    Helper helper;
+    helper.pyrSources = pyrSources;
+    helper.ffinSources = ffinSources;
+    helper.progress = &progress;
+    helper.rows.slots = MapBlock<int16_t>(std::size_t{kCells} * kRowSlots, &helper.wide);
+    helper.rows.fill = numerics::LVector(kCells);
+    std::thread rowFiller([&helper] {
+        const Clock::time_point t = Clock::now();
+        helper.Run();
+        startUpTimes.rowsHelper = Since(t);
+    });
+    Clock::time_point phase = Clock::now();
+
     // 3. Pyramidal sources of every pyramidal cell, then every FBIN. N is 9999 for all:
-    //    an FBIN's sources lie in 0..9998. Row sizes are counted as the sources are taken.
-    int32_t* rowSize = numerics::LVector(kCells);
-    int16_t* pyrSources = numerics::SVector(kFirstFfin * kRecurrentSources);
-    for (int j = 0; j < kFirstFfin; ++j)
+    //    an FBIN's sources lie in 0..9998.
+    for (int j = 0; j < kFirstFfin; ++j) {
         SelectSources(kRecurrentSources, kPyramidal - 1, 0, j < kPyramidal ? j : INT_MAX,
-                      pyrSources + static_cast<int64_t>(j) * kRecurrentSources, rowSize);
+                      pyrSources + static_cast<int64_t>(j) * kRecurrentSources);
+        if (j % 16 == 15 || j == kFirstFfin - 1)
+            progress.pyramidal.store(j + 1, std::memory_order_release);
+    }
+
+    startUpTimes.pyramidalSampling = Since(phase);
+    phase = Clock::now();
 
     // 4. FFIN sources of every pyramidal cell, then every FFIN (N = 1224 for all).
-    int16_t* ffinSources = numerics::SVector(kFirstFfin * kFfinSources);
     for (int i = 0; i < kFirstFfin; ++i) {
         const int target = i < kPyramidal ? i : i + kFbins;
         SelectSources(kFfinSources, kFfins - 1, kFirstFfin, target >= kFirstFfin ? target : INT_MAX,
-                      ffinSources + static_cast<int64_t>(i) * kFfinSources, rowSize);
+                      ffinSources + static_cast<int64_t>(i) * kFfinSources);
+        if (i % 64 == 63 || i == kFirstFfin - 1)
+            progress.ffin.store(i + 1, std::memory_order_release);
     }
-
-    // 5. FBIN targets by distance; no random numbers. Listed per FBIN, then copied.
-    int fbToFb = 0;
-    int16_t* fbinTargets = numerics::SVector(kFbins * kRowSlots);
-    for (int k = 0; k < kFbins; ++k) {
-        const int source = kFirstFbin + k;
-        double sx, sy;
-        Position(source, &sx, &sy);
-        int16_t* list = fbinTargets + static_cast<int64_t>(k) * kRowSlots;
-        auto consider = [&](int j) {
-            if (j == source) return;
-            double tx, ty;
-            Position(j, &tx, &ty);
-            if (Close(sx, sy, tx, ty)) {
-                if (rowSize[source] < kRowSlots) list[rowSize[source]] = static_cast<int16_t>(j);
-                ++rowSize[source];
-                if (j >= kFirstFbin) ++fbToFb;
-            }
-        };
-        // Every coordinate and square is an exact integer in double, so a sheet row whose
-        // x is 200 or more away holds no target: only the rows within reach are walked,
-        // in increasing cell order as before.
-        for (int row = 0; row < kPyramidalSide; ++row)
-            if (std::fabs(kPyramidalSpacing * row - sx) < kReach)
-                for (int j = row * kPyramidalSide; j < (row + 1) * kPyramidalSide; ++j) consider(j);
-        for (int row = 0; row < kFbinSide; ++row)
-            if (std::fabs(kFbinSpacing * row - sx) < kReach)
-                for (int j = kFirstFbin + row * kFbinSide; j < kFirstFbin + (row + 1) * kFbinSide;
-                     ++j)
-                    consider(j);
-    }
-
-    // The rows: one block, each row sized to what it will count.
-    int64_t total = 0;
-    for (int s = 0; s < kCells; ++s) total += std::min(rowSize[s], kRowLimit);
-    int16_t* block = numerics::SVector(static_cast<int>(std::max<int64_t>(total, 1)));
-    fill = numerics::LVector(kCells);
-    for (int64_t s = 0, at = 0; s < kCells; at += std::min(rowSize[s], kRowLimit), ++s)
-        goesTo[s] = block + at;
-    // The pyramidal rows are filled a band of sources at a time, so that the rows being
-    // written stay in cache; each target's sources are in increasing order, and a cursor
-    // per target keeps where the last band stopped. Every row still receives its targets
-    // in increasing order.
-    {
-        int32_t* cursor = numerics::LVector(kFirstFfin);
-        constexpr int kBand = 2048;
-        for (int s0 = 0; s0 < kPyramidal; s0 += kBand) {
-            const int s1 = std::min(s0 + kBand, kPyramidal);
-            for (int j = 0; j < kFirstFfin; ++j) {
-                if (j == kPyramidal)  // every pyramidal target is in: the FBIN targets follow
-                    for (int s = s0; s < s1; ++s) nPyrTargets[s] = fill[s];
-                const int16_t* sources = pyrSources + static_cast<int64_t>(j) * kRecurrentSources;
-                int c = cursor[j];
-                for (; c < kRecurrentSources && sources[c] < s1; ++c) Append(sources[c], j);
-                cursor[j] = c;
-            }
-        }
-        numerics::FreeLVector(cursor);
-    }
-    for (int i = 0; i < kFirstFfin; ++i) {
-        const int target = i < kPyramidal ? i : i + kFbins;
-        const int16_t* sources = ffinSources + static_cast<int64_t>(i) * kFfinSources;
-        for (int k = 0; k < kFfinSources; ++k) Append(sources[k], target);
-    }
-    for (int k = 0; k < kFbins; ++k) {
-        const int source = kFirstFbin + k;
-        const int16_t* list = fbinTargets + static_cast<int64_t>(k) * kRowSlots;
-        for (int n = 0; n < rowSize[source]; ++n) Append(source, list[n]);
-    }
-    for (int s = 0; s < kCells; ++s) nConnect[s] = fill[s];
-    numerics::FreeLVector(fill);
-    fill = nullptr;
-    numerics::FreeSVector(fbinTargets);
-    numerics::FreeSVector(ffinSources);
-    numerics::FreeSVector(pyrSources);
-    numerics::FreeLVector(rowSize);
-
-    // 6. Report.
-    shell::WriteLine("numExFbcon", fbToFb);
-    if (wiringOverflow) shell::WriteText("connection overFlow");
+    startUpTimes.ffinSampling = Since(phase);
+    phase = Clock::now();
 
     // 7. Bias deviates.
     for (int i = 0; i < kPyramidal; ++i) randSig[i] = numerics::RandGauss();
@@ -266,6 +362,19 @@ void SetGlobals() {
         numerics::FreeVector(u);
     }
 
+    // 5 (done by the helper) and 6. Report.
+    startUpTimes.otherDraws = Since(phase);
+    phase = Clock::now();
+    rowFiller.join();
+    startUpTimes.waitForRows = Since(phase);
+    wiringOverflow = helper.rows.overflow;
+    Unmap(helper.wide);
+    Unmap(pyrMapping);
+    Unmap(ffinMapping);
+    numerics::FreeLVector(helper.rows.fill);
+    shell::WriteLine("numExFbcon", helper.fbToFb);
+    if (wiringOverflow) shell::WriteText("connection overFlow");
+
     // 12. Tables that need more than the default room.
     shell::SetUpTable(kTraces, 0, kTraceTableSize);
     shell::SetUpTable(kRaster, 0, kRasterTableSize);
@@ -273,6 +382,7 @@ void SetGlobals() {
     shell::SetUpTable(kMitralRaster, 1, kMapTableSize);
 
     team::EndIdleSample();
+    startUpTimes.total = Since(start);
 }
 
 }  // namespace model

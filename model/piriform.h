@@ -249,6 +249,18 @@ struct TrialCounts {
     int64_t steps = 0;
 };
 extern TrialCounts trialCounts;
+
+// Where SetGlobals spent its time, in seconds (for the benchmarks). The random chain runs
+// on the calling thread; the rows are filled and packed by a helper thread meanwhile.
+struct StartUpTimes {
+    double pyramidalSampling = 0;  // step 3 on the calling thread
+    double ffinSampling = 0;       // step 4
+    double otherDraws = 0;         // steps 7, 9, 10 and 11
+    double rowsHelper = 0;         // the helper's work: FBIN rows, filling and packing rows
+    double waitForRows = 0;        // the calling thread waiting for the helper at the end
+    double total = 0;
+};
+extern StartUpTimes startUpTimes;
 extern double respondingFraction;  // last trial's fraction of responding pyramidal cells
 
 // ---------------------------------------------------------------------------------------

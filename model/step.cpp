@@ -326,7 +326,7 @@ void WorkerStep(int w) {
 
 void ThreadedStep() {
     const uint32_t step = ++stepNumber;
-    for (int w = 1; w < teamSize; ++w) team::Go(w).Set(step);
+    team::Go(teamSize, step);
     Integrate(0, step);
     const bool afterOnset = shell::plotTime > kOdorOnset;
     const bool noRecurrent = shell::button[2];
@@ -356,8 +356,6 @@ void UseTeam(int n) {
     teamSize = n;
 }
 
-bool guarding = false;  // the step is timed for the guard
-
 }  // namespace
 
 const StepRecorder* recorder = nullptr;
@@ -373,14 +371,13 @@ void MakeMitralRows() {
 }
 
 void SetUpTeam() {
-    const int n = team::RunThreads();
-    UseTeam(team::GuardStartRun(n));
-    guarding = team::Automatic() && n > 1;
+    UseTeam(team::GuardStartRun(team::RunThreads(), shell::dt));
     teamChosen = true;
 }
 
 void RunOneStep() {
     using Clock = std::chrono::steady_clock;
+    const bool guarding = team::Guarding();
     const Clock::time_point start = guarding ? Clock::now() : Clock::time_point{};
     ++trialCounts.steps;
     if (teamSize == 1) {

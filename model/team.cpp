@@ -42,11 +42,12 @@ long Futex(std::atomic<uint32_t>* word, int op, uint32_t value) {
 
 }  // namespace
 
-// The store and the test of sleepers, and a sleeper's count and its test of value, are
-// sequentially consistent: either the setter sees the sleeper, or the sleeper sees the value.
+// A fence between the store and the test of sleepers, and one between a sleeper's count and
+// its test of value: either the setter sees the sleeper, or the sleeper sees the value.
 void Signal::Set(uint32_t v) {
-    value.store(v, std::memory_order_seq_cst);
-    if (sleepers.load(std::memory_order_seq_cst) != 0) Futex(&value, FUTEX_WAKE_PRIVATE, INT_MAX);
+    value.store(v, std::memory_order_release);
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (sleepers.load(std::memory_order_relaxed) != 0) Futex(&value, FUTEX_WAKE_PRIVATE, INT_MAX);
 }
 
 namespace {
@@ -66,6 +67,7 @@ void Await(Signal& s, Ready ready) {
         if (waited > kBusySpin) sched_yield();
     }
     s.sleepers.fetch_add(1, std::memory_order_seq_cst);
+    std::atomic_thread_fence(std::memory_order_seq_cst);  // pairs with the setters' fence
     for (;;) {
         const uint32_t seen = s.value.load(std::memory_order_seq_cst);
         if (ready(seen)) break;
@@ -110,7 +112,15 @@ void StartWorkers(int n, void (*work)(int)) {
     }
 }
 
-Signal& Go(int w) { return goSignals[w]; }
+void Go(int n, uint32_t step) {
+    // The stores first, one fence for all of them: the lines travel to the workers together
+    // instead of one after the other.
+    for (int w = 1; w < n; ++w) goSignals[w].value.store(step, std::memory_order_release);
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    for (int w = 1; w < n; ++w)
+        if (goSignals[w].sleepers.load(std::memory_order_relaxed) != 0)
+            Futex(&goSignals[w].value, FUTEX_WAKE_PRIVATE, INT_MAX);
+}
 
 // ---- how many threads ----
 
@@ -200,26 +210,47 @@ bool Automatic() { return requestedThreads == 0; }
 
 namespace {
 
-constexpr int kSettle = 16;  // steps after a change of team that are not timed
-constexpr int kTimed = 256;  // steps timed in each window
+constexpr int kSettle = 16;      // steps after a change of team that are not timed
+constexpr int kTimed = 256;      // steps timed in each window
+constexpr int kProbeEvery = 16;  // runs after a fall-back before the full count is tried again
 struct Guard {
+    // The run's.
     bool on = false;
     bool calibrating = false;
-    int target = 1;  // the team once calibrated
+    int target = 1;  // the team once the estimate is known
     int steps = 0;
     int64_t sum = 0;
+    // Kept from run to run: a one-thread estimate is timed once per dt, and a team the
+    // guard came down to is where later runs start.
     double oneThread = 0;  // ns per step on one thread
+    double estimateDt = 0;
+    int settled = 0;  // 0: no fall-back yet
+    int runsSettled = 0;
 } guard;
 
 }  // namespace
 
-int GuardStartRun(int team) {
-    guard = Guard{};
+int GuardStartRun(int team, double dt) {
+    guard.on = guard.calibrating = false;
+    guard.steps = 0;
+    guard.sum = 0;
     if (!Automatic() || team <= 1) return team;
+    int start = team;
+    if (guard.settled > 0) {
+        if (++guard.runsSettled < kProbeEvery) {
+            start = guard.settled < team ? guard.settled : team;
+        } else {  // the machine may be quiet again
+            guard.settled = 0;
+            guard.runsSettled = 0;
+        }
+    }
+    if (start <= 1) return 1;
     guard.on = true;
-    guard.calibrating = true;
-    guard.target = team;
-    return 1;  // the one-thread estimate first
+    guard.target = start;
+    if (guard.oneThread > 0 && guard.estimateDt == dt) return start;
+    guard.calibrating = true;  // the one-thread estimate first
+    guard.estimateDt = dt;
+    return 1;
 }
 
 int GuardNextTeam(int team, int64_t ns) {
@@ -236,10 +267,17 @@ int GuardNextTeam(int team, int64_t ns) {
         return guard.target;
     }
     if (mean <= guard.oneThread) return team;
-    guard.target = team / 2;
-    if (guard.target <= 1) guard.on = false;
-    return guard.target > 1 ? guard.target : 1;
+    // Slower than one thread: half the team, or one thread at once when far slower.
+    const int next = mean > 2 * guard.oneThread ? 1 : team / 2;
+    guard.settled = next > 1 ? next : 1;
+    guard.runsSettled = 0;
+    if (next <= 1) guard.on = false;
+    return next > 1 ? next : 1;
 }
+
+bool Guarding() { return guard.on; }
+
+void GuardForget() { guard = Guard{}; }
 
 }  // namespace model::team
 

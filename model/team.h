@@ -26,19 +26,23 @@ struct alignas(128) Signal {
 // Runs work(w) on worker w each time go(w) is set; work must set the worker's own signals.
 // Starts the workers up to n - 1 that are not running yet; they never end.
 void StartWorkers(int n, void (*work)(int w));
-Signal& Go(int w);
+void Go(int n, uint32_t step);  // sets the go signal of workers 1 to n - 1 to step
 
 // Threads for the next run: the request, or the automatic count (at most 8, never more
 // than the cores that were idle at start-up, 1 on a machine of two cores or fewer).
 int RunThreads();
 bool Automatic();  // no count asked for: the guard below may lower the count
 
-// The guard of the automatic count: the run's first steps are timed on one thread, then
-// the team's steps in windows; a window slower than the one-thread estimate halves the team
-// for the rest of the run. Called once per step with the step's time; returns the team
-// size for the next step. GuardStartRun takes the run's team and returns the first steps'.
+// The guard of the automatic count. A one-thread estimate is timed first (the first
+// steps of the first run at a dt, on one thread), then the team's steps in windows; a
+// window slower than the estimate halves the team (far slower: one thread) for the rest of
+// the run, and later runs start from there, trying the full count again now and then.
+// GuardStartRun takes the run's team and returns the first steps' team; GuardNextTeam
+// takes each step's time and returns the next step's team.
+int GuardStartRun(int team, double dt);
 int GuardNextTeam(int team, int64_t stepNanoseconds);
-int GuardStartRun(int team);
+bool Guarding();     // the steps of this run are timed
+void GuardForget();  // drops the estimate and any fall-back, as at start-up
 
 // Idle cores: sampled over the network's construction (which runs on one or two threads).
 void BeginIdleSample();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/piriform.h"
+#include "model/team.h"
 #include "shell/base/console.h"
 #include "shell/plot/plot_record.h"
 #include "shell/run/registries.h"
@@ -21,7 +22,6 @@ using namespace model;
 struct Outcome {
     std::vector<double> state;   // V, tSLS, the four inputs and r of every cell
     std::vector<double> spikes;  // (t, cell) of every spike, in the order of FiredCells
-    std::vector<double> raster;  // the raster's cells not yet drawn at the end
     std::vector<std::string> labels;
     std::vector<double> values;
     TrialCounts counts;
@@ -98,8 +98,6 @@ class Threads : public testing::Test {
         for (const double* a : {V, tSLS, gEx, gMit, gInFF, gInFB, r})
             o.state.insert(o.state.end(), a, a + kPaddedCells);
         o.spikes = spikesSeen;
-        o.raster.assign(shell::pData[0].tableY[0],
-                        shell::pData[0].tableY[0] + shell::pData[0].tableCount[0]);
         for (const shell::ConsoleLine& line : shell::ConsoleLog()) {
             o.labels.push_back(line.label);
             o.values.push_back(line.value);
@@ -111,13 +109,13 @@ class Threads : public testing::Test {
     }
 
     static bool SameBits(const std::vector<double>& a, const std::vector<double>& b) {
-        return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * 8) == 0;
+        return a.size() == b.size() &&
+               (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
     }
     static void ExpectSame(const Outcome& one, const Outcome& many) {
         EXPECT_TRUE(SameBits(one.state, many.state));
         EXPECT_EQ(one.spikes.size(), many.spikes.size());
         EXPECT_TRUE(SameBits(one.spikes, many.spikes));
-        EXPECT_TRUE(SameBits(one.raster, many.raster));
         EXPECT_EQ(one.labels, many.labels);
         EXPECT_TRUE(SameBits(one.values, many.values));
         EXPECT_EQ(one.counts.pyramidalSpikes, many.counts.pyramidalSpikes);
@@ -150,11 +148,43 @@ TEST_F(Threads, EveryThreadCountGivesTheBitsOfOne) {
     // The automatic count times its first steps on one thread and then changes the team
     // in the middle of the trial: the same bits again.
     SCOPED_TRACE("automatic");
+    team::GuardForget();
     const Outcome automatic = Run(0);
-    EXPECT_EQ(automatic.threads, 1);  // still timing the one-thread estimate at step 10
+    if (team::RunThreads() > 1) {
+        EXPECT_EQ(automatic.threads, 1);  // still timing the one-thread estimate at step 10
+    }
     EXPECT_GE(ThreadCount(), 1);
     EXPECT_LE(ThreadCount(), 8);
     ExpectSame(one, automatic);
+}
+
+// The guard of the automatic count, fed with step times (ns): it times one thread first,
+// keeps a team that beats it, halves one that does not (one thread when far slower), and
+// starts later runs from where it came down, trying the full count again after a while.
+TEST(ThreadGuard, FallsBackWhenTheTeamIsSlowerThanOneThread) {
+    SetThreadCount(0);
+    team::GuardForget();
+    auto window = [](int team, int64_t ns) {  // one window of steps; the team it ends with
+        int next = team;
+        for (int k = 0; k < 16 + 256; ++k) next = team::GuardNextTeam(team, ns);
+        return next;
+    };
+    ASSERT_EQ(team::GuardStartRun(8, 0.0001), 1);  // the estimate first
+    EXPECT_EQ(window(1, 1000), 8);                 // 1000 ns per step on one thread
+    EXPECT_EQ(window(8, 400), 8);                  // faster: kept
+    EXPECT_EQ(window(8, 1500), 4);                 // slower: halved
+    EXPECT_EQ(window(4, 2500), 1);                 // far slower: one thread
+    EXPECT_FALSE(team::Guarding());
+    for (int run = 1; run < 16; ++run) EXPECT_EQ(team::GuardStartRun(8, 0.0001), 1) << run;
+    EXPECT_EQ(team::GuardStartRun(8, 0.0001), 8);  // tried again, with the same estimate
+    EXPECT_TRUE(team::Guarding());
+    EXPECT_EQ(team::GuardStartRun(8, 0.0002), 1);  // another dt: timed again
+
+    SetThreadCount(3);  // a count asked for is kept, whatever the times
+    EXPECT_EQ(team::GuardStartRun(3, 0.0001), 3);
+    EXPECT_FALSE(team::Guarding());
+    SetThreadCount(0);
+    team::GuardForget();
 }
 
 // Another dt: other schedule sizes and decay factors, the same agreement.

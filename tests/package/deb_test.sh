@@ -28,9 +28,10 @@ for f in /usr/bin/piriform /usr/bin/piriform-batch /usr/share/piriform/resources
     /usr/share/doc/piriform/copyright /usr/share/doc/piriform/changelog.gz; do
     grep -qxF "$f" "$scratch/files.txt" || fail "$f is not in the package"
 done
-for page in "$@"; do
-    f=/usr/share/man/man1/$(basename "$page")
-    grep -qxF "$f" "$scratch/files.txt" || fail "$f is not in the package"
+for page in "$@"; do  # one page per program
+    for f in /usr/share/man/man1/$(basename "$page") /usr/bin/$(basename "$page" .1.gz); do
+        grep -qxF "$f" "$scratch/files.txt" || fail "$f is not in the package"
+    done
 done
 if grep -v '^/usr/' "$scratch/files.txt" | grep -v '^/$'; then fail "files outside /usr"; fi
 if grep -e '_tests$' -e '/CMakeFiles/' -e 'render_icon' "$scratch/files.txt"; then

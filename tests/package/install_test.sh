@@ -35,9 +35,10 @@ for size in 48 128; do
     png=$prefix/share/icons/hicolor/${size}x${size}/apps/piriform.png
     file "$png" | grep -q "PNG image data, $size x $size" || fail "icon $png: $(file "$png")"
 done
-for page in "$@"; do
+for page in "$@"; do  # one page per program
     name=$(basename "$page")
     [ -s "$prefix/share/man/man1/$name" ] || fail "manual page $name is not installed"
+    [ -x "$prefix/bin/${name%.1.gz}" ] || fail "${name%.1.gz} is not an installed program"
 done
 
 # Same seed, same output: the installed program through a link, run elsewhere.

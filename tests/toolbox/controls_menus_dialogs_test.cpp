@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tests/support/toolbox_env.h"
+#include "tests/toolbox/fixture.h"
 #include "toolbox/app.h"
 #include "toolbox/controls.h"
 #include "toolbox/dialogs.h"
@@ -23,16 +24,10 @@ std::string Text(const unsigned char* p) {
     return std::string(reinterpret_cast<const char*>(p + 1), p[0]);
 }
 
-class ToolboxTest : public testing::Test {
+class ToolboxTest : public toolbox_test::CleanInputTest {
   protected:
-    void SetUp() override {
-        testsupport::EnsureToolbox();
-        ClearInjectedInput();
-        FlushEvents(everyEvent, 0);
-    }
     void TearDown() override {
-        ClearInjectedInput();
-        FlushEvents(everyEvent, 0);
+        CleanInputTest::TearDown();
         SetPort(nullptr);
     }
 };

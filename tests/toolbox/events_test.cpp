@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "tests/support/toolbox_env.h"
+#include "tests/toolbox/fixture.h"
 #include "toolbox/app.h"
 #include "toolbox/events.h"
 #include "toolbox/windows.h"
@@ -15,17 +16,8 @@ using namespace toolbox;
 
 namespace {
 
-class EventsTest : public testing::Test {
+class EventsTest : public toolbox_test::CleanInputTest {
   protected:
-    void SetUp() override {
-        testsupport::EnsureToolbox();
-        ClearInjectedInput();
-        FlushEvents(everyEvent, 0);
-    }
-    void TearDown() override {
-        ClearInjectedInput();
-        FlushEvents(everyEvent, 0);
-    }
     static EventRecord Ev(uint16_t what, uint32_t message = 0) {
         EventRecord e;
         e.what = what;
