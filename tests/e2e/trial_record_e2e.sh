@@ -1,6 +1,6 @@
 #!/bin/bash
 # File > Export Trial Record… saves the last trial's record: the File menu of a plot
-# window, the last item, the save sheet with "trial-record.h5", a typed path and Return;
+# window, the item above Quit, the save sheet with "trial-record.h5", a typed path and Return;
 # the file read back with h5py holds one trial whose counts are the console's trial.
 #   trial_record_e2e.sh <piriform binary> <artifact dir>
 . "$(dirname "$0")/lib.sh"
@@ -31,7 +31,7 @@ file_x=$(import -window "$plot" png:- 2>/dev/null |
 e2e_click "$plot" "$file_x" $((bar / 2))
 e2e_settle
 e2e_shot file-menu-open
-e2e_key Up Return  # the last item: Export Trial Record…
+e2e_key Up Up Return  # above Quit, the last item: Export Trial Record…
 sheet=$(e2e_wait_window '^Save$' 10) || e2e_fail "Export Trial Record… opened no save sheet"
 e2e_wait_active "$sheet" || e2e_fail "the save sheet did not take the keyboard"
 e2e_settle 0.5
