@@ -64,8 +64,7 @@ bool Parse(const QByteArray& bytes, const std::string& name) {
 bool Read(const std::string& path) {
     QFile f(QString::fromStdString(path));
     if (!f.open(QIODevice::ReadOnly)) {
-        problem =
-            "The resource file " + path + " cannot be opened: " + f.errorString().toStdString();
+        problem = path + " cannot be opened: " + f.errorString().toStdString();
         return false;
     }
     return Parse(f.readAll(), path);
