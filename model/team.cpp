@@ -87,19 +87,19 @@ namespace {
 Signal goSignals[kMaxThreads];
 int started = 1;  // threads running, the main thread included
 
-void WorkerLoop(int w, void (*work)(int)) {
+void WorkerLoop(int w, void (*work)(int, uint32_t)) {
     uint32_t seen = 0;
     for (;;) {
         // Go values are step numbers, each different from the one before.
         Await(goSignals[w], [seen](uint32_t x) { return x != seen; });
         seen = goSignals[w].value.load(std::memory_order_acquire);
-        work(w);
+        work(w, seen);
     }
 }
 
 }  // namespace
 
-void StartWorkers(int n, void (*work)(int)) {
+void StartWorkers(int n, void (*work)(int, uint32_t)) {
     if (n > kMaxThreads) n = kMaxThreads;
     for (; started < n; ++started) {
         std::thread worker(WorkerLoop, started, work);
