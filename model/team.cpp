@@ -257,6 +257,14 @@ int GuardNextTeam(int team, int64_t ns) {
     if (!guard.on) return team;
     ++guard.steps;
     if (guard.steps > kSettle) guard.sum += ns;
+    // Already twice as slow as one thread over a whole window: one thread at once (on a
+    // crowded machine a window of the team's steps costs many windows of one thread).
+    if (!guard.calibrating && guard.sum > 2 * guard.oneThread * kTimed) {
+        guard.settled = 1;
+        guard.runsSettled = 0;
+        guard.on = false;
+        return 1;
+    }
     if (guard.steps < kSettle + kTimed) return team;
     const double mean = static_cast<double>(guard.sum) / kTimed;
     guard.steps = 0;
