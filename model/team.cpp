@@ -274,7 +274,9 @@ int GuardNextTeam(int team, int64_t ns) {
         guard.oneThread = mean;
         return guard.target;
     }
-    if (mean <= guard.oneThread) return team;
+    // The estimate is timed in a trial's first steps, before the odor; the busiest steps of
+    // the odor response cost one thread up to a quarter more, so a team is kept up to that.
+    if (mean <= 1.25 * guard.oneThread) return team;
     // Slower than one thread: half the team, or one thread at once when far slower.
     const int next = mean > 2 * guard.oneThread ? 1 : team / 2;
     guard.settled = next > 1 ? next : 1;

@@ -174,8 +174,9 @@ TEST(ThreadGuard, FallsBackWhenTheTeamIsSlowerThanOneThread) {
     ASSERT_EQ(team::GuardStartRun(8, 0.0001), 1);  // the estimate first
     EXPECT_EQ(window(1, 1000), 8);                 // 1000 ns per step on one thread
     EXPECT_EQ(window(8, 400), 8);                  // faster: kept
+    EXPECT_EQ(window(8, 1200), 8);                 // within what busier steps cost: kept
     EXPECT_EQ(window(8, 1500), 4);                 // slower: halved
-    EXPECT_EQ(window(4, 1200), 2);
+    EXPECT_EQ(window(4, 1300), 2);
     EXPECT_TRUE(team::Guarding());
     int steps = 0;  // far slower: one thread, before the window is over
     while (team::GuardNextTeam(2, 5000) == 2) ASSERT_LT(++steps, 16 + 256);
