@@ -10,6 +10,16 @@ if(PIRIFORM_TSAN)
     add_link_options(-fsanitize=thread)
 endif()
 
+if(PIRIFORM_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        message(FATAL_ERROR "PIRIFORM_FUZZ needs clang (libFuzzer): configure with CXX=clang++")
+    endif()
+    # Every layer gets the fuzzer's coverage; the targets link libFuzzer's main.
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                        -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
 if(PIRIFORM_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined)

@@ -63,34 +63,54 @@ double RandFixed(bool reseed, long seed) {
     return detail::UnitFromRaw(detail::ShuffleNext(state));
 }
 
-double RandLongx() {
-    constexpr int32_t m1 = 2147483563, a1 = 40014, q1 = 53668, r1 = 12211;
-    constexpr int32_t m2 = 2147483399, a2 = 40692, q2 = 52774, r2 = 3791;
-    constexpr int32_t div = 1 + (m1 - 1) / detail::kShuffleSize;  // 67108862
-    constexpr double scale = 4.656613057391769e-10;               // 1 / m1
-    static int32_t idum = 0, idum2 = 123456789, iy = 0;
-    static int32_t iv[detail::kShuffleSize] = {};
-    static bool firstCall = false;
-    if (!firstCall) {
-        firstCall = true;
-        // Reduced mod m1 so that both generators start nonzero and in range.
-        long c = static_cast<long>(std::clock()) % m1;
-        if (c < 0) c = -c;
-        idum = c == 0 ? 1 : static_cast<int32_t>(c);
-        idum2 = idum;
-        for (int counter = detail::kShuffleSize + 7; counter >= 0; --counter) {
-            idum = detail::SchrageStep(idum, a1, m1, q1, r1);
-            if (counter < detail::kShuffleSize) iv[counter] = idum;
-        }
-        iy = iv[0];
+namespace {
+
+// RandLongx's state: the two generators and the shuffle table.
+struct LongState {
+    int32_t idum = 0, idum2 = 123456789, iy = 0;
+    int32_t iv[detail::kShuffleSize] = {};
+    bool firstCall = false;
+};
+LongState longState;
+
+constexpr int32_t kLongM1 = 2147483563, kLongA1 = 40014, kLongQ1 = 53668, kLongR1 = 12211;
+constexpr int32_t kLongM2 = 2147483399, kLongA2 = 40692, kLongQ2 = 52774, kLongR2 = 3791;
+
+// Both generators start at seed (1 .. m1 - 1); 40 steps of the first fill the table.
+void SeedLong(int32_t seed) {
+    LongState& st = longState;
+    st.firstCall = true;
+    st.idum = seed;
+    st.idum2 = seed;
+    for (int counter = detail::kShuffleSize + 7; counter >= 0; --counter) {
+        st.idum = detail::SchrageStep(st.idum, kLongA1, kLongM1, kLongQ1, kLongR1);
+        if (counter < detail::kShuffleSize) st.iv[counter] = st.idum;
     }
-    idum = detail::SchrageStep(idum, a1, m1, q1, r1);
-    idum2 = detail::SchrageStep(idum2, a2, m2, q2, r2);
-    int32_t j = iy / div;
-    iy = iv[j] - idum2;
-    iv[j] = idum;
-    if (iy < 1) iy += m1 - 1;
-    double temp = static_cast<float>(iy * scale);
+    st.iy = st.iv[0];
+}
+
+}  // namespace
+
+void detail::SeedRandLongx(long seed) {
+    long s = seed % kLongM1;
+    if (s < 0) s = -s;
+    SeedLong(s == 0 ? 1 : static_cast<int32_t>(s));
+}
+
+double RandLongx() {
+    constexpr int32_t div = 1 + (kLongM1 - 1) / detail::kShuffleSize;  // 67108862
+    constexpr double scale = 4.656613057391769e-10;                    // 1 / m1
+    LongState& st = longState;
+    // Seeded from the processor clock at the first call, reduced so that both generators
+    // start nonzero and in range.
+    if (!st.firstCall) detail::SeedRandLongx(static_cast<long>(std::clock()));
+    st.idum = detail::SchrageStep(st.idum, kLongA1, kLongM1, kLongQ1, kLongR1);
+    st.idum2 = detail::SchrageStep(st.idum2, kLongA2, kLongM2, kLongQ2, kLongR2);
+    int32_t j = st.iy / div;
+    st.iy = st.iv[j] - st.idum2;
+    st.iv[j] = st.idum;
+    if (st.iy < 1) st.iy += kLongM1 - 1;
+    double temp = static_cast<float>(st.iy * scale);
     return temp > detail::kUnitMax ? detail::kUnitMax : temp;
 }
 

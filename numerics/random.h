@@ -117,6 +117,9 @@ void SeedShuffle(ShuffleState& s, int32_t seed);
 int32_t NormalSeed(long seed);
 // Seeds Randx at its first call (from SeedRandx's seed or the clock).
 void SeedRandxNow();
+// Tests: seeds RandLongx as its first call does, with |seed| mod (2^31 - 85) (1 when
+// that is 0) in place of the clock, so that its sequence can be checked.
+void SeedRandLongx(long seed);
 
 // One shuffled step; returns the raw table value (1 .. m-1).
 inline int32_t ShuffleNext(ShuffleState& s) {

@@ -12,11 +12,11 @@ fonts-liberation fonts-urw-base35 fontconfig help2man libcli11-dev libhdf5-dev \
 nlohmann-json3-dev"
 
 # Tests only: GoogleTest and Benchmark, the real-X tools (Xvfb, a window manager,
-# xdotool, screenshots), PDF and picture readers, the package checks, clang with its
-# runtime for the fuzz targets, and locales for a decimal-comma locale.
+# xdotool, screenshots, the clipboard), PDF and picture readers, the package checks, clang
+# with its runtime for the fuzz targets, and locales for a decimal-comma locale.
 TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-utils \
 openbox imagemagick poppler-utils dpkg-dev file lintian desktop-file-utils man-db \
-hdf5-tools python3-h5py python3-pandas python3-numpy \
+hdf5-tools python3 python3-h5py python3-pandas python3-numpy xclip \
 slurmctld slurmd slurm-client munge clang libclang-rt-14-dev locales"
 
 case "${1:-run}" in

@@ -11,11 +11,13 @@
 #include <QCloseEvent>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QWheelEvent>
 
 #include <chrono>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -522,6 +524,7 @@ void ToolboxInit(int* argc, char** argv) {
         argv = fallbackArgv;
     }
     new QApplication(*argc, argv);  // lives until the process ends
+    UseCNumbers();
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setStyle("Fusion");  // the same look on every desktop
     // Every window carries the icon; the desktop entry's name ties the windows to the
@@ -536,6 +539,11 @@ void ToolboxInit(int* argc, char** argv) {
 }
 
 bool ToolboxStarted() { return qApp != nullptr; }
+
+void UseCNumbers() {
+    std::setlocale(LC_NUMERIC, "C");
+    QLocale::setDefault(QLocale::c());
+}
 
 bool DisplayAvailable() {
     return std::getenv("QT_QPA_PLATFORM") || std::getenv("DISPLAY") ||

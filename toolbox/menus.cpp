@@ -96,6 +96,12 @@ MenuRef GetMenu(int16_t id) {
         QAction* a = MakeItem(m, o.value("text").toString(),
                               key.isEmpty() ? 0 : key.at(0).toLatin1(), o.value("quit").toBool());
         if (o.contains("enabled")) a->setEnabled(o.value("enabled").toBool());
+        // A desktop key besides the command key (F1 for help), in Qt's portable key names.
+        if (o.contains("shortcut")) {
+            QList<QKeySequence> keys = a->shortcuts();
+            keys.append(QKeySequence(o.value("shortcut").toString(), QKeySequence::PortableText));
+            a->setShortcuts(keys);
+        }
         m->qmenu->addAction(a);
     }
     loaded[id] = m;

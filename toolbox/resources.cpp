@@ -35,18 +35,13 @@ std::string Joined(const std::vector<std::string>& paths) {
     return text;
 }
 
-// Reads the file into the table; false (with the reason in problem) if it will not read.
-bool Read(const std::string& path) {
-    QFile f(QString::fromStdString(path));
-    if (!f.open(QIODevice::ReadOnly)) {
-        problem =
-            "The resource file " + path + " cannot be opened: " + f.errorString().toStdString();
-        return false;
-    }
+// Fills the table from the file's bytes; false (with the reason in problem) if they do
+// not hold a resource file. name says where they came from in the reason.
+bool Parse(const QByteArray& bytes, const std::string& name) {
     QJsonParseError err{};
-    QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &err);
+    QJsonDocument doc = QJsonDocument::fromJson(bytes, &err);
     if (err.error != QJsonParseError::NoError || !doc.isObject()) {
-        problem = path + " is not valid: " +
+        problem = name + " is not valid: " +
                   (err.error != QJsonParseError::NoError ? err.errorString().toStdString()
                                                          : std::string("not a JSON object")) +
                   " (at byte " + std::to_string(err.offset) + ")";
@@ -63,6 +58,16 @@ bool Read(const std::string& path) {
         }
     }
     return true;
+}
+
+// Reads the file into the table; false (with the reason in problem) if it will not read.
+bool Read(const std::string& path) {
+    QFile f(QString::fromStdString(path));
+    if (!f.open(QIODevice::ReadOnly)) {
+        problem = path + " cannot be opened: " + f.errorString().toStdString();
+        return false;
+    }
+    return Parse(f.readAll(), path);
 }
 
 void Load() {
@@ -95,6 +100,14 @@ void Load() {
 void SetResourceFilePath(const char* path) {
     overridePath = path ? path : "";
     loaded = false;
+}
+
+bool SetResourceData(const char* data, size_t size) {
+    loaded = true;
+    table.clear();
+    problem.clear();
+    usedPath.clear();
+    return Parse(QByteArray(data, static_cast<qsizetype>(size)), "The resource data");
 }
 
 const char* ResourceFilePath() {

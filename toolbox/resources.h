@@ -16,6 +16,7 @@
 // working directory plays no part.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -25,6 +26,10 @@ namespace toolbox {
 // Uses the file at path instead of searching (tests); call before the first lookup, or
 // again to reload. nullptr goes back to the search.
 void SetResourceFilePath(const char* path);
+// Uses the given bytes as the resource file's content instead of any file (fuzzing and
+// tests); false, with the reason in ResourceFileProblem(), when they do not read. A
+// later SetResourceFilePath goes back to files.
+bool SetResourceData(const char* data, size_t size);
 // The path the resources were read from ("" when no file was found).
 const char* ResourceFilePath();
 // True if the resource of the given type and number is in the file.

@@ -165,6 +165,10 @@ void SyncImageToView(Window* w) {
     w->image = std::move(next);
 }
 
+// No window side beyond this many pixels: wider than any screen, and a bound on the
+// backing image a broken template (or a size computed from one) can ask for.
+constexpr int kMaxWindowSide = 8192;
+
 Window* MakeWindow(const QString& title, int width, int height, bool withMenuBar, bool growable,
                    bool goAway, Qt::WindowFlags extraFlags) {
     auto* w = new Window;
@@ -178,8 +182,8 @@ Window* MakeWindow(const QString& title, int width, int height, bool withMenuBar
     }
     w->growable = growable;
     w->goAway = goAway;
-    w->width = std::max(1, width);
-    w->height = std::max(1, height);
+    w->width = std::clamp(width, 1, kMaxWindowSide);
+    w->height = std::clamp(height, 1, kMaxWindowSide);
     w->requestedSize = QSize(w->width, w->height);
     WindowList().insert(WindowList().begin(), w);
     if (withMenuBar) AttachMenuBar(w);
@@ -380,7 +384,8 @@ void MoveWindow(WindowRef w, int16_t h, int16_t v, bool front) {
 
 void SizeWindow(WindowRef w, int16_t width, int16_t height, bool update) {
     if (!IsOurWindow(w)) return;
-    int nw = std::max<int>(width, w->minWidth), nh = std::max<int>(height, w->minHeight);
+    int nw = std::min<int>(std::max<int>(width, w->minWidth), kMaxWindowSide);
+    int nh = std::min<int>(std::max<int>(height, w->minHeight), kMaxWindowSide);
     int mb = w->frame->menuBarHeight();
     w->requestedSize = QSize(nw, nh);
     w->width = nw;

@@ -48,10 +48,10 @@ enum : int16_t {
     kFileSave = 5,
     kFilePageSetup = 7,
     kFilePrint = 8,
-    kFileQuit = 10,
-    kFileExportFirst = 12,  // the picture exports follow the fixed items: PNG 1x, 2x, 4x, PDF, SVG
-    kFileExportLast = 16,
-    kFileExportTrialRecord = 17,  // the last trial's spikes, input and traces (HDF5)
+    kFileExportFirst = 10,  // the picture exports: PNG 1x, 2x, 4x, PDF, SVG
+    kFileExportLast = 14,
+    kFileExportTrialRecord = 15,  // the last trial's spikes, input and traces (HDF5)
+    kFileQuit = 17,               // last, as on every desktop
 };
 // Edit menu.
 enum : int16_t { kEditClear = 6 };

@@ -50,6 +50,11 @@
 #   e2e_console_count <regex>         how many console lines match.
 #   e2e_cpu_percent <pid> <seconds>   CPU use of the process over the interval, in percent of one core.
 #   e2e_app_alive                     status 0 while the app runs.
+#   e2e_clipboard                     the text on the clipboard (copy it in the app first).
+#
+# Locales
+#   e2e_make_locale <lang>_<TERRITORY> <charmap>  makes the locale with localedef in the
+#                                     artifact dir and exports LOCPATH (e.g. de_DE UTF-8).
 
 set -u
 
@@ -252,6 +257,17 @@ e2e_type() { xdotool type --clearmodifiers --delay 40 -- "$1"; }
 e2e_shot() {
     E2E_STEP=$((E2E_STEP + 1))
     import -window root "$E2E_DIR/$(printf '%02d' "$E2E_STEP")-$1.png" 2>/dev/null || true
+}
+
+e2e_clipboard() { timeout 5 xclip -o -selection clipboard 2>/dev/null; }
+
+e2e_make_locale() {
+    local dir="$E2E_DIR/locales"
+    mkdir -p "$dir"
+    # localedef may warn and return non-zero while writing a usable locale.
+    localedef -i "$1" -f "$2" "$dir/$1.$2" >"$E2E_DIR/localedef.txt" 2>&1
+    [ -f "$dir/$1.$2/LC_NUMERIC" ] || e2e_fail "localedef could not make $1.$2: $(cat "$E2E_DIR/localedef.txt")"
+    export LOCPATH="$dir"
 }
 
 _e2e_cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat" 2>/dev/null; }

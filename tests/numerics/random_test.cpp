@@ -134,6 +134,41 @@ TEST(RandLongxAndFastRand, RangesAndResolution) {
     }
 }
 
+// Known answers of the combined generator, computed apart from this code from its
+// definition (both generators seeded alike, 40 steps filling the table, single-precision
+// results); a changed constant, table step or rounding changes them.
+TEST(RandLongx, SequencesFromKnownSeeds) {
+    struct Case {
+        long seed;
+        double first[6];
+    };
+    const Case cases[] = {
+        {1,
+         {0.28538089990615845, 0.2533581852912903, 0.09346853196620941, 0.608496904373169,
+          0.9034202694892883, 0.1958731859922409}},
+        {-12345,  // a seed and its negative start alike
+         {0.02719932422041893, 0.05895277485251427, 0.23916786909103394, 0.024349430575966835,
+          0.11498960852622986, 0.7011818885803223}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seed);
+        numerics::detail::SeedRandLongx(c.seed);
+        for (double expected : c.first) EXPECT_EQ(RandLongx(), expected);
+    }
+}
+
+// The low 23 bits of a 32-bit linear congruential generator are one of their own
+// (modulo 2^23), and FastRand shows exactly them: each value follows from the one before
+// by x -> 1664525 x + 1013904223 mod 2^23, whatever the clock seeded.
+TEST(FastRand, EachValueFollowsFromTheLastByTheGeneratorsStep) {
+    uint32_t x = static_cast<uint32_t>(FastRand() * 8388608.0);
+    for (int i = 0; i < 100000; ++i) {
+        const uint32_t next = static_cast<uint32_t>(FastRand() * 8388608.0);
+        ASSERT_EQ(next, (x * 1664525u + 1013904223u) & 0x7FFFFFu) << "draw " << i;
+        x = next;
+    }
+}
+
 TEST(RandGauss, FirstOfAPairDrawsAnEvenNumberTheSecondNone) {
     Randx();  // seeded, so that draws can be counted from a copy of the state
     // The spare may be held from an earlier test: find the call that draws.

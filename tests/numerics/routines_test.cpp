@@ -200,6 +200,26 @@ TEST(PowerSpec, ReadsExactlyTwoKPlusOneMSamples) {
     EXPECT_TRUE(changed);
 }
 
+// The scaling: a constant c in every sample gives a total power of c^2 (the mean square
+// of the data, real and imaginary passes alike), and the DC bin holds
+// c^2 m (sum w)^2 / (2m W) = 3 c^2 m^2 / (2 (2 m^2 + 1)) for the Bartlett window
+// (sum w = m, W = sum w^2 = (2 m^2 + 1) / (3m)).
+TEST(PowerSpec, ConstantSignalGivesItsMeanSquare) {
+    for (int m : {4, 8, 32}) {
+        for (int k : {1, 3}) {
+            SCOPED_TRACE(testing::Message() << "m " << m << " k " << k);
+            const double c = 2.0;
+            std::vector<double> data((2 * k + 1) * m, c);
+            std::vector<double> p(m);
+            PowerSpec(data.data(), p.data(), m, k);
+            double total = 0;
+            for (double v : p) total += v;
+            EXPECT_NEAR(total, c * c, 1e-12);
+            EXPECT_NEAR(p[0], 3 * c * c * m * m / (2.0 * (2.0 * m * m + 1)), 1e-12);
+        }
+    }
+}
+
 TEST(PowerSpec, SinusoidPowerLandsInItsBin) {
     constexpr int m = 32, k = 4, bin = 9;
     std::vector<double> data((2 * k + 1) * m);

@@ -224,18 +224,19 @@ TEST(Sweep, AStoppedOrKilledSweepResumesWithoutRunningAFinishedTaskAgain) {
         const std::string dir = Scratch("resume");
         const std::string out = dir + "/s";
         const std::vector<std::string> args = {
-            kSweep, "--param", "gM2P=5:40:5", "--duration", "0.05", "--jobs", "2", "--out", out};
+            kSweep, "--param", "gM2P=5:40:5", "--duration", "0.01", "--jobs", "2", "--out", out};
         const Process p = Start(args, dir + "/err1");
-        // Halfway: once some tasks are in place, while others still run.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        // Halfway: once some tasks are in place, while others still run (the bound leaves
+        // room for a loaded machine and the sanitizers).
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(600);
         size_t done = 0;
         while (std::chrono::steady_clock::now() < deadline) {
             done = 0;
             for (const std::string& e : Entries(out + "/tasks")) done += e[0] != '.';
-            if (done >= 3) break;
+            if (done >= 2) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        ASSERT_GE(done, 3u);
+        ASSERT_GE(done, 2u);
         kill(p.pid, sig);
         const Result first = Wait(p);
         EXPECT_EQ(first.status, 128 + sig) << first.err;

@@ -2,6 +2,8 @@
 // window behind, closing and showing plots again, the front-plot test's warnings.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "alerts/alerts.h"
 #include "numerics/random.h"
 #include "shell/app/event_loop.h"
@@ -185,6 +187,31 @@ TEST_F(EventLoop, KeyWithTheCommandKeyGoesToTheMenusAndWithoutItDoesNothing) {
     key.message = '`';  // no menu has it
     HandleEvent(&key);
     EXPECT_EQ(app_test::trace.runs, 1);
+}
+
+}  // namespace
+
+namespace {
+
+std::string ItemText(toolbox::MenuRef m, int item) {
+    unsigned char t[256];
+    toolbox::GetMenuItemText(m, static_cast<int16_t>(item), t);
+    return std::string(reinterpret_cast<const char*>(t + 1), t[0]);
+}
+
+TEST(FileMenu, EndsWithQuitAfterThePictureExports) {
+    app_test::StartShell();
+    toolbox::MenuRef file = toolbox::GetMenu(kFileMenu);
+    ASSERT_NE(file, nullptr);
+    const int last = toolbox::CountMenuItems(file);
+    EXPECT_EQ(last, kFileQuit);
+    EXPECT_EQ(ItemText(file, kFileQuit), "Quit");
+    EXPECT_EQ(toolbox::MenuKey('q'), Choice(kFileMenu, kFileQuit));
+    EXPECT_EQ(ItemText(file, kFileQuit - 1), "");  // separators have no text
+    EXPECT_EQ(ItemText(file, kFileExportFirst).rfind("Export PNG", 0), 0u);
+    EXPECT_EQ(ItemText(file, kFileExportLast).rfind("Export SVG", 0), 0u);
+    EXPECT_EQ(ItemText(file, kFileExportFirst - 1), "");
+    EXPECT_EQ(ItemText(file, kFilePrint).rfind("Print", 0), 0u);
 }
 
 }  // namespace

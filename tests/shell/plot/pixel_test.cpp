@@ -4,12 +4,15 @@
 #include <chrono>
 #include <cmath>
 #include <thread>
+#include <vector>
 
 #include "numerics/alloc.h"
+#include "shell/base/pstring.h"
 #include "shell/base/screen.h"
 #include "shell/plot/drawing.h"
 #include "shell/plot/items.h"
 #include "shell/plot/plot_record.h"
+#include "shell/run/run.h"
 #include "shell/windows/windows.h"
 #include "table_fixture.h"
 #include "tests/support/toolbox_env.h"
@@ -243,6 +246,159 @@ TEST_F(PlotPixels, TicksAndNumbersStartBesideTheOrigin) {
     EXPECT_GT(DarkPixels(row - 6, 346, row + 6, 370), 5);
     EXPECT_EQ(DarkPixels(row - 6, 310, row + 6, 338), 0);
     pData[P].xOrigin = 0;
+}
+
+// Frame cases, each probed where its numbers, ticks and labels must (and must not) be.
+// The window is 480 x 334: the plot area spans columns 40 to 440 and rows 17 to 317.
+TEST_F(PlotPixels, FrameCasesPutTicksNumbersAndLabelsOnTheirSides) {
+    struct Band {
+        int top, left, bottom, right;
+        bool inked;
+    };
+    struct Case {
+        const char* what;
+        double l, r, xt, b, t, yt, xOrigin, yOrigin;
+        std::vector<Band> bands;
+    };
+    const Case cases[] = {
+        // The y axis is left of the plot area: ticks step from the left limit, which gets
+        // its number ("0" under column 40), and the numbers fall on even values only.
+        {"origin left of the limits",
+         0,
+         10,
+         2,
+         0,
+         10,
+         100,
+         -5,
+         0,
+         {{320, 32, 334, 48, true}, {320, 112, 334, 128, true}, {320, 72, 334, 88, false}}},
+        // Reversed x limits: 2 maps to column 360, 10 to 40; the loops still run.
+        {"reversed x limits",
+         10,
+         0,
+         2,
+         0,
+         10,
+         100,
+         0,
+         0,
+         {{320, 348, 334, 372, true}, {318, 359, 320, 362, true}, {320, 28, 334, 52, true}}},
+        // The x axis at the top: numbers above it, the y label at the bottom of the window
+        // beside the y axis, nothing below the axis near the numbers.
+        {"x axis in the upper half",
+         0,
+         10,
+         2,
+         0,
+         10,
+         100,
+         0,
+         10,
+         {{0, 108, 15, 132, true},
+          {20, 108, 34, 132, false},
+          {322, 41, 334, 60, true},
+          {0, 41, 15, 60, false}}},
+        // The y axis in the right half: the y label ends at the axis, at the top.
+        {"y axis in the right half",
+         0,
+         10,
+         2,
+         0,
+         10,
+         100,
+         7.5,
+         0,
+         {{0, 300, 15, 339, true}, {0, 342, 15, 400, false}}},
+    };
+    TextCopy("Y", pData[P].yLabel);
+    pData[P].xLabel[0] = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Define(c.l, c.r, c.xt, c.b, c.t, c.yt);
+        pData[P].xOrigin = c.xOrigin;
+        pData[P].yOrigin = c.yOrigin;
+        SetWindowData(P);
+        ReDrawWindow(P);
+        for (const Band& band : c.bands) {
+            const int dark = DarkPixels(band.top, band.left, band.bottom, band.right);
+            if (band.inked)
+                EXPECT_GT(dark, 0) << band.top << "," << band.left;
+            else
+                EXPECT_EQ(dark, 0) << band.top << "," << band.left;
+        }
+    }
+    pData[P].xOrigin = pData[P].yOrigin = 0;
+    pData[P].yLabel[0] = 0;
+}
+
+// DrawWindow draws the whole picture: a held table up to its stored entries (its total,
+// never beyond the capacity), any other table up to its count; then the tables start
+// afresh (count and drawn 0, total kept for repaints) and the next incremental drawing
+// clears the window first.
+TEST_F(PlotPixels, DrawWindowDrawsTheTrialsPictureAndStartsTheTablesAfresh) {
+    for (bool held : {true, false}) {
+        SCOPED_TRACE(held ? "held" : "not held");
+        SetUpTable(P, 0, 4);
+        PlotRecord& pd = pData[P];
+        OpenPlot(P);
+        pd.tableHold[0] = held;
+        for (int i = 1; i <= 4; ++i) MakeBox(P, 0, 2 * i, 5, 12, kRedC);
+        MakeBox(P, 0, 9.5, 5, 12, kRedC);  // dropped: the table holds 4
+        pd.tableCount[0] = 2;              // as if a save had read two entries back
+        pd.tableDrawn[0] = 1;
+        pd.redrawFrame = false;
+        DrawWindow(P);
+        EXPECT_EQ(pd.tableCount[0], 0);
+        EXPECT_EQ(pd.tableDrawn[0], 0);
+        EXPECT_EQ(pd.tableTotal[0], 5);
+        EXPECT_TRUE(pd.redrawFrame);
+        for (int i = 1; i <= 4; ++i) {
+            const bool drawn = held || i <= 2;
+            EXPECT_EQ(AtData(2 * i, 5).r > 200 && AtData(2 * i, 5).g < 60, drawn) << "box " << i;
+        }
+        // The next incremental drawing starts on a cleared window with the new items (a
+        // held table is never drawn incrementally).
+        MakeBox(P, 0, 1, 8, 12, kBlueC);
+        pd.lastDrawTime = toolbox::UpTime() - 1000000000ull;
+        DrawWindowNow(P, 30);
+        EXPECT_FALSE(pd.redrawFrame);
+        EXPECT_TRUE(IsWhite(AtData(2, 5)));
+        EXPECT_EQ(AtData(1, 8).b > 200 && AtData(1, 8).r < 60, !held);
+        ClosePlots();
+    }
+}
+
+// A run's start empties the tables of shown plots (held ones keep their total) and opens
+// their contexts; hidden plots keep every counter and get no context.
+TEST_F(PlotPixels, StartRunResetsTheTablesOfShownPlotsOnly) {
+    const int hiddenPlot = 2;
+    testing::MakeTables(hiddenPlot, 1, 8, false);
+    PlotRecord& hidden = pData[hiddenPlot];
+    hidden.tableTotal[0] = hidden.tableCount[0] = hidden.tableDrawn[0] = 3;
+    for (bool held : {true, false}) {
+        SCOPED_TRACE(held ? "held" : "not held");
+        PlotRecord& pd = pData[P];
+        pd.tableHold[0] = held;
+        pd.tableTotal[0] = 6;
+        pd.tableCount[0] = 5;
+        pd.tableDrawn[0] = 4;
+        pd.redrawFrame = false;
+        const int savedPlots = numberOfPlots;
+        StartRun();
+        EXPECT_EQ(pd.tableTotal[0], held ? 6 : 0);
+        EXPECT_EQ(pd.tableCount[0], 0);
+        EXPECT_EQ(pd.tableDrawn[0], 0);
+        EXPECT_TRUE(pd.redrawFrame);
+        EXPECT_NE(windowCtx[P], nullptr);
+        EXPECT_EQ(windowCtx[hiddenPlot], nullptr);
+        EXPECT_EQ(hidden.tableTotal[0], 3);
+        EXPECT_EQ(hidden.tableCount[0], 3);
+        EXPECT_EQ(hidden.tableDrawn[0], 3);
+        EndRun();
+        EXPECT_EQ(windowCtx[P], nullptr);
+        numberOfPlots = savedPlots;
+    }
 }
 
 }  // namespace

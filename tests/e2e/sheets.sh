@@ -1,0 +1,142 @@
+#!/bin/bash
+# The save, print, page setup and export sheets on a plot window keep the keyboard while
+# they are up (nothing fights them for it and the program idles), take a typed full path,
+# and Escape cancels each one.
+#   sheets.sh <piriform binary> <artifact dir>
+. "$(dirname "$0")/lib.sh"
+e2e_init sheets "$2"
+e2e_start_x
+e2e_piriform_start "$1"
+plot=$(e2e_wait_window '^Glomeruli$') || e2e_fail "no Glomeruli window"
+out="$E2E_DIR/out"
+mkdir -p "$out"
+
+# A person brings the plot forward with a click in it (one click only brings it forward).
+front_plot() { e2e_click_content "$plot" 60 60; e2e_settle; }
+# The File menu, the first of the menu bar: a click on its title, Down to the item (counted
+# among the enabled items), Return.
+file_menu() {
+    local top i
+    front_plot
+    top=$(e2e_content_top "$plot")
+    e2e_click "$plot" 8 $((top / 2))
+    for ((i = 0; i < $1; i++)); do e2e_key Down; done
+    e2e_key Return
+}
+# Up for a while with no input: it keeps the keyboard and the program uses no processor.
+keeps_keyboard() {
+    local i cpu
+    for i in 1 2 3 4 5 6; do
+        _e2e_is_active "$1" || e2e_fail "the $2 sheet lost the keyboard to '$(e2e_active_name)'"
+        sleep 0.25
+    done
+    cpu=$(e2e_cpu_percent "$E2E_APP_PID" 3)
+    echo "CPU with the $2 sheet up: $cpu %"
+    awk -v c="$cpu" 'BEGIN { exit !(c < 10) }' || e2e_fail "$cpu % CPU with the $2 sheet up and idle"
+}
+no_new_files() { [ -z "$(ls -A "$out")" ]; }
+
+idle=$(e2e_cpu_percent "$E2E_APP_PID" 3)
+echo "CPU of the idle program: $idle %"
+awk -v c="$idle" 'BEGIN { exit !(c < 10) }' || e2e_fail "$idle % CPU while idle"
+
+# Save: a typed full path and Return write exactly that file.
+front_plot
+e2e_key ctrl+s
+sheet=$(e2e_wait_window '^Save$' 10) || e2e_fail "Ctrl+S did not open the save sheet"
+e2e_wait_active "$sheet" || e2e_fail "the save sheet did not get the keyboard"
+keeps_keyboard "$sheet" save
+target="$out/saved glomeruli.txt"
+e2e_type "$target"
+e2e_shot save-typed
+e2e_key Return
+e2e_wait 10 test -s "$target" || e2e_fail "Return in the save sheet did not write $target"
+e2e_wait_gone "$sheet" 5 || e2e_fail "the save sheet stayed up"
+[ "$(ls "$out")" = "saved glomeruli.txt" ] || e2e_fail "the save wrote other files: $(ls "$out")"
+rm -f "$target"
+
+front_plot
+e2e_key ctrl+s
+sheet=$(e2e_wait_window '^Save$' 10) || e2e_fail "Ctrl+S did not open the save sheet"
+e2e_wait_active "$sheet" || e2e_fail "the save sheet did not get the keyboard"
+e2e_type "$out/cancelled.txt"
+e2e_key Escape
+e2e_wait_gone "$sheet" 5 || e2e_fail "Escape did not cancel the save sheet"
+
+# A warning raised while the sheet is up (a file command in the Controls window, which the
+# sheet does not block) shows above everything and is dismissed by Return; the sheet stays.
+front_plot
+e2e_key ctrl+s
+sheet=$(e2e_wait_window '^Save$' 10) || e2e_fail "Ctrl+S did not open the save sheet"
+e2e_wait_active "$sheet" || e2e_fail "the save sheet did not get the keyboard"
+e2e_click_controls 92 120
+e2e_key ctrl+s
+alert=""
+find_alert() {
+    local w
+    for w in $(xdotool search --onlyvisible --class '^piriform$' 2>/dev/null); do
+        e2e_geometry "$w"
+        if [ "$E2E_W" -eq 274 ] && [ "$E2E_H" -eq 72 ]; then alert=$w; return 0; fi
+    done
+    return 1
+}
+e2e_wait 10 find_alert || e2e_fail "no warning for a file command in the Controls window"
+e2e_wait_active "$alert" || e2e_fail "the warning did not take the keyboard"
+e2e_shot alert-over-sheet
+e2e_key Return
+e2e_wait_gone "$alert" 5 || e2e_fail "Return did not dismiss the warning"
+_e2e_window_gone "$sheet" && e2e_fail "the sheet went with the warning"
+e2e_activate "$sheet"
+e2e_key Escape
+e2e_wait_gone "$sheet" 5 || e2e_fail "Escape did not cancel the save sheet after the warning"
+
+# Print: to a typed PDF path (Tab twice reaches the output file field); one page.
+front_plot
+e2e_key ctrl+p
+sheet=$(e2e_wait_window '^Print$' 10) || e2e_fail "Ctrl+P did not open the print sheet"
+e2e_wait_active "$sheet" || e2e_fail "the print sheet did not get the keyboard"
+keeps_keyboard "$sheet" print
+e2e_key Tab Tab
+e2e_type "$out/printed.pdf"
+e2e_shot print-typed
+e2e_key Return
+e2e_wait 15 test -s "$out/printed.pdf" || e2e_fail "the print sheet did not print to the typed path"
+e2e_wait_gone "$sheet" 5 || e2e_fail "the print sheet stayed up"
+e2e_wait 5 sh -c "pdfinfo '$out/printed.pdf' >/dev/null 2>&1" || e2e_fail "the PDF is not complete"
+pages=$(pdfinfo "$out/printed.pdf" | awk '/^Pages:/ { print $2 }')
+[ "$pages" = 1 ] || e2e_fail "the printed PDF has $pages pages"
+rm -f "$out/printed.pdf"
+
+front_plot
+e2e_key ctrl+p
+sheet=$(e2e_wait_window '^Print$' 10) || e2e_fail "Ctrl+P did not open the print sheet"
+e2e_wait_active "$sheet" || e2e_fail "the print sheet did not get the keyboard"
+e2e_key Escape
+e2e_wait_gone "$sheet" 5 || e2e_fail "Escape did not cancel the print sheet"
+
+# Page Setup (File item 3 of the enabled ones) and Export PNG (item 5): Escape cancels.
+for entry in "3|^Page Setup$|page-setup" "5|^Save$|export"; do
+    IFS='|' read -r item name what <<<"$entry"
+    set -- "$item" "$name" "$what"
+    before=$(xdotool search --onlyvisible --name . 2>/dev/null | sort)
+    file_menu "$1"
+    sheet=""
+    find_new() {
+        local w
+        for w in $(xdotool search --onlyvisible --name "$2" 2>/dev/null); do
+            grep -qx "$w" <<<"$before" || { sheet=$w; return 0; }
+        done
+        return 1
+    }
+    e2e_wait 10 find_new "$1" "$2" || e2e_fail "the File menu did not open the $3 sheet"
+    e2e_wait_active "$sheet" || e2e_fail "the $3 sheet did not get the keyboard"
+    keeps_keyboard "$sheet" "$3"
+    e2e_shot "$3"
+    e2e_key Escape
+    e2e_wait_gone "$sheet" 5 || e2e_fail "Escape did not cancel the $3 sheet"
+done
+no_new_files || e2e_fail "a cancelled sheet wrote $(ls "$out")"
+
+e2e_run_trial || e2e_fail "no run started after the sheets"
+e2e_quit_app
+e2e_pass
