@@ -24,10 +24,7 @@ plot=$(e2e_wait_window '^Pyramidal Cells$') || e2e_fail "no Pyramidal Cells wind
 e2e_geometry "$plot"
 
 open_about() {
-    e2e_activate "$plot"
-    e2e_geometry "$plot"
-    e2e_click "$plot" $((E2E_W - 9)) 8
-    e2e_settle
+    e2e_open_menus "$plot"
     e2e_shot menus-open
     e2e_key Up Right  # the last menu, Help, opened
     e2e_settle

@@ -19,9 +19,7 @@ front_plot() { e2e_click_content "$plot" 60 60; e2e_settle; }
 file_menu() {
     local i
     front_plot
-    e2e_geometry "$plot"
-    e2e_click "$plot" $((E2E_W - 9)) 8
-    e2e_settle
+    e2e_open_menus "$plot"
     e2e_key Down Right
     for ((i = 1; i < $1; i++)); do e2e_key Down; done
     e2e_key Return
