@@ -3,7 +3,8 @@
 # Return and Escape; the dialog stays open with the field to correct selected (typing replaces
 # it), closes when the value is right, opens again and cancels by Escape; a run starts
 # afterwards.
-#   alert_over_dialog.sh <piriform binary> <artifact dir> run_timing|slider_limits|adjust_plot
+#   alert_over_dialog.sh <piriform binary> <artifact dir> run_timing|slider_limits|adjust_plot|
+#                        parameters
 . "$(dirname "$0")/lib.sh"
 which="$3"
 e2e_init "alert_over_$which" "$2"
@@ -48,6 +49,11 @@ adjust_plot)
     bad() { e2e_type "1"; replace_field 11 "1"; }  # left limit = right limit
     fix="-1"
     plot=$(e2e_wait_window '^Glomeruli$') || e2e_fail "no Glomeruli window"
+    ;;
+parameters)
+    title='^Parameters$' key=ctrl+e dlg_id=133
+    bad() { e2e_type "abc"; }  # the first value is selected when the dialog opens
+    fix="1.5"                  # "abc1.5" if the field were not selected: refused again
     ;;
 *) e2e_fail "unknown dialog $which" ;;
 esac

@@ -63,6 +63,33 @@ e2e_type "$out/cancelled.txt"
 e2e_key Escape
 e2e_wait_gone "$sheet" 5 || e2e_fail "Escape did not cancel the save sheet"
 
+# A warning raised while the sheet is up (a file command in the Controls window, which the
+# sheet does not block) shows above everything and is dismissed by Return; the sheet stays.
+front_plot
+e2e_key ctrl+s
+sheet=$(e2e_wait_window '^Save$' 10) || e2e_fail "Ctrl+S did not open the save sheet"
+e2e_wait_active "$sheet" || e2e_fail "the save sheet did not get the keyboard"
+e2e_click_controls 92 120
+e2e_key ctrl+s
+alert=""
+find_alert() {
+    local w
+    for w in $(xdotool search --onlyvisible --class '^piriform$' 2>/dev/null); do
+        e2e_geometry "$w"
+        if [ "$E2E_W" -eq 274 ] && [ "$E2E_H" -eq 72 ]; then alert=$w; return 0; fi
+    done
+    return 1
+}
+e2e_wait 10 find_alert || e2e_fail "no warning for a file command in the Controls window"
+e2e_wait_active "$alert" || e2e_fail "the warning did not take the keyboard"
+e2e_shot alert-over-sheet
+e2e_key Return
+e2e_wait_gone "$alert" 5 || e2e_fail "Return did not dismiss the warning"
+_e2e_window_gone "$sheet" && e2e_fail "the sheet went with the warning"
+e2e_activate "$sheet"
+e2e_key Escape
+e2e_wait_gone "$sheet" 5 || e2e_fail "Escape did not cancel the save sheet after the warning"
+
 # Print: to a typed PDF path (Tab twice reaches the output file field); one page.
 front_plot
 e2e_key ctrl+p
