@@ -28,6 +28,7 @@ void StartShell() {
     toolbox::ToolboxInit(&argc, argv);
     numerics::SeedRandx(4242);
     model::RegisterPiriformModel();
+    model::SetThreadCount(1);  // one thread: the tap's cost against the step's own, not the pool's
     shell::Initialize();
     for (int p = 0; p < shell::numberOfPlots; ++p) shell::pData[p].visible = false;  // headless
     model::SetGlobals();

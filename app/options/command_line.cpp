@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string_view>
 
@@ -197,6 +198,12 @@ ParseOutcome Run(CLI::App& app, const char* program, int argc, const char* const
 }
 
 }  // namespace
+
+int EndParse(const ParseOutcome& outcome) {
+    std::fputs(outcome.out.c_str(), stdout);
+    std::fputs(outcome.err.c_str(), stderr);
+    return std::fflush(stdout) == 0 ? outcome.status : 1;
+}
 
 bool ParseFiniteNumber(const std::string& text, double* value) {
     const char* first = text.data();

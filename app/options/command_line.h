@@ -68,6 +68,10 @@ struct ParseOutcome {
     std::string err;
 };
 
+// Writes a parse's texts that ends the process; returns its status (1 when standard
+// output cannot be written, as with --help into a full device).
+int EndParse(const ParseOutcome& outcome);
+
 ParseOutcome ParseBatchCommandLine(int argc, const char* const* argv, BatchOptions* options);
 ParseOutcome ParseGuiCommandLine(int argc, const char* const* argv, GuiOptions* options);
 

@@ -69,11 +69,7 @@ void AfterTrial(double wallSeconds) {
 int main(int argc, char** argv) {
     cli::BatchOptions options;
     const cli::ParseOutcome parsed = cli::ParseBatchCommandLine(argc, argv, &options);
-    if (!parsed.run) {
-        std::fputs(parsed.out.c_str(), stdout);
-        std::fputs(parsed.err.c_str(), stderr);
-        return std::fflush(stdout) == 0 ? parsed.status : 1;
-    }
+    if (!parsed.run) return cli::EndParse(parsed);
     trialsWanted = options.trials;
 
     // Every option is checked against the model's declarations before anything is built:

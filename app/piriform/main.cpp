@@ -45,11 +45,7 @@ int main(int argc, char** argv) {
     // --help, --version and bad options need no display.
     cli::GuiOptions options;
     const cli::ParseOutcome parsed = cli::ParseGuiCommandLine(argc, argv, &options);
-    if (!parsed.run) {
-        std::fputs(parsed.out.c_str(), stdout);
-        std::fputs(parsed.err.c_str(), stderr);
-        return std::fflush(stdout) == 0 ? parsed.status : 1;
-    }
+    if (!parsed.run) return cli::EndParse(parsed);
     if (!HaveDisplay()) {
         std::fprintf(stderr,
                      "piriform needs a desktop display, and none was found (DISPLAY and "

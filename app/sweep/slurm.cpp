@@ -174,7 +174,7 @@ int RunSlurm(const Sweep& sweep, const std::string& dir, const std::string& self
     }
     std::string out;
     if (RunCommand({"sbatch", "--parsable", script}, &out) != 0) {
-        std::fprintf(log, "piriform-sweep: sbatch refused %s: %s\n", script.c_str(),
+        std::fprintf(log, "piriform-sweep: cannot submit %s with sbatch: %s\n", script.c_str(),
                      FirstLine(out).c_str());
         return 1;
     }

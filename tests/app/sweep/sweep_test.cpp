@@ -333,17 +333,20 @@ TEST(Sweep, AFailingTaskIsReportedWhileTheOthersFinish) {
     EXPECT_EQ(Split(Read(out + "/results.tsv"), '\n').size(), 7u);
 }
 
-TEST(Sweep, RunTaskDoesOneTaskOfAnExistingSweep) {
+TEST(Sweep, RunTaskDoesOneTaskOfAnExistingSweepWithItsRecord) {
     const std::string dir = Scratch("runtask");
     const std::string out = dir + "/s";
-    // A sweep laid out but not run: its manifest from a run stopped before any task.
-    ASSERT_EQ(RunSweep({"--seeds", "4-6", "--duration", "0.02", "--out", out}, dir + "/err").status,
-              0);
-    fs::remove_all(out + "/tasks/1");
+    ASSERT_EQ(
+        RunSweep({"--seeds", "4-6", "--duration", "0.02", "--record", "--out", out}, dir + "/err")
+            .status,
+        0);
+    fs::remove_all(out + "/tasks/1");  // as if its array element had not run yet
     const Result r = RunSweep({"--run-task", "1", out}, dir + "/err");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(fs::exists(out + "/tasks/1/batch.tsv"));
     EXPECT_NE(Read(out + "/tasks/1/console.txt").find("Odor = 1"), std::string::npos);
+    for (const char* task : {"0", "1", "2"})  // each record beside its table, an HDF5 file
+        EXPECT_EQ(Read(out + "/tasks/" + task + "/record.h5").substr(1, 3), "HDF") << task;
     const Result again = RunSweep({"--run-task", "1", out}, dir + "/err");
     EXPECT_EQ(again.status, 0);
     EXPECT_NE(again.err.find("task 1 is done already"), std::string::npos) << again.err;

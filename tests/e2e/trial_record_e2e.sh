@@ -1,0 +1,64 @@
+#!/bin/bash
+# File > Export Trial Record… saves the last trial's record: the File menu of a plot
+# window, the item above Quit, the save sheet with "trial-record.h5", a typed path and Return;
+# the file read back with h5py holds one trial whose counts are the console's trial.
+#   trial_record_e2e.sh <piriform binary> <artifact dir>
+. "$(dirname "$0")/lib.sh"
+e2e_init trial_record "$2"
+e2e_start_x
+e2e_piriform_start "$1" --seed 4242
+target="$E2E_DIR/exported.h5"
+rm -f "$target"
+e2e_run_trial  # one whole trial ("Once") after the run stopped at start
+
+plot=$(e2e_wait_window '^Pyramidal Cells$') || e2e_fail "no Pyramidal Cells window"
+e2e_activate "$plot"
+xdotool windowsize --sync "$plot" 760 500  # room for the whole menu bar
+e2e_settle 0.5
+bar=$(e2e_content_top "$plot")
+[ -n "$bar" ] && [ "$bar" -gt 5 ] || e2e_fail "no menu bar on the plot window"
+e2e_geometry "$plot"
+# The first menu title's centre: File.
+file_x=$(import -window "$plot" png:- 2>/dev/null |
+    convert - -crop "${E2E_W}x$((bar / 2))+0+$((bar / 4))" +repage -colorspace Gray -threshold 50% -negate \
+        -scale "${E2E_W}x1!" -depth 8 txt:- |
+    awk -F'[,:]' 'NR > 1 { ink = ($0 !~ /gray\(0\)|#000000/) }
+        NR > 1 && ink { if (start < 0) start = $1; last = $1; blank = 0 }
+        NR > 1 && !ink && start >= 0 { if (++blank >= 6) { print int((start + last) / 2); start = -1 } }
+        BEGIN { start = -1 }' | sed -n 1p)
+[ -n "$file_x" ] || e2e_fail "no File menu title found"
+
+e2e_click "$plot" "$file_x" $((bar / 2))
+e2e_settle
+e2e_shot file-menu-open
+e2e_key Up Up Return  # above Quit, the last item: Export Trial Record…
+sheet=$(e2e_wait_window '^Save$' 10) || e2e_fail "Export Trial Record… opened no save sheet"
+e2e_wait_active "$sheet" || e2e_fail "the save sheet did not take the keyboard"
+e2e_settle 0.5
+e2e_shot save-sheet
+e2e_key ctrl+a
+e2e_type "$target"
+e2e_key Return
+e2e_wait 10 test -s "$target" || e2e_fail "no record was written to $target"
+e2e_shot saved
+
+# The console's last trial is the one in the file.
+pyr=$(grep '^% Resp. Pyr.' "$E2E_CONSOLE" | tail -n 1)
+/usr/bin/python3 - "$target" >"$E2E_DIR/check.txt" 2>&1 <<'PY' || e2e_fail "the record does not read back: $(cat "$E2E_DIR/check.txt")"
+import sys, h5py
+f = h5py.File(sys.argv[1], "r")
+assert list(f.keys()) == ["trial_1"], list(f.keys())
+g = f["trial_1"]
+assert int(f.attrs["seed"]) == 4242, f.attrs["seed"]
+assert int((g["spikes/cell"][()] < 10000).sum()) == int(g.attrs["pyramidal_spikes"])
+assert len(g["input/cell"]) == int(g.attrs["mitral_spikes"]) > 0
+assert g["v/trace"].shape[0] == 5
+print("%.4g" % g.attrs["responding_pyramidal_pct"])
+PY
+want=$(printf '%s' "$pyr" | sed 's/.*= //')
+got=$(cat "$E2E_DIR/check.txt")
+[ "$got" != 0 ] || e2e_fail "the exported trial is not the whole trial just run"
+[ "$got" = "$want" ] || e2e_fail "the record's trial has $got % responding, the console's last $want"
+e2e_activate "$plot"
+e2e_quit_app
+e2e_pass
