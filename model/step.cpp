@@ -21,8 +21,10 @@
 // input that could receive two different steps in one step would need a fixed order.
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 
+#include "alerts/alerts.h"
 #include "model/internal.h"
 #include "model/piriform.h"
 #include "model/team.h"
@@ -70,6 +72,7 @@ struct StepArgs {
     const double* iBias;
     double fEx, fMit, fIn, fV, dt;
     int* spikes;  // out: the cells that fired, in increasing order
+    bool operator==(const StepArgs&) const = default;
 };
 
 typedef double Lanes2 __attribute__((vector_size(16)));
@@ -184,21 +187,75 @@ inline void Spread(double* __restrict input, const int16_t* __restrict row, int 
     for (int k = 0; k < n; ++k) input[row[k]] += step;
 }
 
+// The mitral projection rows, flat: row m is sorted (the sum onto a target is one of equal
+// constants, so the order is free) and stored as 16-bit cell numbers.
+int16_t* mitralRow = nullptr;  // kMitral x nM2P
+
+// Split points of every row for the team: entries split[t] to split[t + 1] - 1 of a row
+// are the targets in thread t's range. Stride team + 1.
+int16_t* rowSplit = nullptr;  // kCells rows
+// The team's mitral rows: one record per mitral cell, a cache line (two for teams above
+// 13), holding the sorted row and its split points, so a spike costs each thread one line.
+constexpr int kRowBytes = kCellsPerGlomerulus * sizeof(int16_t);  // 50
+uint8_t* mitralRecords = nullptr;                                 // kMitral records
+int recordBytes = 64;
+
+// What a step reads besides the cells' own state: the arrays, the factors, the steps of
+// the inputs and the buttons. The threaded step reads a copy that the main thread renews
+// before a step only where a value changed, so the workers' cached copy stays valid from
+// step to step: the variables themselves share cache lines with others the main thread
+// writes at every step (iT, the counts), and reading them would cost a miss each.
+struct Order {
+    StepArgs cells;  // begin, end and spikes are each thread's own
+    int16_t* const* goesTo;
+    const int32_t* nConnect;
+    const int32_t* nPyrTargets;
+    const unsigned char* infected;
+    const int16_t* rowSplit;
+    const uint8_t* mitralRecords;
+    int recordBytes;
+    double dGExEx, dGExIn, dGInFB, dGInFF, dGLEx, dGLIn;
+    int team;
+    bool noRecurrent, noFFI;
+    bool operator==(const Order&) const = default;
+};
+
+Order CurrentOrder(int team) {
+    return {{0, kPaddedCells, V, tSLS, gEx, gMit, gInFF, gInFB, iBias, expFacEx, expFacMit,
+             expFacIn, expV, shell::dt, nullptr},
+            goesTo,
+            nConnect,
+            nPyrTargets,
+            infected,
+            rowSplit,
+            mitralRecords,
+            recordBytes,
+            dGExEx,
+            dGExIn,
+            dGInFB,
+            dGInFF,
+            dGLEx,
+            dGLIn,
+            team,
+            shell::button[2],   // "No Recurrent"
+            shell::button[3]};  // "No FFI"
+}
+
 // The entries a to b - 1 of cell i's row: all of it on one thread, a thread's range on many.
 // Rows are in increasing target order, so a pyramidal row's part splits at nPyrTargets.
-inline void SpreadPart(int i, int a, int b, bool noRecurrent, bool noFFI) {
-    const int16_t* row = goesTo[i];
+inline void SpreadPart(const Order& o, int i, int a, int b) {
+    const int16_t* row = o.goesTo[i];
     if (i < kFirstFbin) {
-        if (noRecurrent && infected[i]) return;
-        const int nPyr = nPyrTargets[i];
+        if (o.noRecurrent && o.infected[i]) return;
+        const int nPyr = o.nPyrTargets[i];
         const int mid = nPyr < a ? a : (nPyr > b ? b : nPyr);
-        Spread(gEx, row + a, mid - a, dGExEx);    // pyramidal targets
-        Spread(gEx, row + mid, b - mid, dGExIn);  // FBIN targets
+        Spread(o.cells.gEx, row + a, mid - a, o.dGExEx);    // pyramidal targets
+        Spread(o.cells.gEx, row + mid, b - mid, o.dGExIn);  // FBIN targets
     } else if (i < kFirstFfin) {
-        Spread(gInFB, row + a, b - a, dGInFB);
+        Spread(o.cells.gInFB, row + a, b - a, o.dGInFB);
     } else {
-        if (noFFI) return;
-        Spread(gInFF, row + a, b - a, dGInFF);
+        if (o.noFFI) return;
+        Spread(o.cells.gInFF, row + a, b - a, o.dGInFF);
     }
 }
 
@@ -219,20 +276,17 @@ inline void RecordSpike(int i, bool afterOnset, bool noRecurrent, bool noFFI) {
     trialCounts.synapticEvents += nConnect[i];
 }
 
-// The mitral projection rows, flat: row m is sorted (the sum onto a target is one of equal
-// constants, so the order is free) and stored as 16-bit cell numbers.
-int16_t* mitralRow = nullptr;  // kMitral x nM2P
-
-inline void DeliverPart(const int* list, int n, const uint8_t* split, int stride, int t) {
+// The mitral spikes of the list onto thread t's range, along its part of each row.
+inline void DeliverPart(const Order& o, const int* list, int n, int t) {
     for (int k = 0; k < n; ++k) {
-        const int m = list[k];
-        const int16_t* to = mitralRow + static_cast<int64_t>(m) * nM2P;
-        const uint8_t* part = split + static_cast<int64_t>(m) * stride;
+        const uint8_t* record = o.mitralRecords + static_cast<int64_t>(list[k]) * o.recordBytes;
+        const int16_t* to = reinterpret_cast<const int16_t*>(record);
+        const uint8_t* part = record + kRowBytes;
         // A mitral cell projects onto pyramidal cells and FFINs only (never an FBIN), so
         // the target's kind picks the step without a branch to mispredict.
         for (int j = part[t]; j < part[t + 1]; ++j) {
             const int x = to[j];
-            gMit[x] += x < kPyramidal ? dGLEx : dGLIn;
+            o.cells.gMit[x] += x < kPyramidal ? o.dGLEx : o.dGLIn;
         }
     }
 }
@@ -258,11 +312,7 @@ int teamSize = 1;         // threads of the step
 bool teamChosen = false;  // a run has set the team up
 uint32_t stepNumber = 0;  // of the threaded steps, the go and signal values
 
-// Split points of every row for the team: entries split[t] to split[t + 1] - 1 of a row
-// are the targets in thread t's range. Stride teamSize + 1.
-int16_t* rowSplit = nullptr;     // kCells rows
-uint8_t* mitralSplit = nullptr;  // kMitral rows
-int splitTeam = 0;               // the team they were made for
+int splitTeam = 0;  // the team rowSplit and mitralRecords were made for
 
 template <class T>
 void SplitRow(const int16_t* row, int n, int team, T* split) {
@@ -281,56 +331,70 @@ void Partition(int team) {
     if (splitTeam == team) return;
     if (!rowSplit) {
         rowSplit = numerics::SVector(kCells * (kMaxTeam + 1));
-        mitralSplit = numerics::BVector(kMitral * (kMaxTeam + 1));
+        mitralRecords = static_cast<uint8_t*>(std::aligned_alloc(64, std::size_t{kMitral} * 128));
+        if (!mitralRecords) shell::ErrorAlert("allocation failure in BVector()");
     }
     for (int s = 0; s < kCells; ++s)
         SplitRow(goesTo[s], nConnect[s], team, rowSplit + static_cast<int64_t>(s) * (team + 1));
-    for (int m = 0; m < kMitral; ++m)
-        SplitRow(mitralRow + static_cast<int64_t>(m) * nM2P, nM2P, team,
-                 mitralSplit + static_cast<int64_t>(m) * (team + 1));
+    recordBytes = kRowBytes + team + 1 <= 64 ? 64 : 128;
+    for (int m = 0; m < kMitral; ++m) {
+        uint8_t* record = mitralRecords + static_cast<int64_t>(m) * recordBytes;
+        const int16_t* row = mitralRow + static_cast<int64_t>(m) * nM2P;
+        std::memcpy(record, row, kRowBytes);
+        SplitRow(row, nM2P, team, record + kRowBytes);
+    }
     splitTeam = team;
 }
+
+// The threaded step's copy of the Order, and the step's mitral slot (renewed every step,
+// in a line of its own).
+alignas(64) Order order;
+struct alignas(64) Slot {
+    const int* list = nullptr;
+    int n = 0;
+} slot;
 
 // Steps 1 and 2 of thread t; the list is published.
 void Integrate(int t, uint32_t step) {
     Part& p = parts[t];
-    if (iT >= 0) DeliverPart(mList + slotStart[iT], nS[iT], mitralSplit, teamSize + 1, t);
-    const StepArgs args{p.lo,  p.hi,     V,         tSLS,     gEx,  gMit,      gInFF,   gInFB,
-                        iBias, expFacEx, expFacMit, expFacIn, expV, shell::dt, p.spikes};
+    DeliverPart(order, slot.list, slot.n, t);
+    StepArgs args = order.cells;
+    args.begin = p.lo;
+    args.end = p.hi;
+    args.spikes = p.spikes;
     p.fired = updateCells(args);
     p.published.Set(step);
 }
 
 // Steps 3 and 4 of thread t: every list of the step onto its own range.
 void SpreadAll(int t, uint32_t step) {
-    const bool noRecurrent = shell::button[2];
-    const bool noFFI = shell::button[3];
-    const int stride = teamSize + 1;
-    for (int u = 0; u < teamSize; ++u) {
+    const int stride = order.team + 1;
+    for (int u = 0; u < order.team; ++u) {
         Part& from = parts[u];
         if (u != t) from.published.WaitFor(step);
         for (int k = 0; k < from.fired; ++k) {
             const int i = from.spikes[k];
-            const int16_t* split = rowSplit + static_cast<int64_t>(i) * stride;
-            SpreadPart(i, split[t], split[t + 1], noRecurrent, noFFI);
+            const int16_t* split = order.rowSplit + static_cast<int64_t>(i) * stride;
+            SpreadPart(order, i, split[t], split[t + 1]);
         }
     }
 }
 
-void WorkerStep(int w) {
-    const uint32_t step = stepNumber;
+void WorkerStep(int w, uint32_t step) {
     Integrate(w, step);
     SpreadAll(w, step);
     parts[w].done.Set(step);
 }
 
 void ThreadedStep() {
+    const Order now = CurrentOrder(teamSize);
+    if (!(now == order)) order = now;
+    slot.list = iT >= 0 ? mList + slotStart[iT] : nullptr;
+    slot.n = iT >= 0 ? nS[iT] : 0;
     const uint32_t step = ++stepNumber;
     team::Go(teamSize, step);
     Integrate(0, step);
     const bool afterOnset = shell::plotTime > kOdorOnset;
-    const bool noRecurrent = shell::button[2];
-    const bool noFFI = shell::button[3];
     int merged = 0;
     for (int u = 0; u < teamSize; ++u) {
         Part& from = parts[u];
@@ -338,7 +402,7 @@ void ThreadedStep() {
         for (int k = 0; k < from.fired; ++k) {
             const int i = from.spikes[k];
             spikes[merged++] = i;
-            RecordSpike(i, afterOnset, noRecurrent, noFFI);
+            RecordSpike(i, afterOnset, order.noRecurrent, order.noFFI);
         }
     }
     spikeCount = merged;
@@ -432,14 +496,13 @@ const int* FiredCells() { return spikes; }
 int FiredCount() { return spikeCount; }
 
 void SpreadSpikes(const int* cells, int fired) {
-    const bool noRecurrent = shell::button[2];
-    const bool noFFI = shell::button[3];
+    const Order o = CurrentOrder(1);
     const bool afterOnset = shell::plotTime > kOdorOnset;
     if (recorder) recorder->fired(cells, fired, shell::plotTime);
     for (int s = 0; s < fired; ++s) {
         const int i = cells[s];
-        RecordSpike(i, afterOnset, noRecurrent, noFFI);
-        SpreadPart(i, 0, nConnect[i], noRecurrent, noFFI);
+        RecordSpike(i, afterOnset, o.noRecurrent, o.noFFI);
+        SpreadPart(o, i, 0, nConnect[i]);
     }
 }
 

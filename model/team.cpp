@@ -87,19 +87,19 @@ namespace {
 Signal goSignals[kMaxThreads];
 int started = 1;  // threads running, the main thread included
 
-void WorkerLoop(int w, void (*work)(int)) {
+void WorkerLoop(int w, void (*work)(int, uint32_t)) {
     uint32_t seen = 0;
     for (;;) {
         // Go values are step numbers, each different from the one before.
         Await(goSignals[w], [seen](uint32_t x) { return x != seen; });
         seen = goSignals[w].value.load(std::memory_order_acquire);
-        work(w);
+        work(w, seen);
     }
 }
 
 }  // namespace
 
-void StartWorkers(int n, void (*work)(int)) {
+void StartWorkers(int n, void (*work)(int, uint32_t)) {
     if (n > kMaxThreads) n = kMaxThreads;
     for (; started < n; ++started) {
         std::thread worker(WorkerLoop, started, work);
@@ -257,6 +257,14 @@ int GuardNextTeam(int team, int64_t ns) {
     if (!guard.on) return team;
     ++guard.steps;
     if (guard.steps > kSettle) guard.sum += ns;
+    // Already twice as slow as one thread over a whole window: one thread at once (on a
+    // crowded machine a window of the team's steps costs many windows of one thread).
+    if (!guard.calibrating && guard.sum > 2 * guard.oneThread * kTimed) {
+        guard.settled = 1;
+        guard.runsSettled = 0;
+        guard.on = false;
+        return 1;
+    }
     if (guard.steps < kSettle + kTimed) return team;
     const double mean = static_cast<double>(guard.sum) / kTimed;
     guard.steps = 0;
@@ -266,7 +274,9 @@ int GuardNextTeam(int team, int64_t ns) {
         guard.oneThread = mean;
         return guard.target;
     }
-    if (mean <= guard.oneThread) return team;
+    // The estimate is timed in a trial's first steps, before the odor; the busiest steps of
+    // the odor response cost one thread up to a quarter more, so a team is kept up to that.
+    if (mean <= 1.25 * guard.oneThread) return team;
     // Slower than one thread: half the team, or one thread at once when far slower.
     const int next = mean > 2 * guard.oneThread ? 1 : team / 2;
     guard.settled = next > 1 ? next : 1;

@@ -23,9 +23,10 @@ struct alignas(128) Signal {
     void WaitFor(uint32_t v);  // returns once value == v
 };
 
-// Runs work(w) on worker w each time go(w) is set; work must set the worker's own signals.
-// Starts the workers up to n - 1 that are not running yet; they never end.
-void StartWorkers(int n, void (*work)(int w));
+// Runs work(w, step) on worker w each time its go signal is set to a new step; work must
+// set the worker's own signals. Starts the workers up to n - 1 that are not running yet;
+// they never end.
+void StartWorkers(int n, void (*work)(int w, uint32_t step));
 void Go(int n, uint32_t step);  // sets the go signal of workers 1 to n - 1 to step
 
 // Threads for the next run: the request, or the automatic count (at most 8, never more

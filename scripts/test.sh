@@ -18,7 +18,7 @@ jobs=$(nproc 2>/dev/null || echo 2)
 
 if [ "${1:-}" = "--tsan" ]; then
     cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPIRIFORM_TSAN=ON \
-        -DPIRIFORM_BENCH=OFF
+        -DPIRIFORM_TESTS=ON -DPIRIFORM_BENCH=OFF
     cmake --build build-tsan -j "$jobs" --target model_tests
     # One process runs every model test (a report fails the run: exit status 66); Qt's own
     # drawing threads are left out of the reports (tests/tsan.supp). Bounded in time.

@@ -164,16 +164,23 @@ TEST_F(Threads, EveryThreadCountGivesTheBitsOfOne) {
 TEST(ThreadGuard, FallsBackWhenTheTeamIsSlowerThanOneThread) {
     SetThreadCount(0);
     team::GuardForget();
-    auto window = [](int team, int64_t ns) {  // one window of steps; the team it ends with
-        int next = team;
-        for (int k = 0; k < 16 + 256; ++k) next = team::GuardNextTeam(team, ns);
-        return next;
+    auto window = [](int team, int64_t ns) {  // a window of steps: the team it changes to
+        for (int k = 0; k < 16 + 256; ++k) {
+            const int next = team::GuardNextTeam(team, ns);
+            if (next != team) return next;
+        }
+        return team;
     };
     ASSERT_EQ(team::GuardStartRun(8, 0.0001), 1);  // the estimate first
     EXPECT_EQ(window(1, 1000), 8);                 // 1000 ns per step on one thread
     EXPECT_EQ(window(8, 400), 8);                  // faster: kept
+    EXPECT_EQ(window(8, 1200), 8);                 // within what busier steps cost: kept
     EXPECT_EQ(window(8, 1500), 4);                 // slower: halved
-    EXPECT_EQ(window(4, 2500), 1);                 // far slower: one thread
+    EXPECT_EQ(window(4, 1300), 2);
+    EXPECT_TRUE(team::Guarding());
+    int steps = 0;  // far slower: one thread, before the window is over
+    while (team::GuardNextTeam(2, 5000) == 2) ASSERT_LT(++steps, 16 + 256);
+    EXPECT_LT(steps, 16 + 128);
     EXPECT_FALSE(team::Guarding());
     for (int run = 1; run < 16; ++run) EXPECT_EQ(team::GuardStartRun(8, 0.0001), 1) << run;
     EXPECT_EQ(team::GuardStartRun(8, 0.0001), 8);  // tried again, with the same estimate
