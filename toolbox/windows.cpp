@@ -483,6 +483,21 @@ bool OffscreenPlatform() {
 bool simulatedFrame = false;
 FrameExtents simulatedExtents;
 
+// The window manager's part last measured on any of our windows; before the first, a
+// typical title bar and border (an over-estimate only leaves a wider gap).
+FrameExtents& LastWmExtents() {
+    static FrameExtents last = [] {
+        FrameExtents e;
+        if (OffscreenPlatform()) return e;
+        const int title = QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight);
+        e.left = e.right = 4;
+        e.bottom = 6;
+        e.top = int16_t(std::max(title, 24) + 4);
+        return e;
+    }();
+    return last;
+}
+
 // The window manager's part of a framed window's extents (Qt knows it once the window is
 // mapped and framed); empty while the window is not framed. The offscreen platform
 // reports margins for a frame it does not draw: there the frame is nothing (or what a
@@ -493,6 +508,11 @@ bool MeasureWmExtents(const Window* w, FrameExtents* e) {
         return simulatedFrame;
     }
     if (!w->frame->isVisible()) return false;
+    // A maximised window's frame loses its borders: its extents are the usual ones.
+    if (w->frame->windowState() & Qt::WindowMaximized) {
+        *e = LastWmExtents();
+        return true;
+    }
     const QRect f = w->frame->frameGeometry(), g = w->frame->geometry();
     if (f == g) return false;
     e->left = int16_t(g.left() - f.left());
@@ -500,20 +520,6 @@ bool MeasureWmExtents(const Window* w, FrameExtents* e) {
     e->right = int16_t(f.right() - g.right());
     e->bottom = int16_t(f.bottom() - g.bottom());
     return true;
-}
-
-// The window manager's part last measured on any of our windows; before the first, a
-// typical title bar and border (an over-estimate only leaves a wider gap).
-FrameExtents& LastWmExtents() {
-    static FrameExtents last = [] {
-        FrameExtents e;
-        if (OffscreenPlatform()) return e;
-        const int title = QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight);
-        e.left = e.right = e.bottom = 4;
-        e.top = int16_t(std::max(title, 24) + 4);
-        return e;
-    }();
-    return last;
 }
 
 // The content rectangle that puts the frame at w->placedFrame with extents e.
@@ -552,20 +558,14 @@ void FollowFrame(Window* w) {
     w->framePlaced = false;  // once: from now on the extents are the window's own
     FrameExtents e;
     GetWindowFrameExtents(w, &e);
-    const QRect c = ContentForFrame(w, e);
-    if (c == ContentGlobalRect(w)) return;
-    const bool resized = c.size() != QSize(w->width, w->height);
-    // Qt is inside a move or show event of this window: place it once that is over.
-    QTimer::singleShot(0, w->frame, [w, c, resized] {
-        if (!IsOurWindow(w)) return;
-        PlaceContent(w, c);
-        if (resized && w->visible && !w->dialog) {
-            EventRecord ev;
-            ev.what = kWindowResizeEvent;
-            ev.when = TickCount();
-            ev.window = w;
-            PostEvent(ev);
-        }
+    // Only the place follows: the shell derived its geometry from the content's size and
+    // may already have drawn at it. The guessed extents are generous, so the frame keeps
+    // within the rectangle asked for.
+    const QPoint c = ContentForFrame(w, e).topLeft();
+    if (c == ContentGlobalRect(w).topLeft()) return;
+    // Qt is inside a move or show event of this window: move it once that is over.
+    QTimer::singleShot(0, w->frame, [w, c] {
+        if (IsOurWindow(w)) MoveWindow(w, int16_t(c.x()), int16_t(c.y()), false);
     });
 }
 

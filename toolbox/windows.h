@@ -93,9 +93,10 @@ struct FrameExtents {
 };
 void GetWindowFrameExtents(WindowRef w, FrameExtents* extents);
 // Places the window so that its frame fills the global rectangle frame: the content is
-// frame less the extents, the top extent counted as at least minTop. When the window
-// manager frames the window later with other extents, the content follows (and the shell
-// gets a kWindowResizeEvent if the size changed). The content keeps its minimum size.
+// frame less the extents, the top extent counted as at least minTop. Before the window
+// manager has framed the window the extents are a generous guess; once it has, the
+// content moves so that the frame starts at the rectangle's top left (its size stays:
+// the frame then ends a little short of the rectangle). The content keeps its minimum size.
 void PlaceWindowFrame(WindowRef w, const Rect& frame, int16_t minTop);
 // The global rectangle of the window's frame as the window manager draws it (the content
 // with its extents around it).

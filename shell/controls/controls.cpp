@@ -53,10 +53,32 @@ toolbox::Rect ButtonRect(int k) {  // k = 0 is the Run button
 // Opens a context on controlPort into controlCtx with the window's font, and closes it
 // (after a flush) when it goes out of scope. Nothing is drawn without a Controls window;
 // a context that is already open is used as it is and left open.
+void ConsoleDrawText(int32_t position, const unsigned char* text);
+void ConsoleDrawLine(int32_t position, const unsigned char* label, double value);
+void ConsoleErase();
+
+// The rectangles and the console's last line that follow the content's height, which the
+// window manager's frame decides (it may change once the window is framed).
+void FitControlLayout() {
+    static int fittedHeight = -1;
+    toolbox::Rect bounds;
+    toolbox::GetWindowPortBounds(controlWindow, &bounds);
+    const float width = bounds.right - bounds.left;
+    const float height = bounds.bottom - bounds.top;
+    if (height == fittedHeight && eraseText.width == width) return;
+    fittedHeight = static_cast<int>(height);
+    eraseText = {0, 0, width, std::max(0.0f, height - 415)};
+    eraseSlideNums = {0, height - 225, width, 20};
+    // The last line's baseline 17 pixels above the content's bottom, as in the classic layout.
+    SetConsoleDrawer({ConsoleDrawText, ConsoleDrawLine, ConsoleErase,
+                      static_cast<int32_t>(height) + kLayoutScreenTop - 18});
+}
+
 class ControlDrawing {
   public:
     ControlDrawing() {
         if (!controlPort) return;
+        FitControlLayout();
         if (!controlCtx) {
             toolbox::QDBeginCGContext(controlPort, &controlCtx);
             opened_ = true;
@@ -188,10 +210,13 @@ void SetUpControls() {
     // title bar and the menu bar, at least a classic 13-pixel title bar) fills the height.
     toolbox::FrameExtents e;
     toolbox::GetWindowFrameExtents(controlWindow, &e);
-    const int16_t left = static_cast<int16_t>(dragRect.right - kControlWindowOffset - e.left);
+    // The frame fills the strip and the 6 pixels right of the usable area: the content may
+    // be a few pixels narrower than its layout's 185 (nothing stands in its last pixels).
+    const int16_t left = static_cast<int16_t>(dragRect.right - kControlWindowOffset);
+    const int frameWidth = std::min(e.left + kContentWidth + e.right, kControlWindowOffset + 6);
     toolbox::PlaceWindowFrame(controlWindow,
                               {dragRect.top, left, static_cast<int16_t>(dragRect.bottom - 1),
-                               static_cast<int16_t>(left + e.left + kContentWidth + e.right)},
+                               static_cast<int16_t>(left + frameWidth)},
                               13);
     toolbox::ShowWindow(controlWindow);
     toolbox::SelectWindow(controlWindow);
@@ -221,16 +246,8 @@ void SetUpControls() {
 
     toolbox::SetPortWindowPort(controlWindow);
     toolbox::TextSize(12);
-    toolbox::Rect bounds;
-    toolbox::GetWindowPortBounds(controlWindow, &bounds);
-    const float width = bounds.right - bounds.left;
-    const float height = bounds.bottom - bounds.top;
-    eraseText = {0, 0, width, std::max(0.0f, height - 415)};
-    eraseSlideNums = {0, height - 225, width, 20};
+    FitControlLayout();
     toolbox::GetPort(&controlPort);
-    // The last line's baseline 17 pixels above the content's bottom, as in the classic layout.
-    SetConsoleDrawer({ConsoleDrawText, ConsoleDrawLine, ConsoleErase,
-                      static_cast<int32_t>(height) + kLayoutScreenTop - 18});
     // A run now shows its state on the Run button and polls this window at every step.
     Upcalls().showRunState = ShowRunButton;
     SetRunPolls({StopButton, DidControls});
