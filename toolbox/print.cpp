@@ -22,10 +22,12 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QRadioButton>
+#include <QTemporaryFile>
 #include <QTimer>
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "toolbox/draw.h"
@@ -61,6 +63,12 @@ struct PrintSession {
     ContextRef ctx = nullptr;
     int pagesBegun = 0;
     int error = 0;
+    // Printing to a file: the job goes to a scratch file, and its bytes wait for the
+    // shell, which writes them to the file the user chose (shell/base/atomic_file.h).
+    QString fileTarget;      // the file the user chose, empty when printing to a printer
+    QString scratchFile;     // where the printer device writes meanwhile
+    std::string printedPdf;  // the finished document, until PMSessionTakePrintedFile
+    bool printedToFile = false;
 };
 
 // [SECTION] Sessions and sheets: bookkeeping
@@ -340,6 +348,41 @@ int PMSessionPrintDialog(PMPrintSession s, PMPrintSettings settings, PMPageForma
 
 // [SECTION] Document and pages
 
+namespace {
+
+// Ends a job printed to a file: takes the scratch file's bytes when the job went well,
+// removes the scratch file and points the printer at the user's file again. False when
+// the bytes could not be read back.
+bool FinishFileJob(PrintSession* s, bool keep) {
+    if (s->fileTarget.isEmpty()) return true;
+    bool ok = true;
+    if (keep) {
+        QFile done(s->scratchFile);
+        ok = done.open(QIODevice::ReadOnly);
+        if (ok) {
+            const QByteArray bytes = done.readAll();
+            ok = done.error() == QFileDevice::NoError;
+            s->printedPdf.assign(bytes.constData(), static_cast<size_t>(bytes.size()));
+        }
+        s->printedToFile = ok;
+    }
+    QFile::remove(s->scratchFile);
+    s->scratchFile.clear();
+    if (s->job != nullptr) s->job->printer->setOutputFileName(s->fileTarget);
+    return ok;
+}
+
+}  // namespace
+
+bool PMSessionTakePrintedFile(PMPrintSession s, std::string* path, std::string* bytes) {
+    if (s == nullptr || !s->printedToFile) return false;
+    s->printedToFile = false;
+    *path = QFile::encodeName(s->fileTarget).toStdString();
+    bytes->swap(s->printedPdf);
+    s->printedPdf.clear();
+    return true;
+}
+
 int PMSessionBeginDocument(PMPrintSession s, PMPrintSettings settings, PMPageFormat format) {
     if (s == nullptr || settings == nullptr || format == nullptr) return kPMParamErr;
     QPrinter* printer = settings->printer.get();
@@ -350,8 +393,25 @@ int PMSessionBeginDocument(PMPrintSession s, PMPrintSettings settings, PMPageFor
     s->job = settings;
     s->pagesBegun = 0;
     s->error = 0;
+    s->printedToFile = false;
+    s->printedPdf.clear();
+    s->fileTarget.clear();
+    if (printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty()) {
+        s->fileTarget = printer->outputFileName();
+        QTemporaryFile scratch(QDir::temp().filePath(QStringLiteral("piriform-print-XXXXXX.pdf")));
+        scratch.setAutoRemove(false);
+        if (!scratch.open()) {
+            s->error = kPMGeneralError;
+            s->job = nullptr;
+            s->fileTarget.clear();
+            return kPMGeneralError;
+        }
+        s->scratchFile = scratch.fileName();
+        printer->setOutputFileName(s->scratchFile);
+    }
     if (!s->painter.begin(printer)) {
         s->error = kPMGeneralError;
+        FinishFileJob(s, false);
         s->job = nullptr;
         return kPMGeneralError;
     }
@@ -413,6 +473,7 @@ int PMSessionEndDocument(PMPrintSession s) {
     if (s->painter.isActive() && !s->painter.end()) status = kPMGeneralError;
     if (s->job != nullptr && s->job->printer->printerState() == QPrinter::Error)
         status = kPMGeneralError;
+    if (s->job != nullptr && !FinishFileJob(s, status == kPMNoError)) status = kPMGeneralError;
     s->job = nullptr;
     if (status != 0 && s->error == 0) s->error = status;
     return status;

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "toolbox/types.h"
 
@@ -80,6 +81,10 @@ int PMSessionEndPage(PMPrintSession session);
 int PMSessionEndDocument(PMPrintSession session);
 // The first error of the session's job, or 0.
 int PMSessionError(PMPrintSession session);
+// After a job printed to a file (PDF): true, once, with the file the user chose and the
+// finished document's bytes, which the caller writes (the toolbox writes no such file
+// itself, so a failed write can leave the old file whole). False for a printer job.
+bool PMSessionTakePrintedFile(PMPrintSession session, std::string* path, std::string* bytes);
 
 // Test support and batch use.
 // Print settings made from now on print to a PDF file at path (nullptr: the system's default).

@@ -3,9 +3,11 @@
 
 #include <cstdio>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "alerts/alerts.h"
+#include "shell/base/atomic_file.h"
 #include "shell/export/export_plot.h"
 #include "shell/plot/plot_record.h"
 #include "toolbox/draw.h"
@@ -19,6 +21,14 @@ toolbox::PMSheetDoneProcPtr printDialogDoneUPP = PrintDialogDoneProc;
 namespace {
 
 using namespace toolbox;
+
+// A job printed to a file comes back as the document's bytes, written like every file
+// the program writes: on failure the old file stays whole and the job counts as failed.
+int WritePrintedFile(PMPrintSession session) {
+    std::string path, bytes, why;
+    if (!PMSessionTakePrintedFile(session, &path, &bytes)) return 0;
+    return WriteFileAtomic(path, bytes, &why) ? 0 : kPMGeneralError;
+}
 
 // The window property: one record per window, kept for the life of the window.
 std::vector<PrintInfo*>& Records() {
@@ -207,6 +217,7 @@ int DoPrintLoop(PrintInfo* info) {
             }
             const int endDoc = PMSessionEndDocument(session);
             status = loopStatus != 0 ? loopStatus : endDoc;
+            if (status == 0) status = WritePrintedFile(session);
         }
         if (status == 0) status = PMSessionError(session);
     }

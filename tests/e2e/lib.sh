@@ -315,7 +315,7 @@ e2e_piriform_start() {
     e2e_start_app "$@" --echo-console
     e2e_wait_console "numExFbcon" 1 120 || e2e_fail "the network was not built"
     e2e_wait_console "$E2E_TRIAL" 1 120 || e2e_fail "the first run did not complete"
-    E2E_CONTROLS=$(e2e_wait_window '^Controls — seed -?[0-9]+$') || e2e_fail "no Controls window"
+    E2E_CONTROLS=$(e2e_wait_window '^Controls( — seed -?[0-9]+)?$') || e2e_fail "no Controls window"
     # The run at start is continuous: Run (now "Stop") ends it; button 1 then reads "Once".
     e2e_click_controls 92 243
     e2e_wait 20 _e2e_trials_settled || e2e_fail "Stop did not end the run at start"

@@ -59,7 +59,8 @@ echo "$actions actions"
 e2e_shot end-of-input
 
 # Close what is left: alerts and dialogs by Escape; a dialog whose stored values are bad
-# warns again on Cancel, so after a few tries its Defaults (item 3) is clicked first.
+# warns again on Cancel, so after a few tries its Defaults (item 3) is clicked first
+# whenever a dialog (not an alert, which alternates with it) is in front.
 ours() {  # windows that are not the ones there at start
     local w
     for w in $(windows); do grep -qx "$w" <<<"$with_menus" || echo "$w"; done
@@ -71,7 +72,7 @@ while [ -n "$(ours)" ]; do
     w=$(ours | tail -n 1)
     e2e_activate "$w"
     e2e_geometry "$w"
-    if [ $((tries % 4)) -eq 3 ] && [ "$E2E_W" -ne 274 ]; then
+    if [ $tries -ge 3 ] && [ "$E2E_W" -ne 274 ]; then
         e2e_click "$w" 61 $((E2E_H - 30))  # Defaults sits at the bottom left of each dialog
     fi
     e2e_key Escape

@@ -6,10 +6,16 @@
 #include <QPageSetupDialog>
 #include <QRadioButton>
 
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+
 #include "alerts/alerts.h"
 #include "shell/print/print.h"
 #include "tests/shell/export/pdf_info.h"
 #include "tests/shell/export/plot_fixture.h"
+#include "tests/support/full_disk.h"
 #include "toolbox/print.h"
 
 namespace shell::testing {
@@ -204,6 +210,31 @@ TEST_F(PrintTest, FailedJobIsReportedAndReleased) {
     PrintInfo* info = GetPrintInfo(window);
     EXPECT_EQ(info->session, nullptr);
     EXPECT_EQ(info->printSettings, nullptr);
+}
+
+// Printing to a file on a full disk: the job is reported as failed, the old file stays
+// whole and nothing is left beside it; with room again the file is replaced.
+TEST_F(PrintTest, PrintingToAFileOnAFullDiskKeepsTheOldFile) {
+    testsupport::FullDisk disk(dir / "disk");
+    const fs::path out = disk.folder() / "plot.pdf";
+    std::ofstream(out) << "old print";
+    toolbox::PMSetDefaultOutputPDF(out.c_str());
+    disk.Fill();
+    {
+        AlertRecorder alerts;
+        PrintAndAnswer(true);
+        EXPECT_EQ(alerts.warnings(), std::vector<std::string>{"Error format -30870"});
+    }
+    std::ifstream in(out);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "old print");
+    EXPECT_EQ(disk.Names(), std::set<std::string>{"plot.pdf"});
+    disk.Free();
+    AlertRecorder alerts;
+    PrintAndAnswer(true);
+    EXPECT_TRUE(alerts.warnings().empty());
+    EXPECT_EQ(Field(Output("pdfinfo '" + out.string() + "'"), "Pages"), "1");
+    EXPECT_EQ(disk.Names(), std::set<std::string>{"plot.pdf"});
 }
 
 TEST(PostPrintingError, SuccessAndCancelAreSilent) {
