@@ -210,10 +210,13 @@ void SetUpControls() {
     // title bar and the menu bar, at least a classic 13-pixel title bar) fills the height.
     toolbox::FrameExtents e;
     toolbox::GetWindowFrameExtents(controlWindow, &e);
-    // The frame fills the strip and the 6 pixels right of the usable area: the content may
-    // be a few pixels narrower than its layout's 185 (nothing stands in its last pixels).
+    // A frame with borders fills the strip and the 6 pixels right of the usable area: the
+    // content may be a few pixels narrower than its layout's 185 (nothing stands in its
+    // last pixels). Without borders the content keeps its 185.
     const int16_t left = static_cast<int16_t>(dragRect.right - kControlWindowOffset);
-    const int frameWidth = std::min(e.left + kContentWidth + e.right, kControlWindowOffset + 6);
+    const int frameWidth =
+        e.left + e.right > 0 ? std::min(e.left + kContentWidth + e.right, kControlWindowOffset + 6)
+                             : kContentWidth;
     toolbox::PlaceWindowFrame(controlWindow,
                               {dragRect.top, left, static_cast<int16_t>(dragRect.bottom - 1),
                                static_cast<int16_t>(left + frameWidth)},
