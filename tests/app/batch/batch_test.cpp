@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "piriform_version.h"
+#include "tests/support/comma_locale.h"
 
 namespace {
 
@@ -41,10 +42,10 @@ std::string ReadFile(const std::string& path) {
 // Runs the batch runner with the given arguments (a shell word list); standard error
 // goes to a file in folder.
 Result RunBatch(const std::string& folder, const std::string& args,
-                const std::string& redirect = "") {
+                const std::string& redirect = "", const std::string& environment = "") {
     const std::string errFile = folder + "/stderr.txt";
-    const std::string cmd = std::string(PIRIFORM_BINARY_DIR) + "/app/piriform-batch " + args +
-                            " 2>" + errFile + " " + redirect;
+    const std::string cmd = environment + " " + std::string(PIRIFORM_BINARY_DIR) +
+                            "/app/piriform-batch " + args + " 2>" + errFile + " " + redirect;
     Result r;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
@@ -198,6 +199,27 @@ TEST(Batch, RecordAgreesWithTheTsvAndChangesNoResult) {
         "read_record.py", dir + "/run.h5 " + dir + "/run.tsv 7,12000,12001,12002", &status);
     EXPECT_EQ(status, 0) << out;
     EXPECT_EQ(out, "3 trials agree with the TSV\n");
+}
+
+// A decimal-comma locale changes no number the runner writes: console lines, TSV rows
+// (but the wall time) and parameter values on the command line read alike.
+TEST(Batch, ADecimalCommaLocaleChangesNoNumber) {
+    if (!testsupport::EnterCommaLocale()) GTEST_SKIP() << "no de_DE.UTF-8 locale";
+    testsupport::LeaveCommaLocale();  // the locale's files stay reachable for the child
+    const std::string dir = TestFolder();
+    const std::string args = "--seed 8 --duration 0.06 --param c=2.5 --tsv -";
+    const Result c = RunBatch(dir, args, "", "env LC_ALL=C");
+    const Result comma = RunBatch(dir, args, "", "env LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8");
+    ASSERT_EQ(comma.status, 0) << comma.err;
+    EXPECT_EQ(comma.err, c.err);  // the console lines
+    EXPECT_NE(c.err.find("% Resp. Pyr. = "), std::string::npos);
+    const auto rowsC = Rows(c.out), rowsComma = Rows(comma.out);
+    ASSERT_EQ(rowsComma.size(), 2u);
+    for (size_t col = 0; col < rowsC[0].size(); ++col) {
+        if (rowsC[0][col] == "wall_s") continue;
+        EXPECT_EQ(rowsComma[1][col], rowsC[1][col]) << rowsC[0][col];
+    }
+    EXPECT_EQ(rowsComma[1][10], "2.5");  // c
 }
 
 TEST(Batch, TsvOnStandardOutputMovesTheConsoleToStandardError) {
