@@ -139,9 +139,10 @@ TEST(Batch, TheSameSeedGivesTheSameConsoleAndTsvRows) {
     for (size_t i = 1; i < t1.size(); ++i) {
         ASSERT_EQ(t1[i].size(), t1[0].size());
         EXPECT_EQ(t1[i][0], std::to_string(i));
-        // Everything but the wall time repeats exactly.
+        // Everything but the wall time and the automatic thread count (it follows the
+        // machine's load; the results do not) repeats exactly.
         for (size_t col = 0; col < t1[0].size(); ++col) {
-            if (t1[0][col] == "wall_s") continue;
+            if (t1[0][col] == "wall_s" || t1[0][col] == "threads") continue;
             EXPECT_EQ(t1[i][col], t2[i][col]) << t1[0][col];
         }
         EXPECT_GT(std::stol(t1[i][4]), 0);  // pyramidal spikes
