@@ -42,8 +42,9 @@
 //
 // Exactness: every sum and product is evaluated in the order written here and in the
 // .cpp files; the build forbids contraction into fused multiply-adds. Two builds on the
-// same machine give bit-identical results for the same seed and settings. Drawing never
-// draws a random number: shown and hidden plots give the same network activity.
+// same machine give bit-identical results for the same seed and settings, on any number
+// of threads (step.cpp says why). Drawing never draws a random number: shown and hidden
+// plots give the same network activity.
 #pragma once
 
 #include <cstdint>
@@ -287,7 +288,10 @@ void RegisterPiriformModel();
 // Threads of the network step: n >= 1 asks for n, 0 for the automatic count. Results are
 // the same bits for every count. Takes effect at the next run.
 void SetThreadCount(int n);
-int ThreadCount();  // threads the step uses now (1 until the step is threaded)
+// ThreadCount: the threads the step uses now (set up at each run start; the automatic
+// count's guard may lower it during a run); before the first run, the count asked for or
+// the automatic one.
+int ThreadCount();
 
 void SetGlobals();
 void SetRunTiming();

@@ -435,7 +435,11 @@ void MakeMitralRows() {
 }
 
 void SetUpTeam() {
-    UseTeam(team::GuardStartRun(team::RunThreads(), shell::dt));
+    const int n = std::clamp(team::RunThreads(), 1, kMaxTeam);
+    // The run's whole team is made ready now, even when the guard starts it on one thread:
+    // the step that brings the team in allocates nothing and starts no thread.
+    if (n > 1) UseTeam(n);
+    UseTeam(team::GuardStartRun(n, shell::dt));
     teamChosen = true;
 }
 

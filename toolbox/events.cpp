@@ -138,7 +138,9 @@ uint16_t ModifiersFromQt(Qt::KeyboardModifiers m) {
     if (m & Qt::ControlModifier) r |= cmdKey;
     if (m & Qt::AltModifier) r |= optionKey;
     if (m & Qt::ShiftModifier) r |= shiftKey;
-    if (m & Qt::MetaModifier) r |= controlKey;
+    // Window managers commonly take Alt+click for moving windows: Super (and Ctrl+Alt,
+    // which already carries Alt) also count as the option key.
+    if (m & Qt::MetaModifier) r |= controlKey | optionKey;
     return r;
 }
 

@@ -25,13 +25,14 @@ enum : uint16_t {
     osEvt = 15,
     kHighLevelEvent = 23,  // message: kQuitMessage for the quit request
     // Our own kinds for what the window manager and Qt menus do on Linux.
-    kMenuChoiceEvent = 24,    // message: (menu << 16) | item, from a menu or a key equivalent
-    kWindowCloseEvent = 25,   // window: the window manager's close button was used
-    kWindowResizeEvent = 26,  // window: resized by the window manager (content already resized)
-    kWindowZoomEvent = 27,    // window: maximise/restore asked by the window manager
-    kContextMenuEvent = 28,   // window, where: right click (the shell pops up a menu)
-    kWheelEvent = 29,         // window, where: message = wheel delta in 1/8 degree (signed)
-    kMiddleButtonEvent = 30,  // window, where: the middle button was pressed on the content
+    kMenuChoiceEvent = 24,      // message: (menu << 16) | item, from a menu or a key equivalent
+    kWindowCloseEvent = 25,     // window: the window manager's close button was used
+    kWindowResizeEvent = 26,    // window: resized by the window manager (content already resized)
+    kWindowZoomEvent = 27,      // window: maximise/restore asked by the window manager
+    kContextMenuEvent = 28,     // window, where: right click (the shell pops up a menu)
+    kWheelEvent = 29,           // window, where: message = wheel delta in 1/8 degree (signed)
+    kMiddleButtonEvent = 30,    // window, where: the middle button was pressed on the content
+    kWindowCollapseEvent = 31,  // window: minimised (message 1) or restored (0) by the WM
 };
 
 // Event masks for FlushEvents / WaitNextEvent / GetNextEvent: bit (1 << kind).
@@ -58,8 +59,8 @@ enum : uint16_t {
     cmdKey = 0x0100,    // Ctrl on Linux
     shiftKey = 0x0200,
     alphaLock = 0x0400,
-    optionKey = 0x0800,   // Alt on Linux
-    controlKey = 0x1000,  // Meta/Super on Linux
+    optionKey = 0x0800,   // Alt, or Super (window managers often take Alt+click), on Linux
+    controlKey = 0x1000,  // Meta/Super on Linux (it sets optionKey as well)
 };
 
 inline constexpr uint32_t kQuitMessage = 0x71756974;  // 'quit'

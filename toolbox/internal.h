@@ -13,6 +13,7 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QString>
+#include <QToolButton>
 #include <QWidget>
 
 #include <cstdint>
@@ -37,9 +38,11 @@ class FrameWidget;
 struct Window {
     FrameWidget* frame = nullptr;  // the top-level widget (menu bar + content)
     ContentView* view = nullptr;   // the content; local coordinates are its pixels
-    QMenuBar* menuBar = nullptr;   // only windows that carry the menus have one
-    QImage image;                  // the port: content pixels at the device pixel ratio
-    int width = 0, height = 0;     // content size in logical pixels (what the shell sees)
+    QMenuBar* menuBar = nullptr;   // windows that carry the menus in a bar above the content
+    bool compactBar = false;       // the bar holds one menu of menus (the full bar does not fit)
+    QToolButton* menuButton = nullptr;  // or a menu button over the content's top-right corner
+    QImage image;                       // the port: content pixels at the device pixel ratio
+    int width = 0, height = 0;          // content size in logical pixels (what the shell sees)
     long refCon = 0;
     bool goAway = true;
     bool growable = true;
@@ -48,8 +51,16 @@ struct Window {
     bool updatePending = false;  // an updateEvt for this window is queued
     bool resizePending = false;  // the image must follow the view once the context closes
     bool zoomed = false;
-    QRect userRect;       // content geometry before zooming
-    QSize requestedSize;  // the last size we set ourselves (to tell WM resizes apart)
+    QRect userRect;  // content geometry before zooming
+    // The frame rectangle the shell asked for (PlaceWindowFrame), kept until the window
+    // manager has framed the window, so the content can follow its real extents.
+    bool framePlaced = false;
+    QRect placedFrame;
+    int placedMinTop = 0;
+    bool followPending = false;  // a look at the frame is scheduled
+    int followTries = 0;
+    bool collapsed = false;  // minimised by the window manager
+    QSize requestedSize;     // the last size we set ourselves (to tell WM resizes apart)
     struct DrawContext* openContext = nullptr;  // the context opened with QDBeginCGContext
     std::vector<struct Control*> controls;
     struct Dialog* dialog = nullptr;  // set when the window belongs to a dialog
@@ -86,13 +97,22 @@ class FrameWidget : public QWidget {
 
   protected:
     void resizeEvent(QResizeEvent*) override;
+    void moveEvent(QMoveEvent*) override;
+    void showEvent(QShowEvent*) override;
     void closeEvent(QCloseEvent*) override;
     void changeEvent(QEvent*) override;
 };
 
 // Makes a window with the given content size (hidden); title as a QString.
+// withMenuBar: the window carries the menus, in a bar above the content or, with
+// menuButton, in a button over the content's top-right corner.
 Window* MakeWindow(const QString& title, int width, int height, bool withMenuBar, bool growable,
-                   bool goAway, Qt::WindowFlags extraFlags = {});
+                   bool goAway, Qt::WindowFlags extraFlags = {}, bool menuButton = false);
+// The button that opens the menu of menus, as a child of parent (menus.cpp).
+QToolButton* MakeMenuButton(QWidget* parent);
+// Once the window manager has framed w: remembers its extents and lets a window placed
+// by its frame follow them (windows.cpp).
+void FollowFrame(Window* w);
 // Gives the backing image the view's size (keeping what fits); deferred while a context is open.
 void SyncImageToView(Window* w);
 // All live windows, front to back.
@@ -110,8 +130,12 @@ void BringToFrontOfList(Window* w);
 void PostUpdate(Window* w);
 // Repaints the screen copy of the port (after drawing into the image).
 void FlushWindow(Window* w);
-// Builds the menu bar of w from the installed menus (menus.cpp).
+// Builds the menu bar (or the menu button's menu) of w from the installed menus (menus.cpp).
 void AttachMenuBar(Window* w);
+// Shows the full bar when it fits the window's width, else the one menu of menus.
+void FitMenuBar(Window* w);
+// The menu whose submenus are the menu bar's menus (compact bars and menu buttons).
+QMenu* MenuOfMenus();
 // The window currently used as the QuickDraw port.
 Window* CurrentPort();
 

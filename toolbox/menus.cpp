@@ -5,6 +5,10 @@
 #include <QJsonObject>
 #include <QKeySequence>
 #include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPixmap>
+#include <QToolButton>
 
 #include <algorithm>
 #include <map>
@@ -30,6 +34,8 @@ std::vector<Menu*> bar;
 bool inPopUp = false;
 bool popUpInjected = false;
 int16_t popUpItem = 0;
+int16_t popUpMenu = 0;
+std::vector<Menu*> made;  // every menu, from the resource file or NewMenu
 
 QAction* ItemAction(MenuRef m, int16_t item) {
     if (!m || item < 1) return nullptr;
@@ -79,7 +85,15 @@ Menu* Make(int16_t id, const QString& title) {
     auto* m = new Menu;
     m->id = id;
     m->qmenu = new QMenu(title);
+    made.push_back(m);
     return m;
+}
+
+// The menu that holds an action as one of its items.
+Menu* MenuOfAction(QAction* a) {
+    for (Menu* m : made)
+        if (m->qmenu->actions().contains(a)) return m;
+    return nullptr;
 }
 
 }  // namespace
@@ -122,11 +136,79 @@ void InsertMenu(MenuRef m, int16_t beforeId) {
     bar.insert(at, m);
 }
 
+QMenu* MenuOfMenus() {
+    static QMenu* menus = nullptr;
+    if (!menus) menus = new QMenu(QStringLiteral("Menu"));
+    // Rebuilt from the bar's menus each time, so it follows InsertMenu.
+    menus->clear();
+    for (Menu* m : bar) menus->addMenu(m->qmenu);
+    return menus;
+}
+
+namespace {
+
+// Three bars, the common sign of a menu of menus.
+QIcon MenuButtonIcon() {
+    QPixmap pm(32, 32);
+    pm.setDevicePixelRatio(2);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(60, 60, 60));
+    for (int i = 0; i < 3; ++i) p.drawRect(QRectF(3, 3.5 + 4 * i, 10, 1.8));
+    return QIcon(pm);
+}
+
+void FillBar(Window* w, bool compact) {
+    w->compactBar = compact;
+    w->menuBar->clear();
+    if (compact) {
+        w->menuBar->addMenu(MenuOfMenus());
+    } else {
+        for (Menu* m : bar) w->menuBar->addMenu(m->qmenu);
+    }
+}
+
+// The width the full bar needs (all menus side by side).
+int FullBarWidth(Window* w) {
+    if (w->compactBar) FillBar(w, false);
+    return w->menuBar->sizeHint().width();
+}
+
+}  // namespace
+
+QToolButton* MakeMenuButton(QWidget* parent) {
+    auto* b = new QToolButton(parent);
+    b->setIcon(MenuButtonIcon());
+    b->setIconSize(QSize(16, 16));
+    b->setAutoRaise(true);
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setToolTip(QStringLiteral("Menus"));
+    b->setPopupMode(QToolButton::InstantPopup);
+    b->setStyleSheet(
+        QStringLiteral("QToolButton { padding: 0px; border: none; }"
+                       "QToolButton::menu-indicator { image: none; width: 0px; }"));
+    b->setFixedSize(18, 16);
+    return b;
+}
+
+void FitMenuBar(Window* w) {
+    if (!w->menuBar || bar.empty()) return;
+    const bool compact = FullBarWidth(w) > w->frame->width();
+    if (compact != w->compactBar || compact) FillBar(w, compact);
+}
+
 void AttachMenuBar(Window* w) {
+    if (w->menuButton) {
+        w->menuButton->setMenu(MenuOfMenus());
+        // Key equivalents of the menus work in this window too.
+        w->frame->addAction(MenuOfMenus()->menuAction());
+        return;
+    }
     if (!w->menuBar) return;
     QRect content = ContentGlobalRect(w);
-    w->menuBar->clear();
-    for (Menu* m : bar) w->menuBar->addMenu(m->qmenu);
+    FillBar(w, false);
+    if (w->menuBar->sizeHint().width() > w->width) FillBar(w, true);
     // The content keeps its place and size; the frame grows by the bar.
     int mb = w->frame->menuBarHeight();
     if (w->growable)
@@ -226,19 +308,35 @@ int32_t MenuKey(char c) {
 
 int32_t MenuSelect(Point) { return 0; }
 
+void SetItemSubmenu(MenuRef m, int16_t item, MenuRef sub) {
+    QAction* a = ItemAction(m, item);
+    if (a && sub) a->setMenu(sub->qmenu);
+}
+
 int32_t PopUpMenuSelect(MenuRef m, Point global) {
     if (!m) return 0;
     if (popUpInjected) {
         popUpInjected = false;
-        QAction* a = ItemAction(m, popUpItem);
-        if (!a || !a->isEnabled() || a->isSeparator()) return 0;
-        return (int32_t(m->id) << 16) | popUpItem;
+        Menu* from = m;
+        if (popUpMenu && popUpMenu != m->id) {
+            from = nullptr;
+            for (QAction* a : m->qmenu->actions()) {
+                if (!a->menu()) continue;
+                for (Menu* s : made)
+                    if (s->qmenu == a->menu() && s->id == popUpMenu) from = s;
+            }
+        }
+        QAction* a = ItemAction(from, popUpItem);
+        if (!a || !a->isEnabled() || a->isSeparator() || a->menu()) return 0;
+        return (int32_t(from->id) << 16) | popUpItem;
     }
     inPopUp = true;
     QAction* a = m->qmenu->exec(QPoint(global.h, global.v));
     inPopUp = false;
     if (!a) return 0;
-    return (int32_t(m->id) << 16) | ItemOf(m, a);
+    Menu* from = MenuOfAction(a);  // the menu or one of its submenus
+    if (!from) return 0;
+    return (int32_t(from->id) << 16) | ItemOf(from, a);
 }
 
 void InjectMenuChoice(int16_t menuId, int16_t item) {
@@ -249,9 +347,10 @@ void InjectMenuChoice(int16_t menuId, int16_t item) {
     if (a && a->isEnabled() && !a->isSeparator()) a->trigger();
 }
 
-void InjectPopUpChoice(int16_t item) {
+void InjectPopUpChoice(int16_t item, int16_t menuId) {
     popUpInjected = true;
     popUpItem = item;
+    popUpMenu = menuId;
 }
 
 }  // namespace toolbox

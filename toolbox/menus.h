@@ -51,12 +51,16 @@ int32_t MenuKey(char c);
 // Presses in the menu bar are Qt's here; choices arrive as kMenuChoiceEvent. Returns 0.
 int32_t MenuSelect(Point global);
 
-// Pops the menu up at a global point and returns (menu << 16) | item of the choice, or 0.
+// Makes sub the submenu of item (a popped-up menu's item opens it).
+void SetItemSubmenu(MenuRef m, int16_t item, MenuRef sub);
+// Pops the menu up at a global point and returns (menu << 16) | item of the choice, or 0;
+// a choice in a submenu carries the submenu's number.
 int32_t PopUpMenuSelect(MenuRef m, Point global);
 
 // Test support: chooses an item as the user would (nothing if it or its menu is
-// disabled); the next PopUpMenuSelect returns item without showing the menu (0: cancelled).
+// disabled); the next PopUpMenuSelect returns item (of the submenu numbered menuId, if
+// given) without showing the menu (0: cancelled).
 void InjectMenuChoice(int16_t menuId, int16_t item);
-void InjectPopUpChoice(int16_t item);
+void InjectPopUpChoice(int16_t item, int16_t menuId = 0);
 
 }  // namespace toolbox

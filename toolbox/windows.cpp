@@ -19,6 +19,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QTimer>
+#include <QWindowStateChangeEvent>
 
 #include <algorithm>
 
@@ -42,7 +43,18 @@ void ContentView::paintEvent(QPaintEvent* e) {
     p.drawImage(QPointF(0, 0), win->image);
 }
 
+namespace {
+// The menu button sits in the content's top-right corner, over the plot's top margin.
+void PlaceMenuButton(Window* w) {
+    if (!w->menuButton || !w->view) return;
+    QSize s = w->menuButton->sizeHint();
+    w->menuButton->setGeometry(w->view->width() - s.width(), 0, s.width(), s.height());
+    w->menuButton->raise();
+}
+}  // namespace
+
 void ContentView::resizeEvent(QResizeEvent*) {
+    PlaceMenuButton(win);
     // A size we did not ask for comes from the window manager.
     if (width() == win->width && height() == win->height) return;
     bool ours = QSize(width(), height()) == win->requestedSize;
@@ -74,7 +86,13 @@ void FrameWidget::layoutChildren() {
     if (win->view) win->view->setGeometry(0, mb, width(), std::max(0, height() - mb));
 }
 
-void FrameWidget::resizeEvent(QResizeEvent*) { layoutChildren(); }
+void FrameWidget::resizeEvent(QResizeEvent*) {
+    FitMenuBar(win);
+    layoutChildren();
+}
+
+void FrameWidget::moveEvent(QMoveEvent*) { FollowFrame(win); }
+void FrameWidget::showEvent(QShowEvent*) { FollowFrame(win); }
 
 void FrameWidget::closeEvent(QCloseEvent* e) {
     // The close button only asks: the shell decides (hide the window, mark the plot hidden).
@@ -105,11 +123,22 @@ void FrameWidget::changeEvent(QEvent* e) {
     }
     if (e->type() == QEvent::WindowStateChange && !win->dialog && !win->isAlert) {
         auto* sc = static_cast<QWindowStateChangeEvent*>(e);
+        // Only a maximise is a zoom request: taking it back (ZoomWindowIdeal) is ours.
         bool was = sc->oldState() & Qt::WindowMaximized;
         bool now = windowState() & Qt::WindowMaximized;
-        if (was != now) {
+        if (now && !was) {
             EventRecord ev;
             ev.what = kWindowZoomEvent;
+            ev.when = TickCount();
+            ev.window = win;
+            PostEvent(ev);
+        }
+        bool collapsed = windowState() & Qt::WindowMinimized;
+        if (collapsed != win->collapsed) {
+            win->collapsed = collapsed;
+            EventRecord ev;
+            ev.what = kWindowCollapseEvent;
+            ev.message = collapsed ? 1 : 0;
             ev.when = TickCount();
             ev.window = win;
             PostEvent(ev);
@@ -170,13 +199,15 @@ void SyncImageToView(Window* w) {
 constexpr int kMaxWindowSide = 8192;
 
 Window* MakeWindow(const QString& title, int width, int height, bool withMenuBar, bool growable,
-                   bool goAway, Qt::WindowFlags extraFlags) {
+                   bool goAway, Qt::WindowFlags extraFlags, bool menuButton) {
     auto* w = new Window;
     w->frame = new FrameWidget(w);
     if (extraFlags) w->frame->setWindowFlags(Qt::Window | extraFlags);
     w->frame->setWindowTitle(title);
     w->view = new ContentView(w, w->frame);
-    if (withMenuBar) {
+    if (withMenuBar && menuButton) {
+        w->menuButton = MakeMenuButton(w->view);
+    } else if (withMenuBar) {
         w->menuBar = new QMenuBar(w->frame);
         w->menuBar->setNativeMenuBar(false);
     }
@@ -187,6 +218,7 @@ Window* MakeWindow(const QString& title, int width, int height, bool withMenuBar
     w->requestedSize = QSize(w->width, w->height);
     WindowList().insert(WindowList().begin(), w);
     if (withMenuBar) AttachMenuBar(w);
+    PlaceMenuButton(w);
     int mb = w->frame->menuBarHeight();
     w->frame->resize(w->width, w->height + mb);
     w->frame->layoutChildren();
@@ -214,9 +246,12 @@ WindowRef GetNewCWindow(int16_t id, WindowRef) {
     QJsonArray b = t->value("bounds").toArray();  // top, left, bottom, right
     int top = b.size() == 4 ? b[0].toInt() : 60, left = b.size() == 4 ? b[1].toInt() : 40;
     int bottom = b.size() == 4 ? b[2].toInt() : 360, right = b.size() == 4 ? b[3].toInt() : 440;
-    Window* w =
-        MakeWindow(t->value("title").toString(), right - left, bottom - top,
-                   Bool(*t, "menuBar", true), Bool(*t, "grow", true), Bool(*t, "goAway", true));
+    // "menuBar": true for a bar above the content, "button" for a menu button over it.
+    const QJsonValue bar = t->value("menuBar");
+    const bool button = bar.toString() == QLatin1String("button");
+    Window* w = MakeWindow(t->value("title").toString(), right - left, bottom - top,
+                           button || bar.toBool(!t->contains("menuBar")), Bool(*t, "grow", true),
+                           Bool(*t, "goAway", true), {}, button);
     w->refCon = Int(*t, "refCon", 0);
     MoveWindow(w, int16_t(left), int16_t(top), false);
     return w;
@@ -285,7 +320,10 @@ void FlushWindow(Window* w) {
 }
 
 void ShowWindow(WindowRef w) {
-    if (!IsOurWindow(w) || w->visible) return;
+    if (!IsOurWindow(w)) return;
+    const Qt::WindowStates state = w->frame->windowState();
+    if (state & Qt::WindowMinimized) w->frame->setWindowState(state & ~Qt::WindowMinimized);
+    if (w->visible) return;
     w->visible = true;
     w->frame->show();
     PostUpdate(w);
@@ -311,7 +349,7 @@ QWidget* ModalBlocking(const Window* w) {
 
 void SelectWindow(WindowRef w) {
     if (!IsOurWindow(w)) return;
-    ShowWindow(w);
+    ShowWindow(w);  // restores a minimised window too
     BringToFrontOfList(w);
     // The offscreen platform has no stacking; it only complains about raise().
     static const bool stacking = QGuiApplication::platformName() != QLatin1String("offscreen");
@@ -326,6 +364,15 @@ void SelectWindow(WindowRef w) {
 WindowRef FrontWindow() {
     for (Window* w : WindowList())
         if (w->visible) return w;
+    return nullptr;
+}
+
+WindowRef GetNextWindow(WindowRef w) {
+    auto& l = WindowList();
+    auto it = std::find(l.begin(), l.end(), w);
+    if (it == l.end()) return nullptr;
+    for (++it; it != l.end(); ++it)
+        if ((*it)->visible) return *it;
     return nullptr;
 }
 
@@ -419,12 +466,151 @@ Point GetWindowContentOrigin(WindowRef w) {
 }
 
 namespace {
+
 QSize IdealClipped(Window* w, int16_t iw, int16_t ih) {
     QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
-    int mb = w->frame->menuBarHeight();
-    return QSize(std::min<int>(iw, avail.width()), std::min<int>(ih, avail.height() - mb));
+    FrameExtents e;
+    GetWindowFrameExtents(w, &e);
+    return QSize(std::max<int>(w->minWidth, std::min<int>(iw, avail.width() - e.left - e.right)),
+                 std::max<int>(w->minHeight, std::min<int>(ih, avail.height() - e.top - e.bottom)));
 }
+
+bool OffscreenPlatform() {
+    static const bool offscreen = QGuiApplication::platformName() == QLatin1String("offscreen");
+    return offscreen;
+}
+
+bool simulatedFrame = false;
+FrameExtents simulatedExtents;
+
+// The window manager's part of a framed window's extents (Qt knows it once the window is
+// mapped and framed); empty while the window is not framed. The offscreen platform
+// reports margins for a frame it does not draw: there the frame is nothing (or what a
+// test simulates).
+bool MeasureWmExtents(const Window* w, FrameExtents* e) {
+    if (OffscreenPlatform()) {
+        *e = simulatedExtents;
+        return simulatedFrame;
+    }
+    if (!w->frame->isVisible()) return false;
+    const QRect f = w->frame->frameGeometry(), g = w->frame->geometry();
+    if (f == g) return false;
+    e->left = int16_t(g.left() - f.left());
+    e->top = int16_t(g.top() - f.top());
+    e->right = int16_t(f.right() - g.right());
+    e->bottom = int16_t(f.bottom() - g.bottom());
+    return true;
+}
+
+// The window manager's part last measured on any of our windows; before the first, a
+// typical title bar and border (an over-estimate only leaves a wider gap).
+FrameExtents& LastWmExtents() {
+    static FrameExtents last = [] {
+        FrameExtents e;
+        if (OffscreenPlatform()) return e;
+        const int title = QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight);
+        e.left = e.right = e.bottom = 4;
+        e.top = int16_t(std::max(title, 24) + 4);
+        return e;
+    }();
+    return last;
+}
+
+// The content rectangle that puts the frame at w->placedFrame with extents e.
+QRect ContentForFrame(const Window* w, const FrameExtents& e) {
+    const QRect& f = w->placedFrame;
+    const int top = std::max<int>(e.top, w->placedMinTop);
+    const int width = std::max<int>(w->minWidth, f.width() - e.left - e.right);
+    const int height = std::max<int>(w->minHeight, f.height() - top - e.bottom);
+    return QRect(f.left() + e.left, f.top() + top, width, height);
+}
+
+void PlaceContent(Window* w, const QRect& c) {
+    SizeWindow(w, int16_t(c.width()), int16_t(c.height()), true);
+    MoveWindow(w, int16_t(c.left()), int16_t(c.top()), false);
+}
+
 }  // namespace
+
+void FollowFrame(Window* w) {
+    FrameExtents wm;
+    if (!MeasureWmExtents(w, &wm)) {
+        // Not framed yet (the window manager frames a window some time after it is
+        // mapped, and Qt reports no event for it): look again shortly, for a few seconds.
+        if (w->framePlaced && w->frame->isVisible() && !w->followPending && w->followTries < 60) {
+            w->followPending = true;
+            ++w->followTries;
+            QTimer::singleShot(50, w->frame, [w] {
+                w->followPending = false;
+                FollowFrame(w);
+            });
+        }
+        return;
+    }
+    LastWmExtents() = wm;
+    if (!w->framePlaced) return;
+    w->framePlaced = false;  // once: from now on the extents are the window's own
+    FrameExtents e;
+    GetWindowFrameExtents(w, &e);
+    const QRect c = ContentForFrame(w, e);
+    if (c == ContentGlobalRect(w)) return;
+    const bool resized = c.size() != QSize(w->width, w->height);
+    // Qt is inside a move or show event of this window: place it once that is over.
+    QTimer::singleShot(0, w->frame, [w, c, resized] {
+        if (!IsOurWindow(w)) return;
+        PlaceContent(w, c);
+        if (resized && w->visible && !w->dialog) {
+            EventRecord ev;
+            ev.what = kWindowResizeEvent;
+            ev.when = TickCount();
+            ev.window = w;
+            PostEvent(ev);
+        }
+    });
+}
+
+void GetWindowFrameExtents(WindowRef w, FrameExtents* extents) {
+    *extents = FrameExtents{};
+    if (!IsOurWindow(w)) return;
+    FrameExtents wm;
+    if (!MeasureWmExtents(w, &wm)) wm = LastWmExtents();
+    *extents = wm;
+    extents->top = int16_t(extents->top + w->frame->menuBarHeight());
+}
+
+void PlaceWindowFrame(WindowRef w, const Rect& frame, int16_t minTop) {
+    if (!IsOurWindow(w)) return;
+    w->placedFrame =
+        QRect(QPoint(frame.left, frame.top), QPoint(frame.right - 1, frame.bottom - 1));
+    w->placedMinTop = minTop;
+    FrameExtents e;
+    GetWindowFrameExtents(w, &e);
+    FrameExtents measured;
+    w->framePlaced = !MeasureWmExtents(w, &measured);  // follow until framed
+    w->followTries = 0;
+    PlaceContent(w, ContentForFrame(w, e));
+}
+
+void GetWindowFrameBounds(WindowRef w, Rect* bounds) {
+    *bounds = Rect{};
+    if (!IsOurWindow(w)) return;
+    FrameExtents e;
+    GetWindowFrameExtents(w, &e);
+    const QRect c = ContentGlobalRect(w);
+    bounds->top = int16_t(c.top() - e.top);
+    bounds->left = int16_t(c.left() - e.left);
+    bounds->bottom = int16_t(c.top() + c.height() + e.bottom);
+    bounds->right = int16_t(c.left() + c.width() + e.right);
+}
+
+void SimulateWindowFrames(const FrameExtents* extents) {
+    simulatedFrame = extents != nullptr;
+    simulatedExtents = extents ? *extents : FrameExtents{};
+}
+
+bool IsWindowCollapsed(WindowRef w) {
+    return IsOurWindow(w) && (w->frame->windowState() & Qt::WindowMinimized);
+}
 
 bool IsWindowInStandardState(WindowRef w, int16_t idealWidth, int16_t idealHeight) {
     if (!IsOurWindow(w)) return false;
@@ -433,28 +619,24 @@ bool IsWindowInStandardState(WindowRef w, int16_t idealWidth, int16_t idealHeigh
 
 void ZoomWindowIdeal(WindowRef w, int16_t idealWidth, int16_t idealHeight) {
     if (!IsOurWindow(w)) return;
-    if (w->frame->windowState() & Qt::WindowMaximized) {
-        // The window manager maximised it: the user's size is the one before that.
-        QRect n = w->frame->normalGeometry();
-        int mb = w->frame->menuBarHeight();
+    const Qt::WindowStates state = w->frame->windowState();
+    if (state & Qt::WindowMaximized) {
+        // The window manager maximised it (its zoom button): the user's size is the one
+        // before that, and the size is ours to set.
+        const QRect n = w->frame->normalGeometry();
+        const int mb = w->frame->menuBarHeight();
         if (!w->zoomed && n.isValid())
             w->userRect = QRect(n.left(), n.top() + mb, n.width(), n.height() - mb);
-        w->frame->showNormal();
-        if (!w->zoomed && w->userRect.isValid()) {
-            w->zoomed = true;
-            QSize s = IdealClipped(w, idealWidth, idealHeight);
-            SizeWindow(w, int16_t(s.width()), int16_t(s.height()), true);
-            return;
-        }
+        w->frame->setWindowState(state & ~Qt::WindowMaximized);
+    } else if (!w->zoomed) {
+        w->userRect = ContentGlobalRect(w);
     }
-    if (IsWindowInStandardState(w, idealWidth, idealHeight)) {
+    if (w->zoomed) {
         w->zoomed = false;
-        SizeWindow(w, int16_t(w->userRect.width()), int16_t(w->userRect.height()), true);
-        MoveWindow(w, int16_t(w->userRect.left()), int16_t(w->userRect.top()), false);
+        if (w->userRect.isValid()) PlaceContent(w, w->userRect);
     } else {
-        if (!w->zoomed) w->userRect = ContentGlobalRect(w);
         w->zoomed = true;
-        QSize s = IdealClipped(w, idealWidth, idealHeight);
+        const QSize s = IdealClipped(w, idealWidth, idealHeight);
         SizeWindow(w, int16_t(s.width()), int16_t(s.height()), true);
     }
 }
@@ -547,6 +729,24 @@ int16_t StringWidth(const unsigned char* text) {
 void GetFontInfo(FontInfo* info) {
     Window* w = CurrentPort();
     QFontMetricsF fm(ToolboxFont(w ? w->textSize : 12));
+    info->ascent = int16_t(std::ceil(fm.ascent()));
+    info->descent = int16_t(std::ceil(fm.descent()));
+    info->widMax = int16_t(std::ceil(fm.maxWidth()));
+    info->leading = int16_t(std::lround(fm.leading()));
+}
+
+double TextWidthAtSize(const char* text, int length, double size) {
+    if (!qApp || length <= 0) return length > 0 ? 0.6 * size * length : 0;
+    return QFontMetricsF(ToolboxFont(size)).horizontalAdvance(QString::fromLatin1(text, length));
+}
+
+void GetFontInfoAtSize(double size, FontInfo* info) {
+    if (!qApp) {
+        *info = FontInfo{int16_t(std::ceil(size * 0.8)), int16_t(std::ceil(size * 0.2)),
+                         int16_t(std::ceil(size)), 0};
+        return;
+    }
+    QFontMetricsF fm(ToolboxFont(size));
     info->ascent = int16_t(std::ceil(fm.ascent()));
     info->descent = int16_t(std::ceil(fm.descent()));
     info->widMax = int16_t(std::ceil(fm.maxWidth()));
@@ -676,25 +876,10 @@ void InitCursor() {
     for (Window* w : WindowList()) w->view->setCursor(Qt::ArrowCursor);
 }
 
-namespace {
-// Callers leave about 22 pixels above a window's content for a classic title bar. Ours carry a
-// window manager's title bar and a menu bar of their own there: the height beyond those 22.
-int ExtraChromeAbove() {
-    constexpr int kClassicTitleBar = 22;
-    QMenuBar bar;
-    bar.setNativeMenuBar(false);
-    bar.addMenu(QStringLiteral("File"));
-    const int titleBar = QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight);
-    return std::max(0, titleBar + bar.sizeHint().height() - kClassicTitleBar);
-}
-}  // namespace
-
 void GetAvailableWindowPositioningBounds(Rect* bounds) {
     *bounds = Rect{};
     if (!qApp || !QGuiApplication::primaryScreen()) return;
-    static const int extraAbove = ExtraChromeAbove();
     QRect a = QGuiApplication::primaryScreen()->availableGeometry();
-    a.setTop(a.top() + extraAbove);
     bounds->top = int16_t(a.top());
     bounds->left = int16_t(a.left());
     bounds->bottom = int16_t(a.top() + a.height());

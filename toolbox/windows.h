@@ -43,6 +43,7 @@ WindowRef NewAlertWindow(const Rect& bounds);
 // keyboard goes back to the modal dialog it covered.
 void DisposeWindow(WindowRef w);
 
+// Shows the window; a minimised one is restored.
 void ShowWindow(WindowRef w);
 void HideWindow(WindowRef w);
 bool IsWindowVisible(WindowRef w);
@@ -51,6 +52,8 @@ bool IsWindowVisible(WindowRef w);
 void SelectWindow(WindowRef w);
 // The frontmost visible window of ours, or nullptr.
 WindowRef FrontWindow();
+// The next visible window of ours behind w (front to back), or nullptr.
+WindowRef GetNextWindow(WindowRef w);
 // Which of our windows (and which part of it) lies under a global point; inDesk and
 // nullptr when none does.
 int16_t FindWindow(Point global, WindowRef* w);
@@ -73,9 +76,33 @@ void SetWindowMinSize(WindowRef w, int16_t width, int16_t height);
 void GetWindowPortBounds(WindowRef w, Rect* bounds);
 // The content's top-left corner in global coordinates.
 Point GetWindowContentOrigin(WindowRef w);
-// Maximises towards (or restores from) an ideal content size; true if now zoomed out.
+// The zoom: true while the window is zoomed out to the ideal content size.
 bool IsWindowInStandardState(WindowRef w, int16_t idealWidth, int16_t idealHeight);
+// Toggles between the user's size and place and the ideal content size (clipped to the
+// screen). A maximise by the window manager is taken back first, so that the zoom, not
+// the window manager, decides the size; the user's size is the one before it.
 void ZoomWindowIdeal(WindowRef w, int16_t idealWidth, int16_t idealHeight);
+
+// What the window manager's frame (title bar, borders) and the window's own menu bar add
+// around the content, in pixels. Measured once the window manager has framed the window;
+// before that, the window manager's part last measured on any of our windows (or a
+// typical title bar and border when none has been framed yet; nothing on a platform
+// without window decorations, such as the offscreen one).
+struct FrameExtents {
+    int16_t left = 0, top = 0, right = 0, bottom = 0;
+};
+void GetWindowFrameExtents(WindowRef w, FrameExtents* extents);
+// Places the window so that its frame fills the global rectangle frame: the content is
+// frame less the extents, the top extent counted as at least minTop. When the window
+// manager frames the window later with other extents, the content follows (and the shell
+// gets a kWindowResizeEvent if the size changed). The content keeps its minimum size.
+void PlaceWindowFrame(WindowRef w, const Rect& frame, int16_t minTop);
+// The global rectangle of the window's frame as the window manager draws it (the content
+// with its extents around it).
+void GetWindowFrameBounds(WindowRef w, Rect* bounds);
+// Minimised by the window manager. A minimised window stays visible in the shell's sense;
+// ShowWindow and SelectWindow bring it back.
+bool IsWindowCollapsed(WindowRef w);
 // Queues an update event for the window (its content must be redrawn by the shell).
 void InvalWindow(WindowRef w);
 
@@ -103,6 +130,10 @@ struct FontInfo {
     int16_t leading = 0;
 };
 void GetFontInfo(FontInfo* info);
+// The same measures for "Helvetica" at size pixels without a port (layout before drawing):
+// the width of length bytes of Latin-1 text, and the font's ascent and descent.
+double TextWidthAtSize(const char* text, int length, double size);
+void GetFontInfoAtSize(double size, FontInfo* info);
 void MoveTo(int16_t h, int16_t v);
 void DrawString(const unsigned char* text);
 void EraseRect(const Rect& r);  // fills with white
@@ -124,10 +155,8 @@ void ClipRect(const Rect& r);
 void QDDisplayWaitCursor(bool on);
 void InitCursor();
 
-// The primary screen's area available for windows, in global pixels, with its top moved down
-// by what our windows' title and menu bars take above the content beyond a classic 22-pixel
-// title bar, so that windows placed a title bar's height below the top keep their bars on
-// the screen.
+// The primary screen's area available for windows, in global pixels (window frames are
+// the placing code's to allow for: GetWindowFrameExtents).
 void GetAvailableWindowPositioningBounds(Rect* bounds);
 
 // The whole backing image of a window as a PNG file's bytes, into *bytes; false for a
@@ -138,6 +167,9 @@ bool PortImagePNG(WindowRef w, std::string* bytes);
 // Test support: the pixel colour at a local content point of a window's backing image,
 // as 0xAARRGGBB, and the whole backing image written as a PNG file for looking at.
 uint32_t GetPortPixel(WindowRef w, int16_t h, int16_t v);
+// Test support on the offscreen platform (which draws no frames): every window reports
+// these window-manager extents from now on (nullptr: none again).
+void SimulateWindowFrames(const FrameExtents* extents);
 bool SavePortImage(WindowRef w, const char* pngPath);
 
 }  // namespace toolbox

@@ -116,6 +116,9 @@ void HandleEvent(toolbox::EventRecord* e) {
         break;
     case toolbox::updateEvt: Update(e->window); break;
     case toolbox::activateEvt:
+        // Only an activation: a window that loses the keyboard to another (a plot's sheet,
+        // say) must not take it back.
+        if (!(e->modifiers & toolbox::activeFlag)) break;
         if (toolbox::WindowRef front = toolbox::FrontWindow()) toolbox::SelectWindow(front);
         break;
     case toolbox::kHighLevelEvent: toolbox::AEProcessAppleEvent(e); break;
@@ -130,6 +133,17 @@ void HandleEvent(toolbox::EventRecord* e) {
     case toolbox::kWindowZoomEvent:
         if (e->window) MyZoomWindow(e->window, e->where, toolbox::inZoomOut);
         break;
+    case toolbox::kWindowCollapseEvent: {
+        // A minimised plot is out of sight: its Window-menu item brings it back.
+        int p;
+        if (IsPlotWindow(e->window, &p) && myMenus[kWindowMenuIndex]) {
+            if (e->message != 0 || !pData[p].visible)
+                toolbox::EnableMenuItem(myMenus[kWindowMenuIndex], kPlotListFirst + p);
+            else
+                toolbox::DisableMenuItem(myMenus[kWindowMenuIndex], kPlotListFirst + p);
+        }
+        break;
+    }
     case toolbox::kContextMenuEvent: {
         int p;
         if (IsPlotWindow(e->window, &p)) DoPlotContextMenu(p, e->where);

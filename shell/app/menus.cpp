@@ -1,6 +1,8 @@
 // The menu bar and the command table.
 #include "shell/app/menus.h"
 
+#include <iterator>
+
 #include "alerts/alerts.h"
 #include "shell/app/event_loop.h"
 #include "shell/app/info_dialogs.h"
@@ -30,9 +32,10 @@ namespace {
 // hidden plot and the absence of a front window.
 enum class FrontUse { kFileCommand, kHide, kOther };
 
-// The front-plot test: the plot in the front window, or -1 when the command must not run.
+// The front-plot test: the plot in the front window (the plot behind the Controls window
+// when that is in front), or -1 when the command must not run.
 int FrontPlot(FrontUse use) {
-    toolbox::WindowRef front = toolbox::FrontWindow();
+    toolbox::WindowRef front = PlotCommandWindow();
     if (!front) {
         if (use == FrontUse::kFileCommand) WarningAlert("No plot window selected");
         return -1;
@@ -111,6 +114,12 @@ void SetUpMenus() {
         if (pData[p].visible)
             toolbox::DisableMenuItem(myMenus[kWindowMenuIndex], kPlotListFirst + p);
     }
+    // The Controls window can always be brought back, minimised or behind the plots.
+    Str255 text;
+    TextCopy("-", text);
+    toolbox::AppendMenuItemText(myMenus[kWindowMenuIndex], text);
+    TextCopy("Controls", text);
+    toolbox::AppendMenuItemText(myMenus[kWindowMenuIndex], text);
     for (int k = 1; k <= kModelButtons; ++k)
         toolbox::CheckMenuItem(myMenus[kActionMenuIndex], k, button[k]);
     toolbox::DrawMenuBar();
@@ -143,7 +152,12 @@ void DoMenu(long menuChoice) {
 void DoPlotMenu(int item) {
     int p;
     switch (item) {
-    case kPlotRun: RunSimulation(); break;
+    case kPlotRun:
+        // The run is stopped from the Controls window: a minimised one comes back.
+        if (controlWindow && toolbox::IsWindowCollapsed(controlWindow))
+            toolbox::ShowWindow(controlWindow);
+        RunSimulation();
+        break;
     case kPlotRunTiming: DoRunTiming(); break;
     case kPlotFindPoint:
         if ((p = FrontPlot(FrontUse::kOther)) >= 0) FindPoint(p);
@@ -161,7 +175,9 @@ void DoPlotMenu(int item) {
 }
 
 void DoPlotContextMenu(int plot, toolbox::Point global) {
-    // The commands that act on one plot, offered where the user clicked.
+    // The commands that act on one plot, offered where the user clicked; the quick
+    // adjustments of Shift- and option-clicks in a submenu, for desktops whose window
+    // manager takes those clicks.
     struct Entry {
         const char* text;
         int menu, item;
@@ -170,12 +186,23 @@ void DoPlotContextMenu(int plot, toolbox::Point global) {
         {"Adjust Plot...", kPlotMenu, kPlotAdjust},
         {"Find Point", kPlotMenu, kPlotFindPoint},
         {"Zoom In", kPlotMenu, kPlotZoomIn},
+        {"Quick Adjust", 0, 0},  // the submenu
         {"True Ratio", kWindowMenu, kWindowTrueRatio},
         {"Clear Plot", kEditMenu, kEditClear},
         {"Save Plot Data...", kFileMenu, kFileSave},
         {"Export PNG (2x)...", kFileMenu, kFileExportFirst + 1},
         {"Print...", kFileMenu, kFilePrint},
         {"Hide Window", kFileMenu, kFileHide},
+    };
+    constexpr int16_t kQuickAdjustItem = 4;
+    struct Adjust {
+        const char* text;
+        void (*step)(int plot);
+    };
+    static const Adjust adjusts[] = {
+        {"Move Up", MoveUp},        {"Move Down", MoveDown},       {"Move Left", MoveLeft},
+        {"Move Right", MoveRight},  {"Halve y Range", yExpand},    {"Double y Range", yContract},
+        {"Halve x Range", xExpand}, {"Double x Range", xContract},
     };
     static toolbox::MenuRef popup = nullptr;
     if (!popup) {
@@ -187,11 +214,25 @@ void DoPlotContextMenu(int plot, toolbox::Point global) {
             TextCopy(e.text, text);
             toolbox::AppendMenuItemText(popup, text);
         }
+        TextCopy("Quick Adjust", title);
+        toolbox::MenuRef quick = toolbox::NewMenu(kQuickAdjustMenuId, title);
+        for (const Adjust& a : adjusts) {
+            Str255 text;
+            TextCopy(a.text, text);
+            toolbox::AppendMenuItemText(quick, text);
+        }
+        toolbox::SetItemSubmenu(popup, kQuickAdjustItem, quick);
     }
     toolbox::SelectWindow(myWindow[plot]);  // the commands act on the front window
     const int32_t choice = toolbox::PopUpMenuSelect(popup, global);
+    const int menu = (choice >> 16) & 0xFFFF;
     const int item = choice & 0xFFFF;
-    if (item < 1 || item > static_cast<int>(sizeof entries / sizeof entries[0])) return;
+    if (menu == kQuickAdjustMenuId) {
+        if (item >= 1 && item <= static_cast<int>(std::size(adjusts)) && pData[plot].visible)
+            adjusts[item - 1].step(plot);
+        return;
+    }
+    if (item < 1 || item > static_cast<int>(std::size(entries)) || item == kQuickAdjustItem) return;
     const Entry& e = entries[item - 1];
     DoMenu((static_cast<long>(e.menu) << 16) | e.item);
 }

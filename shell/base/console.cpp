@@ -32,7 +32,7 @@ std::vector<ConsoleLine>& Log() {
 
 ConsoleDrawer drawer;
 
-int32_t Limit() { return dragRect.bottom - dragRect.top; }
+int32_t Limit() { return drawer.limit > 0 ? drawer.limit : dragRect.bottom - dragRect.top; }
 
 void Emit(const ConsoleLine& line) {
     Log().push_back(line);

@@ -52,6 +52,9 @@ struct ConsoleDrawer {
     void (*drawText)(int32_t position, const unsigned char* text) = nullptr;
     void (*drawLine)(int32_t position, const unsigned char* label, double value) = nullptr;
     void (*erase)() = nullptr;
+    // The last line position that fits the drawing (0: the usable screen height, the
+    // classic limit); the window holding the console may be shorter than that.
+    int32_t limit = 0;
 };
 // Installs the drawing routines; a null routine draws nothing.
 void SetConsoleDrawer(const ConsoleDrawer& drawer);

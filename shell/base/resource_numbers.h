@@ -20,7 +20,8 @@ enum : int16_t {
     kActionMenu = 132,
     kWindowMenu = 133,
     kPlotMenu = 134,
-    kContextMenuId = 200,  // the right-click menu of a plot window (not in the menu bar)
+    kContextMenuId = 200,      // the right-click menu of a plot window (not in the menu bar)
+    kQuickAdjustMenuId = 201,  // its submenu of quick adjustments
 };
 
 // Places in myMenus: the menu-bar order (the Plot menu before the Window menu), except

@@ -87,13 +87,21 @@ void DrawSlideNumbers() {
         CGControlCenterNums(kSliderCentre[i], ControlTextV(kValueLine), parameter[i]);
 }
 
+// The context's y of row v of the layout. The rows count from the top of the screen as the
+// classic window stood (its content 14 pixels short of the usable height, the text flipped
+// at dragRect.bottom - 15): a window manager's taller frame keeps the text on its buttons.
+double ControlFlipY(int v) {
+    toolbox::Rect bounds;
+    toolbox::GetWindowPortBounds(controlWindow, &bounds);
+    return static_cast<double>(bounds.bottom) - (Saturate16(v) + 1 - dragRect.top);
+}
+
 // The Controls window's text: centred on h, v counted down from the top of the layout.
 void ControlCenter(int h, int v, const char* text, int length) {
     if (!controlCtx) return;  // the Controls window draws its text only while its context is open
     const double x =
         Saturate16(h) - static_cast<int>(toolbox::CGContextTextWidth(controlCtx, text, length)) / 2;
-    toolbox::CGContextShowTextAtPoint(
-        controlCtx, x, static_cast<double>(dragRect.bottom) - 15 - Saturate16(v), text, length);
+    toolbox::CGContextShowTextAtPoint(controlCtx, x, ControlFlipY(v), text, length);
 }
 
 // The Run button shows the state of the run: pressed and "Stop" while it goes.
@@ -176,10 +184,15 @@ void SetUpControls() {
     TextCopy("Controls", title);
     toolbox::SetWTitle(controlWindow, title);
 
-    toolbox::MoveWindow(controlWindow, static_cast<int16_t>(dragRect.right - kControlWindowOffset),
-                        static_cast<int16_t>(dragRect.top + 13), true);
-    toolbox::SizeWindow(controlWindow, kContentWidth,
-                        static_cast<int16_t>(dragRect.bottom - 14 - dragRect.top), true);
+    // The content's left edge stands at the Controls strip; the frame (window manager's
+    // title bar and the menu bar, at least a classic 13-pixel title bar) fills the height.
+    toolbox::FrameExtents e;
+    toolbox::GetWindowFrameExtents(controlWindow, &e);
+    const int16_t left = static_cast<int16_t>(dragRect.right - kControlWindowOffset - e.left);
+    toolbox::PlaceWindowFrame(controlWindow,
+                              {dragRect.top, left, static_cast<int16_t>(dragRect.bottom - 1),
+                               static_cast<int16_t>(left + e.left + kContentWidth + e.right)},
+                              13);
     toolbox::ShowWindow(controlWindow);
     toolbox::SelectWindow(controlWindow);
 
@@ -215,7 +228,9 @@ void SetUpControls() {
     eraseText = {0, 0, width, std::max(0.0f, height - 415)};
     eraseSlideNums = {0, height - 225, width, 20};
     toolbox::GetPort(&controlPort);
-    SetConsoleDrawer({ConsoleDrawText, ConsoleDrawLine, ConsoleErase});
+    // The last line's baseline 17 pixels above the content's bottom, as in the classic layout.
+    SetConsoleDrawer({ConsoleDrawText, ConsoleDrawLine, ConsoleErase,
+                      static_cast<int32_t>(height) + kLayoutScreenTop - 18});
     // A run now shows its state on the Run button and polls this window at every step.
     Upcalls().showRunState = ShowRunButton;
     SetRunPolls({StopButton, DidControls});
@@ -357,7 +372,7 @@ void UpdateControlWindow() {
         ControlDrawing d;
         if (d) {
             // The names' and values' strip: 40 high, its bottom 16 below the value line.
-            const float y = static_cast<float>(dragRect.bottom - 15 - ControlTextV(kValueLine) - 7);
+            const float y = static_cast<float>(ControlFlipY(ControlTextV(kValueLine)) - 7);
             toolbox::CGContextSetGrayFillColor(controlCtx, 1, 1);
             toolbox::CGContextFillRect(controlCtx, {0, y, kContentWidth, 40});
             toolbox::CGContextSetGrayFillColor(controlCtx, 0, 1);

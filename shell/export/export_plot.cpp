@@ -133,7 +133,7 @@ int DoExportCommand(int plot, int kind) {
     }
     Str255 name;
     name[0] = 0;
-    if (toolbox::WindowRef front = toolbox::FrontWindow()) toolbox::GetWTitle(front, name);
+    toolbox::GetWTitle(myWindow[plot], name);  // the plot's window, whichever is in front
     Str255 ext;
     TextCopy(suffix, ext);
     doConcatPStrings(name, ext);

@@ -151,7 +151,9 @@ void doConcatPStrings(unsigned char* destination, const unsigned char* source) {
 
 int OpenSaveSheet(int target, int kind, const unsigned char* defaultName) {
     if (theNavDialog != nullptr) return toolbox::kNavWrongDialogStateErr;  // one save at a time
-    toolbox::WindowRef front = toolbox::FrontWindow();
+    // A plot's sheet sits on the plot's window (the command may come from the Controls
+    // window's menus); the parameters' on the front window.
+    toolbox::WindowRef front = target >= 0 ? myWindow[target] : toolbox::FrontWindow();
     toolbox::NavDialogRef dialog = nullptr;
     int status = toolbox::NavCreatePutFileDialog(front, defaultName, getFilePutFileEventFunction,
                                                  front, &dialog);
@@ -173,7 +175,7 @@ int mySaveAsCommand(int plot) {
         TextCopy("params.txt", name);
     } else {
         name[0] = 0;
-        if (toolbox::WindowRef front = toolbox::FrontWindow()) toolbox::GetWTitle(front, name);
+        toolbox::GetWTitle(myWindow[plot], name);
         Str255 suffix;
         TextCopy(".txt", suffix);
         doConcatPStrings(name, suffix);

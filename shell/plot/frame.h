@@ -38,6 +38,16 @@ int16_t PointOfy(int plot, double y);
 double ValueOfx(int plot, int h);
 double ValueOfy(int plot, int v);
 
+// The plot area's margins: at least 40 pixels left and right and 17 at the top and bottom,
+// more where the widest tick number (measured in the plot's font), a long x label or the
+// lines of the y label need it. Computed from a record whose geometry was derived with
+// the least margins (the axes' sides and the y axis's column come from it).
+struct PlotMargins {
+    int left = 40, right = 40, top = 17, bottom = 17;
+};
+struct PlotRecord;
+PlotMargins FrameMargins(const PlotRecord& pd);
+
 // The "%.4G" text of value into buf (256 bytes); returns its length.
 int FormatNumber(double value, char* buf);
 

@@ -22,7 +22,7 @@ struct PlotRecord {
     toolbox::Rect plotRect;  // content rect, local pixels: (0, 0, height, width). Derived.
     toolbox::CGRect
         plotCGRect;         // the same for the drawing context: (0, 0, width, height). Derived.
-    Str255 title;           // window title and Window menu item
+    Str255 title{};         // window title and Window menu item
     int32_t textSize = 12;  // points, tick numbers and labels
     bool visible = false;   // shown; while false nothing is drawn or stored
     bool timeAxis = false;  // x spans the run: 0 to duration, following it
@@ -33,16 +33,20 @@ struct PlotRecord {
     double originCGX = 0;        // equal to originH. Derived.
     double xOrigin = 0;          // data x at which the y axis stands
     double yOrigin = 0;          // data y at which the x axis stands
-    double leftLimit = 0;        // data x at the left edge of the plot area (column 40)
-    double rightLimit = 0;       // data x at the right edge (column width - 40)
-    double xScale = 0;           // pixels per x unit: (width - 80) / (right - left). Derived.
-    double bottomLimit = 0;      // data y at the bottom edge (row height - 17)
-    double topLimit = 0;         // data y at the top edge (row 17)
-    double yScale = 0;           // rows per y unit: (34 - height) / (top - bottom). Derived.
-    double xTickSpacing = 0;     // data units between x ticks; must be positive
-    double yTickSpacing = 0;     // data units between y ticks; must be positive
-    Str255 xLabel;
-    Str255 yLabel;
+    // The plot area's margins in pixels: 40, 40, 17, 17 at least, wider where the tick
+    // numbers and labels need room (FrameMargins). Derived.
+    int32_t marginLeft = 40, marginRight = 40, marginTop = 17, marginBottom = 17;
+    double leftLimit = 0;   // data x at the left edge of the plot area (column marginLeft)
+    double rightLimit = 0;  // data x at the right edge (column width - marginRight)
+    double xScale =
+        0;  // pixels per x unit: (width - left and right margins) / (right - left). Derived.
+    double bottomLimit = 0;   // data y at the bottom edge (row height - marginBottom)
+    double topLimit = 0;      // data y at the top edge (row marginTop)
+    double yScale = 0;        // rows per y unit: (margins - height) / (top - bottom). Derived.
+    double xTickSpacing = 0;  // data units between x ticks; must be positive
+    double yTickSpacing = 0;  // data units between y ticks; must be positive
+    Str255 xLabel{};
+    Str255 yLabel{};
     uint64_t lastDrawTime = 0;         // UpTime of the last drawing; throttles DrawWindowNow
     bool redrawFrame = false;          // the next incremental drawing first redraws the frame
     int32_t* tableCapacity = nullptr;  // per table: capacity in entries

@@ -8,28 +8,55 @@
 #include "shell/base/resource_numbers.h"
 #include "shell/base/saturate.h"
 #include "shell/base/screen.h"
+#include "shell/controls/controls.h"
 #include "shell/plot/frame.h"
 #include "shell/plot/items.h"
 #include "shell/plot/plot_record.h"
 #include "shell/run/run.h"
+#include "shell/windows/window_commands.h"
 #include "shell/windows/windows.h"
 #include "toolbox/menus.h"
 #include "toolbox/windows.h"
 
 namespace shell {
 
-void ComputeWindowData(PlotRecord& pd, int16_t width, int16_t height) {
-    pd.plotRect = {0, 0, height, width};
-    pd.plotCGRect = {0, 0, static_cast<float>(width), static_cast<float>(height)};
-    pd.xScale = (width - 80) / (pd.rightLimit - pd.leftLimit);
-    pd.yScale = (34 - height) / (pd.topLimit - pd.bottomLimit);
-    pd.originH = Saturate32(
-        40 - static_cast<int64_t>(TruncToInt32((pd.leftLimit - pd.xOrigin) * pd.xScale)));
+namespace {
+// The mapping for the record's margins.
+void MapWithMargins(PlotRecord& pd, int16_t width, int16_t height) {
+    pd.xScale = (width - pd.marginLeft - pd.marginRight) / (pd.rightLimit - pd.leftLimit);
+    pd.yScale = (pd.marginTop + pd.marginBottom - height) / (pd.topLimit - pd.bottomLimit);
+    pd.originH =
+        Saturate32(pd.marginLeft -
+                   static_cast<int64_t>(TruncToInt32((pd.leftLimit - pd.xOrigin) * pd.xScale)));
     pd.originV =
-        Saturate32(height - 17 -
+        Saturate32(height - pd.marginBottom -
                    static_cast<int64_t>(TruncToInt32((pd.bottomLimit - pd.yOrigin) * pd.yScale)));
     pd.originCGY = static_cast<double>(height) - pd.originV;
     pd.originCGX = pd.originH;
+}
+}  // namespace
+
+void ComputeWindowData(PlotRecord& pd, int16_t width, int16_t height) {
+    pd.plotRect = {0, 0, height, width};
+    pd.plotCGRect = {0, 0, static_cast<float>(width), static_cast<float>(height)};
+    // First with the least margins, which place the axes; then with the margins that the
+    // tick numbers and labels of that layout need (the fixed 40 and 17 pixels clipped
+    // wide numbers such as 1.8E+04 at the window's edge).
+    const PlotMargins least;
+    pd.marginLeft = least.left;
+    pd.marginRight = least.right;
+    pd.marginTop = least.top;
+    pd.marginBottom = least.bottom;
+    MapWithMargins(pd, width, height);
+    const PlotMargins m = FrameMargins(pd);
+    if (m.left == least.left && m.right == least.right && m.top == least.top &&
+        m.bottom == least.bottom)
+        return;
+    pd.marginLeft = m.left;
+    pd.marginRight = m.right;
+    pd.marginTop = m.top;
+    pd.marginBottom = m.bottom;
+    MapWithMargins(pd, width, height);
 }
 
 void SetWindowData(int plot) {
@@ -71,15 +98,24 @@ void SetWindow(int plot, double left, double top, double width, double height) {
     if (plot < 0 || plot >= numberOfPlots) ErrorAlert("Bad window reference");
     const double AW = dragRect.right - dragRect.left - CWOffSet;
     const double AH = dragRect.bottom - dragRect.top;
+    // The fractions place the window's frame; its content is 13 pixels (or the real title
+    // and menu bar) below the frame's top.
     const int64_t h = dragRect.left + static_cast<int64_t>(TruncToInt32(left * AW));
-    const int64_t v = dragRect.top + static_cast<int64_t>(TruncToInt32(top * AH)) + 13;
-    int64_t w = TruncToInt32(width * AW);
-    int64_t ht = static_cast<int64_t>(TruncToInt32(height * AH)) - 13;
-    if (w < kMinPlotWidth) w = kMinPlotWidth;
-    if (ht < kMinPlotHeight) ht = kMinPlotHeight;
-    toolbox::MoveWindow(myWindow[plot], Saturate16(h), Saturate16(v), false);
-    toolbox::SizeWindow(myWindow[plot], Saturate16(w), Saturate16(ht), true);
+    const int64_t v = dragRect.top + static_cast<int64_t>(TruncToInt32(top * AH));
+    const int64_t w = TruncToInt32(width * AW);
+    const int64_t ht = TruncToInt32(height * AH);
+    PlaceFrame(myWindow[plot], Saturate32(h), Saturate32(v), Saturate32(w), Saturate32(ht));
     SetWindowData(plot);
+}
+
+toolbox::WindowRef PlotCommandWindow() {
+    toolbox::WindowRef front = toolbox::FrontWindow();
+    if (!front || front != controlWindow) return front;
+    for (toolbox::WindowRef w = toolbox::GetNextWindow(front); w; w = toolbox::GetNextWindow(w)) {
+        const long p = toolbox::GetWRefCon(w);
+        if (p >= 0 && p < numberOfPlots && pData[p].visible) return w;
+    }
+    return front;
 }
 
 void ShowPlot(int plot) {

@@ -8,7 +8,9 @@
 #include "numerics/random.h"
 #include "shell/base/console.h"
 #include "shell/base/resource_numbers.h"
+#include "shell/base/saturate.h"
 #include "shell/base/screen.h"
+#include "shell/controls/controls.h"
 #include "shell/plot/drawing.h"
 #include "shell/plot/plot_record.h"
 #include "shell/run/hooks.h"
@@ -23,7 +25,10 @@ bool tightFlag = false;
 
 namespace {
 
-constexpr int kTopGap = 13;  // the first content top lies this far below dragRect.top
+// The first content top lies this far below dragRect.top: the room of a classic title bar.
+// Layouts place frame rectangles (content plus the window manager's frame and bars, the top
+// counted as at least these 13 pixels); with no frame that is the classic arithmetic.
+constexpr int kTopGap = 13;
 
 bool IsPlotNumber(long refCon) { return refCon >= 0 && refCon < numberOfPlots; }
 
@@ -33,9 +38,9 @@ int VisibleCount() {
     return n;
 }
 
+// Places plot p's frame at (x, y), w by h (global pixels).
 void Place(int p, int x, int y, int w, int h) {
-    toolbox::SizeWindow(myWindow[p], static_cast<int16_t>(w), static_cast<int16_t>(h), true);
-    toolbox::MoveWindow(myWindow[p], static_cast<int16_t>(x), static_cast<int16_t>(y), false);
+    PlaceFrame(myWindow[p], x, y, w, h);
     SetWindowData(p);
 }
 
@@ -47,7 +52,7 @@ void SelectVisibleFromLast() {
 // The front window's plot number for the commands that need one, or -1 after the
 // "Selected window is not a plot" warning (or, with no front window, silently).
 int FrontPlotOrWarn() {
-    toolbox::WindowRef front = toolbox::FrontWindow();
+    toolbox::WindowRef front = PlotCommandWindow();
     if (!front) return -1;
     long p = toolbox::GetWRefCon(front);
     if (!IsPlotNumber(p)) {
@@ -76,40 +81,51 @@ void WindowInformation() {
 
 }  // namespace
 
+int WindowControlsItem() { return kPlotListFirst + numberOfPlots + 1; }
+
 int UsableWidth() { return dragRect.right - dragRect.left - CWOffSet; }
 int UsableHeight() { return dragRect.bottom - dragRect.top; }
 
+void PlaceFrame(toolbox::WindowRef w, int x, int y, int width, int height) {
+    const toolbox::Rect frame{Saturate16(y), Saturate16(x), Saturate16(int64_t{y} + height),
+                              Saturate16(int64_t{x} + width)};
+    toolbox::PlaceWindowFrame(w, frame, kTopGap);
+}
+
+// The content gap of the layouts (20, or 0 when tight) less the classic title bar is the
+// gap between frames: stacked frames stand 7 pixels apart, or overlap by the 13 pixels
+// of a title bar when tight, as the classic content arithmetic had it.
 void StackWindows(bool tight) {
-    const int gap = tight ? 0 : 20;
+    const int frameGap = (tight ? 0 : 20) - kTopGap;
     const int n = VisibleCount();
     if (n == 0) return;
-    const int h = (UsableHeight() - kTopGap - (n - 1) * gap) / n;
+    const int h = (UsableHeight() - (n - 1) * frameGap) / n;
     const int w = UsableWidth();
-    int y = dragRect.top + kTopGap;
+    int y = dragRect.top;
     for (int p = 0; p < numberOfPlots; ++p) {
         if (!pData[p].visible) continue;
         Place(p, dragRect.left, y, w, h);
-        y += h + gap;
+        y += h + frameGap;
         ReDrawWindow(p);
     }
     if (tight) SelectVisibleFromLast();
 }
 
 void TileWindows(bool tight) {
-    const int gap = tight ? 0 : 20;
+    const int frameGap = (tight ? 0 : 20) - kTopGap;
     const int n = VisibleCount();
     if (n == 0) return;
     const int rows = (n + 1) / 2;
     const int w = n >= 2 ? UsableWidth() / 2 : UsableWidth();
-    const int h = (UsableHeight() - kTopGap - (rows - 1) * gap) / rows;
+    const int h = (UsableHeight() - (rows - 1) * frameGap) / rows;
     int placed = 0;
-    int y = dragRect.top + kTopGap;
+    int y = dragRect.top;
     for (int p = 0; p < numberOfPlots; ++p) {
         if (!pData[p].visible) continue;
-        if (placed == rows) y = dragRect.top + kTopGap;  // start of the right column
+        if (placed == rows) y = dragRect.top;  // start of the right column
         const int x = placed < rows ? dragRect.left : dragRect.left + w;
         Place(p, x, y, w, h);
-        y += h + gap;
+        y += h + frameGap;
         ReDrawWindow(p);
         ++placed;
     }
@@ -129,8 +145,11 @@ void TrueRatio(int plot) {
     const int Wn = W;
     const double hnWanted = (Wn - 76) * r + 15;
     toolbox::Point below = toolbox::GetWindowContentOrigin(myWindow[plot]);
-    // The bottom the window would reach, in doubles so a huge ratio cannot overflow.
-    const bool fits = std::isfinite(hnWanted) && below.v + hnWanted < dragRect.bottom;
+    toolbox::FrameExtents frame;
+    toolbox::GetWindowFrameExtents(myWindow[plot], &frame);
+    // The bottom the window's frame would reach, in doubles so a huge ratio cannot overflow.
+    const bool fits =
+        std::isfinite(hnWanted) && below.v + hnWanted + frame.bottom < dragRect.bottom;
     int width, height;
     if (fits) {
         width = std::max(Wn, int{kMinPlotWidth});
@@ -183,11 +202,17 @@ void MyGrowWindow(toolbox::WindowRef window, toolbox::Point) {
 }
 
 void MyZoomWindow(toolbox::WindowRef window, toolbox::Point, int) {
-    const int idealWidth = UsableWidth();
-    const int idealHeight = dragRect.bottom;  // the bottom coordinate, not the height
-    toolbox::ZoomWindowIdeal(window, static_cast<int16_t>(idealWidth),
-                             static_cast<int16_t>(idealHeight));
-    toolbox::MoveWindow(window, dragRect.left, static_cast<int16_t>(dragRect.top + kTopGap), false);
+    // Zoomed out, the window's frame fills the usable area (the Controls strip stays free);
+    // zoomed back, it has the user's size and place again.
+    toolbox::FrameExtents e;
+    toolbox::GetWindowFrameExtents(window, &e);
+    const int top = std::max<int>(e.top, kTopGap);
+    const int16_t idealWidth = Saturate16(UsableWidth() - e.left - e.right);
+    const int16_t idealHeight = Saturate16(UsableHeight() - top - e.bottom);
+    toolbox::ZoomWindowIdeal(window, idealWidth, idealHeight);
+    if (toolbox::IsWindowInStandardState(window, idealWidth, idealHeight))
+        toolbox::MoveWindow(window, Saturate16(dragRect.left + e.left),
+                            Saturate16(dragRect.top + top), false);
     long p = toolbox::GetWRefCon(window);
     if (!IsPlotNumber(p)) return;
     SetWindowData(static_cast<int>(p));
@@ -225,7 +250,9 @@ void DoWindowMenu(int item) {
         }
         break;
     default:
-        if (item >= kPlotListFirst) {
+        if (item == WindowControlsItem()) {
+            if (controlWindow) toolbox::SelectWindow(controlWindow);  // restores it if minimised
+        } else if (item >= kPlotListFirst) {
             int p = item - kPlotListFirst;
             ShowPlot(p);  // checks the plot number
             toolbox::SelectWindow(myWindow[p]);

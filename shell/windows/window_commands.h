@@ -31,4 +31,11 @@ void DoWindowMenu(int item);
 int UsableWidth();
 int UsableHeight();
 
+// Places a window so that its frame (content, window manager's frame and menu bar, the
+// top at least the classic 13 pixels) fills x, y, width, height in global pixels.
+void PlaceFrame(toolbox::WindowRef w, int x, int y, int width, int height);
+// The Window menu's item that brings the Controls window back: after the plot list and a
+// separator (SetUpMenus adds both).
+int WindowControlsItem();
+
 }  // namespace shell

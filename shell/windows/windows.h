@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "toolbox/types.h"
+
 namespace shell {
 
 struct PlotRecord;
@@ -20,6 +22,10 @@ void SetWindowData(int plot);
 void ComputeWindowData(PlotRecord& pd, int16_t width, int16_t height);
 // Places a plot window at fractions of the usable area ("Bad window reference" when out of range).
 void SetWindow(int plot, double left, double top, double width, double height);
+// The window that the commands on the front plot act on: the front window, except that
+// with the Controls window in front (its menus are in reach there) it is the plot window
+// nearest the front behind it, when one is shown.
+toolbox::WindowRef PlotCommandWindow();
 void ShowPlot(int plot);
 void HidePlot(int plot);
 void SelectPlot(int plot);

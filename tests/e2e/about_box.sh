@@ -1,5 +1,5 @@
 #!/bin/bash
-# Help is the last menu of the bar; Help > About piriform opens the About box with the
+# Help is the last menu; Help > About piriform opens the About box with the
 # version, the licence and how to cite; its OK button (a real click) and Escape close it.
 # Every window of the app carries the icon and the class the desktop entry names.
 #   about_box.sh <piriform binary> <artifact dir>
@@ -18,37 +18,18 @@ for id in $windows; do
         e2e_fail "window '$(e2e_window_name "$id")' has class $(xprop -id "$id" WM_CLASS)"
 done
 
-# A plot window made wide enough (by the window manager, as a drag would) for the whole
-# menu bar to show.
+# A plot window's menus are behind its menu button at the content's top-right corner: the
+# menu of menus, whose last entry is Help (Up from the top wraps to it).
 plot=$(e2e_wait_window '^Pyramidal Cells$') || e2e_fail "no Pyramidal Cells window"
-e2e_activate "$plot"
-xdotool windowsize --sync "$plot" 760 500
-e2e_settle 0.5
-bar=$(e2e_content_top "$plot")
-[ -n "$bar" ] && [ "$bar" -gt 5 ] || e2e_fail "no menu bar on the plot window"
 e2e_geometry "$plot"
 
-# The menu titles' horizontal centres, from the ink in the middle half of the menu bar:
-# columns with dark pixels, grouped where blank runs of 6 or more columns part them.
-title_centres() {
-    import -window "$plot" png:- 2>/dev/null |
-        convert - -crop "${E2E_W}x$((bar / 2))+0+$((bar / 4))" +repage -colorspace Gray -threshold 50% -negate \
-            -scale "${E2E_W}x1!" -depth 8 txt:- |
-        awk -F'[,:]' 'NR > 1 { ink = ($0 !~ /gray\(0\)|#000000/) }
-            NR > 1 && ink { if (start < 0) start = $1; last = $1; blank = 0 }
-            NR > 1 && !ink && start >= 0 { if (++blank >= 6) { print int((start + last) / 2); start = -1 } }
-            BEGIN { start = -1 } END { if (start >= 0) print int((start + last) / 2) }'
-}
-centres=$(title_centres)
-[ "$(echo "$centres" | wc -w)" -eq 7 ] || e2e_fail "expected 7 menu titles, found: $centres"
-help_x=$(echo "$centres" | tail -n 1)
-
 open_about() {
-    e2e_activate "$plot"
-    e2e_click "$plot" "$help_x" $((bar / 2))
+    e2e_open_menus "$plot"
+    e2e_shot menus-open
+    e2e_key Up Right  # the last menu, Help, opened
     e2e_settle
     e2e_shot help-menu-open
-    e2e_key Down Return  # the first item: About piriform
+    e2e_key Return  # its first item: About piriform
     dlg=$(e2e_wait_window '^About piriform$' 10) || e2e_fail "Help's first item opened no About box"
     e2e_wait_active "$dlg" || e2e_fail "the About box did not take the keyboard"
     e2e_settle 0.5

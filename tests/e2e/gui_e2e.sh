@@ -1,7 +1,8 @@
 #!/bin/bash
 # The real piriform on a real X server: the network is built and the run at start goes on;
 # Stop ends it; Run starts a run and a quick click on Stop ends it; a model button toggles;
-# a menu command works by its key; Quit ends the process with status 0.
+# a menu command works by its key; F1 opens the help topics; Quit ends the process with
+# status 0.
 #   gui_e2e.sh <piriform binary> <artifact dir>
 . "$(dirname "$0")/lib.sh"
 e2e_init run_controls "$2"
@@ -62,6 +63,15 @@ before=$(e2e_console_count "$trials")
 e2e_key ctrl+r
 e2e_wait_console "$trials" $((before + 1)) 60 || e2e_fail "Ctrl+R did not run"
 e2e_shot after-menu-command
+
+# F1 opens the help topics; Escape closes them.
+e2e_activate "$win"
+e2e_key F1
+topics=$(e2e_wait_window '^Help Topics$' 10) || e2e_fail "F1 did not open the help topics"
+e2e_shot help-topics
+e2e_wait_active "$topics" || e2e_fail "the help topics did not get the keyboard"
+e2e_key Escape
+e2e_wait_gone "$topics" 5 || e2e_fail "Escape did not close the help topics"
 
 e2e_settle 1
 e2e_quit_app

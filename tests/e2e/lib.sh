@@ -289,6 +289,10 @@ e2e_cpu_percent() {
 #                                     button 1 to "Once", so that Ctrl+R runs one trial; sets
 #                                     E2E_CONTROLS to the Controls window.
 #   e2e_click_controls <x> <y>        clicks in the Controls window's content.
+#   e2e_open_menus <window id>        opens a plot window's menus: its menu button at the
+#                                     content's top-right corner shows the menu of menus
+#                                     (File first, Help last); Down Right then opens File at
+#                                     its first item.
 #   e2e_run_trial [timeout]           Ctrl+R in the Controls window; waits for one more trial.
 E2E_RESOURCES="${E2E_RESOURCES:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/resources/resources.json}"
 E2E_TRIAL="% Resp. Pyr."
@@ -303,6 +307,13 @@ PY
 }
 
 e2e_click_controls() { e2e_click_content "$E2E_CONTROLS" "$1" "$2"; }
+
+e2e_open_menus() {
+    e2e_activate "$1"
+    e2e_geometry "$1"
+    e2e_click "$1" $((E2E_W - 9)) 8
+    e2e_settle
+}
 
 _e2e_trials_settled() {
     local n

@@ -13,14 +13,15 @@ mkdir -p "$out"
 
 # A person brings the plot forward with a click in it (one click only brings it forward).
 front_plot() { e2e_click_content "$plot" 60 60; e2e_settle; }
-# The File menu, the first of the menu bar: a click on its title, Down to the item (counted
-# among the enabled items), Return.
+# The File menu, the first menu behind the plot window's menu button (the content's top
+# right corner): Down and Right open it at its first enabled item, Down to the item
+# (counted among the enabled items), Return.
 file_menu() {
-    local top i
+    local i
     front_plot
-    top=$(e2e_content_top "$plot")
-    e2e_click "$plot" 8 $((top / 2))
-    for ((i = 0; i < $1; i++)); do e2e_key Down; done
+    e2e_open_menus "$plot"
+    e2e_key Down Right
+    for ((i = 1; i < $1; i++)); do e2e_key Down; done
     e2e_key Return
 }
 # Up for a while with no input: it keeps the keyboard and the program uses no processor.
@@ -63,32 +64,21 @@ e2e_type "$out/cancelled.txt"
 e2e_key Escape
 e2e_wait_gone "$sheet" 5 || e2e_fail "Escape did not cancel the save sheet"
 
-# A warning raised while the sheet is up (a file command in the Controls window, which the
-# sheet does not block) shows above everything and is dismissed by Return; the sheet stays.
+# A file command in the Controls window acts on the plot behind it, here the one whose
+# save sheet is up: no second sheet comes, and the sheet keeps working.
 front_plot
 e2e_key ctrl+s
 sheet=$(e2e_wait_window '^Save$' 10) || e2e_fail "Ctrl+S did not open the save sheet"
 e2e_wait_active "$sheet" || e2e_fail "the save sheet did not get the keyboard"
 e2e_click_controls 92 120
 e2e_key ctrl+s
-alert=""
-find_alert() {
-    local w
-    for w in $(xdotool search --onlyvisible --class '^piriform$' 2>/dev/null); do
-        e2e_geometry "$w"
-        if [ "$E2E_W" -eq 274 ] && [ "$E2E_H" -eq 72 ]; then alert=$w; return 0; fi
-    done
-    return 1
-}
-e2e_wait 10 find_alert || e2e_fail "no warning for a file command in the Controls window"
-e2e_wait_active "$alert" || e2e_fail "the warning did not take the keyboard"
-e2e_shot alert-over-sheet
-e2e_key Return
-e2e_wait_gone "$alert" 5 || e2e_fail "Return did not dismiss the warning"
-_e2e_window_gone "$sheet" && e2e_fail "the sheet went with the warning"
-e2e_activate "$sheet"
+e2e_settle 1
+e2e_shot second-save-from-controls
+[ "$(e2e_count_windows '^Save$')" -eq 1 ] || e2e_fail "a second save sheet came up"
+e2e_activate "$plot"  # back to the plot: its sheet takes the keyboard
+e2e_wait_active "$sheet" || e2e_fail "the save sheet did not get the keyboard back"
 e2e_key Escape
-e2e_wait_gone "$sheet" 5 || e2e_fail "Escape did not cancel the save sheet after the warning"
+e2e_wait_gone "$sheet" 5 || e2e_fail "Escape did not cancel the save sheet"
 
 # Print: to a typed PDF path (Tab twice reaches the output file field); one page.
 front_plot

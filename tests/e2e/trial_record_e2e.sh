@@ -1,6 +1,6 @@
 #!/bin/bash
 # File > Export Trial Record… saves the last trial's record: the File menu of a plot
-# window, the item above Quit, the save sheet with "trial-record.h5", a typed path and Return;
+# window (behind its menu button), the item above Quit, the save sheet with "trial-record.h5", a typed path and Return;
 # the file read back with h5py holds one trial whose counts are the console's trial.
 #   trial_record_e2e.sh <piriform binary> <artifact dir>
 . "$(dirname "$0")/lib.sh"
@@ -12,23 +12,9 @@ rm -f "$target"
 e2e_run_trial  # one whole trial ("Once") after the run stopped at start
 
 plot=$(e2e_wait_window '^Pyramidal Cells$') || e2e_fail "no Pyramidal Cells window"
-e2e_activate "$plot"
-xdotool windowsize --sync "$plot" 760 500  # room for the whole menu bar
-e2e_settle 0.5
-bar=$(e2e_content_top "$plot")
-[ -n "$bar" ] && [ "$bar" -gt 5 ] || e2e_fail "no menu bar on the plot window"
-e2e_geometry "$plot"
-# The first menu title's centre: File.
-file_x=$(import -window "$plot" png:- 2>/dev/null |
-    convert - -crop "${E2E_W}x$((bar / 2))+0+$((bar / 4))" +repage -colorspace Gray -threshold 50% -negate \
-        -scale "${E2E_W}x1!" -depth 8 txt:- |
-    awk -F'[,:]' 'NR > 1 { ink = ($0 !~ /gray\(0\)|#000000/) }
-        NR > 1 && ink { if (start < 0) start = $1; last = $1; blank = 0 }
-        NR > 1 && !ink && start >= 0 { if (++blank >= 6) { print int((start + last) / 2); start = -1 } }
-        BEGIN { start = -1 }' | sed -n 1p)
-[ -n "$file_x" ] || e2e_fail "no File menu title found"
-
-e2e_click "$plot" "$file_x" $((bar / 2))
+e2e_open_menus "$plot"
+e2e_shot menus-open
+e2e_key Down Right  # File, at its first item
 e2e_settle
 e2e_shot file-menu-open
 e2e_key Up Up Return  # above Quit, the last item: Export Trial Record…

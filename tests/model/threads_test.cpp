@@ -2,6 +2,7 @@
 // counts leaves the same state, the same spikes (the raster, in order) and the same console.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -157,6 +158,56 @@ TEST_F(Threads, EveryThreadCountGivesTheBitsOfOne) {
     EXPECT_LE(ThreadCount(), 8);
     ExpectSame(one, automatic);
 }
+
+// No allocation in the step, on a team and across the guard's change of team: every
+// allocation of the process is counted while the steps run. The sanitizers bring their
+// own allocator, so there the count is not taken.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+std::atomic<bool> counting{false};
+std::atomic<int> allocations{0};
+}  // namespace
+extern "C" void* __libc_malloc(size_t);
+extern "C" void* __libc_calloc(size_t, size_t);
+extern "C" void* __libc_realloc(void*, size_t);
+extern "C" void* __libc_memalign(size_t, size_t);
+extern "C" void* malloc(size_t n) {
+    if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1);
+    return __libc_malloc(n);
+}
+extern "C" void* calloc(size_t n, size_t size) {
+    if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1);
+    return __libc_calloc(n, size);
+}
+extern "C" void* realloc(void* p, size_t n) {
+    if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1);
+    return __libc_realloc(p, n);
+}
+extern "C" void* aligned_alloc(size_t alignment, size_t n) {
+    if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1);
+    return __libc_memalign(alignment, n);
+}
+namespace {
+
+TEST_F(Threads, TheStepAllocatesNothing) {
+    shell::pData[0].visible = true;
+    modeltest::InRun([] {
+        for (int threads : {3, 0}) {
+            SCOPED_TRACE(threads);
+            SetThreadCount(threads);
+            team::GuardForget();  // the automatic count times one thread, then brings the team in
+            BeforeRun();
+            BeforePlot();
+            allocations = 0;
+            counting = true;
+            for (int n = 0; n < 1000; ++n) RunOneStep();
+            counting = false;
+            EXPECT_EQ(allocations.load(), 0);
+            EXPECT_GE(ThreadCount(), 1);
+        }
+        EXPECT_GT(trialCounts.pyramidalSpikes + trialCounts.ffinSpikes, 0);
+    });
+}
+#endif
 
 // The guard of the automatic count, fed with step times (ns): it times one thread first,
 // keeps a team that beats it, halves one that does not (one thread when far slower), and

@@ -2,7 +2,9 @@
 // status on write errors. Every test works in a folder of its own, so the tests can run
 // at the same time.
 #include <gtest/gtest.h>
+
 #include <sys/wait.h>
+#include <algorithm>
 
 #include <cstdio>
 #include <cstdlib>
@@ -139,7 +141,8 @@ TEST(Batch, TheSameSeedGivesTheSameConsoleAndTsvRows) {
     for (size_t i = 1; i < t1.size(); ++i) {
         ASSERT_EQ(t1[i].size(), t1[0].size());
         EXPECT_EQ(t1[i][0], std::to_string(i));
-        // Everything but the wall time repeats exactly.
+        // Everything but the wall time and the automatic thread count (it follows the
+        // machine's load; the results do not) repeats exactly.
         for (size_t col = 0; col < t1[0].size(); ++col) {
             if (t1[0][col] == "wall_s" || t1[0][col] == "threads") continue;
             EXPECT_EQ(t1[i][col], t2[i][col]) << t1[0][col];
@@ -339,18 +342,23 @@ Grey ReadGrey(const std::string& path) {
     return g;
 }
 
-// Separate marks in the bottom margin (17 px under the plot area), where the x tick
-// numbers and the x label stand: runs of columns with a dark pixel, apart by 6 columns or
-// more. Numbers that run into each other count as one.
+// Separate marks in the bottom margin, where the x tick numbers and the x label stand:
+// runs of columns with a dark pixel in a band of 14 rows, apart by 6 columns or more, in
+// the band of the bottom 45 rows that has most (a long x label has a line of its own
+// under the numbers). Numbers that run into each other count as one.
 int BottomMarginMarks(const Grey& g) {
-    int marks = 0, blank = 1000;
-    for (int x = 0; x < g.width; ++x) {
-        bool dark = false;
-        for (int y = g.height - 14; y < g.height && !dark; ++y) dark = g.Dark(x, y);
-        if (dark && blank >= 6) ++marks;
-        blank = dark ? 0 : blank + 1;
+    int most = 0;
+    for (int top = g.height - 45; top <= g.height - 14; ++top) {
+        int marks = 0, blank = 1000;
+        for (int x = 0; x < g.width; ++x) {
+            bool dark = false;
+            for (int y = top; y < top + 14 && !dark; ++y) dark = g.Dark(x, y);
+            if (dark && blank >= 6) ++marks;
+            blank = dark ? 0 : blank + 1;
+        }
+        most = std::max(most, marks);
     }
-    return marks;
+    return most;
 }
 
 TEST(Batch, PlotsShownGiveTheSameRunAndTheirPictures) {

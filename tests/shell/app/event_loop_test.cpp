@@ -110,14 +110,28 @@ TEST_F(EventLoop, PlotListStartsDisabledExactlyForShownPlots) {
     EXPECT_EQ(PToString(title), "Plot 3");
 }
 
+TEST_F(EventLoop, PlotCommandsFromTheControlsWindowActOnThePlotThatWasInFront) {
+    toolbox::SelectWindow(myWindow[2]);
+    toolbox::SelectWindow(myWindow[0]);
+    toolbox::SelectWindow(controlWindow);  // its menus are the ones in reach
+    pData[0].tableTotal[0] = 3;
+    pData[2].tableTotal[0] = 3;
+    AlertRecorder alerts;
+    DoMenu(Choice(130, 6));  // Clear
+    EXPECT_TRUE(alerts.warnings().empty());
+    EXPECT_EQ(pData[0].tableTotal[0], 0);
+    EXPECT_EQ(pData[2].tableTotal[0], 3);
+    EXPECT_EQ(toolbox::FrontWindow(), controlWindow) << "the Controls window stays in front";
+}
+
 TEST_F(EventLoop, FrontPlotCommandsWarnOnTheControlsWindowAndWithNoWindow) {
+    for (int p = 0; p < numberOfPlots; ++p) toolbox::HideWindow(myWindow[p]);
     toolbox::SelectWindow(controlWindow);
     {
         AlertRecorder alerts;
-        DoMenu(Choice(129, 5));  // Save
+        DoMenu(Choice(129, 5));  // Save, with no plot behind the Controls window
         EXPECT_EQ(alerts.warnings(), std::vector<std::string>{"Selected window is not a plot"});
     }
-    for (int p = 0; p < numberOfPlots; ++p) toolbox::HideWindow(myWindow[p]);
     toolbox::HideWindow(controlWindow);
     ASSERT_EQ(toolbox::FrontWindow(), nullptr);
     {
@@ -168,6 +182,7 @@ TEST_F(EventLoop, WindowInformationWritesTheFourFractionsAndTheSeed) {
     EXPECT_EQ(log[3].label, "heigth");
     EXPECT_NEAR(log[0].value, 0.0, 0.01);  // plot 0 stands at fraction 0, 0, 0.3 wide
     EXPECT_NEAR(log[2].value, 0.3, 0.01);
+    for (int p = 0; p < numberOfPlots; ++p) toolbox::HideWindow(myWindow[p]);
     toolbox::SelectWindow(controlWindow);
     AlertRecorder alerts;
     DoMenu(Choice(133, 3));

@@ -83,8 +83,10 @@ TEST_F(StepTest, MovesAndScalesTheRangeAndKeepsTheOriginInRange) {
         ExpectAxis(c.yAxis ? YAxis() : XAxis(), c.after);
         // The geometry follows the new limits (SetWindowData ran).
         const PlotRecord& r = pData[kPlot];
-        EXPECT_DOUBLE_EQ(r.xScale, (kWidth - 80) / (r.rightLimit - r.leftLimit));
-        EXPECT_DOUBLE_EQ(r.yScale, (34 - kHeight) / (r.topLimit - r.bottomLimit));
+        EXPECT_DOUBLE_EQ(r.xScale,
+                         (kWidth - r.marginLeft - r.marginRight) / (r.rightLimit - r.leftLimit));
+        EXPECT_DOUBLE_EQ(r.yScale,
+                         (r.marginTop + r.marginBottom - kHeight) / (r.topLimit - r.bottomLimit));
     }
 }
 

@@ -114,9 +114,9 @@ TEST_F(ReadoutTest, ShowsTheValuesUnderTheMouseOnlyOverThePlot) {
         // The numbers shown were the "%.4G" text of the data under the mouse.
         toolbox::SetPortWindowPort(window);
         toolbox::EraseRect(s.xBox);
-        DrawNums(30, s.baseline, 5.025);
+        DrawNums(30, s.baseline, ValueOfx(kPlot, 241));  // (5.025, 5) with the least margins
         toolbox::EraseRect(s.yBox);
-        DrawNums(130, s.baseline, 5);
+        DrawNums(130, s.baseline, ValueOfy(kPlot, 167));
         EXPECT_EQ(Pixels(s.xBox), xShown);
         EXPECT_EQ(Pixels(s.yBox), yShown);
     }

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QMenu>
 #include <QMenuBar>
 #include <QStringList>
+#include <QToolButton>
 
 #include <string>
 
@@ -71,13 +73,22 @@ TEST(StartUp, PlotsArrangedShownAndFramed) {
         if (!shown) continue;
         // The frame: both axes across the plot area, and the y label at the top.
         const int W = pd.plotRect.right, H = pd.plotRect.bottom;
-        EXPECT_GT(Dark(p, pd.originV - 1, 41, pd.originV + 1, W - 41), W - 84) << "x axis";
-        EXPECT_GT(Dark(p, 18, pd.originH - 1, H - 18, pd.originH + 1), H - 38) << "y axis";
+        // The plot area lies inside the margins that its numbers and labels ask for.
+        const int left = pd.marginLeft, right = W - pd.marginRight;
+        const int top = pd.marginTop, bottom = H - pd.marginBottom;
+        EXPECT_GT(Dark(p, pd.originV - 1, left + 1, pd.originV + 1, right - 1), right - left - 4)
+            << "x axis";
+        EXPECT_GT(Dark(p, top + 1, pd.originH - 1, bottom - 1, pd.originH + 1), bottom - top - 4)
+            << "y axis";
         EXPECT_GT(Dark(p, 0, pd.originH + 1, 15, W), 5) << "y label";
     }
-    // Every window with menus shows the same bar, Help at its end.
+    // Every window with menus shows the same menus, Help at the end (plot windows in their
+    // menu button's menu of menus).
+    EXPECT_EQ(myWindow[0]->menuBar, nullptr);
+    ASSERT_NE(myWindow[0]->menuButton, nullptr);
+    EXPECT_EQ(myWindow[0]->menuButton->menu(), toolbox::MenuOfMenus());
     QStringList titles;
-    for (QAction* a : myWindow[0]->menuBar->actions()) titles << a->text();
+    for (QAction* a : toolbox::MenuOfMenus()->actions()) titles << a->text();
     EXPECT_EQ(titles.join(' '), "File Edit Parameters Action Plot Window Help");
     // The raster's time axis carries numbers every 0.05 s under the axis.
     const PlotRecord& raster = pData[0];
