@@ -69,6 +69,26 @@ bool FollowLinks(const std::string& path, std::string* target, int* err) {
     return false;
 }
 
+// A chain of checked calls that stops at the first failure and keeps its errno.
+struct Checked {
+    bool ok = true;
+    int err = 0;
+    void Fail(int why) {
+        if (!ok) return;
+        ok = false;
+        err = why;
+    }
+    // Runs call only while every earlier step went well.
+    template <typename Call>
+    void Then(Call call) {
+        if (ok && !call()) Fail(errno);
+    }
+    // The result of a call that runs whatever came before (a close).
+    void Note(bool succeeded) {
+        if (!succeeded) Fail(errno);
+    }
+};
+
 // Writes all of bytes at the descriptor's position, going on after short writes and
 // interruptions. On failure *err says why (ENOSPC for a writer that stops short).
 bool WriteAll(int fd, std::string_view bytes, int* err) {
@@ -133,20 +153,12 @@ bool WriteInPlace(const std::string& path, const std::string& target, std::strin
             return FailErrno(error, path, r);
         }
     }
-    bool ok = WriteAll(fd, bytes, &err);
-    if (ok && ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) {
-        ok = false;
-        err = errno;
-    }
-    if (ok && fsync(fd) != 0) {
-        ok = false;
-        err = errno;
-    }
-    if (close(fd) != 0 && ok) {
-        ok = false;
-        err = errno;
-    }
-    return ok ? true : FailErrno(error, path, err);
+    Checked c;
+    if (!WriteAll(fd, bytes, &err)) c.Fail(err);
+    c.Then([&] { return ftruncate(fd, static_cast<off_t>(bytes.size())) == 0; });
+    c.Then([&] { return fsync(fd) == 0; });
+    c.Note(close(fd) == 0);
+    return c.ok ? true : FailErrno(error, path, c.err);
 }
 
 }  // namespace
@@ -184,31 +196,20 @@ bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::strin
         return FailErrno(error, path, why);
     }
 
-    bool ok = WriteAll(fd, bytes, &err);
-    if (ok && exists) {
+    Checked c;
+    if (!WriteAll(fd, bytes, &err)) c.Fail(err);
+    if (exists) {
         // The new file takes the old one's permissions and, where we may, its owner.
-        if (fchmod(fd, st.st_mode & 07777) != 0) {
-            ok = false;
-            err = errno;
-        }
-        if (geteuid() == 0) (void)fchown(fd, st.st_uid, st.st_gid);
+        c.Then([&] { return fchmod(fd, st.st_mode & 07777) == 0; });
+        if (c.ok && geteuid() == 0) (void)fchown(fd, st.st_uid, st.st_gid);
     }
     // The data must be on disk before the name points at it.
-    if (ok && fsync(fd) != 0) {
-        ok = false;
-        err = errno;
-    }
-    if (close(fd) != 0 && ok) {
-        ok = false;
-        err = errno;
-    }
-    if (ok && rename(scratch.c_str(), target.c_str()) != 0) {
-        ok = false;
-        err = errno;
-    }
-    if (!ok) {
+    c.Then([&] { return fsync(fd) == 0; });
+    c.Note(close(fd) == 0);
+    c.Then([&] { return rename(scratch.c_str(), target.c_str()) == 0; });
+    if (!c.ok) {
         unlink(scratch.c_str());
-        return FailErrno(error, path, err);
+        return FailErrno(error, path, c.err);
     }
     const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {  // best effort: makes the rename itself durable
