@@ -119,8 +119,10 @@ TEST(Batch, VersionAndParameterListAreWrittenWithoutARun) {
 TEST(Batch, TheSameSeedGivesTheSameConsoleAndTsvRows) {
     const std::string dir = TestFolder();
     const std::string tsv1 = dir + "/batch1.tsv", tsv2 = dir + "/batch2.tsv";
-    const Result a = RunBatch(dir, "--seed 12345 --trials 2 --tsv " + tsv1);
-    const Result b = RunBatch(dir, "--seed=12345 --trials=2 --button=1=off --tsv=" + tsv2);
+    // The automatic thread count follows the machine's load: both runs name theirs.
+    const Result a = RunBatch(dir, "--seed 12345 --trials 2 --threads 2 --tsv " + tsv1);
+    const Result b =
+        RunBatch(dir, "--seed=12345 --trials=2 --button=1=off --threads=3 --tsv=" + tsv2);
     ASSERT_EQ(a.status, 0) << a.err;
     ASSERT_EQ(b.status, 0) << b.err;
     EXPECT_EQ(a.out, b.out);
@@ -145,6 +147,8 @@ TEST(Batch, TheSameSeedGivesTheSameConsoleAndTsvRows) {
             if (t1[0][col] == "wall_s" || t1[0][col] == "threads") continue;
             EXPECT_EQ(t1[i][col], t2[i][col]) << t1[0][col];
         }
+        EXPECT_EQ(t1[i][t1[0].size() - 2], "2");  // threads: the same results on 2 and 3
+        EXPECT_EQ(t2[i][t1[0].size() - 2], "3");
         EXPECT_GT(std::stol(t1[i][4]), 0);  // pyramidal spikes
         EXPECT_GT(std::stol(t1[i][7]), 0);  // mitral spikes delivered
     }
@@ -210,7 +214,7 @@ TEST(Batch, ADecimalCommaLocaleChangesNoNumber) {
     if (!testsupport::EnterCommaLocale()) GTEST_SKIP() << "no de_DE.UTF-8 locale";
     testsupport::LeaveCommaLocale();  // the locale's files stay reachable for the child
     const std::string dir = TestFolder();
-    const std::string args = "--seed 8 --duration 0.06 --param c=2.5 --tsv -";
+    const std::string args = "--seed 8 --duration 0.06 --param c=2.5 --threads 2 --tsv -";
     const Result c = RunBatch(dir, args, "", "env LC_ALL=C");
     const Result comma = RunBatch(dir, args, "", "env LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8");
     ASSERT_EQ(comma.status, 0) << comma.err;
