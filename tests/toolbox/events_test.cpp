@@ -10,6 +10,7 @@
 #include "tests/toolbox/fixture.h"
 #include "toolbox/app.h"
 #include "toolbox/events.h"
+#include "toolbox/internal.h"
 #include "toolbox/windows.h"
 
 using namespace toolbox;
@@ -242,6 +243,23 @@ TEST_F(EventsTest, ClocksAreMonotonicAndTicksAreSixtiethsOfASecond) {
     uint32_t before = TickCount();
     AdvanceTickCount(100);
     EXPECT_GE(TickCount() - before, 100u);
+}
+
+}  // namespace
+
+namespace {
+
+// Window managers take Alt+click for moving windows: Super and Ctrl+Alt are the option
+// key as well; Ctrl alone is the command key only.
+TEST(OptionKey, AltSuperAndCtrlAltAllCountAsTheOptionKey) {
+    using toolbox::ModifiersFromQt;
+    EXPECT_TRUE(ModifiersFromQt(Qt::AltModifier) & toolbox::optionKey);
+    EXPECT_TRUE(ModifiersFromQt(Qt::MetaModifier) & toolbox::optionKey);
+    const uint16_t ctrlAlt = ModifiersFromQt(Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_TRUE(ctrlAlt & toolbox::optionKey);
+    EXPECT_TRUE(ctrlAlt & toolbox::cmdKey);
+    EXPECT_FALSE(ModifiersFromQt(Qt::ControlModifier) & toolbox::optionKey);
+    EXPECT_FALSE(ModifiersFromQt(Qt::ShiftModifier) & toolbox::optionKey);
 }
 
 }  // namespace

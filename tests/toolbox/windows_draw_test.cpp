@@ -328,3 +328,52 @@ TEST(Screen, AvailableBoundsComeFromThePrimaryScreen) {
 }
 
 }  // namespace
+
+namespace toolbox {
+namespace {
+
+// A window placed by its frame: the content inside the window manager's extents (the top
+// at least the given least top); with no frame the content fills the rectangle below it.
+TEST(FrameTest, PlacingByFrameLeavesTheExtentsAroundTheContent) {
+    testsupport::EnsureToolbox();
+    WindowRef w = NewWindow(Rect{100, 100, 300, 400}, nullptr, true, true, 7);
+    struct {
+        FrameExtents wm;
+        int16_t minTop;
+        Rect content;  // top, left, bottom, right
+    } cases[] = {
+        {{0, 0, 0, 0}, 13, {113, 50, 400, 350}},  // the classic 13-pixel title bar
+        {{2, 25, 3, 4}, 13, {125, 52, 396, 347}},
+        {{2, 5, 3, 4}, 13, {113, 52, 396, 347}},
+    };
+    for (const auto& c : cases) {
+        SimulateWindowFrames(&c.wm);
+        PlaceWindowFrame(w, Rect{100, 50, 400, 350}, c.minTop);
+        const Point o = GetWindowContentOrigin(w);
+        Rect bounds;
+        GetWindowPortBounds(w, &bounds);
+        EXPECT_EQ(o.v, c.content.top);
+        EXPECT_EQ(o.h, c.content.left);
+        EXPECT_EQ(o.v + bounds.bottom, c.content.bottom);
+        EXPECT_EQ(o.h + bounds.right, c.content.right);
+        FrameExtents e;
+        GetWindowFrameExtents(w, &e);
+        Rect frame;
+        GetWindowFrameBounds(w, &frame);
+        EXPECT_EQ(frame.left, 50);
+        EXPECT_EQ(frame.right, 350);
+        EXPECT_EQ(frame.bottom, 400);
+        EXPECT_EQ(frame.top, 100 + std::max<int>(c.minTop, c.wm.top) - e.top);
+    }
+    // A frame too small for the content's least size keeps the least size.
+    PlaceWindowFrame(w, Rect{100, 50, 110, 60}, 13);
+    Rect bounds;
+    GetWindowPortBounds(w, &bounds);
+    EXPECT_GE(bounds.right, 1);
+    EXPECT_GE(bounds.bottom, 1);
+    SimulateWindowFrames(nullptr);
+    DisposeWindow(w);
+}
+
+}  // namespace
+}  // namespace toolbox

@@ -9,9 +9,11 @@
 #include "shell/app/event_loop.h"
 #include "shell/app/menus.h"
 #include "shell/base/console.h"
+#include "shell/base/resource_numbers.h"
 #include "shell/controls/controls.h"
 #include "shell/plot/plot_record.h"
 #include "shell/run/run.h"
+#include "shell/windows/window_commands.h"
 #include "tests/shell/app/fixture.h"
 #include "toolbox/events.h"
 #include "toolbox/menus.h"
@@ -227,6 +229,52 @@ TEST(FileMenu, EndsWithQuitAfterThePictureExports) {
     EXPECT_EQ(ItemText(file, kFileExportLast).rfind("Export SVG", 0), 0u);
     EXPECT_EQ(ItemText(file, kFileExportFirst - 1), "");
     EXPECT_EQ(ItemText(file, kFilePrint).rfind("Print", 0), 0u);
+}
+
+TEST_F(EventLoop, AMinimisedPlotsItemIsEnabledUntilItComesBack) {
+    toolbox::EventRecord e;
+    e.what = toolbox::kWindowCollapseEvent;
+    e.window = myWindow[2];
+    e.message = 1;  // minimised by the window manager
+    HandleEvent(&e);
+    EXPECT_TRUE(toolbox::IsMenuItemEnabled(myMenus[kWindowMenuIndex], kPlotListFirst + 2));
+    DoMenu(Choice(kWindowMenu, kPlotListFirst + 2));  // its item shows it again
+    EXPECT_FALSE(toolbox::IsMenuItemEnabled(myMenus[kWindowMenuIndex], kPlotListFirst + 2));
+    EXPECT_EQ(toolbox::FrontWindow(), myWindow[2]);
+    e.message = 0;  // restored: a shown plot's item stays disabled, a hidden one's enabled
+    HandleEvent(&e);
+    EXPECT_FALSE(toolbox::IsMenuItemEnabled(myMenus[kWindowMenuIndex], kPlotListFirst + 2));
+    pData[3].visible = false;
+    e.window = myWindow[3];
+    HandleEvent(&e);
+    EXPECT_TRUE(toolbox::IsMenuItemEnabled(myMenus[kWindowMenuIndex], kPlotListFirst + 3));
+}
+
+TEST_F(EventLoop, TheWindowMenuBringsTheControlsWindowBack) {
+    Str255 text;
+    toolbox::GetMenuItemText(myMenus[kWindowMenuIndex], static_cast<int16_t>(WindowControlsItem()),
+                             text);
+    EXPECT_EQ(PToString(text), "Controls");
+    toolbox::SelectWindow(myWindow[0]);
+    DoMenu(Choice(kWindowMenu, WindowControlsItem()));
+    EXPECT_EQ(toolbox::FrontWindow(), controlWindow);
+}
+
+TEST_F(EventLoop, QuickAdjustInTheRightClickMenuStepsThePlot) {
+    pData[0].bottomLimit = 0;
+    pData[0].topLimit = 10;
+    pData[0].yOrigin = 0;
+    pData[0].yTickSpacing = 2;
+    struct {
+        int16_t item;
+        double bottom, top;
+    } steps[] = {{2, 2, 12}, {1, 0, 10}, {5, 0, 5}, {6, 0, 10}};  // down, up, halve, double
+    for (const auto& step : steps) {
+        toolbox::InjectPopUpChoice(step.item, kQuickAdjustMenuId);
+        DoPlotContextMenu(0, PlotPoint(0, 50, 50));
+        EXPECT_DOUBLE_EQ(pData[0].bottomLimit, step.bottom) << step.item;
+        EXPECT_DOUBLE_EQ(pData[0].topLimit, step.top) << step.item;
+    }
 }
 
 }  // namespace
