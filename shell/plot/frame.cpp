@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -289,9 +290,11 @@ int WrapLabel(const PlotRecord& pd, const unsigned char* label, int firstWidth, 
 // the menu button's corner), or ends at the axis; the lines after it use the window's
 // width, from edge to edge.
 int YLabelFirstWidth(const PlotRecord& pd, Sides sides) {
-    const int W = pd.plotRect.right;
-    const int room = sides.yAxisRight ? pd.originH - kEdgeRoom : W - kCornerRoom - pd.originH;
-    return std::max(room, 30);
+    // In 64 bits: a far origin is saturated near the int limits, and the room is then clamped.
+    const int64_t W = pd.plotRect.right;
+    const int64_t originH = pd.originH;
+    const int64_t room = sides.yAxisRight ? originH - kEdgeRoom : W - kCornerRoom - originH;
+    return static_cast<int>(std::clamp<int64_t>(room, 30, INT32_MAX));
 }
 int YLabelWidth(const PlotRecord& pd) { return std::max(pd.plotRect.right - 2 * kEdgeRoom, 30); }
 
