@@ -286,15 +286,28 @@ int WrapLabel(const PlotRecord& pd, const unsigned char* label, int firstWidth, 
     return count;
 }
 
+// The column of the y axis and the row of the x axis as drawn: an axis outside the plot
+// area stands at its edge.
+int AxisColumn(const PlotRecord& pd) {
+    const int W = pd.plotRect.right;
+    return std::clamp<int>(Saturate16(pd.originH), pd.marginLeft,
+                           std::max(pd.marginLeft, W - pd.marginRight));
+}
+int AxisRow(const PlotRecord& pd) {
+    const int H = pd.plotRect.bottom;
+    return std::clamp<int>(Saturate16(pd.originV), pd.marginTop,
+                           std::max(pd.marginTop, H - pd.marginBottom));
+}
+
 // The y label's first line starts at the y axis and runs to the window's right edge (less
 // the menu button's corner), or ends at the axis; the lines after it use the window's
 // width, from edge to edge.
 int YLabelFirstWidth(const PlotRecord& pd, Sides sides) {
-    // In 64 bits: a far origin is saturated near the int limits, and the room is then clamped.
-    const int64_t W = pd.plotRect.right;
-    const int64_t originH = pd.originH;
-    const int64_t room = sides.yAxisRight ? originH - kEdgeRoom : W - kCornerRoom - originH;
-    return static_cast<int>(std::clamp<int64_t>(room, 30, INT32_MAX));
+    // The label stands at the axis's column as drawn: kept inside the plot area.
+    const int W = pd.plotRect.right;
+    const int column = AxisColumn(pd);
+    const int room = sides.yAxisRight ? column - kEdgeRoom : W - kCornerRoom - column;
+    return std::max(room, 30);
 }
 int YLabelWidth(const PlotRecord& pd) { return std::max(pd.plotRect.right - 2 * kEdgeRoom, 30); }
 
@@ -336,11 +349,11 @@ PlotMargins FrameMargins(const PlotRecord& pd) {
         // under them also takes its descent.
         const int below =
             (numbers || ownLine ? f.ascent + 3 : 0) + labelLine + (ownLine ? f.descent : 0) + 1;
-        const int above = H - pd.marginBottom - pd.originV;
+        const int above = H - pd.marginBottom - AxisRow(pd);
         m.bottom = std::max(m.bottom, below - std::max(0, above));
     } else {
         const int over = (numbers || ownLine ? 5 + f.ascent : 0) + labelLine + 1;
-        const int under = pd.originV - pd.marginTop;
+        const int under = AxisRow(pd) - pd.marginTop;
         m.top = std::max(m.top, over - std::max(0, under));
     }
 
@@ -387,8 +400,7 @@ void StartPlot(int plot, ContextRef ctx) {
     // Widened so that the sums below cannot overflow for an origin far off the window.
     // An axis outside the plot area (its origin value beyond the limits) would take its
     // ticks, numbers and label out of the window: it is drawn at the area's edge instead.
-    const int aH = std::clamp<int>(Saturate16(pd.originH), mL, std::max(mL, W - mR));
-    const int aV = std::clamp<int>(Saturate16(pd.originV), mT, std::max(mT, H - mB));
+    const int aH = AxisColumn(pd), aV = AxisRow(pd);
     CGLine(plot, aH, mT, aH, H - mB, ctx);
     CGLine(plot, mL, aV, W - mR, aV, ctx);
 
