@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -18,6 +19,7 @@
 
 #include "piriform_version.h"
 #include "tests/support/comma_locale.h"
+#include "tests/support/full_disk.h"
 
 namespace {
 
@@ -261,6 +263,24 @@ TEST(Batch, AWriteErrorEndsWithStatus1AndAMessage) {
         EXPECT_EQ(r.status, 1) << c.args;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << ": " << r.err;
     }
+}
+
+// Pictures on a disk with no room: every picture reported, exit status 1, the old picture
+// whole and neither an empty picture nor a scratch file left. The batch runner is a child
+// process, so only a real small disk (a mount of our own) can fill under it.
+TEST(Batch, PicturesOnAFullDiskEndWithStatus1AndLeaveTheOldOnes) {
+    const std::string dir = TestFolder();
+    testsupport::FullDisk disk(dir + "/disk");
+    if (!disk.mounted()) GTEST_SKIP() << "no mount namespace of our own to make a small disk in";
+    const std::string old = (disk.folder() / "0-piriform-raster.png").string();
+    std::ofstream(old) << "old picture";
+    disk.Fill();
+    const Result r = RunBatch(dir, "--seed 1 --duration 0.02 --plots " + disk.folder().string());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("--plots: Can't write '" + old + "'"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("8-total-rate-and-input.png"), std::string::npos) << r.err;
+    EXPECT_EQ(ReadFile(old), "old picture");
+    EXPECT_EQ(disk.Names(), std::set<std::string>{"0-piriform-raster.png"});
 }
 
 TEST(Batch, OptionsActLikeTheUserSettingsAndOnceEndsAfterOneTrial) {
