@@ -11,21 +11,6 @@ e2e_init "alert_over_$which" "$2"
 e2e_start_x
 e2e_piriform_start "$1"
 
-wait_alert() {  # the alert window: 274 x 72, titled with the program's name
-    e2e_wait 10 _find_alert || return 1
-    echo "$alert_id"
-}
-_find_alert() {
-    local id
-    for id in $(xdotool search --onlyvisible --class '^piriform$' 2>/dev/null); do
-        e2e_geometry "$id"
-        if [ "$E2E_W" -eq 274 ] && [ "$E2E_H" -eq 72 ]; then
-            alert_id=$id
-            return 0
-        fi
-    done
-    return 1
-}
 dialog_open() { ! _e2e_window_gone "$dlg"; }
 replace_field() {  # click into a field, select all of it, type
     e2e_click "$dlg" $(e2e_dialog_item "$dlg_id" "$1")
@@ -69,7 +54,7 @@ open_dialog
 e2e_shot dialog-open
 bad
 e2e_key Return
-alert=$(wait_alert) || e2e_fail "no alert for the bad value"
+alert=$(e2e_wait_alert) || e2e_fail "no alert for the bad value"
 e2e_wait_active "$alert" || e2e_fail "the alert did not take the keyboard"
 e2e_settle
 e2e_shot alert-over-dialog
@@ -82,7 +67,7 @@ e2e_shot after-click
 
 # Return is the dialog's OK again: the same value, the same warning, dismissed by Return.
 e2e_key Return
-alert=$(wait_alert) || e2e_fail "the dialog did not take Return after the alert"
+alert=$(e2e_wait_alert) || e2e_fail "the dialog did not take Return after the alert"
 e2e_shot alert-again
 e2e_key Return
 e2e_wait_gone "$alert" 5 || e2e_fail "Return did not dismiss the alert"
@@ -91,7 +76,7 @@ e2e_wait_active "$dlg" || e2e_fail "the dialog did not get the keyboard back"
 
 # And once more, dismissed by Escape.
 e2e_key Return
-alert=$(wait_alert) || e2e_fail "the dialog did not take Return after the alert"
+alert=$(e2e_wait_alert) || e2e_fail "the dialog did not take Return after the alert"
 e2e_key Escape
 e2e_wait_gone "$alert" 5 || e2e_fail "Escape did not dismiss the alert"
 dialog_open || e2e_fail "the dialog closed with a bad value"
@@ -102,7 +87,7 @@ e2e_type "$fix"
 e2e_shot corrected
 e2e_key Return
 e2e_wait_gone "$dlg" 5 || e2e_fail "the corrected value did not close the dialog"
-! _find_alert || e2e_fail "an alert is left after the dialog"
+! e2e_find_alert || e2e_fail "an alert is left after the dialog"
 
 open_dialog
 e2e_key Escape

@@ -22,6 +22,9 @@
 #   e2e_wait_window <name regex> [timeout] prints the id of a visible window whose title matches
 #                                     (anchor it: '^Run Timing$'); status 1 on timeout.
 #   e2e_wait_gone <window id> [timeout]   waits until the window is unmapped or destroyed.
+#   e2e_wait_alert [timeout]          prints the id of the shown alert window (274 x 72, of the
+#                                     program's class); status 1 on timeout.
+#   e2e_find_alert                    true while an alert is shown; its id in E2E_ALERT.
 #   e2e_wait_console <regex> [count] [timeout]  waits until the console holds count matching lines.
 #   e2e_settle [seconds]              a short pause for the app to draw (default 0.3 s); use it only
 #                                     after a wait on a condition.
@@ -191,6 +194,22 @@ _e2e_window_gone() {
     ! xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'
 }
 e2e_wait_gone() { e2e_wait "${2:-10}" _e2e_window_gone "$1"; }
+
+e2e_find_alert() {
+    local id
+    for id in $(xdotool search --onlyvisible --class '^piriform$' 2>/dev/null); do
+        e2e_geometry "$id"
+        if [ "$E2E_W" -eq 274 ] && [ "$E2E_H" -eq 72 ]; then
+            E2E_ALERT=$id
+            return 0
+        fi
+    done
+    return 1
+}
+e2e_wait_alert() {
+    e2e_wait "${1:-10}" e2e_find_alert || return 1
+    echo "$E2E_ALERT"
+}
 
 e2e_console_count() { grep -c -E -- "$1" "$E2E_CONSOLE"; }
 _e2e_console_has() { [ "$(e2e_console_count "$1")" -ge "$2" ]; }

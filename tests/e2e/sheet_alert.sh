@@ -10,18 +10,6 @@ e2e_start_x
 e2e_piriform_start "$1"
 plot=$(e2e_wait_window '^Glomeruli$') || e2e_fail "no Glomeruli window"
 
-_find_alert() {  # the alert window: 274 x 72, titled with the program's name
-    local id
-    for id in $(xdotool search --onlyvisible --class '^piriform$' 2>/dev/null); do
-        e2e_geometry "$id"
-        if [ "$E2E_W" -eq 274 ] && [ "$E2E_H" -eq 72 ]; then
-            alert=$id
-            return 0
-        fi
-    done
-    return 1
-}
-
 # The save sheet on the plot, then Run Timing from the Controls window with a bad duration:
 # the warning, dismissed, and the dialog cancelled. Leaves $sheet up.
 sheet_then_warning() {
@@ -37,7 +25,7 @@ sheet_then_warning() {
     e2e_wait_active "$dlg" || e2e_fail "Run Timing did not get the keyboard"
     e2e_type "0"
     e2e_key Return
-    e2e_wait 10 _find_alert || e2e_fail "no warning for the bad duration"
+    alert=$(e2e_wait_alert) || e2e_fail "no warning for the bad duration"
     e2e_wait_active "$alert" || e2e_fail "the warning did not take the keyboard"
     e2e_settle
     e2e_shot "$1-warning"
