@@ -11,7 +11,6 @@ piriform-batch --seed 1 --trials 5 --tsv batch.tsv > console.txt
 
 # The same with feed-forward inhibition off (button 3), and the nine plots of its last
 # trial as PNG pictures at 800 x 600.
-mkdir -p no-ffi-plots
 piriform-batch --seed 1 --trials 5 --button 3=on --tsv no-ffi.tsv \
     --plots no-ffi-plots --plot-size 800x600 > no-ffi-console.txt
 
