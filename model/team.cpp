@@ -295,5 +295,6 @@ namespace model {
 
 // Takes effect at the next run; the run's team is set up by BeforeRun.
 void SetThreadCount(int n) { team::requestedThreads = n < 0 ? 0 : n; }
+int RequestedThreadCount() { return team::requestedThreads; }
 
 }  // namespace model
