@@ -16,7 +16,6 @@
 #include "app/results/results.h"
 #include "app/session/session_state.h"
 #include "model/piriform.h"
-#include "numerics/random.h"
 #include "shell/app/alert_window.h"
 #include "shell/app/event_loop.h"
 #include "shell/app/menus.h"
@@ -58,7 +57,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     // The settings are checked against the model's declarations before anything is built.
-    model::RegisterPiriformModel();
+    // The network: its generator takes the seed (or the clock at its first draw).
+    auto* network = new model::Network();  // lives until exit
+    if (options.haveSeed) network->rng.Seed(options.seed);
+    model::RegisterPiriformModel(*network);
     cli::DeclareModelSettings();
     std::string error;
     std::vector<std::string> warnings;
@@ -76,6 +78,7 @@ int main(int argc, char** argv) {
         if (haveSession && opened.seed && !options.haveSeed) {
             options.haveSeed = true;
             options.seed = *opened.seed;
+            network->rng.Seed(options.seed);  // before its first draw
         }
     }
     for (const std::string& w : warnings)
@@ -83,13 +86,12 @@ int main(int argc, char** argv) {
 
     // Every trial is recorded; the last one that ended is what File > Export Trial
     // Record... saves.
-    batch::HookTrialRecords(nullptr);
+    batch::HookTrialRecords(*network, nullptr);
     if (batch::StartRecording(batch::Keep::kLastTrial, {}, &error))
         shell::SetTrialRecordSource({batch::HaveTrialRecord, batch::RecordImage});
 
     // --echo-console: also print every console line on standard output (scripts, tests).
     if (options.echoConsole) shell::AddConsoleListener(EchoLine, nullptr);
-    if (options.haveSeed) numerics::SeedRandx(options.seed);
     toolbox::ToolboxInit(&argc, argv);
     shell::InstallAlertWindow();
     toolbox::SetQuitHandler(shell::quitAppEventHandler);
@@ -110,17 +112,17 @@ int main(int argc, char** argv) {
         }
     }
     shell::Model().SetGlobals();
-    std::fprintf(stderr, "piriform: seed %ld\n", numerics::RandxSeedUsed());
+    std::fprintf(stderr, "piriform: seed %ld\n", network->rng.SeedUsed());
     // The session's settings and layout, then the user's options, before the first run
     // (in the order piriform-batch --session applies them).
     if (haveSession) {
-        sessions::ApplySessionSettings(opened);
+        sessions::ApplySessionSettings(opened, *network);
         sessions::ApplySessionLayout(opened, true);
     }
-    cli::ApplyModelSettings(options);
+    cli::ApplyModelSettings(options, *network);
     std::vector<std::string> restartArgs;
     if (options.echoConsole) restartArgs.push_back("--echo-console");
-    gui::SessionDocument document(restartArgs);
+    gui::SessionDocument document(*network, restartArgs);
     document.Start(haveSession ? options.session : "");
     if (!sessionError.empty())
         gui::SessionDocument::ShowError("The session could not be opened.", sessionError);

@@ -84,8 +84,9 @@ struct SheetCallback {
     }
 };
 
-SessionDocument::SessionDocument(std::vector<std::string> restartArgs)
-    : restartArgs_(std::move(restartArgs)) {}
+SessionDocument::SessionDocument(const model::Network& network,
+                                 std::vector<std::string> restartArgs)
+    : network_(network), restartArgs_(std::move(restartArgs)) {}
 
 std::string SessionDocument::ConfigFolder() {
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
@@ -122,7 +123,7 @@ void SessionDocument::ShowError(const std::string& title, const std::string& det
 
 void SessionDocument::Start(const std::string& path) {
     path_ = path;
-    saved_ = Comparable(sessions::GatherSession(sessions::kEverything));
+    saved_ = Comparable(sessions::GatherSession(sessions::kEverything, network_));
     shell::SetSessionCommands(
         {this, [](void* u, int item) { static_cast<SessionDocument*>(u)->Command(item); },
          [](void* u, int item) { static_cast<SessionDocument*>(u)->OpenRecent(item); },
@@ -138,7 +139,7 @@ void SessionDocument::Start(const std::string& path) {
 }
 
 bool SessionDocument::Dirty() const {
-    return !(Comparable(sessions::GatherSession(sessions::kEverything)) == saved_);
+    return !(Comparable(sessions::GatherSession(sessions::kEverything, network_)) == saved_);
 }
 
 void SessionDocument::Command(int item) {
@@ -226,7 +227,7 @@ void SessionDocument::SaveAs(Then then, const std::string& thenPath) {
 }
 
 bool SessionDocument::WriteTo(const std::string& path) {
-    const session::Session s = sessions::GatherSession(sessions::kEverything);
+    const session::Session s = sessions::GatherSession(sessions::kEverything, network_);
     std::string error;
     if (!shell::WriteFileAtomic(path, session::WriteSession(s), &error)) {
         ShowError("The session could not be saved.", error);
@@ -333,7 +334,7 @@ void SessionDocument::ShowRecent() {
 
 void SessionDocument::KeepDesk() {
     std::string error;
-    const std::string text = session::WriteSession(sessions::GatherSession(sessions::kLayout));
+    const std::string text = session::WriteSession(sessions::GatherSession(sessions::kLayout, network_));
     if (!MakeFolders(ConfigFolder()) || !shell::WriteFileAtomic(DeskPath(), text, &error))
         std::fprintf(stderr, "piriform: the window layout cannot be kept: %s\n",
                      error.empty() ? std::strerror(errno) : error.c_str());

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "model/piriform.h"
 #include "session/session_file.h"
 #include "toolbox/types.h"
 
@@ -17,7 +18,7 @@ namespace gui {
 class SessionDocument {
   public:
     // restartArgs: the options a restart from a session keeps (--echo-console).
-    explicit SessionDocument(std::vector<std::string> restartArgs);
+    SessionDocument(const model::Network& network, std::vector<std::string> restartArgs);
 
     // At start, after the first settings are applied: path is the session opened (empty:
     // none). Registers the File menu's commands and shows the name in the title.
@@ -58,6 +59,7 @@ class SessionDocument {
     void ShowRecent();
     void KeepDesk();
 
+    const model::Network& network_;
     std::vector<std::string> restartArgs_;
     std::string path_;              // the open session's file; empty: untitled
     session::Session saved_;        // its settings when opened or saved (windows left out)

@@ -6,7 +6,6 @@
 
 #include "app/options/command_line.h"
 #include "model/piriform.h"
-#include "numerics/random.h"
 #include "piriform_version.h"
 #include "shell/base/pstring.h"
 #include "shell/base/resource_numbers.h"
@@ -66,11 +65,11 @@ void PlaceFrame(toolbox::WindowRef w, const session::WindowFrame& f, bool resize
 
 }  // namespace
 
-session::Session GatherSession(unsigned parts) {
+session::Session GatherSession(unsigned parts, const model::Network& network) {
     session::Session s;
     s.programVersion = PIRIFORM_VERSION;
     if (parts & kSettings) {
-        s.seed = numerics::RandxSeedUsed();
+        s.seed = network.rng.SeedUsed();
         for (int i = 0; i < shell::kParameterCount; ++i)
             if (shell::parameterName[i][0] != 0)
                 s.parameters.emplace_back(shell::PToString(shell::parameterName[i]),
@@ -80,7 +79,7 @@ session::Session GatherSession(unsigned parts) {
         s.buttons = b;
         s.runTiming = session::RunTiming{shell::duration, shell::dt, shell::dtPlot,
                                          shell::autoFlag, shell::hiResFlag};
-        s.threads = model::RequestedThreadCount();
+        s.threads = network.RequestedThreadCount();
     }
     if (parts & kLayout) {
         std::array<session::SliderLimits, session::kSliders> limits{};
@@ -167,11 +166,7 @@ bool OpenSessionFile(const std::string& path, session::Session* out, std::string
     return true;
 }
 
-void ApplySessionSeed(const session::Session& s) {
-    if (s.seed) numerics::SeedRandx(*s.seed);
-}
-
-void ApplySessionSettings(const session::Session& s) {
+void ApplySessionSettings(const session::Session& s, model::Network& network) {
     cli::ModelSettings settings;
     for (const auto& [name, value] : s.parameters)
         if (ParameterIndex(name) >= 0) settings.params.emplace_back(name, value);
@@ -182,7 +177,7 @@ void ApplySessionSettings(const session::Session& s) {
         settings.haveThreads = true;
         settings.threads = *s.threads;
     }
-    cli::ApplyModelSettings(settings);
+    cli::ApplyModelSettings(settings, network);
     if (s.runTiming) {
         const session::RunTiming& t = *s.runTiming;
         shell::dt = t.dt;

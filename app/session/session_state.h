@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "model/piriform.h"
 #include "session/session_file.h"
 
 namespace sessions {
@@ -23,7 +24,7 @@ enum Parts : unsigned {
 };
 
 // The session of what is on screen now.
-session::Session GatherSession(unsigned parts);
+session::Session GatherSession(unsigned parts, const model::Network& network);
 
 // The checks the program's dialogs and options make, on a session read from a file:
 // parameters named as the model declares them, a run timing the run timing dialog takes,
@@ -36,12 +37,10 @@ bool CheckSession(const session::Session& s, std::string* error,
 bool OpenSessionFile(const std::string& path, session::Session* out, std::string* error,
                      std::vector<std::string>* warnings);
 
-// Before the network is built: the seed (from the session, when it holds one).
-void ApplySessionSeed(const session::Session& s);
 // After the network is built, as the user would make them before a run: parameters (the
 // others keep their defaults), buttons (toggled as a click toggles them), the run timing
 // (time axes follow a new duration), threads.
-void ApplySessionSettings(const session::Session& s);
+void ApplySessionSettings(const session::Session& s, model::Network& network);
 // Slider limits, the plots' definitions and held tables; with windows, also which plots
 // are shown, the windows' places, sizes and minimised state (kept on the screen) and the
 // layout option. Only the parts the session holds.

@@ -44,6 +44,8 @@ extern toolbox::MenuRef myMenus[kMenuCount];
 
 // [SECTION] items
 
+// Help menu: About (1) and the topics (2) are the built-in help; then the installed manual.
+enum : int16_t { kInfoUserManual = 3 };
 // File menu: the session commands, then the commands on the front plot.
 enum : int16_t {
     kFileNew = 1,

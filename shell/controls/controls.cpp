@@ -17,7 +17,6 @@
 #include <string>
 
 #include "alerts/alerts.h"
-#include "numerics/random.h"
 #include "shell/base/console.h"
 #include "shell/base/pstring.h"
 #include "shell/base/resource_numbers.h"
@@ -193,7 +192,7 @@ void DrawSeedLine() {
     if (!controlCtx) return;
     toolbox::CGContextSetGrayFillColor(controlCtx, 1, 1);
     toolbox::CGContextFillRect(controlCtx, {0, 0, kContentWidth, kSeedLineHeight});
-    const std::string text = "seed " + std::to_string(numerics::RandxSeedUsed());
+    const std::string text = "seed " + std::to_string(Model().SeedUsed());
     const int n = static_cast<int>(text.size());
     const double x =
         95 - static_cast<int>(toolbox::CGContextTextWidth(controlCtx, text.c_str(), n)) / 2;
@@ -392,8 +391,7 @@ void ShowSeedInTitle() { ShowSessionInTitle(""); }
 
 void ShowSessionInTitle(const std::string& name) {
     const std::string title =
-        "Controls \u2014 " +
-        (name.empty() ? "seed " + std::to_string(numerics::RandxSeedUsed()) : name);
+        "Controls \u2014 " + (name.empty() ? "seed " + std::to_string(Model().SeedUsed()) : name);
     toolbox::SetWindowTitleText(controlWindow, title.c_str());
     toolbox::PortRef saved = nullptr;
     toolbox::GetPort(&saved);
