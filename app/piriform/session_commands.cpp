@@ -183,8 +183,9 @@ bool SessionDocument::MayQuit() {
 bool SessionDocument::AskToSave(Then then, const std::string& thenPath) {
     if (!Dirty()) return true;
     shell::Str255 name;
-    shell::TextCopy(path_.empty() ? "the untitled session"
-                                  : ("\u201c" + session::SessionDisplayName(path_) + "\u201d").c_str(),
+    shell::TextCopy(path_.empty()
+                        ? "the untitled session"
+                        : ("\u201c" + session::SessionDisplayName(path_) + "\u201d").c_str(),
                     name);
     toolbox::ParamText(name);
     toolbox::DialogRef dialog = shell::PutUpDialog(shell::kSaveChangesDialog);
@@ -218,7 +219,8 @@ void SessionDocument::SaveAs(Then then, const std::string& thenPath) {
     shell::TextCopy((base + session::kExtension).c_str(), name);
     toolbox::NavDialogRef sheet = nullptr;
     toolbox::WindowRef parent = toolbox::FrontWindow();
-    if (toolbox::NavCreatePutFileDialog(parent, name, SheetCallback::Done, this, &sheet) != 0) return;
+    if (toolbox::NavCreatePutFileDialog(parent, name, SheetCallback::Done, this, &sheet) != 0)
+        return;
     pending_ = then;
     pendingPath_ = thenPath;
     openSheet_ = false;
@@ -242,9 +244,7 @@ bool SessionDocument::WriteTo(const std::string& path) {
 
 void SessionDocument::Continue(Then then, const std::string& thenPath) {
     switch (then) {
-    case Then::kQuit:
-        KeepDesk();
-        toolbox::ExitToShell(0);
+    case Then::kQuit: KeepDesk(); toolbox::ExitToShell(0);
     case Then::kNew: {
         std::vector<std::string> args = restartArgs_;
         args.push_back("--no-restore");
@@ -334,7 +334,8 @@ void SessionDocument::ShowRecent() {
 
 void SessionDocument::KeepDesk() {
     std::string error;
-    const std::string text = session::WriteSession(sessions::GatherSession(sessions::kLayout, network_));
+    const std::string text =
+        session::WriteSession(sessions::GatherSession(sessions::kLayout, network_));
     if (!MakeFolders(ConfigFolder()) || !shell::WriteFileAtomic(DeskPath(), text, &error))
         std::fprintf(stderr, "piriform: the window layout cannot be kept: %s\n",
                      error.empty() ? std::strerror(errno) : error.c_str());

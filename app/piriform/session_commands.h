@@ -61,13 +61,13 @@ class SessionDocument {
 
     const model::Network& network_;
     std::vector<std::string> restartArgs_;
-    std::string path_;              // the open session's file; empty: untitled
-    session::Session saved_;        // its settings when opened or saved (windows left out)
-    Then pending_ = Then::kNothing; // what a save sheet goes on with once it has saved
+    std::string path_;               // the open session's file; empty: untitled
+    session::Session saved_;         // its settings when opened or saved (windows left out)
+    Then pending_ = Then::kNothing;  // what a save sheet goes on with once it has saved
     std::string pendingPath_;
     bool sheetUp_ = false;
     toolbox::MenuRef recentMenu_ = nullptr;  // File > Open Recent
-    bool openSheet_ = false;        // the sheet up chooses a file to open
+    bool openSheet_ = false;                 // the sheet up chooses a file to open
     friend struct SheetCallback;
 };
 

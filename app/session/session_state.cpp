@@ -58,7 +58,8 @@ void PlaceFrame(toolbox::WindowRef w, const session::WindowFrame& f, bool resize
                              std::max<int>(screen.left, screen.right - std::min(width, 75)));
     const int y = std::clamp(f.y, static_cast<int>(screen.top),
                              std::max<int>(screen.top, screen.bottom - std::min(height, 50)));
-    if (resize) toolbox::SizeWindow(w, static_cast<int16_t>(width), static_cast<int16_t>(height), true);
+    if (resize)
+        toolbox::SizeWindow(w, static_cast<int16_t>(width), static_cast<int16_t>(height), true);
     toolbox::MoveWindow(w, static_cast<int16_t>(x), static_cast<int16_t>(y), false);
     if (f.minimised) toolbox::CollapseWindow(w);
 }
@@ -77,8 +78,8 @@ session::Session GatherSession(unsigned parts, const model::Network& network) {
         std::array<bool, session::kButtons> b{};
         for (int k = 1; k <= shell::kModelButtons; ++k) b[k - 1] = shell::button[k];
         s.buttons = b;
-        s.runTiming = session::RunTiming{shell::duration, shell::dt, shell::dtPlot,
-                                         shell::autoFlag, shell::hiResFlag};
+        s.runTiming = session::RunTiming{shell::duration, shell::dt, shell::dtPlot, shell::autoFlag,
+                                         shell::hiResFlag};
         s.threads = network.RequestedThreadCount();
     }
     if (parts & kLayout) {
@@ -118,7 +119,8 @@ bool CheckSession(const session::Session& s, std::string* error,
                   std::vector<std::string>* warnings) {
     for (const auto& [name, value] : s.parameters)
         if (ParameterIndex(name) < 0)
-            warnings->push_back("parameters." + name + ": this model has no such parameter (left out)");
+            warnings->push_back("parameters." + name +
+                                ": this model has no such parameter (left out)");
     if (s.runTiming) {
         const session::RunTiming& t = *s.runTiming;
         const shell::TimingProblem problem = shell::CheckRunTiming(t.duration, t.dt, t.dtPlot);
@@ -129,8 +131,9 @@ bool CheckSession(const session::Session& s, std::string* error,
     }
     const int plots = std::min<int>(static_cast<int>(s.plots.size()), shell::numberOfPlots);
     if (static_cast<int>(s.plots.size()) > shell::numberOfPlots)
-        warnings->push_back("plots: " + std::to_string(s.plots.size()) + " plots, this program has " +
-                            std::to_string(shell::numberOfPlots) + " (the others left out)");
+        warnings->push_back("plots: " + std::to_string(s.plots.size()) +
+                            " plots, this program has " + std::to_string(shell::numberOfPlots) +
+                            " (the others left out)");
     for (int p = 0; p < plots; ++p) {
         const session::PlotSettings& ps = s.plots[p];
         shell::PlotRecord pd;
@@ -156,7 +159,8 @@ bool OpenSessionFile(const std::string& path, session::Session* out, std::string
     std::string why;
     std::vector<std::string> notes;
     const std::size_t slash = path.find_last_of('/');
-    const std::string name = "'" + (slash == std::string::npos ? path : path.substr(slash + 1)) + "'";
+    const std::string name =
+        "'" + (slash == std::string::npos ? path : path.substr(slash + 1)) + "'";
     if (!CheckSession(s, &why, &notes)) {
         *error = name + ": " + why;
         return false;
