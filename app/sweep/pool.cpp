@@ -194,7 +194,16 @@ class Pool {
             return Fail(r.id, DescribeStatus(raw), tail);
         }
         const std::string target = TaskDir(dir_, r.id);
-        if (rename(r.scratch.c_str(), target.c_str()) != 0) {
+        int moved = rename(r.scratch.c_str(), target.c_str());
+        if (moved != 0 && (errno == EEXIST || errno == ENOTEMPTY) && !TaskDone(dir_, r.id)) {
+            // A damaged folder in the way (no table, or an empty one): set aside, replaced.
+            const std::string aside = r.scratch + ".damaged";
+            if (rename(target.c_str(), aside.c_str()) == 0) {
+                RemoveTree(aside);
+                moved = rename(r.scratch.c_str(), target.c_str());
+            }
+        }
+        if (moved != 0) {
             const int err = errno;
             RemoveTree(r.scratch);
             if (err != EEXIST && err != ENOTEMPTY)  // else another process finished it first
