@@ -166,9 +166,13 @@ int RunLocal(const sweep::Sweep& s, const std::string& dir, const std::vector<ui
         std::sort(ids.begin(), ids.end());
         Say(std::to_string(r.failures.size()) + " of " + std::to_string(r.total) +
             " tasks failed: " + sweep::DescribeIds(ids));
-        for (const sweep::Failure& f : r.failures)
-            std::fprintf(stderr, "    task %llu: %s\n", static_cast<unsigned long long>(f.id),
-                         f.status.c_str());
+        for (const sweep::Failure& f : r.failures) {
+            const std::string why = sweep::Reason(f.stderrText);
+            std::string line = "    task " + std::to_string(f.id) + ": " + f.status;
+            if (!why.empty()) line += ": " + why;
+            if (!f.notKept.empty()) line += "\n      (not kept in failures/: " + f.notKept + ")";
+            std::fprintf(stderr, "%s\n", line.c_str());
+        }
         return 1;
     }
     if (gather && status == 0)

@@ -21,6 +21,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/support/full_disk.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -478,6 +480,28 @@ TEST(Sweep, HelpIntoAFullDeviceEndsWithStatus1) {
     waitpid(pid, &raw, 0);
     ASSERT_TRUE(WIFEXITED(raw));
     EXPECT_EQ(WEXITSTATUS(raw), 1);
+}
+
+TEST(Sweep, AFailedTasksReasonSurvivesAFullDisk) {
+    testsupport::FullDisk disk(Scratch("full") + "/disk");
+    if (!disk.mounted()) GTEST_SKIP() << "a small file system of the test's own needs root";
+    const std::string out = disk.folder().string() + "/s";
+    const std::vector<std::string> args = {"--seeds", "1-2", "--duration", "0.02",
+                                           "--jobs",  "1",   "--out",      out};
+    const std::string errFile = testing::TempDir() + "sweep-full-err-" + std::to_string(getpid());
+    ASSERT_EQ(RunSweep(args, errFile).status, 0);
+    fs::remove_all(out + "/tasks/1");
+    disk.Fill();  // the task's table, its stderr.txt and its failure file find no room
+    const Result r = RunSweep(args, errFile);
+    disk.Free();
+    EXPECT_EQ(r.status, 1);
+    // The batch runner's own reason, kept in memory from its standard error.
+    EXPECT_NE(r.err.find("    task 1: exit status 1: piriform-batch: --tsv: "), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("No space left on device"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("(not kept in failures/: "), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(out + "/tasks/1"));
+    fs::remove(errFile);
 }
 
 }  // namespace
