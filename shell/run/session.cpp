@@ -1,6 +1,5 @@
 #include "shell/run/session.h"
 
-
 namespace shell {
 
 void Session::WriteText(const char* text) {

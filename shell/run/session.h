@@ -23,11 +23,11 @@ namespace shell {
 
 struct Session {
     // ---- run timing (the model's SetRunTiming, the run timing dialog) ----
-    double duration = 0;     // s: simulated length of one trial
-    double dt = 0;           // s: time step
-    double dtPlot = 0;       // s: plot interval
-    bool autoFlag = true;    // the plot interval follows the duration
-    bool hiResFlag = true;   // fine automatic interval duration/1000, else (duration/1000)*10
+    double duration = 0;    // s: simulated length of one trial
+    double dt = 0;          // s: time step
+    double dtPlot = 0;      // s: plot interval
+    bool autoFlag = true;   // the plot interval follows the duration
+    bool hiResFlag = true;  // fine automatic interval duration/1000, else (duration/1000)*10
 
     // ---- clocks (the run driver; the model's OnStop may move plotTime to duration) ----
     double plotTime = 0;           // s since the current trial started; 0 before its first step
