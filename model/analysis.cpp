@@ -142,6 +142,6 @@ void Network::MakeColorPlot() {
     }
 }
 
-void Network::AfterRun() {}
+void Network::AfterRun() { SettleStep(); }
 
 }  // namespace model
