@@ -85,9 +85,9 @@ void Network::SizeSchedule(double dt) {
 // The schedule follows the dt in force: sizes first (no random number is drawn), then the
 // parameters, whose background cap depends on tSn.
 void Network::BeforeRun() {
-    SizeSchedule(shell::dt);
+    SizeSchedule(session->dt);
     SetParameterValues();
-    const double dt = shell::dt;
+    const double dt = session->dt;
     expV = std::exp(dt / -kTauV);
     expFacEx = std::exp(dt / -kTauEx);
     expFacIn = std::exp(dt / -kTauIn);
@@ -96,7 +96,7 @@ void Network::BeforeRun() {
 }
 
 void Network::NewOdorVexp() {
-    const double dt = shell::dt;
+    const double dt = session->dt;
     std::vector<int>& entries = sched_->entries;
     std::vector<Sched::Drawn>& drawn = sched_->drawn;
     int* cursor = sched_->cursor;
@@ -104,18 +104,28 @@ void Network::NewOdorVexp() {
     drawn.clear();
 
     // Odor response: i steps after a glomerulus activated, the 22500 mitral cells fire
-    // at 100 * exp(-i dt / 0.05) Hz; each spike lands in the slot of its glomerulus.
+    // at 100 * exp(-i dt / 0.05) Hz; each spike lands in the slot of its glomerulus. Once
+    // every slot of the window is full, whatever the draw went on with would be dropped:
+    // it stops there (a time step of seconds asks for billions of spikes). Only a trial
+    // whose window filled up draws fewer numbers than the rule, and so changes the draws
+    // after it; no trial at sane settings comes near (the defaults fill 2 % of the room).
     const double* latency = tLOT[iOdor];
-    for (int i = 0; i < tIn; ++i) {
+    int fullSlots = 0;  // slots of the window that are full
+    for (int i = 0; i < tIn && fullSlots < tIn; ++i) {
         const double lambda = std::exp((-i) * dt / kOdorDecay) * kOdorPeakRate *
                               kCellsPerGlomerulus * kGlomeruli * dt;
         const int n = rng.RandPoisson(lambda);
-        for (int k = 0; k < n; ++k) {
+        for (int k = 0; k < n && fullSlots < tIn; ++k) {
             const int m = static_cast<int>(rng.Randx() * kMitral);
             const int g = m / kCellsPerGlomerulus;
             // Range-checked in double: a latency that is not finite (c = 0) never lands.
             const double s = std::floor(((kOdorWindow - latency[g] / c) - i * dt) / dt);
-            if (s >= 0 && s < tIn) Schedule(static_cast<int>(s), m);
+            if (s >= 0 && s < tIn) {
+                const int slot = static_cast<int>(s);
+                const bool room = nS[slot] < kSlotRoom;
+                Schedule(slot, m);
+                if (room && nS[slot] == kSlotRoom) ++fullSlots;
+            }
         }
     }
 
@@ -145,30 +155,31 @@ void Network::BeforePlot() {
     for (int i = 0; i < kCells; ++i) r[i] = 0.0;
     trialCounts = TrialCounts{};
 
-    if (shell::button[4]) {  // "Step Odor"
+    if (session->button[4]) {  // "Step Odor"
         iOdor = iOdor + 1;
         if (iOdor == kOdors) iOdor = 0;
     } else {
-        iOdor = ClampIndex(shell::parameter[kOdor], 0, kOdors - 1);
+        iOdor = ClampIndex(session->parameter[kOdor], 0, kOdors - 1);
     }
 
     NewOdorVexp();
 
-    if (shell::pData[kMitralRaster].visible) {
+    shell::PlotSink* plots = session->plots;
+    if (plots && plots->Visible(kMitralRaster)) {
         for (int s = tSn - 1; s >= 0; --s)
             for (int k = 0; k < nS[s]; ++k)
-                shell::MakeDot(kMitralRaster, 1, kTrialDuration - shell::dt * s,
+                plots->MakeDot(kMitralRaster, 1, kTrialDuration - session->dt * s,
                                mList[slotStart[s] + k], 1.0, shell::kBlack);
-        shell::DrawWindow(kMitralRaster);
+        plots->DrawWindow(kMitralRaster);
     }
 
     iT = tSn - 1;
 
-    const shell::PlotRecord& raster = shell::pData[kRaster];
-    shell::MakeSeg(kRaster, 1, raster.leftLimit, kFirstFbin, raster.rightLimit, kFirstFbin, 1.0,
-                   shell::kBlue);
-    shell::MakeSeg(kRaster, 2, raster.leftLimit, kFirstFfin, raster.rightLimit, kFirstFfin, 1.0,
-                   shell::kBlue);
+    if (plots) {
+        const double left = plots->LeftLimit(kRaster), right = plots->RightLimit(kRaster);
+        plots->MakeSeg(kRaster, 1, left, kFirstFbin, right, kFirstFbin, 1.0, shell::kBlue);
+        plots->MakeSeg(kRaster, 2, left, kFirstFfin, right, kFirstFfin, 1.0, shell::kBlue);
+    }
 
     rTot = 0;
     rTotGlm = 0;
