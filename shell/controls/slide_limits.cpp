@@ -77,8 +77,7 @@ void ShowLimits(toolbox::DialogRef dialog, const Limits& l, int16_t select) {
 bool ReadLimits(toolbox::DialogRef dialog, Limits* l) {
     for (int i = 0; i < kSliderCount; ++i) {
         if (!GetNumberField(dialog, kItems[i].max, FieldName("Maximum", i).c_str(), &l->max[i]) ||
-            !GetNumberField(dialog, kItems[i].value, FieldName("Value", i).c_str(),
-                            &l->value[i]) ||
+            !GetNumberField(dialog, kItems[i].value, FieldName("Value", i).c_str(), &l->value[i]) ||
             !GetNumberField(dialog, kItems[i].min, FieldName("Minimum", i).c_str(), &l->min[i]))
             return false;
     }

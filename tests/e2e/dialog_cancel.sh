@@ -52,13 +52,6 @@ adjust_plot)
     plot=$(e2e_wait_window '^Glomeruli$') || e2e_fail "no Glomeruli window"
     limit=11 old=30  # the right limit of the glomeruli map: 0 to 30
     open_dialog
-    e2e_type "1"  # the left limit is selected when the dialog opens
-    replace_field $limit "1"
-    refused "equal limits" equal
-    e2e_key Escape
-    leaves Escape
-    open_dialog
-    expect_field $limit $old "the refused value was kept"
     replace_field $limit "2,5"
     refused "a comma in a number" comma
     # The warning named the field: it is selected, so typing replaces it.
@@ -68,6 +61,13 @@ adjust_plot)
     leaves "the close box"
     open_dialog
     expect_field $limit $old "a refused value was kept"
+    replace_field 7 "1"  # the left limit
+    replace_field $limit "1"
+    refused "equal limits" equal
+    e2e_key Escape
+    leaves Escape
+    open_dialog
+    expect_field $limit $old "the refused value was kept"
     e2e_type "20 "  # blanks after a number are fine
     e2e_key Return
     e2e_wait_gone "$dlg" 5 || e2e_fail "a good value did not close the dialog"

@@ -199,9 +199,9 @@ TEST(ReadFieldNumber, TakesOnlyANumberFollowedByBlanks) {
     };
     const Case cases[] = {
         {" 2.5 \t", NumberRead::kNumber, 2.5}, {"-4e-3", NumberRead::kNumber, -0.004},
-        {"2,5", NumberRead::kNotANumber, 0},    {"1.5x", NumberRead::kNotANumber, 0},
-        {"0,25", NumberRead::kNotANumber, 0},   {"1 2", NumberRead::kNotANumber, 0},
-        {"1e", NumberRead::kNotANumber, 0},     {"", NumberRead::kNotANumber, 0},
+        {"2,5", NumberRead::kNotANumber, 0},   {"1.5x", NumberRead::kNotANumber, 0},
+        {"0,25", NumberRead::kNotANumber, 0},  {"1 2", NumberRead::kNotANumber, 0},
+        {"1e", NumberRead::kNotANumber, 0},    {"", NumberRead::kNotANumber, 0},
         {"1e400", NumberRead::kOutOfRange, 0},
     };
     for (const Case& c : cases) {

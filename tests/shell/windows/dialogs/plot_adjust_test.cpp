@@ -87,7 +87,8 @@ TEST_F(PlotAdjustDialog, ARefusedApplyThenCancelLeavesTheOldRecord) {
                 escape ? Key(27) : Click(kCancel)});
         PlotAdjust(0);
         SCOPED_TRACE(escape);
-        EXPECT_EQ(alerts.warnings(), std::vector<std::string>{"Left Limit can't equal Right Limit"});
+        EXPECT_EQ(alerts.warnings(),
+                  std::vector<std::string>{"Left Limit can't equal Right Limit"});
         EXPECT_EQ(pData[0].leftLimit, 0);
         EXPECT_EQ(pData[0].rightLimit, 0.3);
         EXPECT_EQ(PToString(pData[0].title), "Piriform Raster");
