@@ -505,7 +505,7 @@ bool CheckBatchOptions(const BatchOptions& o, Timing* t, std::string* error,
     return true;
 }
 
-void ApplyModelSettings(const ModelSettings& s) {
+void ApplyModelSettings(const ModelSettings& s, model::Network& network) {
     for (const auto& [name, value] : s.params) {
         const int index = ParameterIndex(name);
         if (index >= 0) shell::parameter[index] = value;
@@ -514,7 +514,7 @@ void ApplyModelSettings(const ModelSettings& s) {
     // As a click would: the model's reaction, the button's title and the menu's mark.
     for (const auto& [k, on] : s.buttons)
         if (shell::button[k] != on) shell::ToggleModelButton(k);
-    if (s.haveThreads) model::SetThreadCount(s.threads);
+    if (s.haveThreads) network.SetThreadCount(s.threads);
 }
 
 std::string ParameterListing() {

@@ -14,6 +14,10 @@
 #include <utility>
 #include <vector>
 
+namespace model {
+class Network;
+}
+
 namespace cli {
 
 // The user's settings both programs take, applied before the first run as the dialogs
@@ -110,7 +114,7 @@ void DeclareModelSettings();
 // The settings into the registries, as the user would make them before the first run
 // (the Controls window must exist): parameters (the sliders follow), buttons (toggled
 // as a click toggles them), thread count.
-void ApplyModelSettings(const ModelSettings& settings);
+void ApplyModelSettings(const ModelSettings& settings, model::Network& network);
 
 // The parameter listing of --list-params: a header and one tab-separated row per
 // declared parameter (name, default, slider range where it has one, unit).

@@ -19,7 +19,8 @@ namespace sweep {
 using nlohmann::json;
 
 std::vector<std::string> ParameterNames() {
-    model::RegisterPiriformModel();
+    static model::Network network;  // only its declarations are read: nothing is built
+    model::RegisterPiriformModel(network);
     cli::DeclareModelSettings();
     std::vector<std::string> names;
     for (int i = 0; i < shell::kParameterCount; ++i)

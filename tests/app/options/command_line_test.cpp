@@ -130,7 +130,8 @@ TEST(CommandLine, HelpAndVersionEndWithStatus0OnStandardOutput) {
 class ModelSettingsCheck : public testing::Test {
   protected:
     void SetUp() override {
-        model::RegisterPiriformModel();
+        static model::Network* network = new model::Network();  // its declarations only
+        model::RegisterPiriformModel(*network);
         cli::DeclareModelSettings();
     }
     bool Check(std::vector<const char*> args, cli::Timing* timing = nullptr) {
