@@ -6,6 +6,7 @@
 # recurrent excitation (the tutorial's second exercise). Each picture goes to
 # <images dir>/<name>.png (and, numbered, to the artifacts).
 #   manual_screens.sh <piriform binary> <artifact dir> <images dir>
+E2E_WM=openbox  # the pictures show one desktop, whatever the environment says
 . "$(dirname "$0")/lib.sh"
 e2e_init manual_screens "$2"
 images="$3"
