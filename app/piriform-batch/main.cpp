@@ -49,9 +49,7 @@ void PrintLine(const shell::ConsoleLine& line, void*) {
 }
 
 // Ends the run at the last step of trial N, so that every trial runs in full.
-bool StopAfterLastTrial() {
-    return shell::plotCount >= trialsWanted && !(shell::duration > shell::plotTime + shell::dt);
-}
+bool StopAfterLastTrial() { return model::StopAfterTrials(shell::AppSession(), trialsWanted); }
 
 bool wantTsv = false;
 
