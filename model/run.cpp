@@ -1,7 +1,7 @@
 // Headless runs of a network on a session of its own: the declarations start-up makes,
 // and one run of N trials through the shell's run loop.
-#include "model/piriform.h"
 #include "shell/run/run.h"
+#include "model/piriform.h"
 
 namespace model {
 

@@ -43,7 +43,8 @@ std::string RunAlone(const Setting& setting) {
     session.duration = 0.15;  // two short trials
     std::ostringstream out;
     auto bits = [&out](const double* a, int n) {
-        out.write(reinterpret_cast<const char*>(a), static_cast<std::streamsize>(sizeof(double) * n));
+        out.write(reinterpret_cast<const char*>(a),
+                  static_cast<std::streamsize>(sizeof(double) * n));
     };
     model::TrialRun run;
     run.trials = 2;
