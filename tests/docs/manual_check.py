@@ -6,7 +6,8 @@ Every chapter SOURCE_DIR/<page>.md has HTML_DIR/<page>.html, linked from index.h
 every page, each relative link leads to a page of the manual (and to an element of that
 page when it names one), and each image is a PNG picture in HTML_DIR that is not empty:
 the screenshots, which the real-X scenario makes, included. Each further Markdown file
-(the README) links and shows only files that exist beside it.
+(the README) links and shows only files that exist beside it. No Markdown file holds a
+merge's conflict markers.
 """
 import re
 import glob
@@ -82,6 +83,10 @@ if "index.html" in pages:
     for chapter in chapters:
         if chapter != "index" and chapter + ".html" not in linked:
             failures.append(f"the contents (index.html) do not link to {chapter}.html")
+for md in markdown + sorted(glob.glob(os.path.join(source_dir, "*.md"))):
+    for n, line in enumerate(open(md, encoding="utf-8").read().splitlines(), 1):
+        if re.match(r"(<{7}|>{7}|={7})( |$)", line):
+            failures.append(f"{md}:{n}: a merge's conflict marker: {line}")
 for md in markdown:
     text = open(md, encoding="utf-8").read()
     # [text](target) and ![alt](target), the text possibly over several lines.
