@@ -273,6 +273,9 @@ void Network::NewOdorVexp() {
 }
 
 void Network::BeforePlot() {
+    // The team may still be finishing the last step, whose workers read the schedule that
+    // NewOdorVexp is about to draw again.
+    SettleStep();
     for (int i = 0; i < kCells; ++i) r[i] = 0.0;
     trialCounts = TrialCounts{};
 
