@@ -75,9 +75,9 @@ void NoteNormalRect(Window* w, bool ours) {
         const QRect f = w->frame->frameGeometry(), g = w->frame->geometry();
         if (f != g && w->frame->isVisible()) {
             w->haveNormalExtents = true;
-            w->normalExtents = FrameExtents{int16_t(g.left() - f.left()), int16_t(g.top() - f.top()),
-                                            int16_t(f.right() - g.right()),
-                                            int16_t(f.bottom() - g.bottom())};
+            w->normalExtents =
+                FrameExtents{int16_t(g.left() - f.left()), int16_t(g.top() - f.top()),
+                             int16_t(f.right() - g.right()), int16_t(f.bottom() - g.bottom())};
         }
     });
 }
