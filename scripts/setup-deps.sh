@@ -16,7 +16,7 @@ nlohmann-json3-dev"
 # checks, clang
 # with its runtime for the fuzz targets, and locales for a decimal-comma locale.
 TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-utils \
-openbox imagemagick poppler-utils dpkg-dev file lintian desktop-file-utils man-db \
+openbox icewm imagemagick poppler-utils dpkg-dev file lintian desktop-file-utils man-db \
 shared-mime-info xdg-utils libfile-mimeinfo-perl \
 hdf5-tools python3 python3-h5py python3-pandas python3-numpy python3-matplotlib xclip \
 slurmctld slurmd slurm-client munge clang libclang-rt-14-dev locales"

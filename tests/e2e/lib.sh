@@ -9,7 +9,9 @@
 #                                     XDG_CONFIG_HOME is <artifact dir>/<name>/config: the
 #                                     program's recent sessions and kept layout start empty.
 #   e2e_start_x [WxHxD]               starts Xvfb on a free display (-displayfd), exports DISPLAY,
-#                                     starts openbox and waits until it manages the screen.
+#                                     starts the window manager $E2E_WM (openbox, the default, or
+#                                     icewm; its settings those of a fresh user) and waits until
+#                                     it manages the screen.
 #   e2e_start_app <binary> [args...]  starts the app (extra environment: set it before the call,
 #                                     e.g. `LANG=de_DE.UTF-8 e2e_start_app ...`); stdout goes to
 #                                     $E2E_CONSOLE, stderr to $E2E_STDERR; the pid is $E2E_APP_PID.
@@ -143,10 +145,23 @@ e2e_start_x() {
     export DISPLAY=":$(head -n 1 "$dfile")"
     unset XAUTHORITY
     export QT_QPA_PLATFORM=xcb
-    openbox --sm-disable >"$E2E_DIR/openbox.txt" 2>&1 &
+    _e2e_start_wm
+    _e2e_log "X on $DISPLAY with $E2E_WM"
+}
+
+E2E_WM="${E2E_WM:-openbox}"
+_e2e_start_wm() {
+    local cmd
+    case "$E2E_WM" in
+    openbox) cmd="openbox --sm-disable" ;;
+    icewm) cmd="icewm" ;;
+    *) e2e_fail "unknown window manager $E2E_WM" ;;
+    esac
+    mkdir -p "$E2E_DIR/wm-home"
+    # shellcheck disable=SC2086
+    env HOME="$E2E_DIR/wm-home" $cmd >"$E2E_DIR/wm.txt" 2>&1 &
     _e2e_track $!
-    e2e_wait 10 _e2e_wm_running || e2e_fail "openbox did not start"
-    _e2e_log "X on $DISPLAY"
+    e2e_wait 10 _e2e_wm_running || e2e_fail "$E2E_WM did not start: $(tail -n 5 "$E2E_DIR/wm.txt")"
 }
 
 _e2e_wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
