@@ -9,7 +9,8 @@
 #  - desktop-file-validate accepts the desktop entry, which opens session files; the MIME
 #    database made from the installed type knows a .piriform file (xdg-mime query filetype,
 #    by name and by content), and the type's icon is installed;
-#  - man -l renders every page.
+#  - man -l renders every page, each with its sections beyond --help (windows, menus, keys,
+#    mouse; files, examples).
 #   install_test.sh <build-dir> <build-tree piriform-batch> <man pages...>
 set -eu
 unset PIRIFORM_RESOURCES
@@ -104,5 +105,14 @@ for page in "$@"; do
     grep -q "^NAME" "$scratch/$name.txt" || fail "$name page has no NAME section"
     grep -q "$name" "$scratch/$name.txt" || fail "$name page does not name $name"
     grep -q -- "--help" "$scratch/$name.txt" || fail "$name page lacks the options"
+    # Beyond --help: what the program reads and writes, and how to use it.
+    case $name in
+    piriform) sections="WINDOWS MENUS KEYS MOUSE ENVIRONMENT FILES EXAMPLES" ;;
+    *) sections="FILES EXAMPLES" ;;
+    esac
+    for section in $sections "SEE ALSO"; do
+        grep -q "^$section\$" "$scratch/$name.txt" || fail "$name page has no $section section"
+    done
 done
+grep -q "Ctrl+R" "$scratch/piriform.txt" || fail "the piriform page does not name the menu keys"
 echo "install test passed"
