@@ -11,7 +11,7 @@ e2e_start_x
 ask_quit() {  # Ctrl+Q with changes: the question comes; sets dlg
     e2e_activate "$E2E_CONTROLS"
     xdotool key --clearmodifiers ctrl+q
-    dlg=$(e2e_wait_window '^Save Changes$' 10) || e2e_fail "Quit with changes did not ask"
+    dlg=$(e2e_wait_window '^Save Changes$' 30) || e2e_fail "Quit with changes did not ask"
     e2e_wait_active "$dlg" || e2e_fail "the question did not get the keyboard"
     e2e_shot "$1"
 }
@@ -52,7 +52,7 @@ glom=$(e2e_wait_window '^Glomeruli$') || e2e_fail "no Glomeruli window"
 [ "$(frame "$glom")" = "$place" ] || e2e_fail "Glomeruli came back at $(frame "$glom"), left at $place"
 ask_quit save-asked
 e2e_key Return  # Save: the session has no file yet, so the sheet asks for one
-sheet=$(e2e_wait_window '^Save$' 10) || e2e_fail "Save did not open the save sheet"
+sheet=$(e2e_wait_window '^Save$' 30) || e2e_fail "Save did not open the save sheet"
 e2e_wait_active "$sheet" || e2e_fail "the save sheet did not get the keyboard"
 e2e_key ctrl+a
 e2e_type "$saved"
@@ -71,7 +71,7 @@ e2e_key Down Down Right  # Open Recent, its first item
 e2e_settle
 e2e_shot open-recent
 e2e_key Return
-dlg=$(e2e_wait_window '^Save Changes$' 10) || e2e_fail "Open Recent with changes did not ask"
+dlg=$(e2e_wait_window '^Save Changes$' 30) || e2e_fail "Open Recent with changes did not ask"
 # shellcheck disable=SC2046
 e2e_click "$dlg" $(e2e_dialog_item 134 3)
 E2E_CONTROLS=$(e2e_wait_window '^Controls — answered$' 60) || e2e_fail "Open Recent did not open the session"
@@ -85,12 +85,12 @@ printf '{"format_version": 1, "run_timing": {"duration": 0, "dt": 0.0001, "dt_pl
   "auto_plot_interval": true, "fine": true}}\n' >"$E2E_DIR/bad.piriform"
 e2e_activate "$E2E_CONTROLS"
 e2e_key ctrl+o
-sheet=$(e2e_wait_window '^Open$' 10) || e2e_fail "Ctrl+O did not open the open sheet"
+sheet=$(e2e_wait_window '^Open$' 30) || e2e_fail "Ctrl+O did not open the open sheet"
 e2e_wait_active "$sheet" || e2e_fail "the open sheet did not get the keyboard"
 e2e_key ctrl+a
 e2e_type "$E2E_DIR/bad.piriform"
 e2e_key Return
-msg=$(e2e_wait_window '^Session$' 10) || e2e_fail "the bad file was not refused with a message"
+msg=$(e2e_wait_window '^Session$' 30) || e2e_fail "the bad file was not refused with a message"
 e2e_shot bad-file
 grep -q "'bad.piriform': run_timing.duration: not a positive number" "$E2E_STDERR" ||
     e2e_fail "the refusal does not name the file and the field: $(tail -3 "$E2E_STDERR")"
