@@ -4,7 +4,7 @@
 # (which asks first), and a bad file refused by Open… with nothing changed.
 #   session_questions.sh <piriform binary> <artifact dir>
 . "$(dirname "$0")/lib.sh"
-e2e_init "session_questions${E2E_WM:+_$E2E_WM}" "$2"
+e2e_init session_questions "$2"
 saved="$E2E_DIR/answered.piriform"
 e2e_start_x
 
@@ -21,6 +21,18 @@ ended() {
     local status=$?
     _e2e_untrack "$E2E_APP_PID"
     [ "$status" -eq 0 ] || e2e_fail "$1 ended the program with status $status"
+}
+# A window that a program starting again makes: searched for again and again, since a
+# search that meets the old windows going away ends early.
+wait_new_window() {
+    local t=$(($2 * 10)) id
+    while [ $t -gt 0 ]; do
+        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1)
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.1
+        t=$((t - 1))
+    done
+    return 1
 }
 frame() { xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
     END {print x, y}'; }
@@ -74,7 +86,7 @@ e2e_key Return
 dlg=$(e2e_wait_window '^Save Changes$' 30) || e2e_fail "Open Recent with changes did not ask"
 # shellcheck disable=SC2046
 e2e_click "$dlg" $(e2e_dialog_item 134 3)
-E2E_CONTROLS=$(e2e_wait_window '^Controls — answered$' 60) || e2e_fail "Open Recent did not open the session"
+E2E_CONTROLS=$(wait_new_window '^Controls — answered$' 60) || e2e_fail "Open Recent did not open the session"
 e2e_wait_console "$E2E_TRIAL" 2 120 || e2e_fail "the opened session did not run"
 e2e_settle 1
 e2e_shot opened-recent
@@ -105,5 +117,6 @@ e2e_key ctrl+a ctrl+c
 [ "$(e2e_clipboard)" = "0.3" ] || e2e_fail "the duration changed to '$(e2e_clipboard)'"
 e2e_key Escape
 e2e_wait_gone "$dlg" 5 || e2e_fail "Escape did not cancel Run Timing"
+e2e_activate "$E2E_CONTROLS"
 e2e_quit_app  # nothing unsaved: no question
 e2e_pass
