@@ -368,7 +368,7 @@ class Network {
     CellViews MapCellRange(int lo, int hi);  // whole pages; hi may be kPaddedCells
     void UnmapCellRange(CellViews& views);
     struct Step;   // the step's team, split rows and copies (step.cpp)
-    struct Sched;  // the schedule's room while it is drawn (stimulus.cpp)
+    struct Sched;  // the schedules and the draw ahead (stimulus.cpp)
     static Step* MakeStep();
     static void FreeStep(Step* step);
     static Sched* MakeSched();
@@ -382,7 +382,6 @@ class Network {
     void SpreadAll(int t, uint32_t step);
     static void WorkerStep(void* self, int w, uint32_t step);
     void RecordSpike(int i, bool afterOnset, bool noRecurrent, bool noFFI);
-    void Schedule(int s, int m);
     const double* ActivationTimes();
     void PlotInterval(shell::PlotSink& plots, double t);
     void SelectSources(int n, int N, int first, int skip, int16_t* taken);
