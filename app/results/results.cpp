@@ -87,6 +87,7 @@ Keep keeping = Keep::kEveryTrial;
 shell::TrialRecorder* record = nullptr;     // where the tap writes
 shell::TrialRecorder* lastTrial = nullptr;  // kLastTrial: the last trial that ended
 std::vector<int32_t> extraTraced;
+bool runAttributesWritten = false;
 
 void MitralDelivered(const int* cells, int n, double t) { record->AddInput(cells, n, t); }
 void Fired(const int* cells, int n, double t) { record->AddSpikes(cells, n, t); }
@@ -94,20 +95,49 @@ void AfterStep(const double* v) { record->AddPotentials(v); }
 
 const model::StepRecorder tap = {MitralDelivered, Fired, AfterStep};
 
+// The model's cells as the record names them.
+const std::vector<shell::RecordPopulation> kNetwork = {
+    {"pyramidal", 0, model::kPyramidal - 1},
+    {"fbin", model::kFirstFbin, model::kFirstFfin - 1},
+    {"ffin", model::kFirstFfin, model::kCells - 1},
+};
+const std::vector<shell::RecordPopulation> kInput = {{"mitral", 0, model::kMitral - 1}};
+
+bool OpenRecord(shell::TrialRecorder* r, const std::string& path, shell::RecordFormat format,
+                std::string* error) {
+    return r->Open(path, format, kNetwork, kInput, error);
+}
+
+void WriteRunAttributes(shell::TrialRecorder* r) {
+    for (const auto& [name, value] : RunColumns()) r->SetRunAttribute(name, value);
+}
+
 }  // namespace
 
 bool StartRecording(Keep keep, const std::vector<int>& extraCells, std::string* error) {
     keeping = keep;
     extraTraced.assign(extraCells.begin(), extraCells.end());
     record = new shell::TrialRecorder();  // lives until the process ends
-    if (!record->Open(error)) return false;
+    if (!OpenRecord(record, "", shell::RecordFormat::kTrials, error)) return false;
+    model::recorder = &tap;
+    return true;
+}
+
+bool StartRecordingTo(const std::string& path, shell::RecordFormat format, long trials,
+                      const std::vector<int>& extraCells, std::string* error) {
+    keeping = Keep::kEveryTrial;
+    extraTraced.assign(extraCells.begin(), extraCells.end());
+    record = new shell::TrialRecorder();  // lives until the process ends
+    if (!OpenRecord(record, path, format, error)) return false;
+    record->SetTrialDigits(static_cast<int>(std::to_string(trials).size()));
     model::recorder = &tap;
     return true;
 }
 
 void BeginTrialRecord() {
     if (!record) return;
-    if (keeping == Keep::kLastTrial && !record->Open(nullptr)) {
+    if (keeping == Keep::kLastTrial &&
+        !OpenRecord(record, "", shell::RecordFormat::kTrials, nullptr)) {
         model::recorder = nullptr;  // no memory for a record: the trial runs unrecorded
         return;
     }
@@ -117,17 +147,21 @@ void BeginTrialRecord() {
     cells.insert(cells.end(), extraTraced.begin(), extraTraced.end());
     std::sort(cells.begin(), cells.end());
     cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
-    record->BeginTrial(cells);
+    record->BeginTrial(shell::plotCount, shell::runTime, cells);
 }
 
 bool EndTrialRecord(double wallSeconds, std::string* error) {
     if (!record || !model::recorder) return true;
-    if (!record->EndTrial(TrialColumns(wallSeconds), error)) return false;
+    if (!record->EndTrial(TrialColumns(wallSeconds), shell::runTime, error)) return false;
     if (keeping == Keep::kLastTrial) {
         // The settings the trial ran with, then it becomes the last trial.
-        for (const auto& [name, value] : RunColumns()) record->SetRunAttribute(name, value);
+        WriteRunAttributes(record);
         std::swap(record, lastTrial);
         if (!record) record = new shell::TrialRecorder();
+    } else if (!runAttributesWritten) {
+        // The settings the run started with, those of the TSV's first row.
+        WriteRunAttributes(record);
+        runAttributesWritten = true;
     }
     return true;
 }
@@ -136,6 +170,7 @@ namespace {
 
 shell::ModelHooks unhooked;
 void (*trialDone)(double) = nullptr;
+bool (*trialCut)() = nullptr;
 std::chrono::steady_clock::time_point trialStart;
 std::string recordError;
 
@@ -149,15 +184,20 @@ void RecordedAfterPlot() {
     unhooked.AfterPlot();
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - trialStart).count();
+    if (trialCut && trialCut()) {
+        if (record) record->CutTrial();
+        return;
+    }
     if (recordError.empty()) EndTrialRecord(wall, &recordError);
     if (trialDone) trialDone(wall);
 }
 
 }  // namespace
 
-void HookTrialRecords(void (*afterTrial)(double wallSeconds)) {
+void HookTrialRecords(void (*afterTrial)(double wallSeconds), bool (*cut)()) {
     unhooked = shell::Model();
     trialDone = afterTrial;
+    trialCut = cut;
     shell::ModelHooks hooks = unhooked;
     hooks.BeforePlot = TimedBeforePlot;
     hooks.AfterPlot = RecordedAfterPlot;
@@ -166,20 +206,30 @@ void HookTrialRecords(void (*afterTrial)(double wallSeconds)) {
 
 const std::string& RecordError() { return recordError; }
 
+int64_t RecordedTrials() { return record ? record->trials() : 0; }
+
 bool HaveTrialRecord() {
     return keeping == Keep::kLastTrial ? lastTrial != nullptr : record != nullptr;
 }
 
 bool RecordImage(std::string* bytes, std::string* error) {
-    if (keeping == Keep::kLastTrial) {
-        if (!lastTrial) {
-            *error = "no trial has ended yet";
-            return false;
-        }
-        return lastTrial->FileImage(bytes, error);
+    if (!lastTrial) {
+        *error = "no trial has ended yet";
+        return false;
     }
-    for (const auto& [name, value] : RunColumns()) record->SetRunAttribute(name, value);
-    return record->FileImage(bytes, error);
+    return lastTrial->FileImage(bytes, error);
+}
+
+bool FinishRecording(std::string* error) {
+    if (!record) return true;
+    if (!recordError.empty()) {
+        *error = recordError;
+        record->Finish(error);  // drops the scratch file
+        *error = recordError;
+        return false;
+    }
+    if (!runAttributesWritten) WriteRunAttributes(record);  // no trial ended
+    return record->Finish(error);
 }
 
 std::string KebabCase(const std::string& title) {
