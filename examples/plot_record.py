@@ -19,7 +19,8 @@ trial = int(sys.argv[3]) if len(sys.argv) > 3 else 1
 
 with h5py.File(record, "r") as f:
     dt = f.attrs["dt"]
-    t = f[f"trial_{trial}"]
+    # Trial groups are zero-padded (trial_0001, ...): found by their number.
+    t = next(f[k] for k in f if k.startswith("trial_") and int(k[len("trial_"):]) == trial)
     cell, time = t["spikes/cell"][()], t["spikes/time"][()]
     traced, traces = t["v/cell"][()], t["v/trace"][()]
     odor = t.attrs["odor"]
