@@ -22,6 +22,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 const std::string kScratchPrefix = ".partial-";
+// How long stopped tasks get to write what they finished (a batch system kills the whole
+// job some 30 seconds after its stop signal).
+constexpr auto kStopGrace = std::chrono::seconds(20);
 
 std::string ScratchDir(const std::string& dir, uint64_t id) {
     return dir + "/tasks/" + kScratchPrefix + std::to_string(id) + "." + HostName() + "." +
@@ -203,6 +206,7 @@ class Pool {
                     "");
         }
         std::filesystem::remove(FailureFile(dir_, r.id), ignoredError_);
+        RemoveTree(CutDir(dir_, r.id));  // a cut run of it before is of no use now
         ++report_.ran;
         if (!options_.progressBar) {
             char line[160];
@@ -234,7 +238,30 @@ class Pool {
         Say(text);
     }
 
+    // The stop signal goes on to every running task, which then ends at the end of its
+    // step with the trials it finished written; after kStopGrace the rest are killed. A
+    // task that finished all the same is done; one that was cut keeps what it wrote in
+    // cut/<id> and is not done, so that the sweep runs it again when it resumes.
     void StopAll() {
+        for (const auto& [pid, r] : running_) kill(-pid, report_.stopSignal);
+        const auto deadline = Clock::now() + kStopGrace;
+        while (!running_.empty() && Clock::now() < deadline) {
+            int raw = 0;
+            const pid_t pid = waitpid(-1, &raw, WNOHANG);
+            if (pid <= 0) {
+                const timespec tick = {0, 20000000};
+                nanosleep(&tick, nullptr);
+                continue;
+            }
+            const auto it = running_.find(pid);
+            if (it == running_.end()) continue;
+            const Running r = it->second;
+            running_.erase(it);
+            if (WIFEXITED(raw) && WEXITSTATUS(raw) == 0)
+                Finish(r, raw);
+            else
+                KeepCut(r);
+        }
         for (const auto& [pid, r] : running_) kill(-pid, SIGKILL);
         for (const auto& [pid, r] : running_) {
             int raw;
@@ -242,6 +269,29 @@ class Pool {
             RemoveTree(r.scratch);
         }
         running_.clear();
+    }
+
+    // A task cut by the stop: its finished trials (the batch table it completed) stay in
+    // cut/<id>, replacing an older cut; without a table nothing is kept.
+    void KeepCut(const Running& r) {
+        std::string table;
+        if (!ReadFile(r.scratch + "/" + kTaskTsv, &table) || table.empty()) {
+            RemoveTree(r.scratch);
+            return;
+        }
+        size_t rows = 0;
+        for (char c : table) rows += c == '\n';
+        const std::string target = CutDir(dir_, r.id);
+        std::string error;
+        RemoveTree(target);
+        if (!MakeDirs(dir_ + "/cut", &error) || rename(r.scratch.c_str(), target.c_str()) != 0) {
+            RemoveTree(r.scratch);
+            return;
+        }
+        const size_t trials = rows > 0 ? rows - 1 : 0;
+        Say("task " + std::to_string(r.id) + " was cut: the " + std::to_string(trials) + " trial" +
+            (trials == 1 ? "" : "s") + " it finished are in cut/" + std::to_string(r.id) +
+            "; it runs again when the sweep resumes");
     }
 
     const Sweep& sweep_;

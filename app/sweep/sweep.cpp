@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "app/options/command_line.h"
+#include "app/results/results.h"
 #include "model/piriform.h"
 #include "shell/base/pstring.h"
 #include "shell/run/registries.h"
@@ -17,6 +18,10 @@
 namespace sweep {
 
 using nlohmann::json;
+
+std::string AxisColumn(const Axis& axis) {
+    return axis.button ? "button" + std::to_string(axis.button) : batch::ParameterColumn(axis.name);
+}
 
 std::vector<std::string> ParameterNames() {
     model::RegisterPiriformModel();
@@ -32,6 +37,19 @@ bool CheckSweep(const Sweep& sweep, std::string* error, std::vector<std::string>
     const std::vector<std::string> names = ParameterNames();  // declares the model's settings
     std::set<std::string> seen;
     for (const Axis& a : sweep.grid.axes) {
+        if (a.button) {
+            for (const auto& [k, on] : sweep.options.buttons)
+                if (k == a.button) {
+                    *error =
+                        "--button: button " + std::to_string(k) + " is swept and fixed at once";
+                    return false;
+                }
+            if (!seen.insert(AxisColumn(a)).second) {
+                *error = "--button: button " + std::to_string(a.button) + " is swept twice";
+                return false;
+            }
+            continue;
+        }
         if (std::find(names.begin(), names.end(), a.name) == names.end()) {
             std::string list;
             for (const std::string& n : names) list += (list.empty() ? "" : ", ") + n;
@@ -60,6 +78,7 @@ bool CheckSweep(const Sweep& sweep, std::string* error, std::vector<std::string>
     if (!cli::CheckBatchOptions(batch, &timing, error, &found)) return false;
     for (const Axis& a : sweep.grid.axes)
         for (double v : a.values) {
+            if (a.button) continue;
             batch.params = {{a.name, v}};
             if (!cli::CheckModelSettings(batch, error, &found)) return false;
         }
@@ -73,7 +92,10 @@ namespace {
 
 json ToJson(const Sweep& s) {
     json params = json::array();
-    for (const Axis& a : s.grid.axes) params.push_back({{"name", a.name}, {"values", a.values}});
+    for (const Axis& a : s.grid.axes) {
+        params.push_back({{"name", a.name}, {"values", a.values}});
+        if (a.button) params.back()["button"] = a.button;
+    }
     json buttons = json::array();
     for (const auto& [k, on] : s.options.buttons) buttons.push_back({{"button", k}, {"on", on}});
     auto optional = [](const std::optional<double>& v) { return v ? json(*v) : json(nullptr); };
@@ -110,8 +132,9 @@ bool ReadManifest(const std::string& path, Sweep* sweep, std::string* error) {
         Sweep s;
         s.version = j.at("version").get<std::string>();
         for (const json& p : j.at("grid").at("params"))
-            s.grid.axes.push_back(
-                {p.at("name").get<std::string>(), p.at("values").get<std::vector<double>>()});
+            s.grid.axes.push_back({p.at("name").get<std::string>(),
+                                   p.at("values").get<std::vector<double>>(),
+                                   p.contains("button") ? p.at("button").get<int>() : 0});
         s.grid.seeds = j.at("grid").at("seeds").get<std::vector<long>>();
         const json& o = j.at("options");
         s.options.trials = o.at("trials").get<long>();
@@ -144,6 +167,10 @@ std::string TaskDir(const std::string& dir, uint64_t id) {
     return dir + "/tasks/" + std::to_string(id);
 }
 
+std::string CutDir(const std::string& dir, uint64_t id) {
+    return dir + "/cut/" + std::to_string(id);
+}
+
 std::string FailureFile(const std::string& dir, uint64_t id) {
     return dir + "/failures/" + std::to_string(id) + ".txt";
 }
@@ -161,8 +188,14 @@ std::vector<std::string> BatchArguments(const Sweep& sweep, const Task& task,
                                      "--trials",  std::to_string(o.trials),
                                      "--threads", "1"};
     for (size_t i = 0; i < sweep.grid.axes.size(); ++i) {
+        const Axis& a = sweep.grid.axes[i];
+        if (a.button) {
+            args.push_back("--button");
+            args.push_back(std::to_string(a.button) + (task.values[i] != 0 ? "=on" : "=off"));
+            continue;
+        }
         args.push_back("--param");
-        args.push_back(sweep.grid.axes[i].name + "=" + FormatNumber(task.values[i]));
+        args.push_back(a.name + "=" + FormatNumber(task.values[i]));
     }
     for (const auto& [k, on] : o.buttons) {
         args.push_back("--button");
