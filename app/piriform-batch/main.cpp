@@ -21,7 +21,6 @@
 #include "app/options/command_line.h"
 #include "app/results/results.h"
 #include "model/piriform.h"
-#include "numerics/random.h"
 #include "shell/app/startup.h"
 #include "shell/base/atomic_file.h"
 #include "shell/base/console.h"
@@ -101,7 +100,9 @@ int main(int argc, char** argv) {
 
     // Every option is checked against the model's declarations before anything is built:
     // a bad one runs nothing.
-    model::RegisterPiriformModel();
+    auto* network = new model::Network();  // lives until exit
+    if (options.haveSeed) network->rng.Seed(options.seed);
+    model::RegisterPiriformModel(*network);
     cli::DeclareModelSettings();
     if (options.listParams) {
         std::fputs(cli::ParameterListing().c_str(), stdout);
@@ -129,7 +130,6 @@ int main(int argc, char** argv) {
     if (tsvToStdout) consoleOut = stderr;
 
     setenv("QT_QPA_PLATFORM", "offscreen", 0);  // unless the caller chose a platform
-    if (options.haveSeed) numerics::SeedRandx(options.seed);
     toolbox::ToolboxInit(&argc, argv);
 
     // From here on a stop signal ends the run cleanly (outputs kept) instead of the process.
@@ -139,7 +139,7 @@ int main(int argc, char** argv) {
     sigemptyset(&stop.sa_mask);
     for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &stop, nullptr);
 
-    batch::HookTrialRecords(AfterTrial, TrialWasCut);
+    batch::HookTrialRecords(*network, AfterTrial, TrialWasCut);
     shell::AddConsoleListener(PrintLine, nullptr);
 
     shell::Initialize();
@@ -156,10 +156,10 @@ int main(int argc, char** argv) {
 
     shell::Model().SetGlobals();
     if (!options.haveSeed)
-        std::fprintf(stderr, "piriform-batch: seed %ld\n", numerics::RandxSeedUsed());
+        std::fprintf(stderr, "piriform-batch: seed %ld\n", network->rng.SeedUsed());
 
     // The user's changes, as in the dialogs and on the buttons.
-    cli::ApplyModelSettings(options);
+    cli::ApplyModelSettings(options, *network);
     shell::dt = timing.dt;
     shell::dtPlot = timing.dtPlot;
     shell::autoFlag = timing.autoFlag;

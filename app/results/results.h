@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "model/piriform.h"
 #include "shell/export/export_plot.h"
 #include "shell/record/trial_record.h"
 
@@ -55,7 +56,9 @@ bool FinishRecording(std::string* error);
 // once recording started, recorded; afterTrial (may be null) follows every trial's
 // record with the trial's wall time in seconds. When cut (may be null) says the trial
 // that just ended was cut short, it is left out of the record and afterTrial is not called.
-void HookTrialRecords(void (*afterTrial)(double wallSeconds), bool (*cut)() = nullptr);
+// The network's results and settings are what the columns report.
+void HookTrialRecords(model::Network& network, void (*afterTrial)(double wallSeconds),
+                      bool (*cut)() = nullptr);
 bool RecordImage(std::string* bytes, std::string* error);  // kLastTrial: the file's bytes
 
 // The pictures of --plots: every plot laid out at width x height (as a window of that

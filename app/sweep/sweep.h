@@ -51,7 +51,9 @@ std::string TaskDir(const std::string& dir, uint64_t id);
 std::string FailureFile(const std::string& dir, uint64_t id);
 // What a task stopped in the middle had finished (its batch table with the trials done).
 std::string CutDir(const std::string& dir, uint64_t id);
-bool TaskDone(const std::string& dir, uint64_t id);  // its folder is in place
+// Its folder is in place with a table in it. A folder without one (emptied, or its table
+// truncated to nothing by a damaged disk) is not done: it runs again and is replaced.
+bool TaskDone(const std::string& dir, uint64_t id);
 
 // The files a task leaves in its folder.
 constexpr const char* kTaskTsv = "batch.tsv";
