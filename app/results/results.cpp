@@ -204,8 +204,7 @@ void RecordedAfterPlot() {
 
 }  // namespace
 
-void HookTrialRecords(model::Network& net, void (*afterTrial)(double wallSeconds),
-                      bool (*cut)()) {
+void HookTrialRecords(model::Network& net, void (*afterTrial)(double wallSeconds), bool (*cut)()) {
     network = &net;
     unhooked = shell::Model();
     trialDone = afterTrial;
