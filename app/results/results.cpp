@@ -43,20 +43,36 @@ std::string Join(const Columns& columns, bool names) {
 
 }  // namespace
 
+std::vector<std::string> TrialColumnNames() {
+    return {"trial",
+            "odor",
+            "active_glomeruli_pct",
+            "responding_pyramidal_pct",
+            "pyramidal_spikes",
+            "fbin_spikes",
+            "ffin_spikes",
+            "mitral_spikes",
+            "wall_s"};
+}
+
 Columns TrialColumns(double wallSeconds) {
     model::Network* net = network;
     const model::TrialCounts& n = net->trialCounts;
-    return {
-        {"trial", int64_t{shell::plotCount}},
-        {"odor", int64_t{net->iOdor}},
-        {"active_glomeruli_pct", net->pGlom * 100},
-        {"responding_pyramidal_pct", net->respondingFraction * 100},
-        {"pyramidal_spikes", n.pyramidalSpikes},
-        {"fbin_spikes", n.fbinSpikes},
-        {"ffin_spikes", n.ffinSpikes},
-        {"mitral_spikes", n.mitralDelivered},
-        {"wall_s", wallSeconds},
+    const shell::RecordValue values[] = {
+        int64_t{shell::plotCount},
+        int64_t{net->iOdor},
+        net->pGlom * 100,
+        net->respondingFraction * 100,
+        n.pyramidalSpikes,
+        n.fbinSpikes,
+        n.ffinSpikes,
+        n.mitralDelivered,
+        wallSeconds,
     };
+    const std::vector<std::string> names = TrialColumnNames();
+    Columns columns;
+    for (size_t i = 0; i < names.size(); ++i) columns.emplace_back(names[i], values[i]);
+    return columns;
 }
 
 Columns RunColumns() {

@@ -17,6 +17,8 @@ using Columns = std::vector<std::pair<std::string, shell::RecordValue>>;
 
 // The trial just ended: trial, odor, percentages, spike counts, wall time.
 Columns TrialColumns(double wallSeconds);
+// Their names, in that order (no network needed).
+std::vector<std::string> TrialColumnNames();
 // The run's settings: seed, every declared parameter (as ParameterColumn), the five
 // buttons, dt, duration, dtplot, threads, version.
 Columns RunColumns();

@@ -365,15 +365,16 @@ class Pool {
     }
 
     // A task cut by the stop: its finished trials (the batch table it completed) stay in
-    // cut/<id>, replacing an older cut; without a table nothing is kept.
+    // cut/<id>, replacing an older cut; without a finished trial nothing is kept.
     void KeepCut(const Running& r) {
         std::string table;
-        if (!ReadFile(r.scratch + "/" + kTaskTsv, &table) || table.empty()) {
+        size_t rows = 0;
+        if (ReadFile(r.scratch + "/" + kTaskTsv, &table))
+            for (char c : table) rows += c == '\n';
+        if (rows < 2) {
             RemoveTree(r.scratch);
             return;
         }
-        size_t rows = 0;
-        for (char c : table) rows += c == '\n';
         const std::string target = CutDir(dir_, r.id);
         std::string error;
         RemoveTree(target);
@@ -381,10 +382,10 @@ class Pool {
             RemoveTree(r.scratch);
             return;
         }
-        const size_t trials = rows > 0 ? rows - 1 : 0;
-        Say("task " + std::to_string(r.id) + " was cut: the " + std::to_string(trials) + " trial" +
-            (trials == 1 ? "" : "s") + " it finished are in cut/" + std::to_string(r.id) +
-            "; it runs again when the sweep resumes");
+        const size_t trials = rows - 1;
+        Say("task " + std::to_string(r.id) + " was cut after " + std::to_string(trials) +
+            " finished trial" + (trials == 1 ? "" : "s") + " (kept in cut/" + std::to_string(r.id) +
+            "); it runs again when the sweep resumes");
     }
 
     const Sweep& sweep_;

@@ -38,7 +38,7 @@ bool Number(const std::string& text, double* value) {
 
 std::vector<std::string> ResultColumns() {
     std::vector<std::string> names;
-    for (const auto& [name, value] : batch::TrialColumns(0))
+    for (const std::string& name : batch::TrialColumnNames())
         if (name != "trial" && name != "odor") names.push_back(name);
     return names;
 }

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
@@ -392,16 +393,19 @@ TEST(Sweep, ACutTaskKeepsItsFinishedTrialsAndRunsAgainOnResume) {
     EXPECT_EQ(first.status, 128 + SIGTERM) << first.err;
     const std::set<std::string> cut = Entries(out + "/cut");
     ASSERT_FALSE(cut.empty()) << first.err;
+    size_t most = 0;
     for (const std::string& id : cut) {
         const size_t rows = Split(Read(out + "/cut/" + id + "/batch.tsv"), '\n').size();
-        EXPECT_GE(rows, 3u) << id;  // the header and the trials finished
+        most = std::max(most, rows);
+        EXPECT_GE(rows, 2u) << id;  // the header and the trials finished (one at least)
         EXPECT_LT(rows, 11u) << id;
-        EXPECT_NE(first.err.find("task " + id + " was cut: the " + std::to_string(rows - 1) +
-                                 " trials it finished are in cut/" + id),
+        EXPECT_NE(first.err.find("task " + id + " was cut after " + std::to_string(rows - 1) +
+                                 " finished trial"),
                   std::string::npos)
             << first.err;
         EXPECT_FALSE(fs::exists(out + "/tasks/" + id));
     }
+    EXPECT_GE(most, 3u);  // the task seen with two trials done kept them
 
     const Result second = Wait(Start(args, dir + "/err2"));
     ASSERT_EQ(second.status, 0) << second.err;
