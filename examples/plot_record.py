@@ -19,8 +19,8 @@ trial = int(sys.argv[3]) if len(sys.argv) > 3 else 1
 
 with h5py.File(record, "r") as f:
     dt = f.attrs["dt"]
-    # Trial groups are zero-padded (trial_0001, ...): found by their number.
-    t = next(f[k] for k in f if k.startswith("trial_") and int(k[len("trial_"):]) == trial)
+    # The trial's group by its "trial" attribute, whatever its name's zero padding.
+    t = next(g for name, g in f.items() if name.startswith("trial_") and g.attrs["trial"] == trial)
     cell, time = t["spikes/cell"][()], t["spikes/time"][()]
     traced, traces = t["v/cell"][()], t["v/trace"][()]
     odor = t.attrs["odor"]
