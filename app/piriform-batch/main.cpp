@@ -26,6 +26,7 @@
 #include "shell/base/atomic_file.h"
 #include "shell/base/console.h"
 #include "shell/plot/plot_record.h"
+#include "shell/plot/plot_sink.h"
 #include "shell/run/hooks.h"
 #include "shell/run/registries.h"
 #include "shell/run/run.h"
@@ -65,11 +66,11 @@ bool trialCut = false;      // the trial that ends now was cut short by the sign
 // Ends the run at the last step of trial N, so that every trial runs in full; or at the
 // end of this step when a stop signal came.
 bool StopAfterLastTrial() {
-    const bool lastStep = !(shell::duration > shell::plotTime + shell::dt);
-    if (shell::plotCount >= trialsWanted && lastStep) return true;
+    const shell::Session& s = shell::AppSession();
+    if (model::StopAfterTrials(s, trialsWanted)) return true;
     if (stopSignal == 0) return false;
     stoppedEarly = true;
-    trialCut = !lastStep;
+    trialCut = s.duration > s.plotTime + s.dt;  // not the trial's last step
     return true;
 }
 bool TrialWasCut() { return trialCut; }
@@ -165,9 +166,12 @@ int main(int argc, char** argv) {
 
     shell::Initialize();
 
-    // Without pictures every plot is hidden: nothing is stored or drawn. With them every
-    // plot is shown (offscreen), so that the hidden ones have their pictures too; drawing
-    // changes no result.
+    // The console's overflow report follows the model's arrangement, as in the desktop
+    // program: the counting sink counts what its shown plots would store. Without pictures
+    // every plot is hidden (nothing is stored or drawn); with them every plot is shown
+    // (offscreen), so that the hidden ones have their pictures too. Drawing changes no result.
+    static shell::CountingPlots counting(options.havePlots ? &shell::EnginePlots() : nullptr);
+    shell::AppSession().plots = &counting;
     for (int p = 0; p < shell::numberOfPlots; ++p) {
         if (!options.havePlots)
             shell::pData[p].visible = false;
@@ -215,7 +219,11 @@ int main(int argc, char** argv) {
     }
 
     shell::SetRunPolls({StopAfterLastTrial, nullptr});
-    shell::RunSimulation();
+    shell::StartRun();
+    counting.StartRun();
+    shell::RunPlotsNew();
+    shell::EndRun(false);
+    counting.ReportOverflow();
 
     int status = 0;
     if (stoppedEarly) {
