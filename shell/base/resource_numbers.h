@@ -95,6 +95,8 @@ enum : int16_t {
     kSlideLimitsDialog = 132,
     kParameterDialog = 133,
     kNotesDialog = 250,
+    kTopicPageFirst = 251,  // the topic pages, opened by the topics' items 2 to 9
+    kTopicPageLast = 258,
     kPlotWindowTemplate = 128,     // WIND: every plot window
     kControlWindowTemplate = 129,  // WIND: the Controls window
     kButtonTemplate = 135,         // CNTL: a push button of the Controls window
