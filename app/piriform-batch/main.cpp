@@ -15,6 +15,7 @@
 
 #include "app/options/command_line.h"
 #include "app/results/results.h"
+#include "app/session/session_state.h"
 #include "model/piriform.h"
 #include "shell/app/startup.h"
 #include "shell/base/atomic_file.h"
@@ -88,6 +89,26 @@ int main(int argc, char** argv) {
     }
     std::string error;
     std::vector<std::string> warnings = options.warnings;
+    // A session: its seed unless --seed says otherwise, and its run timing as the one the
+    // timing options change.
+    session::Session opened;
+    const bool haveSession = !options.session.empty();
+    if (haveSession) {
+        if (!sessions::OpenSessionFile(options.session, &opened, &error, &warnings))
+            Fail("--session: " + error);
+        if (opened.seed && !options.haveSeed) {
+            options.haveSeed = true;
+            options.seed = *opened.seed;
+            network->rng.Seed(options.seed);  // before its first draw
+        }
+        if (opened.runTiming) {
+            shell::duration = opened.runTiming->duration;
+            shell::dt = opened.runTiming->dt;
+            shell::dtPlot = opened.runTiming->dtPlot;
+            shell::autoFlag = opened.runTiming->autoFlag;
+            shell::hiResFlag = opened.runTiming->hiResFlag;
+        }
+    }
     cli::Timing timing;
     if (!cli::CheckBatchOptions(options, &timing, &error, &warnings)) Fail(error);
     for (const std::string& w : warnings)
@@ -124,7 +145,12 @@ int main(int argc, char** argv) {
     if (!options.haveSeed)
         std::fprintf(stderr, "piriform-batch: seed %ld\n", network->rng.SeedUsed());
 
-    // The user's changes, as in the dialogs and on the buttons.
+    // The session's settings and plot settings, as the desktop program opens them; then
+    // the user's changes, as in the dialogs and on the buttons.
+    if (haveSession) {
+        sessions::ApplySessionSettings(opened, *network);
+        sessions::ApplySessionLayout(opened, false);
+    }
     cli::ApplyModelSettings(options, *network);
     shell::dt = timing.dt;
     shell::dtPlot = timing.dtPlot;
