@@ -29,7 +29,7 @@
 #                                     program's class); status 1 on timeout.
 #   e2e_find_alert                    true while an alert is shown; its id in E2E_ALERT.
 #   e2e_wait_console <regex> [count] [timeout]  waits until the console holds count matching lines.
-#   e2e_stop_run                      Stop in the Controls window ends the continuous run; waits
+#   e2e_stop_run_at_start             Stop in the Controls window ends the continuous run; waits
 #                                     until its last trial has ended (timed by the console's trials).
 #   e2e_settle [seconds]              a short pause for the app to draw (default 0.3 s); use it only
 #                                     after a wait on a condition.
@@ -361,16 +361,6 @@ e2e_open_menus() {
     e2e_settle
 }
 
-# Stop (the Run button of the Controls window) ends a continuous run; waits until the
-# run is over, however long its trials take.
-e2e_stop_run() {
-    _e2e_trial_period || e2e_fail "the run did not go on"
-    E2E_TRIALS_AT_STOP=$(e2e_console_count "$E2E_TRIAL")
-    e2e_click_controls 92 243
-    e2e_wait "$(awk -v p="$E2E_TRIAL_PERIOD" 'BEGIN { t = 10 * p; print (t < 20 ? 20 : int(t)) }')" \
-        _e2e_trials_settled || e2e_fail "Stop did not end the run"
-}
-
 # The length of one trial of a continuous run, as the console shows it: the time between
 # two trial lines in a row (at least 0.2 s), in E2E_TRIAL_PERIOD.
 _e2e_trial_period() {
@@ -395,13 +385,22 @@ _e2e_trials_settled() {
     [ "$(e2e_console_count "$E2E_TRIAL")" -eq "$n" ]
 }
 
+# The run at start is continuous: Run (now "Stop") ends it after the trial in progress.
+# Measures a trial's length first, so the wait suits this machine's speed.
+e2e_stop_run_at_start() {
+    _e2e_trial_period || e2e_fail "the run at start did not go on"
+    E2E_TRIALS_AT_STOP=$(e2e_console_count "$E2E_TRIAL")
+    e2e_click_controls 92 243
+    e2e_wait "$(awk -v p="$E2E_TRIAL_PERIOD" 'BEGIN { t = 10 * p; print (t < 20 ? 20 : int(t)) }')" \
+        _e2e_trials_settled || e2e_fail "Stop did not end the run at start"
+}
 e2e_piriform_start() {
     e2e_start_app "$@" --echo-console
     e2e_wait_console "numExFbcon" 1 120 || e2e_fail "the network was not built"
     e2e_wait_console "$E2E_TRIAL" 1 120 || e2e_fail "the first run did not complete"
     E2E_CONTROLS=$(e2e_wait_window '^Controls( — .+)?$') || e2e_fail "no Controls window"
-    # The run at start is continuous: Run (now "Stop") ends it; button 1 then reads "Once".
-    e2e_stop_run
+    e2e_stop_run_at_start
+    # Button 1 then reads "Once".
     e2e_click_controls 92 273
     e2e_settle 0.5
 }
