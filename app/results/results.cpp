@@ -48,7 +48,7 @@ Columns TrialColumns(double wallSeconds) {
     const model::TrialCounts& n = net->trialCounts;
     return {
         {"trial", int64_t{shell::plotCount}},
-        {"odor", int64_t{net->iOdor}},
+        {"odor", int64_t{net->trialOdor}},
         {"active_glomeruli_pct", net->pGlom * 100},
         {"responding_pyramidal_pct", net->respondingFraction * 100},
         {"pyramidal_spikes", n.pyramidalSpikes},
