@@ -340,6 +340,15 @@ e2e_shot() {
 }
 
 e2e_clipboard() { timeout 5 xclip -o -selection clipboard 2>/dev/null; }
+_e2e_clipboard_filled() { [ -n "$(e2e_clipboard)" ]; }
+# The focused field's whole text, copied with Ctrl+A Ctrl+C: the clipboard is emptied
+# first and read once the program has filled it, which a slow build takes a while to do.
+e2e_copy_field() {
+    printf '' | xclip -i -selection clipboard 2>/dev/null
+    e2e_key ctrl+a ctrl+c
+    e2e_wait 10 _e2e_clipboard_filled
+    e2e_clipboard
+}
 
 e2e_make_locale() {
     local dir="$E2E_DIR/locales"
