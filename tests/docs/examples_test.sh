@@ -3,7 +3,7 @@
 # built, ends with status 0 and makes its figures: each a picture of more than one colour.
 #   examples_test.sh <program dir> <examples dir>
 set -eu
-bin=$1
+bin=$(cd "$1" && pwd)
 examples=$(cd "$2" && pwd)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -23,10 +23,12 @@ example() {
     shift
     dir="$scratch/${script%.sh}"
     mkdir "$dir"
-    (cd "$dir" && PIRIFORM_BIN="$bin" sh "$examples/$script") >"$dir.out" 2>&1 || {
+    status=0
+    (cd "$dir" && PIRIFORM_BIN="$bin" sh "$examples/$script") >"$dir.out" 2>&1 || status=$?
+    if [ "$status" -ne 0 ]; then
         cat "$dir.out" >&2
-        fail "$script ended with status $?"
-    }
+        fail "$script ended with status $status"
+    fi
     for f in "$@"; do picture "$dir/$f"; done
     echo "$script: ok ($*)"
 }
