@@ -487,8 +487,6 @@ Network::~Network() {
     if (hist) numerics::FreeVector(hist);
     if (tLOT) numerics::FreeMatrix(tLOT, kOdors);
     if (mTo) numerics::FreeIMatrix(mTo, kMitral);
-    if (nS) numerics::FreeIVector(nS);
-    if (slotStart) numerics::FreeIVector(slotStart);
     if (packedRows_) munmap(packedRows_, packedBytes_);
 }
 

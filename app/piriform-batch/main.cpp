@@ -21,6 +21,7 @@
 #include "shell/base/atomic_file.h"
 #include "shell/base/console.h"
 #include "shell/plot/plot_record.h"
+#include "shell/plot/plot_sink.h"
 #include "shell/run/hooks.h"
 #include "shell/run/registries.h"
 #include "shell/run/run.h"
@@ -49,9 +50,7 @@ void PrintLine(const shell::ConsoleLine& line, void*) {
 }
 
 // Ends the run at the last step of trial N, so that every trial runs in full.
-bool StopAfterLastTrial() {
-    return shell::plotCount >= trialsWanted && !(shell::duration > shell::plotTime + shell::dt);
-}
+bool StopAfterLastTrial() { return model::StopAfterTrials(shell::AppSession(), trialsWanted); }
 
 bool wantTsv = false;
 
@@ -131,9 +130,12 @@ int main(int argc, char** argv) {
 
     shell::Initialize();
 
-    // Without pictures every plot is hidden: nothing is stored or drawn. With them every
-    // plot is shown (offscreen), so that the hidden ones have their pictures too; drawing
-    // changes no result.
+    // The console's overflow report follows the model's arrangement, as in the desktop
+    // program: the counting sink counts what its shown plots would store. Without pictures
+    // every plot is hidden (nothing is stored or drawn); with them every plot is shown
+    // (offscreen), so that the hidden ones have their pictures too. Drawing changes no result.
+    static shell::CountingPlots counting(options.havePlots ? &shell::EnginePlots() : nullptr);
+    shell::AppSession().plots = &counting;
     for (int p = 0; p < shell::numberOfPlots; ++p) {
         if (!options.havePlots)
             shell::pData[p].visible = false;
@@ -178,7 +180,11 @@ int main(int argc, char** argv) {
     }
 
     shell::SetRunPolls({StopAfterLastTrial, nullptr});
-    shell::RunSimulation();
+    shell::StartRun();
+    counting.StartRun();
+    shell::RunPlotsNew();
+    shell::EndRun(false);
+    counting.ReportOverflow();
 
     int status = 0;
     if (options.havePlots) {
