@@ -24,8 +24,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# "Helvetica" is drawn with a metric-compatible face (Nimbus Sans), found through fontconfig.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-urw-base35")
+# "Helvetica" is drawn with a metric-compatible face (Nimbus Sans), found through fontconfig;
+# on a Wayland desktop without X, Qt loads its Wayland platform.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-urw-base35, qt6-wayland")
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 
 # Packing and installing take what the build made and never build: the package test
