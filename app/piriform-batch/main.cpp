@@ -5,7 +5,12 @@
 // every line of the text console on standard output, in order, one per line.
 //
 // Exit status: 0 after the run; 2 for a bad option or value (nothing is run); 1 when a
-// result cannot be written (standard output, TSV, pictures) or a fatal alert of the shell.
+// result cannot be written (standard output, TSV, pictures) or a fatal alert of the shell;
+// 128 + the signal when SIGTERM (a batch system's time limit), SIGINT (Ctrl+C) or SIGHUP
+// ended the run early: it stops at the end of the step, and every output is completed
+// with the trials finished so far (the trial cut short is left out of them).
+#include <signal.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -49,18 +54,42 @@ void PrintLine(const shell::ConsoleLine& line, void*) {
     std::fputc('\n', consoleOut);
 }
 
-// Ends the run at the last step of trial N, so that every trial runs in full.
-bool StopAfterLastTrial() { return model::StopAfterTrials(shell::AppSession(), trialsWanted); }
+// The signal that asks the run to stop; 0 while none came.
+volatile sig_atomic_t stopSignal = 0;
+void OnStopSignal(int sig) {
+    if (stopSignal == 0) stopSignal = sig;
+}
+
+bool stoppedEarly = false;  // a signal ended the run before its last trial's last step
+bool trialCut = false;      // the trial that ends now was cut short by the signal
+
+// Ends the run at the last step of trial N, so that every trial runs in full; or at the
+// end of this step when a stop signal came.
+bool StopAfterLastTrial() {
+    const shell::Session& s = shell::AppSession();
+    if (model::StopAfterTrials(s, trialsWanted)) return true;
+    if (stopSignal == 0) return false;
+    stoppedEarly = true;
+    trialCut = s.duration > s.plotTime + s.dt;  // not the trial's last step
+    return true;
+}
+bool TrialWasCut() { return trialCut; }
 
 bool wantTsv = false;
+long trialsDone = 0;
 
 void AfterTrial(double wallSeconds) {
-    if (!wantTsv) return;
-    const std::string row = batch::TsvRow(wallSeconds);
-    if (tsvToStdout)
-        std::fputs(row.c_str(), stdout);
-    else
-        tsvText += row;
+    ++trialsDone;
+    if (wantTsv) {
+        const std::string row = batch::TsvRow(wallSeconds);
+        if (tsvToStdout)
+            std::fputs(row.c_str(), stdout);
+        else
+            tsvText += row;
+    }
+    // A trial's lines reach a pipe as the trial ends (progress for whoever reads them).
+    std::fflush(stdout);
+    std::fflush(consoleOut);
 }
 
 }  // namespace
@@ -125,7 +154,14 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);  // unless the caller chose a platform
     toolbox::ToolboxInit(&argc, argv);
 
-    batch::HookTrialRecords(*network, AfterTrial);
+    // From here on a stop signal ends the run cleanly (outputs kept) instead of the process.
+    struct sigaction stop = {};
+    stop.sa_handler = OnStopSignal;
+    stop.sa_flags = SA_RESTART;
+    sigemptyset(&stop.sa_mask);
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &stop, nullptr);
+
+    batch::HookTrialRecords(*network, AfterTrial, TrialWasCut);
     shell::AddConsoleListener(PrintLine, nullptr);
 
     shell::Initialize();
@@ -173,8 +209,11 @@ int main(int argc, char** argv) {
         else
             tsvText = batch::TsvHeader();
     }
-    if (options.haveRecord &&
-        !batch::StartRecording(batch::Keep::kEveryTrial, options.recordV, &error)) {
+    const shell::RecordFormat recordFormat = options.recordFormat == cli::RecordFormat::kSonata
+                                                 ? shell::RecordFormat::kSonata
+                                                 : shell::RecordFormat::kTrials;
+    if (options.haveRecord && !batch::StartRecordingTo(options.record, recordFormat, options.trials,
+                                                       options.recordV, &error)) {
         std::fprintf(stderr, "piriform-batch: --record: %s\n", error.c_str());
         toolbox::ExitToShell(1);
     }
@@ -187,6 +226,18 @@ int main(int argc, char** argv) {
     counting.ReportOverflow();
 
     int status = 0;
+    if (stoppedEarly) {
+        const int sig = stopSignal;
+        std::fprintf(
+            stderr,
+            "piriform-batch: stopped by %s in trial %ld%s: the outputs hold the %ld "
+            "trial%s finished\n",
+            sigabbrev_np(sig) ? (std::string("SIG") + sigabbrev_np(sig)).c_str() : "a signal",
+            static_cast<long>(shell::plotCount),
+            trialCut ? " (cut short: its console lines are of a part of it)" : "", trialsDone,
+            trialsDone == 1 ? "" : "s");
+        status = 128 + sig;
+    }
     if (options.havePlots) {
         const shell::PictureFormat format =
             options.plotFormat == cli::PlotFormat::kPdf   ? shell::PictureFormat::kPdf
@@ -197,26 +248,20 @@ int main(int argc, char** argv) {
                                  options.plotScale, &failures);
         for (const std::string& f : failures)
             std::fprintf(stderr, "piriform-batch: --plots: %s\n", f.c_str());
-        if (!failures.empty()) status = 1;
+        if (!failures.empty() && status == 0) status = 1;
     }
     if (wantTsv && !tsvToStdout && !shell::WriteFileAtomic(options.tsv, tsvText, &error)) {
         std::fprintf(stderr, "piriform-batch: --tsv: %s\n", error.c_str());
-        status = 1;
+        if (status == 0) status = 1;
     }
-    if (options.haveRecord) {
-        std::string image;
-        std::string recordError = batch::RecordError();
-        if (recordError.empty()) batch::RecordImage(&image, &recordError);
-        if (recordError.empty()) shell::WriteFileAtomic(options.record, image, &recordError);
-        if (!recordError.empty()) {
-            std::fprintf(stderr, "piriform-batch: --record: %s\n", recordError.c_str());
-            status = 1;
-        }
+    if (options.haveRecord && !batch::FinishRecording(&error)) {
+        std::fprintf(stderr, "piriform-batch: --record: %s\n", error.c_str());
+        if (status == 0) status = 1;
     }
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         std::fprintf(stderr, "piriform-batch: cannot write standard output: %s\n",
                      std::strerror(errno));
-        status = 1;
+        if (status == 0) status = 1;
     }
     toolbox::ExitToShell(status);
 }

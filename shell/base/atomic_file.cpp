@@ -169,35 +169,27 @@ FileWriteCall SetFileWriteCallForTesting(FileWriteCall call) {
     return old;
 }
 
-bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::string* error) {
-    if (path.empty()) return Fail(error, path, "no file name");
-    std::string target;
-    int err = 0;
-    if (!FollowLinks(path, &target, &err)) return FailErrno(error, path, err);
+namespace {
 
-    struct stat st {};
-    const bool exists = stat(target.c_str(), &st) == 0;
-    if (exists && S_ISDIR(st.st_mode)) return FailErrno(error, path, EISDIR);
-    if (exists && !S_ISREG(st.st_mode)) return WriteStream(path, target, bytes, error);
-
+// A new scratch file beside target (O_EXCL: never one of another writer); -1 with errno.
+int OpenScratch(const std::string& target, std::string* scratch) {
     const std::string folder = FolderOf(target);
-    std::string scratch;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        scratch = folder + "/" + ScratchName(NameOf(target));
+        *scratch = folder + "/" + ScratchName(NameOf(target));
         // 0666 before the umask: the permissions a plain new file gets.
-        fd = open(scratch.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        fd = open(scratch->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) break;
     }
-    if (fd < 0) {
-        const int why = errno;
-        if (exists && (why == EACCES || why == EPERM) && access(target.c_str(), W_OK) == 0)
-            return WriteInPlace(path, target, bytes, error);
-        return FailErrno(error, path, why);
-    }
+    return fd;
+}
 
-    Checked c;
-    if (!WriteAll(fd, bytes, &err)) c.Fail(err);
+// The end of every atomic write: the scratch file (open as fd, its content complete) takes
+// the old file's permissions, goes to disk and is renamed over target. Closes fd; on
+// failure removes the scratch file and leaves the old file as it was.
+bool PutInPlace(int fd, const std::string& scratch, const std::string& target, Checked c) {
+    struct stat st {};
+    const bool exists = stat(target.c_str(), &st) == 0;
     if (exists) {
         // The new file takes the old one's permissions and, where we may, its owner.
         c.Then([&] { return fchmod(fd, st.st_mode & 07777) == 0; });
@@ -209,14 +201,84 @@ bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::strin
     c.Then([&] { return rename(scratch.c_str(), target.c_str()) == 0; });
     if (!c.ok) {
         unlink(scratch.c_str());
-        return FailErrno(error, path, c.err);
+        errno = c.err;
+        return false;
     }
-    const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dir = open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {  // best effort: makes the rename itself durable
         (void)fsync(dir);
         close(dir);
     }
     return true;
+}
+
+}  // namespace
+
+bool WriteFileAtomic(const std::string& path, std::string_view bytes, std::string* error) {
+    if (path.empty()) return Fail(error, path, "no file name");
+    std::string target;
+    int err = 0;
+    if (!FollowLinks(path, &target, &err)) return FailErrno(error, path, err);
+
+    struct stat st {};
+    const bool exists = stat(target.c_str(), &st) == 0;
+    if (exists && S_ISDIR(st.st_mode)) return FailErrno(error, path, EISDIR);
+    if (exists && !S_ISREG(st.st_mode)) return WriteStream(path, target, bytes, error);
+
+    std::string scratch;
+    const int fd = OpenScratch(target, &scratch);
+    if (fd < 0) {
+        const int why = errno;
+        if (exists && (why == EACCES || why == EPERM) && access(target.c_str(), W_OK) == 0)
+            return WriteInPlace(path, target, bytes, error);
+        return FailErrno(error, path, why);
+    }
+
+    Checked c;
+    if (!WriteAll(fd, bytes, &err)) c.Fail(err);
+    return PutInPlace(fd, scratch, target, c) ? true : FailErrno(error, path, errno);
+}
+
+AtomicFileStream::~AtomicFileStream() { Abandon(); }
+
+bool AtomicFileStream::Begin(const std::string& path, std::string* error) {
+    Abandon();
+    if (path.empty()) return Fail(error, path, "no file name");
+    int err = 0;
+    if (!FollowLinks(path, &target_, &err)) return FailErrno(error, path, err);
+    struct stat st {};
+    if (stat(target_.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) return FailErrno(error, path, EISDIR);
+        if (!S_ISREG(st.st_mode))
+            return Fail(error, path, "a device or pipe cannot take a file written piece by piece");
+    }
+    const int fd = OpenScratch(target_, &scratch_);
+    if (fd < 0) {
+        const int why = errno;
+        scratch_.clear();
+        return FailErrno(error, path, why);
+    }
+    close(fd);  // the producer opens it by name
+    path_ = path;
+    return true;
+}
+
+bool AtomicFileStream::Commit(std::string* error) {
+    if (scratch_.empty()) return Fail(error, path_, "no file was begun");
+    const std::string scratch = scratch_;
+    scratch_.clear();
+    const int fd = open(scratch.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        const int why = errno;
+        unlink(scratch.c_str());
+        return FailErrno(error, path_, why);
+    }
+    return PutInPlace(fd, scratch, target_, Checked{}) ? true : FailErrno(error, path_, errno);
+}
+
+void AtomicFileStream::Abandon() {
+    if (!scratch_.empty()) unlink(scratch_.c_str());
+    scratch_.clear();
 }
 
 }  // namespace shell

@@ -218,3 +218,46 @@ TEST(AtomicFileFullDisk, InPlaceWriteOnAFullDiskLeavesTheOldFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// A file written piece by piece by its producer: the old one stays until Commit; a file
+// never committed leaves nothing; a device or a missing folder is refused with the path.
+TEST_F(AtomicFile, StreamedFileAppearsOnlyWhenCommitted) {
+    const fs::path file = dir / "record.h5";
+    Put(file, "old");
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    std::string error;
+    {
+        shell::AtomicFileStream stream;
+        ASSERT_TRUE(stream.Begin(file.string(), &error)) << error;
+        ASSERT_EQ(fs::path(stream.scratch()).parent_path(), dir);
+        Put(stream.scratch(), "new, in pieces");
+        EXPECT_EQ(Slurp(file), "old");
+        ASSERT_TRUE(stream.Commit(&error)) << error;
+        EXPECT_EQ(stream.scratch(), "");
+    }
+    EXPECT_EQ(Slurp(file), "new, in pieces");
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(Names(dir), std::set<std::string>{"record.h5"});
+    {
+        shell::AtomicFileStream stream;  // a run that failed: never committed
+        ASSERT_TRUE(stream.Begin(file.string(), &error)) << error;
+        Put(stream.scratch(), "half");
+    }
+    EXPECT_EQ(Slurp(file), "new, in pieces");
+    EXPECT_EQ(Names(dir), std::set<std::string>{"record.h5"});
+
+    shell::AtomicFileStream stream;
+    EXPECT_FALSE(stream.Begin("/dev/null", &error));
+    EXPECT_EQ(error,
+              "Can't write '/dev/null': a device or pipe cannot take a file written "
+              "piece by piece");
+    const std::string missing = (dir / "no" / "r.h5").string();
+    EXPECT_FALSE(stream.Begin(missing, &error));
+    EXPECT_EQ(error, "Can't write '" + missing + "': No such file or directory");
+    EXPECT_FALSE(stream.Commit(&error));
+}
+
+}  // namespace
