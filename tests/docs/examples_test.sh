@@ -40,6 +40,6 @@ grep -q "^5	14.19	18.04$" "$scratch/batch.out" || fail "batch.sh's table lacks o
 example records.sh trial1.png
 grep -Eq "^/trial_0*2/v/trace +Dataset \{10, 3001(/Inf)?\}$" "$scratch/records.out" ||
     fail "records.sh: no traces of 10 cells over 3001 steps: $(cat "$scratch/records.out")"
-example sweep.sh sweep-gm2p.png
+example sweep.sh sweep-gm2p.png sweep/summary-responding_pyramidal_pct.png
 [ "$(tail -n +2 "$scratch/sweep/sweep/results.tsv" | wc -l)" -eq 30 ] || fail "sweep.sh: not 30 rows"
 echo "examples passed"
