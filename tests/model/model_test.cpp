@@ -509,6 +509,29 @@ TEST_F(Model, TrialSummaryHistogramResponseAndConsole) {
               (std::vector<std::string>{"Odor", "% Active Glom.", "% Resp. Pyr."}));
 }
 
+// A slider or button moved mid-trial sets the odor the next trial starts from, never the
+// odor the trial in progress presents: its report names the odor drawn at its start.
+TEST_F(Model, AControlChangeMidTrialLeavesTheTrialsOdor) {
+    for (bool step : {false, true}) {
+        shell::ClearConsoleLog();
+        shell::button[4] = step;
+        shell::parameter[kOdor] = 59;
+        modeltest::InRun([&] {
+            net.iOdor = 59;
+            net.BeforePlot();
+            const int presented = step ? 60 : 59;
+            EXPECT_EQ(net.trialOdor, presented);
+            shell::parameter[kOdor] = 0;
+            net.OnControl();
+            EXPECT_EQ(net.iOdor, 0) << "the sequence goes on from the new setting";
+            net.AfterPlot();
+            ASSERT_FALSE(shell::ConsoleLog().empty());
+            EXPECT_EQ(shell::ConsoleLog()[0].label, "Odor");
+            EXPECT_EQ(shell::ConsoleLog()[0].value, presented) << (step ? "step" : "fixed");
+        });
+    }
+}
+
 TEST_F(Model, HiddenPyramidalMapLeavesEveryMapAlone) {
     shell::pData[2].visible = false;
     shell::pData[4].visible = true;
