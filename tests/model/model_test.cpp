@@ -443,6 +443,7 @@ TEST_F(Model, TheStepEqualsThePlainUpdateBitForBit) {
             }
             net.RunOneStep();
         }
+        net.SettleStep();  // the team may still be spreading the last step's spikes
         EXPECT_GT(spikes, 100);
         auto same = [&](const std::vector<double>& a, const double* b) {
             return std::memcmp(a.data(), b, a.size() * sizeof(double)) == 0;
