@@ -93,9 +93,9 @@ int main(int argc, char** argv) {
     for (const std::string& w : warnings)
         std::fprintf(stderr, "piriform: warning: %s\n", w.c_str());
 
-    // Every trial is recorded; the last one that ended is what File > Export Trial
-    // Record... saves.
-    batch::HookTrialRecords(*network, nullptr);
+    // Every trial is recorded; the last one that ran to its end is what File > Export
+    // Trial Record... saves (one stopped midway is left out, as the batch runner does).
+    batch::HookTrialRecords(*network, nullptr, [] { return shell::AppSession().trialCut; });
     if (batch::StartRecording(batch::Keep::kLastTrial, {}, &error))
         shell::SetTrialRecordSource({batch::HaveTrialRecord, batch::RecordImage});
 

@@ -58,6 +58,9 @@ int FrontPlot(FrontUse use) {
 }
 
 void HideFrontPlot() {
+    // With the Controls window in front there is nothing the user chose to hide: the plot
+    // behind it is not the one in sight.
+    if (toolbox::FrontWindow() == controlWindow) return;
     int p = FrontPlot(FrontUse::kHide);
     if (p < 0) return;
     HidePlot(p);
@@ -101,6 +104,8 @@ void DoFileMenu(int item) {
 void DemoMode() {
     inDemoMode = !inDemoMode;
     CWOffSet = inDemoMode ? 0 : kControlWindowOffset;
+    if (myMenus[kPlotMenuIndex])
+        toolbox::CheckMenuItem(myMenus[kPlotMenuIndex], kPlotDemoMode, inDemoMode);
     Model().ArrangeWindows();
     for (int p = numberOfPlots - 1; p >= 0; --p) {
         if (!pData[p].visible) continue;

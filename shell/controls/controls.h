@@ -51,8 +51,8 @@ void SlideLimits();
 // Model button k (1 to 5) pressed, from the window or the Action menu: flips button[k],
 // calls the model's ButtonAction and shows all five buttons and their Action-menu marks.
 void ToggleModelButton(int k);
-// The title names the open session instead, "Controls — lesson1" (the seed without a
-// name). Either way the seed stands on its own line at the bottom of the window.
+// The title: "Controls", or "Controls — lesson1" with a session open. Either way the seed
+// stands on its own line at the bottom of the window.
 void ShowSessionInTitle(const std::string& name);
 // Shows model buttons 1 to 5 as button[k] says: title buttonOnName/buttonOffName, pressed or normal.
 void ShowModelButtons();

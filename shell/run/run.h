@@ -52,7 +52,8 @@ RunUpcalls& Upcalls();
 
 // The stepping loop of a run, for any model: BeforeRun, then while s.runGoing trials of
 // BeforePlot, steps (clocks, RunOneStep, OnPlotInterval when due, then the polls: stop()
-// true ends the trial through OnStop, else controls() true calls OnControl), AfterPlot;
+// true ends the trial through OnStop, s.trialCut saying whether steps were left, else
+// controls() true calls OnControl), AfterPlot;
 // then AfterRun. model needs those hook members; stop and controls are callables
 // returning bool. RunPlotsNew is this loop on the application session and the
 // registered hooks; model::RunTrials runs a network on a session of its own.
@@ -75,6 +76,7 @@ void RunLoop(Session& s, Model& model, Stop stop, Controls controls) {
     while (s.runGoing) {
         ++s.plotCount;
         ++s.runningPlotCount;
+        s.trialCut = false;
         model.BeforePlot();
         s.plotTime = 0;
         if (s.duration > 0) {
@@ -84,6 +86,7 @@ void RunLoop(Session& s, Model& model, Stop stop, Controls controls) {
                 model.RunOneStep();
                 if (CheckPlotTime(s)) model.OnPlotInterval();
                 if (stop()) {
+                    s.trialCut = s.duration > s.plotTime + s.dt;  // not the trial's last step
                     s.runGoing = false;
                     model.OnStop();
                 } else if (controls()) {
