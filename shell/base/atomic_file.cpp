@@ -1,11 +1,14 @@
 #include "shell/base/atomic_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 
 namespace shell {
@@ -126,6 +129,50 @@ std::string ScratchName(const std::string& name) {
     return "." + name.substr(0, keep) + tail;
 }
 
+// The process that made a scratch name of ScratchName's form for name, or 0 when entry is
+// not one: "." + name (or, where the whole would pass NAME_MAX, its start) + ".<pid>.<n>.tmp".
+pid_t ScratchOwner(const std::string& entry, const std::string& name) {
+    const std::string end = ".tmp";
+    if (entry.size() < 1 + end.size() || entry[0] != '.' ||
+        entry.compare(entry.size() - end.size(), end.size(), end) != 0)
+        return 0;
+    const std::string body = entry.substr(1, entry.size() - 1 - end.size());  // name.pid.n
+    const size_t serialDot = body.rfind('.');
+    if (serialDot == std::string::npos || serialDot == 0) return 0;
+    const size_t pidDot = body.rfind('.', serialDot - 1);
+    if (pidDot == std::string::npos) return 0;
+    const std::string kept = body.substr(0, pidDot);
+    const std::string pid = body.substr(pidDot + 1, serialDot - pidDot - 1);
+    const std::string serial = body.substr(serialDot + 1);
+    const auto digits = [](const std::string& t) {
+        return !t.empty() && t.size() <= 10 &&
+               t.find_first_not_of("0123456789") == std::string::npos;
+    };
+    if (!digits(pid) || !digits(serial)) return 0;
+    // The whole name, or a start of it that was cut so that the scratch name fits.
+    const bool whole = kept == name;
+    const bool cut = kept.size() < name.size() && name.compare(0, kept.size(), kept) == 0 &&
+                     entry.size() + 3 >= NAME_MAX;
+    if (!whole && !cut) return 0;
+    const long owner = std::strtol(pid.c_str(), nullptr, 10);
+    return owner > 0 && owner <= INT_MAX ? static_cast<pid_t>(owner) : 0;
+}
+
+// Scratch files that a writer of the same target left when it was killed (its process is
+// gone) take room for ever, up to a whole file each: removed before the next write. A
+// scratch file of a live process, this one's included, is another write under way.
+void RemoveStaleScratch(const std::string& folder, const std::string& name) {
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr) return;
+    while (const dirent* e = readdir(dir)) {
+        const pid_t owner = ScratchOwner(e->d_name, name);
+        if (owner == 0 || owner == getpid()) continue;
+        if (kill(owner, 0) == 0 || errno != ESRCH) continue;  // alive, or not ours to judge
+        (void)unlinkat(dirfd(dir), e->d_name, 0);
+    }
+    closedir(dir);
+}
+
 // Devices and pipes cannot be replaced; their content is the stream itself.
 bool WriteStream(const std::string& path, const std::string& target, std::string_view bytes,
                  std::string* error) {
@@ -174,6 +221,7 @@ namespace {
 // A new scratch file beside target (O_EXCL: never one of another writer); -1 with errno.
 int OpenScratch(const std::string& target, std::string* scratch) {
     const std::string folder = FolderOf(target);
+    RemoveStaleScratch(folder, NameOf(target));
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         *scratch = folder + "/" + ScratchName(NameOf(target));

@@ -4,6 +4,8 @@
 // to a scratch file beside the target (a hidden name within NAME_MAX), checks every write,
 // the flush to disk and the close, and renames the scratch file over the target. On any
 // failure the old file is untouched, no scratch file is left and the reason is given.
+// The scratch file of a writer that was killed (its process gone) is removed by the next
+// write to the same target.
 //
 // A symbolic link is written through: the file it points to is replaced (made, if the
 // link dangles) and the link stays. A file that can be written in a folder that cannot
