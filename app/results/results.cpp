@@ -61,7 +61,7 @@ Columns TrialColumns(double wallSeconds) {
     const model::TrialCounts& n = net->trialCounts;
     const shell::RecordValue values[] = {
         int64_t{shell::plotCount},
-        int64_t{net->iOdor},
+        int64_t{net->trialOdor},
         net->pGlom * 100,
         net->respondingFraction * 100,
         n.pyramidalSpikes,

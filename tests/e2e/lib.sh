@@ -170,6 +170,12 @@ _e2e_start_wm() {
     *) e2e_fail "unknown window manager $E2E_WM" ;;
     esac
     mkdir -p "$home"
+    if [ "$E2E_WM" = fluxbox ]; then
+        # fluxbox's style sets a wallpaper through a picture viewer; without one it puts up
+        # an error window that can take the keyboard from the program mid-scenario.
+        mkdir -p "$home/.fluxbox"
+        printf 'background: none\n' >"$home/.fluxbox/overlay"
+    fi
     if [ -n "$bus" ]; then
         # A private session bus for the window manager's settings service; it ends with
         # the scenario, and the services it started end with it.
