@@ -138,6 +138,22 @@ int NavCreateGetFileDialog(WindowRef parent, const char* filterName, const char*
     return kNavNoErr;
 }
 
+void NavSetTitle(NavDialogRef d, const char* title) {
+    if (d != nullptr && d->dialog && title != nullptr)
+        d->dialog->setWindowTitle(QString::fromUtf8(title));
+}
+
+void NavSetFolder(NavDialogRef d, const char* folder) {
+    if (d == nullptr || !d->dialog) return;
+    const QString path = folder != nullptr ? QString::fromUtf8(folder) : QString();
+    d->dialog->setDirectory(!path.isEmpty() && QFileInfo(path).isDir() ? path : QDir::homePath());
+    if (!d->open) {  // the name given stays in the name field
+        QString name = d->defaultName;
+        name.replace(QLatin1Char('/'), QLatin1Char('-'));
+        d->dialog->selectFile(name);
+    }
+}
+
 int NavDialogRun(NavDialogRef d) {
     if (d == nullptr) return kNavParamErr;
     if (d->running || d->answered || !d->dialog) return kNavWrongDialogStateErr;
@@ -176,6 +192,15 @@ bool NavSheetIsWindowModal(NavDialogRef d) {
 
 void NavSheetName(NavDialogRef d, unsigned char* name) {
     ToCounted(d != nullptr ? d->defaultName : QString(), name);
+}
+
+std::string NavSheetTitle(NavDialogRef d) {
+    return d != nullptr && d->dialog ? d->dialog->windowTitle().toStdString() : std::string();
+}
+
+std::string NavSheetFolder(NavDialogRef d) {
+    return d != nullptr && d->dialog ? d->dialog->directory().absolutePath().toStdString()
+                                     : std::string();
 }
 
 void NavSheetChoose(NavDialogRef d, const char* path) {

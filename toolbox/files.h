@@ -8,6 +8,8 @@
 // sheet has asked the user.
 #pragma once
 
+#include <string>
+
 #include "toolbox/types.h"
 
 namespace toolbox {
@@ -53,6 +55,10 @@ int NavCreatePutFileDialog(WindowRef parent, const unsigned char* defaultName, N
 // those files first, with every file a choice away; both may be null.
 int NavCreateGetFileDialog(WindowRef parent, const char* filterName, const char* pattern,
                            NavEventProc proc, void* userData, NavDialogRef* outDialog);
+// The sheet's title (UTF-8; "Save" or "Open" until set) and the folder it opens in (a
+// folder that is not there, or none: the home folder). Before NavDialogRun.
+void NavSetTitle(NavDialogRef dialog, const char* title);
+void NavSetFolder(NavDialogRef dialog, const char* folder);
 // Shows the sheet and returns at once.
 int NavDialogRun(NavDialogRef dialog);
 // Closes the sheet if it is up and releases it (later, from the event loop).
@@ -65,6 +71,8 @@ NavDialogRef NavFrontSheet();
 WindowRef NavSheetParent(NavDialogRef dialog);
 bool NavSheetIsWindowModal(NavDialogRef dialog);
 void NavSheetName(NavDialogRef dialog, unsigned char* name);
+std::string NavSheetTitle(NavDialogRef dialog);
+std::string NavSheetFolder(NavDialogRef dialog);             // the folder it shows (UTF-8)
 void NavSheetChoose(NavDialogRef dialog, const char* path);  // as if the user saved as path
 void NavSheetCancel(NavDialogRef dialog);
 

@@ -15,7 +15,8 @@ e2e_settle 1
 e2e_shot start-up
 import -window "$glom" "$E2E_DIR/glomeruli.png" || e2e_fail "no picture of the Glomeruli window"
 
-# The map: its blue and cyan cells. Text: dark pixels left of the map (its axis aside).
+# The map: its blue and cyan cells, and the black ones beside them. Text: dark pixels left
+# of the map (its axis aside).
 verdict=$(convert "$E2E_DIR/glomeruli.png" -depth 8 txt:- | awk -F'[,: ()]+' '
     NR == 1 { next }
     { x = $1; y = $2; r = $3; g = $4; b = $5; n++; X[n] = x; Y[n] = y
@@ -24,6 +25,10 @@ verdict=$(convert "$E2E_DIR/glomeruli.png" -depth 8 txt:- | awk -F'[,: ()]+' '
                                 if (left == "" || x < left) left = x } }
     END {
         if (top == "") { print "no map"; exit }
+        # The map may start with black cells: its columns left of the first blue one are
+        # mostly dark; a text column is not.
+        for (i = 1; i <= n; i++) if (dark[i] && Y[i] >= top && Y[i] <= bottom) col[X[i]]++
+        while (left > 0 && col[left - 1] * 2 > bottom - top + 1) left--
         covered = 0
         for (i = 1; i <= n; i++)
             if (dark[i] && X[i] < left - 3 && Y[i] >= top && Y[i] <= bottom) covered++
