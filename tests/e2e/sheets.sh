@@ -7,8 +7,9 @@
 . "$(dirname "$0")/lib.sh"
 e2e_init sheets "$2"
 e2e_start_x
+app="$1"
 mkdir -p "$E2E_DIR/home"  # the sheets' first folder
-HOME="$E2E_DIR/home" e2e_piriform_start "$1"
+HOME="$E2E_DIR/home" e2e_piriform_start "$app"
 plot=$(e2e_wait_window '^Glomeruli$') || e2e_fail "no Glomeruli window"
 out="$E2E_DIR/out"
 mkdir -p "$out"
@@ -150,7 +151,7 @@ e2e_run_trial || e2e_fail "no run started after the sheets"
 e2e_quit_app
 
 # Started again, the program remembers the folder.
-HOME="$E2E_DIR/home" e2e_piriform_start "$1"
+HOME="$E2E_DIR/home" e2e_piriform_start "$app"
 plot=$(e2e_wait_window '^Glomeruli$') || e2e_fail "no Glomeruli window after the restart"
 save_bare_name restarted.txt "after a restart"
 e2e_quit_app
