@@ -170,6 +170,8 @@ enum ParameterSlot {
 // The unit of a parameter slot for listings: "mV", "spikes", "spikes/s", "cell", "odor",
 // or "" for a dimensionless number or an undeclared slot.
 const char* ParameterUnit(int slot);
+// What a parameter slot does, in one line (as in the table above); "" for an undeclared slot.
+const char* ParameterDescription(int slot);
 
 extern double c;            // odor concentration (dimensionless)
 extern double dGExIn;       // mV per pyramidal spike, onto FBINs

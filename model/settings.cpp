@@ -81,6 +81,25 @@ const char* ParameterUnit(int slot) {
     }
 }
 
+const char* ParameterDescription(int slot) {
+    switch (slot) {
+    case kC: return "odor concentration: glomerulus g activates tLOT/c s after the onset";
+    case kGP2FB: return "step of an FBIN's excitatory input per pyramidal spike";
+    case kGP2P: return "step of a pyramidal cell's excitatory input per pyramidal spike";
+    case kGM2P: return "step of a pyramidal cell's mitral input per mitral spike";
+    case kGM2FF: return "step of an FFIN's mitral input per mitral spike";
+    case kGFFI: return "step of the feed-forward inhibition per FFIN spike";
+    case kGFBI: return "step of the feedback inhibition per FBIN spike";
+    case kIbias: return "mean bias input of the pyramidal cells";
+    case kIbiasVar: return "spread of the pyramidal bias (times each cell's normal deviate)";
+    case kThreshold: return "a pyramidal cell responds with more spikes than this after the onset";
+    case kMBackground: return "background rate of every mitral cell";
+    case kOdor: return "odor with Fix Odor; with Step Odor the one before the run's first trial";
+    case kPyrPlot: return "the cell whose membrane potential is traced";
+    default: return "";
+    }
+}
+
 void ButtonAction() {
     // Button 5 is momentary: it opens the parameter dialog and turns itself off.
     if (shell::button[5]) {

@@ -14,20 +14,13 @@
 #include <vector>
 
 #include "app/options/command_line.h"
+#include "app/results/headless.h"
 #include "app/results/results.h"
 #include "model/piriform.h"
 #include "numerics/random.h"
-#include "shell/app/startup.h"
 #include "shell/base/atomic_file.h"
 #include "shell/base/console.h"
-#include "shell/plot/plot_record.h"
-#include "shell/run/hooks.h"
-#include "shell/run/registries.h"
-#include "shell/run/run.h"
-#include "shell/run/run_timing.h"
-#include "shell/windows/windows.h"
 #include "toolbox/app.h"
-#include "toolbox/windows.h"
 
 namespace {
 
@@ -38,7 +31,6 @@ namespace {
 
 // ---- the run ----
 
-long trialsWanted = 1;
 FILE* consoleOut = stdout;  // stderr when the TSV goes to standard output
 bool tsvToStdout = false;
 std::string tsvText;  // the whole TSV file, written once at the end
@@ -46,11 +38,6 @@ std::string tsvText;  // the whole TSV file, written once at the end
 void PrintLine(const shell::ConsoleLine& line, void*) {
     std::fputs(line.Format().c_str(), consoleOut);
     std::fputc('\n', consoleOut);
-}
-
-// Ends the run at the last step of trial N, so that every trial runs in full.
-bool StopAfterLastTrial() {
-    return shell::plotCount >= trialsWanted && !(shell::duration > shell::plotTime + shell::dt);
 }
 
 bool wantTsv = false;
@@ -70,7 +57,6 @@ int main(int argc, char** argv) {
     cli::BatchOptions options;
     const cli::ParseOutcome parsed = cli::ParseBatchCommandLine(argc, argv, &options);
     if (!parsed.run) return cli::EndParse(parsed);
-    trialsWanted = options.trials;
 
     // Every option is checked against the model's declarations before anything is built:
     // a bad one runs nothing.
@@ -96,44 +82,12 @@ int main(int argc, char** argv) {
     wantTsv = options.haveTsv;
     if (tsvToStdout) consoleOut = stderr;
 
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);  // unless the caller chose a platform
-    if (options.haveSeed) numerics::SeedRandx(options.seed);
-    toolbox::ToolboxInit(&argc, argv);
-
     batch::HookTrialRecords(AfterTrial);
     shell::AddConsoleListener(PrintLine, nullptr);
-
-    shell::Initialize();
-
-    // Without pictures every plot is hidden: nothing is stored or drawn. With them every
-    // plot is shown (offscreen), so that the hidden ones have their pictures too; drawing
-    // changes no result.
-    for (int p = 0; p < shell::numberOfPlots; ++p) {
-        if (!options.havePlots)
-            shell::pData[p].visible = false;
-        else if (!shell::pData[p].visible)
-            shell::ShowPlot(p);
-    }
-
-    shell::Model().SetGlobals();
+    batch::StartHeadless(&argc, argv, options, timing, options.havePlots);
     if (!options.haveSeed)
         std::fprintf(stderr, "piriform-batch: seed %ld\n", numerics::RandxSeedUsed());
 
-    // The user's changes, as in the dialogs and on the buttons.
-    cli::ApplyModelSettings(options);
-    shell::dt = timing.dt;
-    shell::dtPlot = timing.dtPlot;
-    shell::autoFlag = timing.autoFlag;
-    if (options.haveDuration) {
-        // As the run timing dialog does: time axes span the new duration with about as
-        // many ticks as before.
-        shell::duration = timing.duration;
-        for (int p = 0; p < shell::numberOfPlots; ++p) {
-            if (!shell::pData[p].timeAxis) continue;
-            shell::RescaleTimeAxis(p, shell::duration);
-            shell::SetWindowData(p);
-        }
-    }
     if (wantTsv) {
         if (tsvToStdout)
             std::fputs(batch::TsvHeader().c_str(), stdout);
@@ -146,8 +100,7 @@ int main(int argc, char** argv) {
         toolbox::ExitToShell(1);
     }
 
-    shell::SetRunPolls({StopAfterLastTrial, nullptr});
-    shell::RunSimulation();
+    batch::RunTrials(options.trials, nullptr);
 
     int status = 0;
     if (options.havePlots) {

@@ -5,7 +5,10 @@
 #  - piriform-batch run through a symbolic link from another working directory gives
 #    exactly the build tree's output;
 #  - without its resource file it names every place it searched;
-#  - desktop-file-validate accepts the desktop entry; man -l renders every page.
+#  - desktop-file-validate accepts the desktop entry; man -l renders every page;
+#  - with PIRIFORM_PYTHON_DIR (the Python module's folder below the prefix): python3
+#    imports the installed module from another folder and its trial prints what the
+#    installed piriform-batch prints.
 #   install_test.sh <build-dir> <build-tree piriform-batch> <man pages...>
 set -eu
 unset PIRIFORM_RESOURCES
@@ -52,6 +55,16 @@ cmp "$scratch/build.txt" "$scratch/installed.txt" || {
     diff "$scratch/build.txt" "$scratch/installed.txt" >&2 || true
     fail "the installed program's output differs from the build tree's"
 }
+
+if [ -n "${PIRIFORM_PYTHON_DIR:-}" ]; then
+    site=$prefix/$PIRIFORM_PYTHON_DIR
+    sh "$(dirname "$0")/python_trial.sh" "$site" "$scratch/elsewhere" >"$scratch/python.txt" ||
+        fail "the installed Python module cannot run a trial"
+    cmp "$scratch/build.txt" "$scratch/python.txt" || {
+        diff "$scratch/build.txt" "$scratch/python.txt" >&2 || true
+        fail "the installed Python module's console differs from piriform-batch's"
+    }
+fi
 
 # No resource file anywhere: the program ends and names the places it searched.
 mv "$prefix/share/piriform" "$scratch/moved"

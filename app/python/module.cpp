@@ -1,0 +1,458 @@
+// _piriform: the extension module under the Python package piriform (piriform/__init__.py
+// holds the documented API). It runs the batch runner's headless path in the process:
+// the same option checks and messages, the same start-up, the same run of N trials, the
+// same TSV columns and trial-record writer, so that a seed gives the same bits here as
+// in piriform-batch.
+//
+// Runs release the GIL; the driver's per-step poll takes it back only to let Python
+// handle pending signals (Ctrl+C), so a KeyboardInterrupt ends the run after the step in
+// progress. Events are recorded straight into the vectors that the numpy arrays of the
+// result then view: each event is copied once, from the step into its vector.
+#include <Python.h>
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/options/command_line.h"
+#include "app/results/headless.h"
+#include "app/results/results.h"
+#include "model/piriform.h"
+#include "numerics/random.h"
+#include "piriform_version.h"
+#include "shell/base/atomic_file.h"
+#include "shell/base/console.h"
+#include "shell/base/pstring.h"
+#include "shell/record/trial_record.h"
+#include "shell/run/registries.h"
+#include "shell/run/run.h"
+#include "toolbox/resources.h"
+
+namespace py = pybind11;
+
+namespace {
+
+// ---- what a run leaves ----
+
+struct Trial {
+    batch::Columns trialColumns;  // trial, odor, percentages, counts, wall time
+    batch::Columns runColumns;    // the settings at the trial's end (the TSV row's tail)
+    std::vector<int32_t> spikeCell, inputCell, traced;
+    std::vector<double> spikeTime, inputTime;
+    std::vector<double> trace;  // steps x traced cells, in the order the steps came
+};
+
+struct Result {
+    std::vector<Trial> trials;
+    batch::Columns runColumns;  // at the run's end: the record's root attributes
+    std::vector<std::string> console;
+    bool recorded = false;
+    bool interrupted = false;
+    py::object exception;  // what the interruption raised (None when none)
+};
+
+// ---- the run in progress (one network per process: the shell and model are global) ----
+
+Result* current = nullptr;  // the result being filled; null between runs
+Trial trialInProgress;
+std::vector<int32_t> extraTraced;
+bool interruptRequested = false;
+int32_t cutTrial = 0;  // the trial a stop cut short (0: none)
+py::handle progress;   // called after each trial, or None (the caller holds it)
+long trialsWanted = 0;
+std::vector<std::string> startupConsole;
+
+void CollectLine(const shell::ConsoleLine& line, void*) {
+    (current ? current->console : startupConsole).push_back(line.Format());
+}
+
+// The recording tap, as the batch runner's trial record takes the events.
+void MitralDelivered(const int* cells, int n, double t) {
+    Trial& k = trialInProgress;
+    const size_t first = k.inputCell.size();
+    k.inputCell.insert(k.inputCell.end(), cells, cells + n);
+    k.inputTime.insert(k.inputTime.end(), static_cast<size_t>(n), t);
+    std::sort(k.inputCell.begin() + static_cast<std::ptrdiff_t>(first), k.inputCell.end());
+}
+
+void Fired(const int* cells, int n, double t) {
+    Trial& k = trialInProgress;
+    k.spikeCell.insert(k.spikeCell.end(), cells, cells + n);
+    k.spikeTime.insert(k.spikeTime.end(), static_cast<size_t>(n), t);
+}
+
+void AfterStep(const double* v) {
+    Trial& k = trialInProgress;
+    if (k.traced.empty()) {
+        // The cells the membrane-potential plot shows (0 to 3 and "PyrPlot"), then the
+        // extra ones: known once the run has set iPlot.
+        k.traced = {0, 1, 2, 3, model::iPlot};
+        k.traced.insert(k.traced.end(), extraTraced.begin(), extraTraced.end());
+        std::sort(k.traced.begin(), k.traced.end());
+        k.traced.erase(std::unique(k.traced.begin(), k.traced.end()), k.traced.end());
+    }
+    for (int32_t c : k.traced) k.trace.push_back(v[c]);
+}
+
+const model::StepRecorder tap = {MitralDelivered, Fired, AfterStep};
+
+// After every trial (the batch runner's trial hook): the row and the events go into the
+// result, then the caller's progress function runs.
+void TrialDone(double wallSeconds) {
+    if (!current) return;
+    Trial& k = trialInProgress;
+    k.trialColumns = batch::TrialColumns(wallSeconds);
+    k.runColumns = batch::RunColumns();
+    if (shell::plotCount != cutTrial) current->trials.push_back(std::move(k));
+    k = Trial();
+    if (interruptRequested || !progress || progress.is_none()) return;
+    py::gil_scoped_acquire gil;
+    try {
+        progress(static_cast<long>(current->trials.size()), trialsWanted);
+    } catch (py::error_already_set& e) {
+        // The run ends here, with every trial so far complete.
+        interruptRequested = true;
+        current->interrupted = true;
+        current->exception = e.value();
+        shell::runGoing = false;
+    }
+}
+
+// The driver's poll after every step: pending signals are handled by Python (the
+// default SIGINT handler raises KeyboardInterrupt); one that raises stops the run after
+// this step. A trial stopped before its last step is cut short and left out.
+bool StopForPython() {
+    if (interruptRequested) return true;
+    py::gil_scoped_acquire gil;
+    if (PyErr_CheckSignals() == 0) return false;
+    py::error_already_set e;  // takes the pending exception
+    interruptRequested = true;
+    current->interrupted = true;
+    current->exception = e.value();
+    if (shell::duration > shell::plotTime + shell::dt) cutTrial = shell::plotCount;
+    return true;
+}
+
+// ---- conversions ----
+
+py::object Value(const shell::RecordValue& v) {
+    if (const auto* i = std::get_if<int64_t>(&v)) return py::int_(*i);
+    if (const auto* d = std::get_if<double>(&v)) return py::float_(*d);
+    return py::str(std::get<std::string>(v));
+}
+
+py::dict Row(const Trial& k) {
+    py::dict row;
+    for (const auto* columns : {&k.trialColumns, &k.runColumns})
+        for (const auto& [name, value] : *columns) row[py::str(name)] = Value(value);
+    return row;
+}
+
+// A read-only numpy view of a vector the result owns (no copy); owner keeps it alive.
+template <class T>
+py::array View(const std::vector<T>& data, std::vector<py::ssize_t> shape,
+               std::vector<py::ssize_t> strides, py::handle owner) {
+    py::array a(py::dtype::of<T>(), std::move(shape), std::move(strides), data.data(), owner);
+    py::detail::array_proxy(a.ptr())->flags &= ~py::detail::npy_api::NPY_ARRAY_WRITEABLE_;
+    return a;
+}
+
+// The message of a refused command line, without the program's name and the hint.
+std::string Message(const std::string& err) {
+    std::string m = err;
+    const std::string prefix = "piriform-batch: ";
+    if (m.rfind(prefix, 0) == 0) m.erase(0, prefix.size());
+    if (const size_t nl = m.find('\n'); nl != std::string::npos) m.erase(nl);
+    return m;
+}
+
+cli::BatchOptions Parse(const std::vector<std::string>& args) {
+    std::vector<const char*> argv = {"piriform-batch"};
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    cli::BatchOptions options;
+    const cli::ParseOutcome outcome =
+        cli::ParseBatchCommandLine(static_cast<int>(argv.size()), argv.data(), &options);
+    if (!outcome.run)
+        throw py::value_error(Message(outcome.err.empty() ? outcome.out : outcome.err));
+    return options;
+}
+
+// The model's declarations as start-up makes them, taken once before any network
+// exists (a network's registries then hold its own values).
+struct ParameterRow {
+    std::string name;
+    double value;
+    bool slider;
+    double low, high;
+    std::string unit, description;
+};
+struct ButtonRow {
+    int number;
+    std::string offTitle, onTitle;
+    bool on;
+};
+struct Declarations {
+    std::vector<ParameterRow> parameters;
+    std::vector<ButtonRow> buttons;
+};
+
+const Declarations& Declared() {
+    static const Declarations declared = [] {
+        model::RegisterPiriformModel();
+        cli::DeclareModelSettings();
+        Declarations d;
+        for (int i = 0; i < shell::kParameterCount; ++i)
+            if (shell::parameterName[i][0] != 0) {
+                const bool slider = i < shell::kSliderCount;
+                d.parameters.push_back(
+                    {shell::PToString(shell::parameterName[i]), shell::parameter[i], slider,
+                     slider ? shell::slideMin[i] : 0, slider ? shell::slideMax[i] : 0,
+                     model::ParameterUnit(i), model::ParameterDescription(i)});
+            }
+        for (int k = 1; k <= shell::kModelButtons; ++k)
+            d.buttons.push_back({k, shell::PToString(shell::buttonOffName[k]),
+                                 shell::PToString(shell::buttonOnName[k]),
+                                 static_cast<bool>(shell::button[k])});
+        return d;
+    }();
+    return declared;
+}
+
+// ---- the network ----
+
+class Network {
+  public:
+    // args: the batch runner's options (--seed, --param, --button, --threads, --dt,
+    // --duration, --dtplot); resources: places to look for the resource file first.
+    Network(const std::vector<std::string>& args, const std::vector<std::string>& resources) {
+        static bool built = false;
+        options_ = Parse(args);
+        if (built)
+            throw std::runtime_error(
+                "this process holds a piriform network already; for now a process builds "
+                "one network: run other seeds or settings in other processes (for example "
+                "with multiprocessing)");
+        Declared();  // also registers the model and declares its settings
+        std::string error;
+        std::vector<std::string> warnings = options_.warnings;
+        cli::Timing timing;
+        if (!cli::CheckBatchOptions(options_, &timing, &error, &warnings))
+            throw py::value_error(error);
+        warnings_ = warnings;
+
+        if (!std::getenv("PIRIFORM_RESOURCES") || !*std::getenv("PIRIFORM_RESOURCES"))
+            for (const std::string& place : resources) {
+                std::error_code ec;
+                if (std::filesystem::exists(place, ec)) {
+                    toolbox::SetResourceFilePath(place.c_str());
+                    break;
+                }
+            }
+        if (const std::string problem = toolbox::ResourceFileProblem(); !problem.empty())
+            throw std::runtime_error("Can't open resource file. " + problem);
+
+        built = true;
+        batch::HookTrialRecords(TrialDone);
+        shell::AddConsoleListener(CollectLine, nullptr);
+        static int argc = 1;
+        static char name[] = "piriform";
+        static char* argv[] = {name, nullptr};
+        py::gil_scoped_release nogil;
+        batch::StartHeadless(&argc, argv, options_, timing, false);
+        seed_ = numerics::RandxSeedUsed();
+    }
+
+    long seed() const { return seed_; }
+    const std::vector<std::string>& warnings() const { return warnings_; }
+    std::vector<std::string> console() const { return startupConsole; }
+    int threads() const { return model::ThreadCount(); }
+
+    // One run. Returns the result and the warnings of the run's options.
+    std::pair<std::shared_ptr<Result>, std::vector<std::string>> Run(long trials, bool record,
+                                                                     const std::string& recordV,
+                                                                     py::object progressCall) {
+        cli::BatchOptions o = Parse({"--trials", std::to_string(trials)});
+        std::vector<std::string> warnings;
+        std::string error;
+        cli::Timing timing;
+        if (!cli::CheckBatchOptions(o, &timing, &error, &warnings)) throw py::value_error(error);
+        if (!recordV.empty()) {
+            if (!cli::ParseCellList(recordV, model::kCells, &extraTraced, &error))
+                throw py::value_error("--record-v: " + error);
+            if (!record) warnings.push_back("--record-v has no effect without --record");
+        } else {
+            extraTraced.clear();
+        }
+        if (current) throw std::runtime_error("the network is running already");
+
+        auto result = std::make_shared<Result>();
+        result->recorded = record;
+        result->exception = py::none();
+        current = result.get();
+        trialInProgress = Trial();
+        interruptRequested = false;
+        cutTrial = 0;
+        progress = progressCall;
+        trialsWanted = trials;
+        model::recorder = record ? &tap : nullptr;
+        {
+            py::gil_scoped_release nogil;
+            batch::RunTrials(trials, StopForPython);
+        }
+        model::recorder = nullptr;
+        result->runColumns = batch::RunColumns();
+        current = nullptr;
+        progress = py::handle();
+        return {result, warnings};
+    }
+
+  private:
+    cli::BatchOptions options_;
+    std::vector<std::string> warnings_;
+    long seed_ = 0;
+};
+
+// ---- the result ----
+
+const Trial& TrialOf(const Result& r, long k) {
+    if (k < 1 || k > static_cast<long>(r.trials.size()))
+        throw py::index_error("trial " + std::to_string(k) +
+                              " is not in the result: trials are "
+                              "numbered from 1 to " +
+                              std::to_string(r.trials.size()) + ", as in the 'trial' column");
+    return r.trials[static_cast<size_t>(k - 1)];
+}
+
+const Trial& RecordedTrial(const Result& r, long k) {
+    if (!r.recorded) throw std::runtime_error("the run was not recorded: run(..., record=True)");
+    return TrialOf(r, k);
+}
+
+py::tuple Events(const std::vector<int32_t>& cells, const std::vector<double>& times,
+                 py::handle owner) {
+    const auto n = static_cast<py::ssize_t>(cells.size());
+    return py::make_tuple(View(cells, {n}, {sizeof(int32_t)}, owner),
+                          View(times, {n}, {sizeof(double)}, owner));
+}
+
+// The trial record of the run, exactly as piriform-batch --record writes it: the same
+// writer, fed the same events in the same order.
+void WriteRecord(const Result& r, const std::string& path) {
+    if (!r.recorded) throw std::runtime_error("the run was not recorded: run(..., record=True)");
+    std::string error;
+    {
+        py::gil_scoped_release nogil;
+        shell::TrialRecorder recorder;
+        bool ok = recorder.Open(&error);
+        std::vector<double> v(model::kCells);
+        for (size_t t = 0; ok && t < r.trials.size(); ++t) {
+            const Trial& k = r.trials[t];
+            recorder.BeginTrial(k.traced);
+            // Events by step: each step's group shares one time.
+            auto feed = [](const std::vector<int32_t>& cells, const std::vector<double>& times,
+                           auto add) {
+                for (size_t i = 0; i < cells.size();) {
+                    size_t j = i;
+                    while (j < cells.size() && times[j] == times[i]) ++j;
+                    add(cells.data() + i, static_cast<int>(j - i), times[i]);
+                    i = j;
+                }
+            };
+            feed(k.spikeCell, k.spikeTime,
+                 [&](const int* c, int n, double time) { recorder.AddSpikes(c, n, time); });
+            feed(k.inputCell, k.inputTime,
+                 [&](const int* c, int n, double time) { recorder.AddInput(c, n, time); });
+            const size_t cells = k.traced.size();
+            for (size_t s = 0; cells && s < k.trace.size() / cells; ++s) {
+                for (size_t c = 0; c < cells; ++c) v[k.traced[c]] = k.trace[s * cells + c];
+                recorder.AddPotentials(v.data());
+            }
+            ok = recorder.EndTrial(k.trialColumns, &error);
+        }
+        if (ok) {
+            for (const auto& [name, value] : r.runColumns) recorder.SetRunAttribute(name, value);
+            std::string image;
+            ok = recorder.FileImage(&image, &error) && shell::WriteFileAtomic(path, image, &error);
+        }
+    }
+    if (!error.empty()) throw std::runtime_error(error);
+}
+
+}  // namespace
+
+PYBIND11_MODULE(_piriform, m) {
+    m.doc() = "The piriform network in this process (see the package piriform).";
+    m.attr("version") = PIRIFORM_VERSION;
+    // The installed data folder (the resource file) relative to the package's folder.
+    m.attr("data_from_module") = PIRIFORM_DATA_FROM_MODULE;
+
+    m.def("parameter_table", [] {
+        py::list table;
+        for (const ParameterRow& p : Declared().parameters)
+            table.append(py::make_tuple(
+                p.name, p.value, p.slider ? py::object(py::float_(p.low)) : py::object(py::none()),
+                p.slider ? py::object(py::float_(p.high)) : py::object(py::none()), p.unit,
+                p.description));
+        return table;
+    });
+    m.def("button_table", [] {
+        py::list table;
+        for (const ButtonRow& b : Declared().buttons)
+            table.append(py::make_tuple(b.number, b.offTitle, b.onTitle, b.on));
+        return table;
+    });
+
+    py::class_<Network>(m, "Network")
+        .def(py::init<const std::vector<std::string>&, const std::vector<std::string>&>())
+        .def_property_readonly("seed", &Network::seed)
+        .def_property_readonly("warnings", &Network::warnings)
+        .def_property_readonly("console", &Network::console)
+        .def_property_readonly("threads", &Network::threads)
+        .def("run", &Network::Run);
+
+    py::class_<Result, std::shared_ptr<Result>>(m, "Result")
+        .def_property_readonly("count", [](const Result& r) { return r.trials.size(); })
+        .def_property_readonly("recorded", [](const Result& r) { return r.recorded; })
+        .def_property_readonly("interrupted", [](const Result& r) { return r.interrupted; })
+        .def_property_readonly("exception", [](const Result& r) { return r.exception; })
+        .def_property_readonly("console", [](const Result& r) { return r.console; })
+        .def("rows",
+             [](const Result& r) {
+                 py::list rows;
+                 for (const Trial& k : r.trials) rows.append(Row(k));
+                 return rows;
+             })
+        .def("spikes",
+             [](py::object self, long k) {
+                 const Trial& t = RecordedTrial(self.cast<const Result&>(), k);
+                 return Events(t.spikeCell, t.spikeTime, self);
+             })
+        .def("input",
+             [](py::object self, long k) {
+                 const Trial& t = RecordedTrial(self.cast<const Result&>(), k);
+                 return Events(t.inputCell, t.inputTime, self);
+             })
+        .def("v",
+             [](py::object self, long k) {
+                 const Trial& t = RecordedTrial(self.cast<const Result&>(), k);
+                 const auto cells = static_cast<py::ssize_t>(t.traced.size());
+                 const py::ssize_t steps =
+                     cells ? static_cast<py::ssize_t>(t.trace.size()) / cells : 0;
+                 // The trace arrives step by step: a cells x steps view with its strides.
+                 return py::make_tuple(View(t.traced, {cells}, {sizeof(int32_t)}, self),
+                                       View(t.trace, {cells, steps},
+                                            {static_cast<py::ssize_t>(sizeof(double)),
+                                             static_cast<py::ssize_t>(sizeof(double)) * cells},
+                                            self));
+             })
+        .def("to_hdf5", [](const Result& r, const std::string& path) { WriteRecord(r, path); });
+}

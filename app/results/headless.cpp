@@ -1,0 +1,74 @@
+#include "app/results/headless.h"
+
+#include <cstdlib>
+
+#include "numerics/random.h"
+#include "shell/app/startup.h"
+#include "shell/plot/plot_record.h"
+#include "shell/run/hooks.h"
+#include "shell/run/run.h"
+#include "shell/run/run_timing.h"
+#include "shell/windows/windows.h"
+#include "toolbox/app.h"
+
+namespace batch {
+
+void StartHeadless(int* argc, char** argv, const cli::BatchOptions& options,
+                   const cli::Timing& timing, bool showPlots) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);  // unless the caller chose a platform
+    if (options.haveSeed) numerics::SeedRandx(options.seed);
+    toolbox::ToolboxInit(argc, argv);
+    shell::Initialize();
+
+    // Without pictures every plot is hidden: nothing is stored or drawn. With them every
+    // plot is shown (offscreen), so that the hidden ones have their pictures too; drawing
+    // changes no result.
+    for (int p = 0; p < shell::numberOfPlots; ++p) {
+        if (!showPlots)
+            shell::pData[p].visible = false;
+        else if (!shell::pData[p].visible)
+            shell::ShowPlot(p);
+    }
+
+    shell::Model().SetGlobals();
+
+    // The user's changes, as in the dialogs and on the buttons.
+    cli::ApplyModelSettings(options);
+    shell::dt = timing.dt;
+    shell::dtPlot = timing.dtPlot;
+    shell::autoFlag = timing.autoFlag;
+    if (options.haveDuration) {
+        // As the run timing dialog does: time axes span the new duration with about as
+        // many ticks as before.
+        shell::duration = timing.duration;
+        for (int p = 0; p < shell::numberOfPlots; ++p) {
+            if (!shell::pData[p].timeAxis) continue;
+            shell::RescaleTimeAxis(p, shell::duration);
+            shell::SetWindowData(p);
+        }
+    }
+}
+
+namespace {
+
+long trialsWanted = 1;
+bool (*userStop)() = nullptr;
+
+// Ends the run at the last step of trial N, so that every trial runs in full, or when
+// the caller asks.
+bool StopRun() {
+    if (userStop && userStop()) return true;
+    return shell::plotCount >= trialsWanted && !(shell::duration > shell::plotTime + shell::dt);
+}
+
+}  // namespace
+
+void RunTrials(long trials, bool (*stop)()) {
+    trialsWanted = trials;
+    userStop = stop;
+    const shell::RunPolls before = shell::SetRunPolls({StopRun, nullptr});
+    shell::RunSimulation();
+    shell::SetRunPolls(before);
+}
+
+}  // namespace batch
