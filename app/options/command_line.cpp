@@ -55,28 +55,81 @@ double Seconds(const std::string& option, const std::string& text) {
     return v;
 }
 
-// A file the program will write: a non-empty name that is not a folder, in a folder that
-// can take a new file, or an existing file that can be written in place.
-void CheckWritableFile(const std::string& option, const std::string& path) {
-    if (path.empty()) throw BadValue{option + ": the file name is empty"};
+bool IsFolder(const std::string& path) {
     struct stat st;
-    if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-        Refuse(option, "is a folder, not a file", path);
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string ParentOf(const std::string& path) {
+    std::string p = path;
+    while (p.size() > 1 && p.back() == '/') p.pop_back();
+    const size_t slash = p.find_last_of('/');
+    return slash == std::string::npos ? "." : (slash == 0 ? "/" : p.substr(0, slash));
+}
+
+std::string WithoutTrailingSlash(std::string path) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return path;
+}
+
+std::string FolderOfFile(const std::string& path) {
     const size_t slash = path.find_last_of('/');
-    const std::string folder =
-        slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    return slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+}
+
+// A folder the program will write into: one that exists and can be written, or a missing
+// one whose parent exists (or is itself to be made for an earlier option, in planned) and
+// can take it; the batch runner makes it before the run. Otherwise the message names the
+// part of the path that is missing.
+void CheckFolderToWrite(const std::string& option, const std::string& given,
+                        std::vector<std::string>* planned) {
+    const std::string folder = WithoutTrailingSlash(given);
+    auto known = [&](const std::string& f) {
+        return std::find(planned->begin(), planned->end(), f) != planned->end();
+    };
+    if (IsFolder(folder)) {
+        if (access(folder.c_str(), W_OK | X_OK) != 0)
+            throw BadValue{option + ": cannot write into '" + given + "': " + std::strerror(errno)};
+        return;
+    }
+    struct stat st;
+    if (stat(folder.c_str(), &st) == 0) Refuse(option, "not a folder", given);
+    if (known(folder)) return;
+    const std::string parent = ParentOf(folder);
+    if (!IsFolder(parent) && !known(parent)) {
+        // The first part of the path that does not exist.
+        std::string missing = parent;
+        while (!IsFolder(ParentOf(missing)) && !known(ParentOf(missing)) &&
+               ParentOf(missing) != missing)
+            missing = ParentOf(missing);
+        throw BadValue{option + ": cannot make the folder '" + folder + "': '" + missing +
+                       "' does not exist"};
+    }
+    if (IsFolder(parent) && access(parent.c_str(), W_OK | X_OK) != 0)
+        throw BadValue{option + ": cannot make the folder '" + folder +
+                       "': " + std::strerror(errno)};
+    planned->push_back(folder);
+}
+
+// A file the program will write: a non-empty name that is not a folder, in a folder that
+// can take a new file (or will be made, as above), or an existing file that can be
+// written in place.
+void CheckWritableFile(const std::string& option, const std::string& path,
+                       std::vector<std::string>* planned) {
+    if (path.empty()) throw BadValue{option + ": the file name is empty"};
+    if (IsFolder(path)) Refuse(option, "is a folder, not a file", path);
+    const std::string folder = FolderOfFile(path);
+    if (!IsFolder(folder)) return CheckFolderToWrite(option, folder, planned);
     if (access(folder.c_str(), W_OK | X_OK) == 0) return;
     const int folderErrno = errno;
     if (access(path.c_str(), W_OK) == 0) return;
     throw BadValue{option + ": cannot write '" + path + "': " + std::strerror(folderErrno)};
 }
 
-void CheckWritableFolder(const std::string& option, const std::string& path) {
+void CheckWritableFolder(const std::string& option, const std::string& path,
+                         std::vector<std::string>* planned) {
     if (path.empty()) throw BadValue{option + ": the folder name is empty"};
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) Refuse(option, "not a folder", path);
-    if (access(path.c_str(), W_OK | X_OK) != 0)
-        throw BadValue{option + ": cannot write into '" + path + "': " + std::strerror(errno)};
+    CheckFolderToWrite(option, path, planned);
 }
 
 // The options both programs share, collected as text and checked by ReadModelSettings.
@@ -293,9 +346,9 @@ ParseOutcome ParseBatchCommandLine(int argc, const char* const* argv, BatchOptio
             o->duration = Seconds("--duration", duration);
         if ((o->haveDt = app.count("--dt") > 0)) o->dt = Seconds("--dt", dt);
         if ((o->haveDtPlot = app.count("--dtplot") > 0)) o->dtPlot = Seconds("--dtplot", dtPlot);
+        std::vector<std::string> planned;  // folders to make, in the order they are made
         if ((o->haveTsv = app.count("--tsv") > 0) && o->tsv != "-")
-            CheckWritableFile("--tsv", o->tsv);
-        if ((o->havePlots = app.count("--plots") > 0)) CheckWritableFolder("--plots", o->plots);
+            CheckWritableFile("--tsv", o->tsv, &planned);
         if (app.count("--plot-size")) {
             const size_t x = plotSize.find_first_of("xX");
             long w = 0, h = 0;
@@ -323,8 +376,10 @@ ParseOutcome ParseBatchCommandLine(int argc, const char* const* argv, BatchOptio
         if ((o->haveRecord = app.count("--record") > 0)) {
             if (o->record == "-")
                 throw BadValue{"--record: an HDF5 record needs a file, not standard output"};
-            CheckWritableFile("--record", o->record);
+            CheckWritableFile("--record", o->record, &planned);
         }
+        if ((o->havePlots = app.count("--plots") > 0))
+            CheckWritableFolder("--plots", o->plots, &planned);
         if (app.count("--record-v")) {
             std::string error;
             if (!ParseCellList(recordV, model::kCells, &o->recordV, &error))
@@ -382,6 +437,23 @@ int ParameterIndex(const std::string& name) {
 }
 
 }  // namespace
+
+bool MakeOutputFolders(const BatchOptions& o, std::string* error) {
+    std::vector<std::pair<const char*, std::string>> folders;
+    // In the order of the checks: a plots folder may lie in the TSV's new folder.
+    if (o.haveTsv && o.tsv != "-") folders.emplace_back("--tsv", FolderOfFile(o.tsv));
+    if (o.haveRecord) folders.emplace_back("--record", FolderOfFile(o.record));
+    if (o.havePlots) folders.emplace_back("--plots", WithoutTrailingSlash(o.plots));
+    for (const auto& [option, folder] : folders) {
+        if (folder.empty() || IsFolder(folder)) continue;
+        if (mkdir(folder.c_str(), 0777) != 0 && !(errno == EEXIST && IsFolder(folder))) {
+            *error = std::string(option) + ": cannot make the folder '" + folder +
+                     "': " + std::strerror(errno);
+            return false;
+        }
+    }
+    return true;
+}
 
 bool CheckModelSettings(const ModelSettings& s, std::string* error,
                         std::vector<std::string>* warnings) {

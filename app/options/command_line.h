@@ -2,7 +2,8 @@
 //
 // Two stages, so that nothing is built for a bad option: ParseBatchCommandLine and
 // ParseGuiCommandLine check the syntax and every value that needs no model (numbers
-// finite and in range, names not empty, folders writable); CheckModelSettings then
+// finite and in range, names not empty, folders writable or one missing level that can be
+// made); CheckModelSettings then
 // checks the names and values against the model's declarations (parameter names, the
 // run timing rules) and collects the warnings for options that have no effect or that
 // the model changes. Neither stage exits or prints: the callers do, so the fuzz target
@@ -97,6 +98,10 @@ struct Timing {
 // CheckModelSettings, the run timing (into *timing) and the batch's own warnings.
 bool CheckBatchOptions(const BatchOptions& options, Timing* timing, std::string* error,
                        std::vector<std::string>* warnings);
+
+// Makes the folders the outputs go to that do not exist yet (one level: the parse checked
+// that their parents do), just before the run. False with a message naming the option.
+bool MakeOutputFolders(const BatchOptions& options, std::string* error);
 
 // The model's declarations in the registries without starting the toolbox: buttons,
 // parameters, slider limits and run timing, as start-up makes them.

@@ -78,6 +78,11 @@ int main(int argc, char** argv) {
     for (const std::string& w : warnings)
         std::fprintf(stderr, "piriform-batch: warning: %s\n", w.c_str());
 
+    if (!cli::MakeOutputFolders(options, &error)) {
+        std::fprintf(stderr, "piriform-batch: %s\n", error.c_str());
+        return 1;
+    }
+
     tsvToStdout = options.haveTsv && options.tsv == "-";
     wantTsv = options.haveTsv;
     if (tsvToStdout) consoleOut = stderr;

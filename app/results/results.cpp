@@ -58,7 +58,8 @@ Columns RunColumns() {
     Columns columns = {{"seed", int64_t{numerics::RandxSeedUsed()}}};
     for (int i = 0; i < shell::kParameterCount; ++i)
         if (shell::parameterName[i][0] != 0)
-            columns.emplace_back(shell::PToString(shell::parameterName[i]), shell::parameter[i]);
+            columns.emplace_back(ParameterColumn(shell::PToString(shell::parameterName[i])),
+                                 shell::parameter[i]);
     for (int k = 1; k <= shell::kModelButtons; ++k)
         columns.emplace_back("button" + std::to_string(k), int64_t{shell::button[k]});
     columns.emplace_back("dt", shell::dt);
@@ -68,6 +69,8 @@ Columns RunColumns() {
     columns.emplace_back("version", std::string(PIRIFORM_VERSION));
     return columns;
 }
+
+std::string ParameterColumn(const std::string& name) { return "param_" + name; }
 
 std::string TsvHeader() {
     return Join(TrialColumns(0), true) + "\t" + Join(RunColumns(), true) + "\n";

@@ -15,9 +15,14 @@ using Columns = std::vector<std::pair<std::string, shell::RecordValue>>;
 
 // The trial just ended: trial, odor, percentages, spike counts, wall time.
 Columns TrialColumns(double wallSeconds);
-// The run's settings: seed, every declared parameter by name, the five buttons, dt,
-// duration, dtplot, threads, version.
+// The run's settings: seed, every declared parameter (as ParameterColumn), the five
+// buttons, dt, duration, dtplot, threads, version.
 Columns RunColumns();
+
+// The column of a parameter: "param_" and its registry name (the name --param and
+// --list-params use). The prefix keeps every column name unique also without regard to
+// case, as SQL and R compare them: the parameter "Odor" beside the trial's "odor".
+std::string ParameterColumn(const std::string& name);
 
 // The header row and a row of the TSV (C locale, every double in its shortest text
 // that reads back to the same value).

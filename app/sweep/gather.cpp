@@ -3,6 +3,7 @@
 #include <set>
 #include <sstream>
 
+#include "app/results/results.h"
 #include "files.h"
 
 namespace sweep {
@@ -53,8 +54,8 @@ bool Gather(const Sweep& sweep, const std::string& dir, GatherReport* report, st
             addColumn.push_back(!have.count("seed"));
             if (addColumn.back()) columns += "\tseed";
             for (const Axis& a : sweep.grid.axes) {
-                addColumn.push_back(!have.count(a.name));
-                if (addColumn.back()) columns += "\t" + a.name;
+                addColumn.push_back(!have.count(batch::ParameterColumn(a.name)));
+                if (addColumn.back()) columns += "\t" + batch::ParameterColumn(a.name);
             }
             out = columns + "\t" + header + "\n";
         } else if (first != header) {
@@ -72,7 +73,7 @@ bool Gather(const Sweep& sweep, const std::string& dir, GatherReport* report, st
     }
     if (header.empty()) {  // nothing finished yet: the columns we know
         out = "task\tseed";
-        for (const Axis& a : sweep.grid.axes) out += "\t" + a.name;
+        for (const Axis& a : sweep.grid.axes) out += "\t" + batch::ParameterColumn(a.name);
         out += "\n";
     }
     return shell::WriteFileAtomic(ResultsPath(dir), out, error);

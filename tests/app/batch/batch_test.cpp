@@ -428,6 +428,27 @@ TEST(Batch, PlotsShownGiveTheSameRunAndTheirPictures) {
     }
 }
 
+// The scripting example of the README in a fresh folder: the outputs' folder is made (one
+// level, the plots' folder inside the one the TSV makes); a deeper missing path is refused
+// by naming the part that is missing, and nothing is made.
+TEST(Batch, OutputsMakeTheirMissingFolderOneLevelDeep) {
+    const std::string dir = TestFolder();
+    const std::string here = "cd '" + dir + "' &&";
+    const Result r = RunBatch(dir,
+                              "--seed 3 --duration 0.02 --tsv runs/a.tsv --record runs/a.h5 "
+                              "--plots runs/fig",
+                              "", here);
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char* file : {"runs/a.tsv", "runs/a.h5", "runs/fig/0-piriform-raster.png"})
+        EXPECT_TRUE(std::filesystem::is_regular_file(dir + "/" + file)) << file;
+    const Result deep = RunBatch(dir, "--seed 3 --duration 0.02 --plots new/er/fig", "", here);
+    EXPECT_EQ(deep.status, 2);
+    EXPECT_NE(deep.err.find("--plots: cannot make the folder 'new/er/fig': 'new' does not exist"),
+              std::string::npos)
+        << deep.err;
+    EXPECT_FALSE(std::filesystem::exists(dir + "/new"));
+}
+
 TEST(Batch, PictureSizeScaleAndFormatsFollowTheOptions) {
     const std::string dir = TestFolder();
     Result r = RunBatch(

@@ -38,7 +38,7 @@ with h5py.File(record_path, "r") as f:
         else:
             check(float(value) == float(text), "root %s %r vs %r" % (name, value, text))
     dt, duration = float(root["dt"]), float(root["duration"])
-    traced_expected = sorted(set([0, 1, 2, 3, int(float(root["PyrPlot"]))] +
+    traced_expected = sorted(set([0, 1, 2, 3, int(float(root["param_PyrPlot"]))] +
                                  [int(c) for c in extra.split(",") if c]))
     for k, row in enumerate(rows):
         g = f["trial_%d" % (k + 1)]

@@ -7,6 +7,7 @@ usage: read_tsv.py FILE VERSION
 """
 import csv
 import math
+import sqlite3
 import sys
 
 import pandas
@@ -27,17 +28,26 @@ frame = pandas.read_csv(path, sep="\t", float_precision="round_trip")
 
 expected_columns = (
     ["trial", "odor", "active_glomeruli_pct", "responding_pyramidal_pct",
-     "pyramidal_spikes", "fbin_spikes", "ffin_spikes", "mitral_spikes", "wall_s", "seed",
-     "c", "gP2FB", "gP2P", "gM2P", "gM2FF", "gFFI", "gFBI", "Ibias", "IbiasVar",
-     "threshold", "MBackground", "Odor", "PyrPlot"]
+     "pyramidal_spikes", "fbin_spikes", "ffin_spikes", "mitral_spikes", "wall_s", "seed"]
+    + ["param_" + name for name in
+       ("c", "gP2FB", "gP2P", "gM2P", "gM2FF", "gFFI", "gFBI", "Ibias", "IbiasVar",
+        "threshold", "MBackground", "Odor", "PyrPlot")]
     + ["button%d" % k for k in range(1, 6)]
     + ["dt", "duration", "dtplot", "threads", "version"])
 check(list(frame.columns) == expected_columns, "columns %s" % list(frame.columns))
 check(len(rows) == 3 and len(frame) == 3, "three rows")
+# Unique also without regard to case: what SQL and R compare.
+lower = [name.lower() for name in frame.columns]
+check(len(set(lower)) == len(lower), "column names that differ only in case: %s" % lower)
+try:
+    frame.to_sql("runs", sqlite3.connect(":memory:"), index=False)
+except Exception as e:  # a duplicate column name, as SQLite sees names
+    failures.append("to_sql into SQLite: %s" % e)
 
 # The conditions of the run, as given on the command line and the defaults.
-given = {"seed": 777, "c": 2.25, "gP2FB": 1.0, "gP2P": 0.1, "gM2P": 10.0, "Ibias": -0.5,
-         "MBackground": 1.5, "PyrPlot": 256.0, "button1": 0, "button3": 1, "button4": 1,
+given = {"seed": 777, "param_c": 2.25, "param_gP2FB": 1.0, "param_gP2P": 0.1,
+         "param_gM2P": 10.0, "param_Ibias": -0.5, "param_MBackground": 1.5,
+         "param_PyrPlot": 256.0, "button1": 0, "button3": 1, "button4": 1,
          "dt": 0.0001, "duration": 0.12, "dtplot": 0.12 / 1000, "threads": 1}
 for name, value in given.items():
     check((frame[name] == value).all(), "%s is %s, not %s" % (name, list(frame[name]), value))

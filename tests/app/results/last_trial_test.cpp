@@ -51,7 +51,7 @@ TEST(LastTrialRecord, KeepsOnlyTheLastTrialWithItsSettingsAndCounts) {
         "import h5py, sys\n"
         "f = h5py.File(sys.argv[1], 'r')\n"
         "g = f['trial_1']\n"
-        "print(sorted(f.keys()), int(g.attrs['trial']), float(f.attrs['gM2P']),\n"
+        "print(sorted(f.keys()), int(g.attrs['trial']), float(f.attrs['param_gM2P']),\n"
         "      int(f.attrs['seed']), float(f.attrs['duration']),\n"
         "      int((g['spikes/cell'][()] < 10000).sum()), len(g['input/cell']))\n";
     FILE* p = popen(("/usr/bin/python3 -c \"" + check + "\" " + path + " 2>&1").c_str(), "r");

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -198,14 +199,14 @@ TEST(Sweep, ResultsHoldTheRowsOfEachTaskRunAloneInTaskOrder) {
                 std::vector<std::string> header = {"task"};
                 const std::set<std::string> have(alone[0].begin(), alone[0].end());
                 if (!have.count("seed")) header.push_back("seed");
-                if (!have.count("gM2P")) header.push_back("gM2P");
+                if (!have.count("param_gM2P")) header.push_back("param_gM2P");
                 header.insert(header.end(), alone[0].begin(), alone[0].end());
                 expected.push_back(header);
             }
             for (size_t i = 1; i < alone.size(); ++i) {
                 std::vector<std::string> row = {std::to_string(id)};
                 if (expected[0][1] == "seed") row.push_back(seed);
-                if (expected[0].size() > 2 && expected[0][2] == "gM2P") row.push_back(g);
+                if (expected[0].size() > 2 && expected[0][2] == "param_gM2P") row.push_back(g);
                 row.insert(row.end(), alone[i].begin(), alone[i].end());
                 expected.push_back(row);
             }
@@ -213,6 +214,14 @@ TEST(Sweep, ResultsHoldTheRowsOfEachTaskRunAloneInTaskOrder) {
         }
     }
     EXPECT_EQ(merged, expected);
+    // Every column name unique also without regard to case (the trial's odor and the
+    // parameter Odor among them), as SQL and R compare names.
+    std::set<std::string> lower;
+    for (std::string name : merged.at(0)) {
+        for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        EXPECT_TRUE(lower.insert(name).second) << name;
+    }
+    EXPECT_TRUE(lower.count("odor") && lower.count("param_odor"));
     // The swept parameter changes the run: the two gM2P values give different spike counts.
     ASSERT_EQ(merged.size(), 9u);
     EXPECT_NE(merged[1], merged[5]);
