@@ -212,8 +212,9 @@ class Result:
     trials        the rows of ``piriform-batch --tsv``, one dict per trial: the trial's
                   results (trial, odor, active_glomeruli_pct, responding_pyramidal_pct,
                   pyramidal_spikes, fbin_spikes, ffin_spikes, mitral_spikes, wall_s in
-                  s), then the seed, every parameter by name, button1 to button5 (1 on),
-                  dt, duration, dtplot (s), threads and version.
+                  s), then the seed, every parameter as param_<name> (param_gM2P ...),
+                  button1 to button5 (1 on), dt, duration, dtplot (s), threads and
+                  version.
     to_pandas()   the rows as a pandas DataFrame (when pandas is installed).
     spikes(k)     trial k's spikes: ``(cell, time)`` numpy arrays (int32 cells 0 to
                   12449, float64 times in s from the trial's start), sorted by time,

@@ -69,4 +69,4 @@ def test_bad_run_options_and_warnings():
     # Nothing ran: the network's first run is still the batch runner's first run.
     assert net.last_result is None
     res = net.run(trials=1)
-    assert len(res) == 1 and res.trials[0]["gM2P"] == 60 and res.trials[0]["odor"] == 0
+    assert len(res) == 1 and res.trials[0]["param_gM2P"] == 60 and res.trials[0]["odor"] == 0
