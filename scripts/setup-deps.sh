@@ -6,9 +6,9 @@
 set -eu
 
 # Building and running: compiler and CMake, Qt 6, the fonts the plots draw with,
-# help2man for the manual pages made at build time.
+# help2man for the manual pages and pandoc for the user manual, both made at build time.
 RUN_PACKAGES="cmake g++ make pkg-config qt6-base-dev qt6-svg-dev libgl-dev \
-fonts-liberation fonts-urw-base35 fontconfig help2man libcli11-dev libhdf5-dev \
+fonts-liberation fonts-urw-base35 fontconfig help2man pandoc libcli11-dev libhdf5-dev \
 nlohmann-json3-dev"
 
 # Tests only: GoogleTest and Benchmark, the real-X tools (Xvfb, a window manager,
@@ -18,8 +18,8 @@ nlohmann-json3-dev"
 # matplotlib, a Jupyter kernel and nbconvert to run the notebook headless).
 TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-utils \
 openbox imagemagick poppler-utils dpkg-dev file lintian desktop-file-utils man-db \
-hdf5-tools python3 python3-h5py python3-pandas python3-numpy xclip \
-pybind11-dev python3-dev python3-pytest python3-matplotlib python3-nbconvert python3-ipykernel \
+hdf5-tools python3 python3-h5py python3-pandas python3-numpy python3-matplotlib xclip \
+pybind11-dev python3-dev python3-pytest python3-nbconvert python3-ipykernel \
 python3-jupyter-client \
 slurmctld slurmd slurm-client munge clang libclang-rt-14-dev locales"
 

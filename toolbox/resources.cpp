@@ -20,6 +20,9 @@ namespace {
 #ifndef PIRIFORM_DATA_FROM_BIN
 #define PIRIFORM_DATA_FROM_BIN "../share/piriform"
 #endif
+#ifndef PIRIFORM_DOC_FROM_BIN
+#define PIRIFORM_DOC_FROM_BIN "../share/doc/piriform/manual"
+#endif
 
 constexpr const char* kFileName = "resources.json";
 
@@ -135,10 +138,24 @@ std::vector<std::string> ResourceSearchPaths(const char* resourcesVariable,
     namespace fs = std::filesystem;
     if (resourcesVariable && *resourcesVariable) return {resourcesVariable};
     std::vector<std::string> places;
+    if (!programPath.empty())
+        places.push_back((fs::path(programPath).parent_path() / kFileName).string());
+    for (std::string& place :
+         InstalledFileSearchPaths(programPath, xdgDataDirs, dataFromBin, "piriform", kFileName))
+        places.push_back(std::move(place));
+    return places;
+}
+
+std::vector<std::string> InstalledFileSearchPaths(const std::string& programPath,
+                                                  const char* xdgDataDirs,
+                                                  const std::string& folderFromBin,
+                                                  const std::string& folderInData,
+                                                  const std::string& name) {
+    namespace fs = std::filesystem;
+    std::vector<std::string> places;
     if (!programPath.empty()) {
         const fs::path bin = fs::path(programPath).parent_path();
-        places.push_back((bin / kFileName).string());
-        places.push_back((bin / dataFromBin / kFileName).lexically_normal().string());
+        places.push_back((bin / folderFromBin / name).lexically_normal().string());
     }
     // XDG: unset or empty means the default; relative entries are ignored.
     std::string_view dirs =
@@ -148,13 +165,27 @@ std::vector<std::string> ResourceSearchPaths(const char* resourcesVariable,
         const std::string_view dir = dirs.substr(0, colon);
         dirs = colon == std::string_view::npos ? std::string_view() : dirs.substr(colon + 1);
         if (dir.empty() || dir.front() != '/') continue;
-        const std::string place =
-            (fs::path(dir) / "piriform" / kFileName).lexically_normal().string();
+        const std::string place = (fs::path(dir) / folderInData / name).lexically_normal().string();
         bool seen = false;
         for (const std::string& p : places) seen = seen || p == place;
         if (!seen) places.push_back(place);
     }
     return places;
+}
+
+std::vector<std::string> ManualSearchPaths(const std::string& programPath,
+                                           const char* xdgDataDirs) {
+    return InstalledFileSearchPaths(programPath, xdgDataDirs, PIRIFORM_DOC_FROM_BIN,
+                                    "doc/piriform/manual", "index.html");
+}
+
+std::string ManualPagePath() {
+    for (const std::string& place :
+         ManualSearchPaths(ProgramPath(), std::getenv("XDG_DATA_DIRS"))) {
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(place, ec)) return place;
+    }
+    return {};
 }
 
 std::string ProgramPath() {

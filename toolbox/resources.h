@@ -45,6 +45,21 @@ std::vector<std::string> ResourceSearchPaths(const char* resourcesVariable,
                                              const std::string& programPath,
                                              const char* xdgDataDirs,
                                              const std::string& dataFromBin);
+// The places where a file installed with the programs is looked for, in order: name in
+// folderFromBin relative to the program's folder (an installed tree works wherever it is
+// unpacked), then name in folderInData under each folder of xdgDataDirs (nullptr or empty:
+// /usr/local/share:/usr/share; relative folders are skipped, none is given twice).
+std::vector<std::string> InstalledFileSearchPaths(const std::string& programPath,
+                                                  const char* xdgDataDirs,
+                                                  const std::string& folderFromBin,
+                                                  const std::string& folderInData,
+                                                  const std::string& name);
+// Where the user manual's first page (index.html) is looked for: in the installed
+// documentation folder relative to the program (../share/doc/piriform/manual/, which the
+// build tree has too), then doc/piriform/manual/ under each folder of $XDG_DATA_DIRS.
+std::vector<std::string> ManualSearchPaths(const std::string& programPath, const char* xdgDataDirs);
+// The first of ManualSearchPaths for this program that is a file; "" when none is.
+std::string ManualPagePath();
 // The real path of the running program (symbolic links resolved); "" if unknown.
 std::string ProgramPath();
 

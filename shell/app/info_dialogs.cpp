@@ -1,12 +1,18 @@
 // The built-in help dialogs. Their texts live in the resource file with the dialogs.
 #include "shell/app/info_dialogs.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
 #include "piriform_version.h"
 #include "shell/base/dialog_toolkit.h"
 #include "shell/base/pstring.h"
 #include "shell/base/resource_numbers.h"
+#include "toolbox/desktop.h"
 #include "toolbox/dialogs.h"
 #include "toolbox/events.h"
+#include "toolbox/resources.h"
 
 namespace shell {
 namespace {
@@ -55,6 +61,27 @@ void DoTopicsDialog() {
     }
     toolbox::FlushEvents(toolbox::everyEvent, 0);
     toolbox::DisposeDialog(topics);
+}
+
+void DoUserManual() {
+    const std::string page = toolbox::ManualPagePath();
+    if (page.empty()) {
+        std::string searched;
+        for (const std::string& place :
+             toolbox::ManualSearchPaths(toolbox::ProgramPath(), std::getenv("XDG_DATA_DIRS")))
+            searched += (searched.empty() ? "" : ", ") + place;
+        std::fprintf(stderr,
+                     "piriform: the user manual is not installed (searched: %s); "
+                     "showing the Help Topics\n",
+                     searched.c_str());
+    } else if (toolbox::OpenInDesktop(page)) {
+        return;
+    } else {
+        std::fprintf(stderr,
+                     "piriform: no browser could be started for %s; showing the Help Topics\n",
+                     page.c_str());
+    }
+    DoTopicsDialog();
 }
 
 }  // namespace shell

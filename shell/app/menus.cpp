@@ -135,6 +135,8 @@ void DoMenu(long menuChoice) {
             DoInformationDialog();
         else if (item == 2)
             DoTopicsDialog();
+        else if (item == kInfoUserManual)
+            DoUserManual();
         break;
     case kFileMenu: DoFileMenu(item); break;
     case kEditMenu:

@@ -43,6 +43,8 @@ extern toolbox::MenuRef myMenus[kMenuCount];
 
 // [SECTION] items
 
+// Help menu: About (1) and the topics (2) are the built-in help; then the installed manual.
+enum : int16_t { kInfoUserManual = 3 };
 // File menu.
 enum : int16_t {
     kFileHide = 4,

@@ -307,6 +307,9 @@ e2e_cpu_percent() {
 #                                     first trial, stops the continuous run at start and sets
 #                                     button 1 to "Once", so that Ctrl+R runs one trial; sets
 #                                     E2E_CONTROLS to the Controls window.
+#   e2e_piriform_start_once <binary> [args...]  starts the app with --echo-console and button 1
+#                                     on ("Once"), so that the run at start is one trial; waits
+#                                     for it; sets E2E_CONTROLS to the Controls window.
 #   e2e_click_controls <x> <y>        clicks in the Controls window's content.
 #   e2e_open_menus <window id>        opens a plot window's menus: its menu button at the
 #                                     content's top-right corner shows the menu of menus
@@ -351,6 +354,14 @@ e2e_piriform_start() {
     e2e_wait 20 _e2e_trials_settled || e2e_fail "Stop did not end the run at start"
     e2e_click_controls 92 273
     e2e_settle 0.5
+}
+
+e2e_piriform_start_once() {
+    e2e_start_app "$@" --button 1=on --echo-console
+    e2e_wait_console "numExFbcon" 1 120 || e2e_fail "the network was not built"
+    e2e_wait_console "$E2E_TRIAL" 1 120 || e2e_fail "the first trial did not complete"
+    E2E_CONTROLS=$(e2e_wait_window '^Controls( — seed -?[0-9]+)?$') || e2e_fail "no Controls window"
+    e2e_settle 1
 }
 
 e2e_run_trial() {

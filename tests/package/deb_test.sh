@@ -1,6 +1,7 @@
 #!/bin/sh
 # The Debian package: cpack -G DEB from the build folder, then
-#  - its file list (dpkg-deb -c) holds the installed layout and nothing from the build;
+#  - its file list (dpkg-deb -c) holds the installed layout (the user manual with its
+#    screenshots and the examples too) and nothing from the build;
 #  - Depends names the shared libraries' packages (dpkg-shlibdeps) and the font;
 #  - lintian reports no error;
 #  - unpacked into a scratch root (dpkg -x), its piriform-batch answers --version and
@@ -28,7 +29,9 @@ dpkg-deb -c "$deb" | awk '{print $NF}' | sed 's#^\./#/#' >"$scratch/files.txt"
 for f in /usr/bin/piriform /usr/bin/piriform-batch /usr/share/piriform/resources.json \
     /usr/share/applications/piriform.desktop /usr/share/icons/hicolor/scalable/apps/piriform.svg \
     /usr/share/icons/hicolor/48x48/apps/piriform.png /usr/share/icons/hicolor/128x128/apps/piriform.png \
-    /usr/share/doc/piriform/copyright /usr/share/doc/piriform/changelog.gz; do
+    /usr/share/doc/piriform/copyright /usr/share/doc/piriform/changelog.gz \
+    /usr/share/doc/piriform/manual/index.html /usr/share/doc/piriform/manual/images/desktop.png \
+    /usr/share/doc/piriform/examples/sweep_summary.py; do
     grep -qxF "$f" "$scratch/files.txt" || fail "$f is not in the package"
 done
 for page in "$@"; do  # one page per program

@@ -1,7 +1,8 @@
 #!/bin/sh
 # The installed tree: cmake --install into a scratch prefix, then
 #  - the layout (programs in bin/, the resource file in share/piriform/ and not in bin/,
-#    desktop entry, icons at their sizes, manual pages, licence);
+#    desktop entry, icons at their sizes, manual pages, licence, the user manual with its
+#    screenshots, the examples);
 #  - piriform-batch run through a symbolic link from another working directory gives
 #    exactly the build tree's output;
 #  - without its resource file it names every place it searched;
@@ -30,7 +31,9 @@ for f in bin/piriform bin/piriform-batch; do
 done
 for f in share/piriform/resources.json share/applications/piriform.desktop \
     share/icons/hicolor/scalable/apps/piriform.svg share/doc/piriform/copyright \
-    share/doc/piriform/changelog.gz; do
+    share/doc/piriform/changelog.gz share/doc/piriform/manual/index.html \
+    share/doc/piriform/manual/tutorial.html share/doc/piriform/manual/images/desktop.png \
+    share/doc/piriform/examples/batch.sh; do
     [ -s "$prefix/$f" ] || fail "$f is missing or empty"
 done
 [ ! -e "$prefix/bin/resources.json" ] || fail "the resource file is installed beside the programs"

@@ -60,6 +60,18 @@ TEST(ResourceSearch, PlacesInOrder) {
     }
 }
 
+// The manual is looked for beside the installed tree first (the build tree has the same
+// layout), then in the data folders; the first that exists is opened.
+TEST(ManualSearch, InstalledTreeThenDataDirs) {
+    EXPECT_EQ(
+        ManualSearchPaths("/opt/p/bin/piriform", "/d:rel:/usr/share"),
+        (Paths{"/opt/p/share/doc/piriform/manual/index.html", "/d/doc/piriform/manual/index.html",
+               "/usr/share/doc/piriform/manual/index.html"}));
+    EXPECT_EQ(ManualSearchPaths("/usr/bin/piriform", nullptr),
+              (Paths{"/usr/share/doc/piriform/manual/index.html",
+                     "/usr/local/share/doc/piriform/manual/index.html"}));
+}
+
 TEST(ResourceSearch, TheProgramIsFoundByItsRealPath) {
     const std::string self = ProgramPath();
     ASSERT_FALSE(self.empty());
