@@ -23,6 +23,12 @@
 
 namespace {
 
+// The benchmarks' network, from a fixed seed.
+model::Network& Net() {
+    static model::Network* network = new model::Network(4242);
+    return *network;
+}
+
 double setGlobalsSeconds = -1;
 
 void StartShell() {
@@ -30,17 +36,16 @@ void StartShell() {
     if (started) return;
     started = true;
     testsupport::EnsureToolbox();
-    numerics::SeedRandx(4242);
-    model::RegisterPiriformModel();
+    model::RegisterPiriformModel(Net());
     shell::Initialize();
     for (int p = 0; p < shell::numberOfPlots; ++p) shell::pData[p].visible = false;  // headless
     const auto t0 = std::chrono::steady_clock::now();
-    model::SetGlobals();
+    Net().SetGlobals();
     setGlobalsSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     shell::SetRunPolls({});
-    shell::button[1] = true;   // "Once": a run is one trial
-    model::SetThreadCount(1);  // the parts of the step below run on one thread
+    shell::button[1] = true;  // "Once": a run is one trial
+    Net().SetThreadCount(1);  // the parts of the step below run on one thread
 }
 
 void BM_SetGlobals(benchmark::State& state) {
@@ -55,7 +60,7 @@ BENCHMARK(BM_SetGlobals)->Iterations(1)->UseManualTime()->Unit(benchmark::kMilli
 // the other draws), the helper's row work beside it, and the wait for the helper.
 void BM_StartUpPhases(benchmark::State& state) {
     StartShell();
-    const model::StartUpTimes& t = model::startUpTimes;
+    const model::StartUpTimes& t = Net().startUpTimes;
     for (auto _ : state) state.SetIterationTime(t.total);
     state.counters["pyr_sampling_ms"] = t.pyramidalSampling * 1e3;
     state.counters["ffin_sampling_ms"] = t.ffinSampling * 1e3;
@@ -69,11 +74,11 @@ BENCHMARK(BM_StartUpPhases)->Iterations(1)->UseManualTime()->Unit(benchmark::kMi
 // on the thread count of the argument (0: automatic; "threads" reports what it chose).
 void BM_Trial(benchmark::State& state) {
     StartShell();
-    model::SetThreadCount(static_cast<int>(state.range(0)));
+    Net().SetThreadCount(static_cast<int>(state.range(0)));
     int64_t updates = 0, events = 0, spikes = 0;
     for (auto _ : state) {
         shell::RunSimulation();
-        const model::TrialCounts& n = model::trialCounts;
+        const model::TrialCounts& n = Net().trialCounts;
         updates += n.steps * model::kCells;
         events += n.synapticEvents;
         spikes += n.pyramidalSpikes + n.fbinSpikes + n.ffinSpikes;
@@ -85,8 +90,8 @@ void BM_Trial(benchmark::State& state) {
     state.counters["ns_per_update"] = benchmark::Counter(
         static_cast<double>(updates), benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
         benchmark::Counter::kIs1000);
-    state.counters["threads"] = model::ThreadCount();
-    model::SetThreadCount(1);
+    state.counters["threads"] = Net().ThreadCount();
+    Net().SetThreadCount(1);
 }
 BENCHMARK(BM_Trial)
     ->ArgName("threads")
@@ -111,10 +116,10 @@ void BM_TrialUnderLoad(benchmark::State& state) {
             for (;;) asm volatile("");  // busy until killed
         if (pid > 0) busy.push_back(pid);
     }
-    model::SetThreadCount(static_cast<int>(state.range(0)));
+    Net().SetThreadCount(static_cast<int>(state.range(0)));
     for (auto _ : state) shell::RunSimulation();
-    state.counters["threads"] = model::ThreadCount();
-    model::SetThreadCount(1);
+    state.counters["threads"] = Net().ThreadCount();
+    Net().SetThreadCount(1);
     for (pid_t pid : busy) kill(pid, SIGKILL);
     for (pid_t pid : busy) waitpid(pid, nullptr, 0);
 }
@@ -129,7 +134,7 @@ BENCHMARK(BM_TrialUnderLoad)
 void BM_Integration(benchmark::State& state) {
     StartShell();
     shell::RunSimulation();
-    for (auto _ : state) benchmark::DoNotOptimize(model::IntegrateCells());
+    for (auto _ : state) benchmark::DoNotOptimize(Net().IntegrateCells());
     state.SetItemsProcessed(state.iterations() * model::kCells);
 }
 BENCHMARK(BM_Integration);
@@ -141,8 +146,8 @@ void BM_Propagation(benchmark::State& state) {
     shell::RunSimulation();
     const int cells[] = {1234, 10500, 12000};
     const int64_t perIteration =
-        model::nConnect[1234] + model::nConnect[10500] + model::nConnect[12000];
-    for (auto _ : state) model::SpreadSpikes(cells, 3);
+        Net().nConnect[1234] + Net().nConnect[10500] + Net().nConnect[12000];
+    for (auto _ : state) Net().SpreadSpikes(cells, 3);
     state.SetItemsProcessed(state.iterations() * perIteration);
 }
 BENCHMARK(BM_Propagation);
@@ -151,13 +156,13 @@ BENCHMARK(BM_Propagation);
 void BM_MitralInput(benchmark::State& state) {
     StartShell();
     shell::RunSimulation();
-    model::BeforeRun();
-    model::BeforePlot();
+    Net().BeforeRun();
+    Net().BeforePlot();
     int64_t events = 0;
     for (auto _ : state) {
-        if (model::iT < 0) model::iT = model::tSn - 1;
-        events += static_cast<int64_t>(model::nS[model::iT]) * model::nM2P;
-        model::DeliverMitralInput();
+        if (Net().iT < 0) Net().iT = Net().tSn - 1;
+        events += static_cast<int64_t>(Net().nS[Net().iT]) * Net().nM2P;
+        Net().DeliverMitralInput();
     }
     state.SetItemsProcessed(events);
 }

@@ -17,6 +17,12 @@
 
 namespace {
 
+// The benchmarks' network, from a fixed seed.
+model::Network& Net() {
+    static model::Network* network = new model::Network(4242);
+    return *network;
+}
+
 void StartShell() {
     static bool started = false;
     if (started) return;
@@ -26,12 +32,11 @@ void StartShell() {
     static char name[] = "bench_record";
     static char* argv[] = {name, nullptr};
     toolbox::ToolboxInit(&argc, argv);
-    numerics::SeedRandx(4242);
-    model::RegisterPiriformModel();
-    model::SetThreadCount(1);  // one thread: the tap's cost against the step's own, not the pool's
+    model::RegisterPiriformModel(Net());
+    Net().SetThreadCount(1);  // one thread: the tap's cost against the step's own, not the pool's
     shell::Initialize();
     for (int p = 0; p < shell::numberOfPlots; ++p) shell::pData[p].visible = false;  // headless
-    model::SetGlobals();
+    Net().SetGlobals();
     shell::SetRunPolls({});
     shell::button[1] = true;  // "Once": a run is one trial
 }
@@ -45,7 +50,7 @@ const model::StepRecorder tap = {
 
 void BM_TrialPlain(benchmark::State& state) {
     StartShell();
-    model::recorder = nullptr;
+    Net().recorder = nullptr;
     for (auto _ : state) shell::RunSimulation();
 }
 BENCHMARK(BM_TrialPlain)->Unit(benchmark::kMillisecond)->MinTime(2.0);
@@ -59,14 +64,14 @@ void BM_TrialRecorded(benchmark::State& state) {
         return;
     }
     record = &recorder;
-    model::recorder = &tap;
+    Net().recorder = &tap;
     int64_t bytes = 0;
     for (auto _ : state) {
-        record->BeginTrial({0, 1, 2, 3, model::iPlot});
+        record->BeginTrial({0, 1, 2, 3, Net().iPlot});
         shell::RunSimulation();
         record->EndTrial({{"trial", int64_t{1}}}, &error);
     }
-    model::recorder = nullptr;
+    Net().recorder = nullptr;
     std::string image;
     recorder.FileImage(&image, &error);
     bytes = static_cast<int64_t>(image.size());

@@ -14,29 +14,21 @@
 
 namespace model {
 
-double pGlom = 0;
-double respondingFraction = 0;
-
-namespace {
-
 // Activation time tLOT[iOdor][g] / c + 0.1 of every glomerulus, kept for the odor and
 // concentration it was computed for (the same expression, so the same values).
-double activation[kGlomeruli];
-int32_t activationOdor = -1;
-uint64_t activationC = 0;
-bool activationValid = false;
-
-const double* ActivationTimes() {
+const double* Network::ActivationTimes() {
     uint64_t cBits;
     std::memcpy(&cBits, &c, sizeof cBits);
-    if (!activationValid || activationOdor != iOdor || activationC != cBits) {
-        for (int g = 0; g < kGlomeruli; ++g) activation[g] = tLOT[iOdor][g] / c + kOdorOnset;
-        activationOdor = iOdor;
-        activationC = cBits;
-        activationValid = true;
+    if (!activationValid_ || activationOdor_ != iOdor || activationC_ != cBits) {
+        for (int g = 0; g < kGlomeruli; ++g) activation_[g] = tLOT[iOdor][g] / c + kOdorOnset;
+        activationOdor_ = iOdor;
+        activationC_ = cBits;
+        activationValid_ = true;
     }
-    return activation;
+    return activation_;
 }
+
+namespace {
 
 double Clamp01(double x) {
     if (!(x > 0)) return 0;  // also NaN
@@ -55,7 +47,7 @@ double CountValue(double count) {
 
 MapColour MapColourOf(double v) { return {Clamp01(v - 2), Clamp01(v - 1), Clamp01(v), 1}; }
 
-void OnPlotInterval() {
+void Network::OnPlotInterval() {
     using shell::MakeLine;
     const double t = shell::plotTime;
 
@@ -83,11 +75,11 @@ void OnPlotInterval() {
     shell::DrawWindowNow(kBias, kLiveDrawRate);
 }
 
-void OnStop() { shell::plotTime = shell::duration; }
+void Network::OnStop() { shell::plotTime = shell::duration; }
 
-void OnControl() { SetParameterValues(); }
+void Network::OnControl() { SetParameterValues(); }
 
-void AfterPlot() {
+void Network::AfterPlot() {
     if (shell::button[1]) shell::runGoing = false;  // "Once"
 
     shell::DrawWindow(kRaster);
@@ -123,7 +115,7 @@ void AfterPlot() {
     shell::WriteLine("% Resp. Pyr.", respondingFraction * 100);
 }
 
-void MakeColorPlot() {
+void Network::MakeColorPlot() {
     for (int i = 0; i < kPyramidal; ++i)
         shell::MakeRect(kPyramidalMap, 0, i / kPyramidalSide, i % kPyramidalSide, 1.0, 1.0,
                         ToRecord(MapColourOf(CountValue(r[i]))));
@@ -141,6 +133,6 @@ void MakeColorPlot() {
     }
 }
 
-void AfterRun() {}
+void Network::AfterRun() {}
 
 }  // namespace model

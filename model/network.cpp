@@ -12,7 +12,6 @@
 #include <sys/mman.h>
 
 #include "alerts/alerts.h"
-#include "model/internal.h"
 #include "model/piriform.h"
 #include "model/team.h"
 #include "numerics/alloc.h"
@@ -23,31 +22,7 @@
 
 namespace model {
 
-double* V = nullptr;
-double* tSLS = nullptr;
-double* iBias = nullptr;
-double* gEx = nullptr;
-double* gMit = nullptr;
-double* gInFF = nullptr;
-double* gInFB = nullptr;
-double* r = nullptr;
-double* randSig = nullptr;
-
-int16_t** goesTo = nullptr;
-int32_t* nConnect = nullptr;
-int32_t* nPyrTargets = nullptr;
-unsigned char* infected = nullptr;
-bool wiringOverflow = false;
-StartUpTimes startUpTimes;
-
-double** tLOT = nullptr;
-int** mTo = nullptr;
-int32_t nM2P = 0;
-int32_t tIn = 0;
-int32_t tSn = 0;
-double* hist = nullptr;
-
-int32_t MaxBackSpikes() {
+int32_t Network::MaxBackSpikes() const {
     const int64_t room = static_cast<int64_t>(tSn) * kSlotRoom;
     return room < INT32_MAX ? static_cast<int32_t>(room) : INT32_MAX;
 }
@@ -58,16 +33,18 @@ namespace {
 // candidate examined, candidate t taken when (n-k)/(N-t) > u): takes exactly n of the N
 // candidates first, first+1, ... (the cell `skip` is passed over, not counted as a
 // candidate) and stores the taken cells, in increasing order, in taken[0..n-1].
-int32_t chosen[kRecurrentSources];
+}  // namespace
 
-void SelectSources(int n, int N, int first, int skip, int16_t* taken) {
-    numerics::RandxSelect(n, N, chosen);
+void Network::SelectSources(int n, int N, int first, int skip, int16_t* taken) {
+    rng.RandxSelect(n, N, chosen_);
     for (int k = 0; k < n; ++k) {
-        int cell = first + chosen[k];
+        int cell = first + chosen_[k];
         if (cell >= skip) ++cell;
         taken[k] = static_cast<int16_t>(cell);
     }
 }
+
+namespace {
 
 // Large blocks: fresh pages from the kernel (already zero, so nothing is cleared twice),
 // on huge pages where the system offers them (fewer faults, fewer TLB misses).
@@ -169,6 +146,9 @@ int AwaitTargets(const std::atomic<int>& done, int want) {
 // sources, filled target by target right behind the sampling, then packed into one block
 // with each row sized to its count.
 struct Helper {
+    int16_t** goesTo = nullptr;  // the network's rows, filled here
+    int32_t* nConnect = nullptr;
+    int32_t* nPyrTargets = nullptr;
     const int16_t* pyrSources = nullptr;
     const int16_t* ffinSources = nullptr;
     const Progress* progress = nullptr;
@@ -217,6 +197,8 @@ struct Helper {
         return at;
     }
 
+    Mapping packed;  // the packed rows: they live as long as the network
+
     void Run() {
         Populate(const_cast<int16_t*>(pyrSources),
                  sizeof(int16_t) * kFirstFfin * kRecurrentSources);
@@ -235,7 +217,6 @@ struct Helper {
         // rows are at most 11225 x 50 entries.
         int64_t total = kFirstFfin * int64_t{kFfinSources};
         for (int s = 0; s < kFirstFfin; ++s) total += rows.fill[s];
-        Mapping packed;  // never freed: the rows live as long as the network
         int16_t* block = MapBlock<int16_t>(static_cast<std::size_t>(total), &packed);
         const int64_t at = Pack(block, 0, 0, kFirstFfin);
         // Step 4's targets: every pyramidal cell, then every FFIN.
@@ -260,9 +241,9 @@ double Since(Clock::time_point t) {
 }
 }  // namespace
 
-void SetGlobals() {
+void Network::SetGlobals() {
     const Clock::time_point start = Clock::now();
-    team::BeginIdleSample();  // the machine's load while the network is built
+    team_->BeginIdleSample();  // the machine's load while the network is built
 
     // 1. Allocate.
     V = CellArray();
@@ -289,12 +270,15 @@ void SetGlobals() {
     int16_t* ffinSources = MapBlock<int16_t>(kFirstFfin * kFfinSources, &ffinMapping);
     Progress progress;
     Helper helper;
+    helper.goesTo = goesTo;
+    helper.nConnect = nConnect;
+    helper.nPyrTargets = nPyrTargets;
     helper.pyrSources = pyrSources;
     helper.ffinSources = ffinSources;
     helper.progress = &progress;
     helper.rows.slots = MapBlock<int16_t>(std::size_t{kCells} * kRowSlots, &helper.wide);
     helper.rows.fill = numerics::LVector(kCells);
-    std::thread rowFiller([&helper] {
+    std::thread rowFiller([this, &helper] {
         const Clock::time_point t = Clock::now();
         helper.Run();
         startUpTimes.rowsHelper = Since(t);
@@ -325,7 +309,7 @@ void SetGlobals() {
     phase = Clock::now();
 
     // 7. Bias deviates.
-    for (int i = 0; i < kPyramidal; ++i) randSig[i] = numerics::RandGauss();
+    for (int i = 0; i < kPyramidal; ++i) randSig[i] = rng.RandGauss();
 
     // 8. Schedule sizes, from the start-up time step (each run sizes them again for its dt).
     nM2P = kCellsPerGlomerulus;
@@ -337,7 +321,7 @@ void SetGlobals() {
     {
         double* u = numerics::Vector(nM2P);
         for (int m = 0; m < kMitral; ++m) {
-            numerics::RandxFill(u, nM2P);
+            rng.RandxFill(u, nM2P);
             for (int k = 0; k < nM2P; ++k) {
                 int x = static_cast<int>(u[k] * kFirstFfin);  // u < 1: floor
                 if (x > kPyramidal - 1) x += kFbins;
@@ -350,14 +334,14 @@ void SetGlobals() {
 
     // 10. Odor latencies.
     for (int o = 0; o < kOdors; ++o) {
-        numerics::RandxFill(tLOT[o], kGlomeruli);
+        rng.RandxFill(tLOT[o], kGlomeruli);
         for (int g = 0; g < kGlomeruli; ++g) tLOT[o][g] = (tLOT[o][g] * 0.2) / 0.1;
     }
 
     // 11. "infected": every cell (u < 1 always), but the draws advance the sequence.
     {
         double* u = numerics::Vector(kPyramidal);
-        numerics::RandxFill(u, kPyramidal);
+        rng.RandxFill(u, kPyramidal);
         for (int i = 0; i < kPyramidal; ++i) infected[i] = u[i] < 1.0;
         numerics::FreeVector(u);
     }
@@ -368,6 +352,8 @@ void SetGlobals() {
     rowFiller.join();
     startUpTimes.waitForRows = Since(phase);
     wiringOverflow = helper.rows.overflow;
+    packedRows_ = helper.packed.base;
+    packedBytes_ = helper.packed.bytes;
     Unmap(helper.wide);
     Unmap(pyrMapping);
     Unmap(ffinMapping);
@@ -381,8 +367,29 @@ void SetGlobals() {
     shell::SetUpTable(kPyramidalMap, 0, kMapTableSize);
     shell::SetUpTable(kMitralRaster, 1, kMapTableSize);
 
-    team::EndIdleSample();
+    team_->EndIdleSample();
     startUpTimes.total = Since(start);
+}
+
+Network::Network(long seed)
+    : rng(seed), step_(MakeStep()), sched_(MakeSched()), team_(new team::Team(WorkerStep, this)) {}
+
+Network::~Network() {
+    delete team_;  // the workers end first: they read the arrays below
+    FreeStep(step_);
+    FreeSched(sched_);
+    for (double* a : {V, tSLS, iBias, gEx, gMit, gInFF, gInFB, r}) std::free(a);
+    if (randSig) numerics::FreeVector(randSig);
+    std::free(goesTo);  // a row-pointer block: the rows live in packedRows_
+    if (nConnect) numerics::FreeLVector(nConnect);
+    if (nPyrTargets) numerics::FreeLVector(nPyrTargets);
+    if (infected) numerics::FreeBVector(infected);
+    if (hist) numerics::FreeVector(hist);
+    if (tLOT) numerics::FreeMatrix(tLOT, kOdors);
+    if (mTo) numerics::FreeIMatrix(mTo, kMitral);
+    if (nS) numerics::FreeIVector(nS);
+    if (slotStart) numerics::FreeIVector(slotStart);
+    if (packedRows_) munmap(packedRows_, packedBytes_);
 }
 
 }  // namespace model

@@ -47,7 +47,11 @@
 // plots give the same network activity.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+
+#include "model/team.h"
+#include "numerics/random.h"
 
 namespace model {
 
@@ -173,74 +177,6 @@ const char* ParameterUnit(int slot);
 // What a parameter slot does, in one line (as in the table above); "" for an undeclared slot.
 const char* ParameterDescription(int slot);
 
-extern double c;            // odor concentration (dimensionless)
-extern double dGExIn;       // mV per pyramidal spike, onto FBINs
-extern double dGExEx;       // mV per pyramidal spike, onto pyramidal cells
-extern double dGLEx;        // mV per mitral spike, onto pyramidal cells
-extern double dGLIn;        // mV per mitral spike, onto FFINs
-extern double dGInFF;       // mV per FFIN spike
-extern double dGInFB;       // mV per FBIN spike
-extern double iMag;         // mV
-extern double iSig;         // mV per unit of randSig
-extern double thresh;       // spikes
-extern double LotBackRate;  // spikes per second per mitral cell
-
-// ---------------------------------------------------------------------------------------
-// [SECTION] Per-cell state (kCells entries, padded to kPaddedCells, unless stated)
-// ---------------------------------------------------------------------------------------
-extern double* V;        // membrane potential, mV (-65 at start-up)
-extern double* tSLS;     // remaining refractory time, s
-extern double* iBias;    // constant bias input, mV (interneurons 0)
-extern double* gEx;      // excitatory input from pyramidal cells, mV
-extern double* gMit;     // input from mitral cells, mV
-extern double* gInFF;    // feed-forward inhibition, mV
-extern double* gInFB;    // feedback inhibition, mV
-extern double* r;        // spikes in the current trial after the odor onset
-extern double* randSig;  // kPyramidal standard normal deviates, fixed at start-up
-
-// Wiring: row s lists the targets of cell s in the order they were added (which is
-// increasing cell number). Rows are contiguous in one block, each sized to its count;
-// cell numbers fit in 16 bits.
-extern int16_t** goesTo;         // kCells row pointers
-extern int32_t* nConnect;        // kCells: targets in each row
-extern int32_t* nPyrTargets;     // kPyramidal: leading pyramidal entries of each pyramidal row
-extern unsigned char* infected;  // kPyramidal: silenced by "No Recurrent" (every cell)
-extern bool wiringOverflow;      // a row was asked to hold more than kRowLimit targets
-
-// Mitral input.
-extern double** tLOT;  // kOdors x kGlomeruli latency parameters, [0, 2)
-extern int** mTo;      // kMitral x nM2P targets
-extern int32_t nM2P;   // 25
-extern int32_t tIn;    // steps of the odor-response window: floor(0.2 / dt) + 1 (dt of the run)
-extern int32_t tSn;    // slots of the schedule: floor(0.3 / dt) + 1 (dt of the run)
-// The trial's schedule, compact: slot s lists the mitral cells mList[slotStart[s]] to
-// mList[slotStart[s] + nS[s] - 1], in the order they were drawn; slot 0 starts at 0.
-// BeforeRun makes the slot arrays again when the run's dt changes tSn.
-extern int* mList;      // the entries of every slot, slot 0 first (room kept between trials)
-extern int* slotStart;  // tSn + 1 offsets into mList
-extern int* nS;         // tSn: entries of each slot, at most kSlotRoom
-
-// ---------------------------------------------------------------------------------------
-// [SECTION] Derived per-run variables ("calibrate": BeforeRun and SetParameterValues)
-// ---------------------------------------------------------------------------------------
-extern int32_t nLotBackSpikes;  // background spikes per trial, 0 to MaxBackSpikes()
-extern int32_t iOdor;           // odor of the current trial, 0 to 99
-extern int32_t iPlot;           // traced cell, 0 to 12449
-extern double expV, expFacEx, expFacIn, expFacMit;  // per-step decay factors exp(-dt/tau)
-extern int32_t iT;  // schedule slot the next step consumes; -1 when used up
-
-// A "MBackground" large enough to overfill the schedule would spend the trial drawing
-// spikes that cannot be stored: the background is capped at what the schedule holds.
-int32_t MaxBackSpikes();  // tSn * kSlotRoom, at most INT32_MAX
-
-// ---------------------------------------------------------------------------------------
-// [SECTION] Per-trial analysis
-// ---------------------------------------------------------------------------------------
-extern double rTot;     // pyramidal spikes since the last plot interval
-extern double rTotGlm;  // mitral spikes delivered since the last plot interval
-extern double pGlom;    // fraction of the odor's glomeruli active at the last plot interval
-extern double* hist;    // kHistBins: percent of pyramidal cells by spike count
-
 // Counters of the current trial (cleared by BeforePlot), for scripts and benchmarks.
 struct TrialCounts {
     int64_t pyramidalSpikes = 0;
@@ -251,7 +187,6 @@ struct TrialCounts {
     int64_t synapticEvents = 0;   // input increments made by spikes (mitral ones included)
     int64_t steps = 0;
 };
-extern TrialCounts trialCounts;
 
 // Where SetGlobals spent its time, in seconds (for the benchmarks). The random chain runs
 // on the calling thread; the rows are filled and packed by a helper thread meanwhile.
@@ -263,8 +198,6 @@ struct StartUpTimes {
     double waitForRows = 0;        // the calling thread waiting for the helper at the end
     double total = 0;
 };
-extern StartUpTimes startUpTimes;
-extern double respondingFraction;  // last trial's fraction of responding pyramidal cells
 
 // ---------------------------------------------------------------------------------------
 // [SECTION] Recording tap (trial records of the batch runner)
@@ -279,48 +212,170 @@ struct StepRecorder {
     void (*fired)(const int* cells, int n, double t);
     void (*afterStep)(const double* v);
 };
-extern const StepRecorder* recorder;
 
 // ---------------------------------------------------------------------------------------
-// [SECTION] Hooks and routines
+// [SECTION] The network
 // ---------------------------------------------------------------------------------------
-// Installs every hook below with shell::RegisterModel. Both applications call it first.
-void RegisterPiriformModel();
+// One network: its parameters, state, derived values, wiring, mitral schedule, thread
+// team and random generator, each in one place. Networks share nothing, so several can be
+// built and run in one process (on several threads at once) and give the bits that
+// separate processes give. Not copyable; the hooks below are its whole life:
+//   Network net(seed);  net.SetGlobals();  then per run BeforeRun, per trial BeforePlot,
+//   RunOneStep per step (OnPlotInterval when due), AfterPlot; AfterRun.
+class Network {
+  public:
+    explicit Network(long seed = 0);  // seed 0: the clock, at the first draw
+    ~Network();
+    Network(const Network&) = delete;
+    Network& operator=(const Network&) = delete;
 
-// Threads of the network step: n >= 1 asks for n, 0 for the automatic count. Results are
-// the same bits for every count. Takes effect at the next run.
-void SetThreadCount(int n);
-// ThreadCount: the threads the step uses now (set up at each run start; the automatic
-// count's guard may lower it during a run); before the first run, the count asked for or
-// the automatic one.
-int ThreadCount();
+    // ---- parameters (from the registry, SetParameterValues) ----
+    double c = 0;            // odor concentration (dimensionless)
+    double dGExIn = 0;       // mV per pyramidal spike, onto FBINs
+    double dGExEx = 0;       // mV per pyramidal spike, onto pyramidal cells
+    double dGLEx = 0;        // mV per mitral spike, onto pyramidal cells
+    double dGLIn = 0;        // mV per mitral spike, onto FFINs
+    double dGInFF = 0;       // mV per FFIN spike
+    double dGInFB = 0;       // mV per FBIN spike
+    double iMag = 0;         // mV
+    double iSig = 0;         // mV per unit of randSig
+    double thresh = 0;       // spikes
+    double LotBackRate = 0;  // spikes per second per mitral cell
 
-void SetGlobals();
-void SetRunTiming();
-void SetUpButtons();
-void SetUpSlideLimits();
-void SetUpParameters();
-void ButtonAction();
-void SetParameterValues();
-void BeforeRun();
-void BeforePlot();
-void NewOdorVexp();
-void RunOneStep();
-// The three parts of RunOneStep, in its order (separate for the benchmarks).
-void DeliverMitralInput();  // the current schedule slot's spikes onto gMit; iT -= 1
-int IntegrateCells();       // decay, relaxation, reset; returns the number that fired
-const int* FiredCells();    // ... and these are they, in increasing order (also after
-int FiredCount();           // RunOneStep: the step's spikes, and how many, on any team)
-void SpreadSpikes(const int* cells, int n);  // DoPlotNow, counts and propagation of spikes
-void DoPlotNow(int cell);
-void OnPlotInterval();
-void OnStop();
-void OnControl();
-void AfterPlot();
-void MakeColorPlot();
-void AfterRun();
-void SetPlotData(int plot);
-void ArrangeWindows();
+    // ---- per-cell state (kCells entries, padded to kPaddedCells, unless stated) ----
+    double* V = nullptr;        // membrane potential, mV (-65 at start-up)
+    double* tSLS = nullptr;     // remaining refractory time, s
+    double* iBias = nullptr;    // constant bias input, mV (interneurons 0)
+    double* gEx = nullptr;      // excitatory input from pyramidal cells, mV
+    double* gMit = nullptr;     // input from mitral cells, mV
+    double* gInFF = nullptr;    // feed-forward inhibition, mV
+    double* gInFB = nullptr;    // feedback inhibition, mV
+    double* r = nullptr;        // spikes in the current trial after the odor onset
+    double* randSig = nullptr;  // kPyramidal standard normal deviates, fixed at start-up
+
+    // ---- wiring: row s lists the targets of cell s in the order they were added (which
+    // is increasing cell number). Rows are contiguous in one block, each sized to its
+    // count; cell numbers fit in 16 bits.
+    int16_t** goesTo = nullptr;         // kCells row pointers
+    int32_t* nConnect = nullptr;        // kCells: targets in each row
+    int32_t* nPyrTargets = nullptr;     // kPyramidal: leading pyramidal entries of each row
+    unsigned char* infected = nullptr;  // kPyramidal: silenced by "No Recurrent" (every cell)
+    bool wiringOverflow = false;        // a row was asked to hold more than kRowLimit targets
+
+    // ---- mitral input ----
+    double** tLOT = nullptr;  // kOdors x kGlomeruli latency parameters, [0, 2)
+    int** mTo = nullptr;      // kMitral x nM2P targets
+    int32_t nM2P = 0;         // 25
+    int32_t tIn = 0;  // steps of the odor-response window: floor(0.2 / dt) + 1 (dt of the run)
+    int32_t tSn = 0;  // slots of the schedule: floor(0.3 / dt) + 1 (dt of the run)
+    // The trial's schedule, compact: slot s lists the mitral cells mList[slotStart[s]] to
+    // mList[slotStart[s] + nS[s] - 1], in the order they were drawn; slot 0 starts at 0.
+    // BeforeRun makes the slot arrays again when the run's dt changes tSn.
+    int* mList = nullptr;      // the entries of every slot, slot 0 first
+    int* slotStart = nullptr;  // tSn + 1 offsets into mList
+    int* nS = nullptr;         // tSn: entries of each slot, at most kSlotRoom
+
+    // ---- derived per-run variables ("calibrate": BeforeRun and SetParameterValues) ----
+    int32_t nLotBackSpikes = 0;  // background spikes per trial, 0 to MaxBackSpikes()
+    int32_t iOdor = 0;           // odor of the current trial, 0 to 99
+    int32_t iPlot = 0;           // traced cell, 0 to 12449
+    double expV = 0, expFacEx = 0, expFacIn = 0, expFacMit = 0;  // exp(-dt/tau) per step
+    int32_t iT = -1;  // schedule slot the next step consumes; -1 when used up
+
+    // ---- per-trial analysis ----
+    double rTot = 0;         // pyramidal spikes since the last plot interval
+    double rTotGlm = 0;      // mitral spikes delivered since the last plot interval
+    double pGlom = 0;        // fraction of the odor's glomeruli active at the last plot interval
+    double* hist = nullptr;  // kHistBins: percent of pyramidal cells by spike count
+    double respondingFraction = 0;           // last trial's fraction of responding pyramidal cells
+    TrialCounts trialCounts;                 // of the current trial
+    StartUpTimes startUpTimes;               // of SetGlobals
+    const StepRecorder* recorder = nullptr;  // the recording tap; null records nothing
+
+    // The network's own generator: every draw of the wiring and of the schedules.
+    numerics::Generator rng;
+
+    // A "MBackground" large enough to overfill the schedule would spend the trial drawing
+    // spikes that cannot be stored: the background is capped at what the schedule holds.
+    int32_t MaxBackSpikes() const;  // tSn * kSlotRoom, at most INT32_MAX
+
+    // Threads of the step: n >= 1 asks for n, 0 for the automatic count. Results are the
+    // same bits for every count. Takes effect at the next run.
+    void SetThreadCount(int n);
+    // The threads the step uses now (set up at each run start; the automatic count's guard
+    // may lower it during a run); before the first run, the count asked for or the
+    // automatic one.
+    int ThreadCount();
+    team::Team& Team() { return *team_; }
+
+    // ---- the hooks ----
+    void SetGlobals();
+    void SetRunTiming();
+    void SetUpButtons();
+    void SetUpSlideLimits();
+    void SetUpParameters();
+    void ButtonAction();
+    void SetParameterValues();
+    void BeforeRun();
+    void BeforePlot();
+    void NewOdorVexp();
+    void RunOneStep();
+    // The three parts of RunOneStep, in its order (separate for the benchmarks).
+    void DeliverMitralInput();  // the current schedule slot's spikes onto gMit; iT -= 1
+    int IntegrateCells();       // decay, relaxation, reset; returns the number that fired
+    const int* FiredCells() const { return spikes_; }  // ... and these are they, in
+    int FiredCount() const { return spikeCount_; }     // increasing order, on any team
+    void SpreadSpikes(const int* cells, int n);  // DoPlotNow, counts and propagation of spikes
+    void DoPlotNow(int cell);
+    void OnPlotInterval();
+    void OnStop();
+    void OnControl();
+    void AfterPlot();
+    void MakeColorPlot();
+    void AfterRun();
+    void SetPlotData(int plot);
+    void ArrangeWindows();
+
+    // tIn and tSn for the time step dt (floor(0.2 / dt) + 1 and floor(0.3 / dt) + 1, in
+    // double, then truncated); the slot arrays are made again when tSn changes. Draws no
+    // random number.
+    void SizeSchedule(double dt);
+
+  private:
+    struct Step;   // the step's team, split rows and copies (step.cpp)
+    struct Sched;  // the schedule's room while it is drawn (stimulus.cpp)
+    static Step* MakeStep();
+    static void FreeStep(Step* step);
+    static Sched* MakeSched();
+    static void FreeSched(Sched* sched);
+    void MakeMitralRows();
+    void SetUpTeam();
+    void UseTeam(int n);
+    void Partition(int team);
+    void ThreadedStep();
+    void Integrate(int t, uint32_t step);
+    void SpreadAll(int t, uint32_t step);
+    static void WorkerStep(void* self, int w, uint32_t step);
+    void RecordSpike(int i, bool afterOnset, bool noRecurrent, bool noFFI);
+    void Schedule(int s, int m);
+    const double* ActivationTimes();
+    void SelectSources(int n, int N, int first, int skip, int16_t* taken);
+
+    int spikes_[kCells];  // cells that fired in the last step, in increasing order
+    int spikeCount_ = 0;
+    Step* step_;
+    Sched* sched_;
+    team::Team* team_;
+    // Activation time tLOT[iOdor][g] / c + 0.1 of every glomerulus, kept for the odor and
+    // concentration it was computed for.
+    double activation_[kGlomeruli];
+    int32_t activationOdor_ = -1;
+    uint64_t activationC_ = 0;
+    bool activationValid_ = false;
+    int32_t chosen_[kRecurrentSources];  // SelectSources' scratch
+    void* packedRows_ = nullptr;         // the wiring's block (mapped), freed with the network
+    std::size_t packedBytes_ = 0;
+};
 
 // The colour of a map value v (0 and up): (clamp(v-2), clamp(v-1), clamp(v), 1); a value
 // that is not a number is black.
@@ -328,6 +383,10 @@ struct MapColour {
     double red, green, blue, alpha;
 };
 MapColour MapColourOf(double v);
+
+// Installs the network's hooks with shell::RegisterModel; the shell calls them on this
+// network until another is registered. Both applications call it first.
+void RegisterPiriformModel(Network& network);
 
 // Parameter to index: truncated toward zero, then limited to lo..hi; not a number gives lo.
 int32_t ClampIndex(double value, int32_t lo, int32_t hi);

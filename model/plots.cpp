@@ -57,7 +57,7 @@ constexpr int kPlotCount = sizeof kPlots / sizeof kPlots[0];
 
 }  // namespace
 
-void SetPlotData(int plot) {
+void Network::SetPlotData(int plot) {
     if (plot < 0 || plot >= kPlotCount) shell::ErrorAlert("Plot data not available");
     const PlotDefinition& d = kPlots[plot];
     shell::PlotRecord& pd = shell::pData[plot];
@@ -78,7 +78,7 @@ void SetPlotData(int plot) {
     shell::TextCopy(d.yLabel, pd.yLabel);
 }
 
-void ArrangeWindows() {
+void Network::ArrangeWindows() {
     for (int p = 0; p < kPlotCount; ++p)
         shell::SetWindow(p, kPlaces[p].left, kPlaces[p].top, kPlaces[p].width, kPlaces[p].height);
 }

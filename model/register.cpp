@@ -1,28 +1,34 @@
-// Installs the piriform model's hooks in the shell.
+// Installs a network's hooks in the shell.
 #include "model/piriform.h"
 #include "shell/run/hooks.h"
 
 namespace model {
 
-void RegisterPiriformModel() {
+namespace {
+Network* registered = nullptr;  // the network the shell's hook table calls
+}  // namespace
+
+void RegisterPiriformModel(Network& network) {
+    registered = &network;
     shell::ModelHooks hooks;
-    hooks.SetUpButtons = SetUpButtons;
-    hooks.SetUpParameters = SetUpParameters;
-    hooks.SetUpSlideLimits = SetUpSlideLimits;
-    hooks.SetRunTiming = SetRunTiming;
-    hooks.SetPlotData = SetPlotData;
-    hooks.ArrangeWindows = ArrangeWindows;
-    hooks.SetGlobals = SetGlobals;
-    hooks.ButtonAction = ButtonAction;
-    hooks.BeforeRun = BeforeRun;
-    hooks.BeforePlot = BeforePlot;
-    hooks.RunOneStep = RunOneStep;
-    hooks.OnPlotInterval = OnPlotInterval;
-    hooks.OnStop = OnStop;
-    hooks.OnControl = OnControl;
-    hooks.AfterPlot = AfterPlot;
-    hooks.AfterRun = AfterRun;
-    shell::RegisterModel(hooks);  // RunPlots stays empty: runs are driven step by step
+    hooks.SetUpButtons = [] { registered->SetUpButtons(); };
+    hooks.SetUpParameters = [] { registered->SetUpParameters(); };
+    hooks.SetUpSlideLimits = [] { registered->SetUpSlideLimits(); };
+    hooks.SetRunTiming = [] { registered->SetRunTiming(); };
+    hooks.SetPlotData = [](int plot) { registered->SetPlotData(plot); };
+    hooks.ArrangeWindows = [] { registered->ArrangeWindows(); };
+    hooks.SetGlobals = [] { registered->SetGlobals(); };
+    hooks.ButtonAction = [] { registered->ButtonAction(); };
+    hooks.BeforeRun = [] { registered->BeforeRun(); };
+    hooks.BeforePlot = [] { registered->BeforePlot(); };
+    hooks.RunOneStep = [] { registered->RunOneStep(); };
+    hooks.OnPlotInterval = [] { registered->OnPlotInterval(); };
+    hooks.OnStop = [] { registered->OnStop(); };
+    hooks.OnControl = [] { registered->OnControl(); };
+    hooks.AfterPlot = [] { registered->AfterPlot(); };
+    hooks.AfterRun = [] { registered->AfterRun(); };
+    hooks.SeedUsed = [] { return registered->rng.SeedUsed(); };
+    shell::RegisterModel(hooks);
 }
 
 }  // namespace model

@@ -9,22 +9,7 @@
 
 namespace model {
 
-double c = 0;
-double dGExIn = 0;
-double dGExEx = 0;
-double dGLEx = 0;
-double dGLIn = 0;
-double dGInFF = 0;
-double dGInFB = 0;
-double iMag = 0;
-double iSig = 0;
-double thresh = 0;
-double LotBackRate = 0;
-int32_t nLotBackSpikes = 0;
-int32_t iOdor = 0;
-int32_t iPlot = 0;
-
-void SetRunTiming() {
+void Network::SetRunTiming() {
     shell::duration = kTrialDuration;
     shell::dt = kTimeStep;
     shell::dtPlot = kPlotInterval;
@@ -32,7 +17,7 @@ void SetRunTiming() {
     shell::hiResFlag = true;
 }
 
-void SetUpButtons() {
+void Network::SetUpButtons() {
     shell::SetButton(1, false, "Continuous", "Once");
     shell::SetButton(2, false, "Recurrent", "No Recurrent");
     shell::SetButton(3, false, "FFI", "No FFI");
@@ -40,14 +25,14 @@ void SetUpButtons() {
     shell::SetButton(5, false, "Parameters", "Parameters");
 }
 
-void SetUpSlideLimits() {
+void Network::SetUpSlideLimits() {
     shell::SetSlideLimits(0, 0, 4);
     shell::SetSlideLimits(1, 0, 10);
     shell::SetSlideLimits(2, 0, 10);
     shell::SetSlideLimits(3, 0, 50);
 }
 
-void SetUpParameters() {
+void Network::SetUpParameters() {
     shell::SetParameter(kC, "c", 1.5);
     shell::SetParameter(kGP2FB, "gP2FB", 1.0);
     shell::SetParameter(kGP2P, "gP2P", 0.25);
@@ -100,7 +85,7 @@ const char* ParameterDescription(int slot) {
     }
 }
 
-void ButtonAction() {
+void Network::ButtonAction() {
     // Button 5 is momentary: it opens the parameter dialog and turns itself off.
     if (shell::button[5]) {
         shell::DoParameterMenu(1);
@@ -116,7 +101,7 @@ int32_t ClampIndex(double value, int32_t lo, int32_t hi) {
     return static_cast<int32_t>(value);  // truncation toward zero
 }
 
-void SetParameterValues() {
+void Network::SetParameterValues() {
     using shell::parameter;
     c = parameter[kC];
     dGExIn = parameter[kGP2FB];

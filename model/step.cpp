@@ -25,7 +25,6 @@
 #include <cstring>
 
 #include "alerts/alerts.h"
-#include "model/internal.h"
 #include "model/piriform.h"
 #include "model/team.h"
 #include "numerics/alloc.h"
@@ -37,20 +36,12 @@
 
 namespace model {
 
-double rTot = 0;
-double rTotGlm = 0;
-TrialCounts trialCounts;
-
 namespace {
 
 // The integration runs over blocks of kBlock cells; the state arrays are padded to a
 // whole number of blocks with inert cells (at rest, no input, no bias, never firing).
 constexpr int kBlock = 64;
 static_assert(kPaddedCells % kBlock == 0);
-
-// Cells that fired in the last step, in increasing order (on many threads, the merged lists).
-int spikes[kCells];
-int spikeCount = 0;
 
 // The cell update over a block, written with the compiler's vector extensions so that it
 // compiles to SIMD code on every target: L lanes at a time. Each lane computes exactly what
@@ -187,18 +178,9 @@ inline void Spread(double* __restrict input, const int16_t* __restrict row, int 
     for (int k = 0; k < n; ++k) input[row[k]] += step;
 }
 
-// The mitral projection rows, flat: row m is sorted (the sum onto a target is one of equal
-// constants, so the order is free) and stored as 16-bit cell numbers.
-int16_t* mitralRow = nullptr;  // kMitral x nM2P
-
-// Split points of every row for the team: entries split[t] to split[t + 1] - 1 of a row
-// are the targets in thread t's range. Stride team + 1.
-int16_t* rowSplit = nullptr;  // kCells rows
-// The team's mitral rows: one record per mitral cell, a cache line (two for teams above
+// A team's mitral rows: one record per mitral cell, a cache line (two for teams above
 // 13), holding the sorted row and its split points, so a spike costs each thread one line.
 constexpr int kRowBytes = kCellsPerGlomerulus * sizeof(int16_t);  // 50
-uint8_t* mitralRecords = nullptr;                                 // kMitral records
-int recordBytes = 64;
 
 // What a step reads besides the cells' own state: the arrays, the factors, the steps of
 // the inputs and the buttons. The threaded step reads a copy that the main thread renews
@@ -220,22 +202,23 @@ struct Order {
     bool operator==(const Order&) const = default;
 };
 
-Order CurrentOrder(int team) {
-    return {{0, kPaddedCells, V, tSLS, gEx, gMit, gInFF, gInFB, iBias, expFacEx, expFacMit,
-             expFacIn, expV, shell::dt, nullptr},
-            goesTo,
-            nConnect,
-            nPyrTargets,
-            infected,
+Order CurrentOrder(const Network& n, int team, const int16_t* rowSplit,
+                   const uint8_t* mitralRecords, int recordBytes) {
+    return {{0, kPaddedCells, n.V, n.tSLS, n.gEx, n.gMit, n.gInFF, n.gInFB, n.iBias, n.expFacEx,
+             n.expFacMit, n.expFacIn, n.expV, shell::dt, nullptr},
+            n.goesTo,
+            n.nConnect,
+            n.nPyrTargets,
+            n.infected,
             rowSplit,
             mitralRecords,
             recordBytes,
-            dGExEx,
-            dGExIn,
-            dGInFB,
-            dGInFF,
-            dGLEx,
-            dGLIn,
+            n.dGExEx,
+            n.dGExIn,
+            n.dGInFB,
+            n.dGInFF,
+            n.dGLEx,
+            n.dGLIn,
             team,
             shell::button[2],   // "No Recurrent"
             shell::button[3]};  // "No FFI"
@@ -259,8 +242,10 @@ inline void SpreadPart(const Order& o, int i, int a, int b) {
     }
 }
 
+}  // namespace
+
 // DoPlotNow, r and the counts of one spike; on the main thread, in increasing cell order.
-inline void RecordSpike(int i, bool afterOnset, bool noRecurrent, bool noFFI) {
+inline void Network::RecordSpike(int i, bool afterOnset, bool noRecurrent, bool noFFI) {
     DoPlotNow(i);
     if (afterOnset) r[i] += 1;
     if (i < kFirstFbin) {
@@ -275,6 +260,8 @@ inline void RecordSpike(int i, bool afterOnset, bool noRecurrent, bool noFFI) {
     }
     trialCounts.synapticEvents += nConnect[i];
 }
+
+namespace {
 
 // The mitral spikes of the list onto thread t's range, along its part of each row.
 inline void DeliverPart(const Order& o, const int* list, int n, int t) {
@@ -306,59 +293,86 @@ struct alignas(128) Part {
     int fired = 0;           // spikes of this step
     int* spikes = nullptr;   // ... in increasing order
 };
-Part parts[kMaxTeam];
 
-int teamSize = 1;         // threads of the step
-bool teamChosen = false;  // a run has set the team up
-uint32_t stepNumber = 0;  // of the threaded steps, the go and signal values
-
-int splitTeam = 0;  // the team rowSplit and mitralRecords were made for
-
+// Entries split[t] to split[t + 1] - 1 of a sorted row are the targets in thread t's range.
 template <class T>
-void SplitRow(const int16_t* row, int n, int team, T* split) {
+void SplitRow(const Part* parts, const int16_t* row, int n, int team, T* split) {
     for (int t = 0; t < team; ++t)
         split[t] = static_cast<T>(std::lower_bound(row, row + n, parts[t].lo) - row);
     split[team] = static_cast<T>(n);
 }
 
-void Partition(int team) {
+}  // namespace
+
+// The step's own arrays and the team's bookkeeping.
+struct Network::Step {
+    // The mitral projection rows, flat: row m is sorted (the sum onto a target is one of
+    // equal constants, so the order is free) and stored as 16-bit cell numbers.
+    int16_t* mitralRow = nullptr;  // kMitral x nM2P
+    // Split points of every row for the team (stride team + 1).
+    int16_t* rowSplit = nullptr;       // kCells rows
+    uint8_t* mitralRecords = nullptr;  // kMitral records of the team's mitral rows
+    int recordBytes = 64;
+    Part parts[kMaxTeam];
+    int teamSize = 1;         // threads of the step
+    bool teamChosen = false;  // a run has set the team up
+    uint32_t stepNumber = 0;  // of the threaded steps, the go and signal values
+    int splitTeam = 0;        // the team rowSplit and mitralRecords were made for
+    // The threaded step's copy of the Order, and the step's mitral slot (renewed every
+    // step, in a line of its own).
+    alignas(64) Order order;
+    struct alignas(64) Slot {
+        const int* list = nullptr;
+        int n = 0;
+    } slot;
+};
+
+Network::Step* Network::MakeStep() { return new Step; }
+
+void Network::FreeStep(Step* st) {
+    if (st->mitralRow) numerics::FreeSVector(st->mitralRow);
+    if (st->rowSplit) numerics::FreeSVector(st->rowSplit);
+    std::free(st->mitralRecords);
+    for (Part& p : st->parts)
+        if (p.spikes) numerics::FreeIVector(p.spikes);
+    delete st;
+}
+
+void Network::Partition(int team) {
+    Step& st = *step_;
+    Part* parts = st.parts;
     const int units = kPaddedCells / kGrain + (kPaddedCells % kGrain ? 1 : 0);
     for (int t = 0; t < team; ++t) {
         parts[t].lo = std::min(units * t / team * kGrain, kPaddedCells);
         parts[t].hi = std::min(units * (t + 1) / team * kGrain, kPaddedCells);
         if (!parts[t].spikes) parts[t].spikes = numerics::IVector(kPaddedCells);
     }
-    if (splitTeam == team) return;
-    if (!rowSplit) {
-        rowSplit = numerics::SVector(kCells * (kMaxTeam + 1));
-        mitralRecords = static_cast<uint8_t*>(std::aligned_alloc(64, std::size_t{kMitral} * 128));
-        if (!mitralRecords) shell::ErrorAlert("allocation failure in BVector()");
+    if (st.splitTeam == team) return;
+    if (!st.rowSplit) {
+        st.rowSplit = numerics::SVector(kCells * (kMaxTeam + 1));
+        st.mitralRecords =
+            static_cast<uint8_t*>(std::aligned_alloc(64, std::size_t{kMitral} * 128));
+        if (!st.mitralRecords) shell::ErrorAlert("allocation failure in BVector()");
     }
     for (int s = 0; s < kCells; ++s)
-        SplitRow(goesTo[s], nConnect[s], team, rowSplit + static_cast<int64_t>(s) * (team + 1));
-    recordBytes = kRowBytes + team + 1 <= 64 ? 64 : 128;
+        SplitRow(parts, goesTo[s], nConnect[s], team,
+                 st.rowSplit + static_cast<int64_t>(s) * (team + 1));
+    st.recordBytes = kRowBytes + team + 1 <= 64 ? 64 : 128;
     for (int m = 0; m < kMitral; ++m) {
-        uint8_t* record = mitralRecords + static_cast<int64_t>(m) * recordBytes;
-        const int16_t* row = mitralRow + static_cast<int64_t>(m) * nM2P;
+        uint8_t* record = st.mitralRecords + static_cast<int64_t>(m) * st.recordBytes;
+        const int16_t* row = st.mitralRow + static_cast<int64_t>(m) * nM2P;
         std::memcpy(record, row, kRowBytes);
-        SplitRow(row, nM2P, team, record + kRowBytes);
+        SplitRow(parts, row, nM2P, team, record + kRowBytes);
     }
-    splitTeam = team;
+    st.splitTeam = team;
 }
 
-// The threaded step's copy of the Order, and the step's mitral slot (renewed every step,
-// in a line of its own).
-alignas(64) Order order;
-struct alignas(64) Slot {
-    const int* list = nullptr;
-    int n = 0;
-} slot;
-
 // Steps 1 and 2 of thread t; the list is published.
-void Integrate(int t, uint32_t step) {
-    Part& p = parts[t];
-    DeliverPart(order, slot.list, slot.n, t);
-    StepArgs args = order.cells;
+void Network::Integrate(int t, uint32_t step) {
+    Step& st = *step_;
+    Part& p = st.parts[t];
+    DeliverPart(st.order, st.slot.list, st.slot.n, t);
+    StepArgs args = st.order.cells;
     args.begin = p.lo;
     args.end = p.hi;
     args.spikes = p.spikes;
@@ -367,10 +381,12 @@ void Integrate(int t, uint32_t step) {
 }
 
 // Steps 3 and 4 of thread t: every list of the step onto its own range.
-void SpreadAll(int t, uint32_t step) {
+void Network::SpreadAll(int t, uint32_t step) {
+    Step& st = *step_;
+    const Order& order = st.order;
     const int stride = order.team + 1;
     for (int u = 0; u < order.team; ++u) {
-        Part& from = parts[u];
+        Part& from = st.parts[u];
         if (u != t) from.published.WaitFor(step);
         for (int k = 0; k < from.fired; ++k) {
             const int i = from.spikes[k];
@@ -380,78 +396,78 @@ void SpreadAll(int t, uint32_t step) {
     }
 }
 
-void WorkerStep(int w, uint32_t step) {
-    Integrate(w, step);
-    SpreadAll(w, step);
-    parts[w].done.Set(step);
+void Network::WorkerStep(void* self, int w, uint32_t step) {
+    Network& n = *static_cast<Network*>(self);
+    n.Integrate(w, step);
+    n.SpreadAll(w, step);
+    n.step_->parts[w].done.Set(step);
 }
 
-void ThreadedStep() {
-    const Order now = CurrentOrder(teamSize);
-    if (!(now == order)) order = now;
-    slot.list = iT >= 0 ? mList + slotStart[iT] : nullptr;
-    slot.n = iT >= 0 ? nS[iT] : 0;
-    const uint32_t step = ++stepNumber;
-    team::Go(teamSize, step);
+void Network::ThreadedStep() {
+    Step& st = *step_;
+    const int teamSize = st.teamSize;
+    const Order now = CurrentOrder(*this, teamSize, st.rowSplit, st.mitralRecords, st.recordBytes);
+    if (!(now == st.order)) st.order = now;
+    st.slot.list = iT >= 0 ? mList + slotStart[iT] : nullptr;
+    st.slot.n = iT >= 0 ? nS[iT] : 0;
+    const uint32_t step = ++st.stepNumber;
+    team_->Go(teamSize, step);
     Integrate(0, step);
     const bool afterOnset = shell::plotTime > kOdorOnset;
     int merged = 0;
     for (int u = 0; u < teamSize; ++u) {
-        Part& from = parts[u];
+        Part& from = st.parts[u];
         if (u != 0) from.published.WaitFor(step);
         for (int k = 0; k < from.fired; ++k) {
             const int i = from.spikes[k];
-            spikes[merged++] = i;
-            RecordSpike(i, afterOnset, order.noRecurrent, order.noFFI);
+            spikes_[merged++] = i;
+            RecordSpike(i, afterOnset, st.order.noRecurrent, st.order.noFFI);
         }
     }
-    spikeCount = merged;
-    if (recorder) recorder->fired(spikes, merged, shell::plotTime);
+    spikeCount_ = merged;
+    if (recorder) recorder->fired(spikes_, merged, shell::plotTime);
     SpreadAll(0, step);
-    for (int w = 1; w < teamSize; ++w) parts[w].done.WaitFor(step);
+    for (int w = 1; w < teamSize; ++w) st.parts[w].done.WaitFor(step);
 }
 
-void UseTeam(int n) {
+void Network::UseTeam(int n) {
     n = std::clamp(n, 1, kMaxTeam);
     if (n > 1) {
-        team::StartWorkers(n, WorkerStep);
+        team_->StartWorkers(n);
         Partition(n);
     }
-    teamSize = n;
+    step_->teamSize = n;
 }
 
-}  // namespace
-
-const StepRecorder* recorder = nullptr;
-
-void MakeMitralRows() {
-    if (!mitralRow) mitralRow = numerics::SVector(kMitral * nM2P);
+void Network::MakeMitralRows() {
+    Step& st = *step_;
+    if (!st.mitralRow) st.mitralRow = numerics::SVector(kMitral * nM2P);
     for (int m = 0; m < kMitral; ++m) {
-        int16_t* row = mitralRow + static_cast<int64_t>(m) * nM2P;
+        int16_t* row = st.mitralRow + static_cast<int64_t>(m) * nM2P;
         for (int k = 0; k < nM2P; ++k) row[k] = static_cast<int16_t>(mTo[m][k]);
         std::sort(row, row + nM2P);
     }
-    splitTeam = 0;
+    st.splitTeam = 0;
 }
 
-void SetUpTeam() {
-    const int n = std::clamp(team::RunThreads(), 1, kMaxTeam);
+void Network::SetUpTeam() {
+    const int n = std::clamp(team_->RunThreads(), 1, kMaxTeam);
     // The run's whole team is made ready now, even when the guard starts it on one thread:
     // the step that brings the team in allocates nothing and starts no thread.
     if (n > 1) UseTeam(n);
-    UseTeam(team::GuardStartRun(n, shell::dt));
-    teamChosen = true;
+    UseTeam(team_->GuardStartRun(n, shell::dt));
+    step_->teamChosen = true;
 }
 
-void RunOneStep() {
+void Network::RunOneStep() {
     using Clock = std::chrono::steady_clock;
-    const bool guarding = team::Guarding();
+    const bool guarding = team_->Guarding();
     const Clock::time_point start = guarding ? Clock::now() : Clock::time_point{};
     ++trialCounts.steps;
-    if (teamSize == 1) {
-        DeliverMitralInput();              // 1. this step's schedule slot
-        spikeCount = IntegrateCells();     // 2. every cell, and the reset of those that fire
-        SpreadSpikes(spikes, spikeCount);  // 3. record, count and propagate the spikes
+    if (step_->teamSize == 1) {
+        DeliverMitralInput();                // 1. this step's schedule slot
+        spikeCount_ = IntegrateCells();      // 2. every cell, and the reset of those that fire
+        SpreadSpikes(spikes_, spikeCount_);  // 3. record, count and propagate the spikes
     } else {
         if (iT >= 0) {
             const int n = nS[iT];
@@ -467,13 +483,14 @@ void RunOneStep() {
     if (guarding) {
         const int64_t ns =
             std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count();
-        const int next = team::GuardNextTeam(teamSize, ns);
-        if (next != teamSize) UseTeam(next);
+        const int next = team_->GuardNextTeam(step_->teamSize, ns);
+        if (next != step_->teamSize) UseTeam(next);
     }
 }
 
-void DeliverMitralInput() {
+void Network::DeliverMitralInput() {
     if (iT < 0) return;  // the schedule is used up
+    const int16_t* mitralRow = step_->mitralRow;
     const int* list = mList + slotStart[iT];
     const int n = nS[iT];
     for (int k = 0; k < n; ++k) {
@@ -490,17 +507,14 @@ void DeliverMitralInput() {
     iT -= 1;
 }
 
-int IntegrateCells() {
-    const StepArgs args{0,     kPaddedCells, V,         tSLS,     gEx,  gMit,      gInFF, gInFB,
-                        iBias, expFacEx,     expFacMit, expFacIn, expV, shell::dt, spikes};
+int Network::IntegrateCells() {
+    const StepArgs args{0,     kPaddedCells, V,         tSLS,     gEx,  gMit,      gInFF,  gInFB,
+                        iBias, expFacEx,     expFacMit, expFacIn, expV, shell::dt, spikes_};
     return updateCells(args);
 }
 
-const int* FiredCells() { return spikes; }
-int FiredCount() { return spikeCount; }
-
-void SpreadSpikes(const int* cells, int fired) {
-    const Order o = CurrentOrder(1);
+void Network::SpreadSpikes(const int* cells, int fired) {
+    const Order o = CurrentOrder(*this, 1, nullptr, nullptr, 0);
     const bool afterOnset = shell::plotTime > kOdorOnset;
     if (recorder) recorder->fired(cells, fired, shell::plotTime);
     for (int s = 0; s < fired; ++s) {
@@ -510,7 +524,7 @@ void SpreadSpikes(const int* cells, int fired) {
     }
 }
 
-void DoPlotNow(int i) {
+void Network::DoPlotNow(int i) {
     using shell::MakeLine;
     const double t = shell::plotTime;
     if (t >= shell::pData[kTraces].leftLimit) {
@@ -532,10 +546,11 @@ void DoPlotNow(int i) {
         shell::MakeDot(kBias, 0, t, iBias[i], 2.0, shell::kBlue);
 }
 
-}  // namespace model
+int Network::ThreadCount() {
+    return step_->teamChosen ? step_->teamSize : std::clamp(team_->RunThreads(), 1, kMaxTeam);
+}
 
-namespace model {
-
-int ThreadCount() { return teamChosen ? teamSize : std::clamp(team::RunThreads(), 1, kMaxTeam); }
+// Takes effect at the next run; the run's team is set up by BeforeRun.
+void Network::SetThreadCount(int n) { team_->Request(n); }
 
 }  // namespace model

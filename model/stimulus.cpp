@@ -4,7 +4,6 @@
 #include <cmath>
 #include <vector>
 
-#include "model/internal.h"
 #include "model/piriform.h"
 #include "numerics/alloc.h"
 #include "numerics/random.h"
@@ -17,26 +16,26 @@
 
 namespace model {
 
-double expV = 0;
-double expFacEx = 0;
-double expFacIn = 0;
-double expFacMit = 0;
-int32_t iT = -1;
-int* mList = nullptr;
-int* slotStart = nullptr;
-int* nS = nullptr;
+// The schedule's room while it is drawn.
+struct Network::Sched {
+    // One list for every slot of the trial. It keeps its size between trials and grows
+    // only when a trial needs more (about 120000 entries at the defaults).
+    std::vector<int> entries;
+    // The spikes as they are drawn, before they are sorted into their slots.
+    struct Drawn {
+        int32_t slot, cell;
+    };
+    std::vector<Drawn> drawn;
+    int* cursor = nullptr;  // tSn: where the next entry of each slot goes while sorting
+};
+
+Network::Sched* Network::MakeSched() { return new Sched; }
+void Network::FreeSched(Sched* sched) {
+    if (sched->cursor) numerics::FreeIVector(sched->cursor);
+    delete sched;
+}
 
 namespace {
-
-// The schedule's room: one list for every slot of the trial. It keeps its size between
-// trials and grows only when a trial needs more (about 120000 entries at the defaults).
-std::vector<int> entries;
-// The spikes as they are drawn, before they are sorted into their slots.
-struct Drawn {
-    int32_t slot, cell;
-};
-std::vector<Drawn> drawn;
-int* cursor = nullptr;  // tSn: where the next entry of each slot goes while sorting
 
 // floor(span / dt) + 1, as a double and then truncated. A dt the run timing would refuse
 // (not positive, not a number, or so small that the count leaves int) still converts
@@ -48,19 +47,21 @@ int32_t Slots(double span, double dt) {
     return static_cast<int32_t>(steps) + 1;
 }
 
+}  // namespace
+
 // Counts mitral cell m into slot s; a full slot drops the spike.
-inline void Schedule(int s, int m) {
+inline void Network::Schedule(int s, int m) {
     if (nS[s] < kSlotRoom) {
-        drawn.push_back({s, m});
+        sched_->drawn.push_back({s, m});
         nS[s] += 1;
     } else {
         ++trialCounts.mitralDropped;
     }
 }
 
-}  // namespace
-
-void SizeSchedule(double dt) {
+void Network::SizeSchedule(double dt) {
+    std::vector<int>& entries = sched_->entries;
+    int*& cursor = sched_->cursor;
     tIn = Slots(kOdorWindow, dt);
     const int32_t slots = Slots(kTrialDuration, dt);
     if (slots == tSn && nS) return;
@@ -75,7 +76,7 @@ void SizeSchedule(double dt) {
     cursor = numerics::IVector(tSn);
     if (entries.empty()) {
         entries.resize(1 << 17);
-        drawn.reserve(1 << 17);
+        sched_->drawn.reserve(1 << 17);
     }
     mList = entries.data();
     iT = -1;  // the slots of another dt are gone
@@ -83,7 +84,7 @@ void SizeSchedule(double dt) {
 
 // The schedule follows the dt in force: sizes first (no random number is drawn), then the
 // parameters, whose background cap depends on tSn.
-void BeforeRun() {
+void Network::BeforeRun() {
     SizeSchedule(shell::dt);
     SetParameterValues();
     const double dt = shell::dt;
@@ -94,8 +95,11 @@ void BeforeRun() {
     SetUpTeam();
 }
 
-void NewOdorVexp() {
+void Network::NewOdorVexp() {
     const double dt = shell::dt;
+    std::vector<int>& entries = sched_->entries;
+    std::vector<Sched::Drawn>& drawn = sched_->drawn;
+    int* cursor = sched_->cursor;
     for (int s = 0; s < tSn; ++s) nS[s] = 0;
     drawn.clear();
 
@@ -105,9 +109,9 @@ void NewOdorVexp() {
     for (int i = 0; i < tIn; ++i) {
         const double lambda = std::exp((-i) * dt / kOdorDecay) * kOdorPeakRate *
                               kCellsPerGlomerulus * kGlomeruli * dt;
-        const int n = numerics::RandPoisson(lambda);
+        const int n = rng.RandPoisson(lambda);
         for (int k = 0; k < n; ++k) {
-            const int m = static_cast<int>(numerics::Randx() * kMitral);
+            const int m = static_cast<int>(rng.Randx() * kMitral);
             const int g = m / kCellsPerGlomerulus;
             // Range-checked in double: a latency that is not finite (c = 0) never lands.
             const double s = std::floor(((kOdorWindow - latency[g] / c) - i * dt) / dt);
@@ -119,8 +123,8 @@ void NewOdorVexp() {
     // what the schedule holds before any of it is drawn.
     const int32_t background = nLotBackSpikes < MaxBackSpikes() ? nLotBackSpikes : MaxBackSpikes();
     for (int k = 0; k < background; ++k) {
-        const int m = static_cast<int>(numerics::Randx() * kMitral);
-        const int s = static_cast<int>(tSn * numerics::Randx());
+        const int m = static_cast<int>(rng.Randx() * kMitral);
+        const int s = static_cast<int>(tSn * rng.Randx());
         Schedule(s, m);
     }
 
@@ -134,10 +138,10 @@ void NewOdorVexp() {
         at += nS[s];
     }
     slotStart[tSn] = at;
-    for (const Drawn& d : drawn) mList[cursor[d.slot]++] = d.cell;
+    for (const Sched::Drawn& d : drawn) mList[cursor[d.slot]++] = d.cell;
 }
 
-void BeforePlot() {
+void Network::BeforePlot() {
     for (int i = 0; i < kCells; ++i) r[i] = 0.0;
     trialCounts = TrialCounts{};
 

@@ -2,19 +2,13 @@
 // with the guard that lowers the automatic count on a busy machine).
 #include "model/team.h"
 
-#include <linux/futex.h>
 #include <pthread.h>
 #include <sched.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <climits>
 #include <cstdio>
 #include <ctime>
 #include <thread>
-
-#include "model/piriform.h"
 
 namespace model::team {
 
@@ -35,11 +29,6 @@ inline void Pause() {
 #endif
 }
 
-long Futex(std::atomic<uint32_t>* word, int op, uint32_t value) {
-    static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t));
-    return syscall(SYS_futex, reinterpret_cast<uint32_t*>(word), op, value, nullptr, nullptr, 0);
-}
-
 }  // namespace
 
 // A fence between the store and the test of sleepers, and one between a sleeper's count and
@@ -47,7 +36,7 @@ long Futex(std::atomic<uint32_t>* word, int op, uint32_t value) {
 void Signal::Set(uint32_t v) {
     value.store(v, std::memory_order_release);
     std::atomic_thread_fence(std::memory_order_seq_cst);
-    if (sleepers.load(std::memory_order_relaxed) != 0) Futex(&value, FUTEX_WAKE_PRIVATE, INT_MAX);
+    if (sleepers.load(std::memory_order_relaxed) != 0) value.notify_all();
 }
 
 namespace {
@@ -71,7 +60,7 @@ void Await(Signal& s, Ready ready) {
     for (;;) {
         const uint32_t seen = s.value.load(std::memory_order_seq_cst);
         if (ready(seen)) break;
-        Futex(&s.value, FUTEX_WAIT_PRIVATE, seen);  // returns at once if value moved on
+        s.value.wait(seen, std::memory_order_seq_cst);  // returns once value moved on
     }
     s.sleepers.fetch_sub(1, std::memory_order_relaxed);
 }
@@ -82,52 +71,54 @@ void Signal::WaitFor(uint32_t v) {
     Await(*this, [v](uint32_t x) { return x == v; });
 }
 
-namespace {
-
-Signal goSignals[kMaxThreads];
-int started = 1;  // threads running, the main thread included
-
-void WorkerLoop(int w, void (*work)(int, uint32_t)) {
+void Team::WorkerLoop(int w) {
     uint32_t seen = 0;
     for (;;) {
         // Go values are step numbers, each different from the one before.
-        Await(goSignals[w], [seen](uint32_t x) { return x != seen; });
-        seen = goSignals[w].value.load(std::memory_order_acquire);
-        work(w, seen);
+        Await(go_[w], [seen](uint32_t x) { return x != seen; });
+        if (ending_.load(std::memory_order_acquire)) return;
+        seen = go_[w].value.load(std::memory_order_acquire);
+        work_(owner_, w, seen);
     }
 }
 
-}  // namespace
-
-void StartWorkers(int n, void (*work)(int, uint32_t)) {
+void Team::StartWorkers(int n) {
     if (n > kMaxThreads) n = kMaxThreads;
-    for (; started < n; ++started) {
-        std::thread worker(WorkerLoop, started, work);
+    for (; started_ < n; ++started_) {
+        const int w = started_;
+        workers_[w] = std::thread([this, w] { WorkerLoop(w); });
         char name[16];
-        std::snprintf(name, sizeof name, "piriform-%d", started);
-        pthread_setname_np(worker.native_handle(), name);
-        // Never joined: the workers sleep when idle and end with the process (a fatal alert
-        // may end it from any point of the main thread).
-        worker.detach();
+        std::snprintf(name, sizeof name, "piriform-%d", w % 100);
+        pthread_setname_np(workers_[w].native_handle(), name);
     }
 }
 
-void Go(int n, uint32_t step) {
+Team::~Team() {
+    ending_.store(true, std::memory_order_release);
+    for (int w = 1; w < started_; ++w) {
+        // A value no step has had: the worker wakes, sees the end and returns.
+        go_[w].Set(go_[w].value.load(std::memory_order_relaxed) + 1);
+        go_[w].value.notify_all();
+        // A fatal alert may end the process from a worker: that one cannot wait for itself.
+        if (workers_[w].get_id() == std::this_thread::get_id())
+            workers_[w].detach();
+        else
+            workers_[w].join();
+    }
+}
+
+void Team::Go(int n, uint32_t step) {
     // The stores first, one fence for all of them: the lines travel to the workers together
     // instead of one after the other.
-    for (int w = 1; w < n; ++w) goSignals[w].value.store(step, std::memory_order_release);
+    for (int w = 1; w < n; ++w) go_[w].value.store(step, std::memory_order_release);
     std::atomic_thread_fence(std::memory_order_seq_cst);
     for (int w = 1; w < n; ++w)
-        if (goSignals[w].sleepers.load(std::memory_order_relaxed) != 0)
-            Futex(&goSignals[w].value, FUTEX_WAKE_PRIVATE, INT_MAX);
+        if (go_[w].sleepers.load(std::memory_order_relaxed) != 0) go_[w].value.notify_all();
 }
 
 // ---- how many threads ----
 
 namespace {
-
-int requestedThreads = 0;  // 0: automatic
-int idleCores = -1;        // cores others left idle during start-up; -1 before the sample
 
 int UsableCores() {
     cpu_set_t set;
@@ -136,16 +127,16 @@ int UsableCores() {
     return n > 0 ? static_cast<int>(n) : 1;
 }
 
-struct CpuTimes {
-    bool valid = false;
-    double busy = 0, total = 0;  // clock ticks of all cores
-    double own = 0;              // seconds of this process
-    Clock::time_point at;
-};
+int64_t NowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch())
+        .count();
+}
 
-CpuTimes ReadCpuTimes() {
+}  // namespace
+
+Team::CpuTimes Team::ReadCpuTimes() {
     CpuTimes t;
-    t.at = Clock::now();
+    t.at = NowNs();
     timespec own{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &own);
     t.own = own.tv_sec + own.tv_nsec * 1e-9;
@@ -163,13 +154,11 @@ CpuTimes ReadCpuTimes() {
     return t;
 }
 
-CpuTimes sampleStart;
-
 // Cores in use by other processes between two readings: the busy share of all cores,
 // less what this process used itself.
-int IdleBetween(const CpuTimes& a, const CpuTimes& b) {
+int Team::IdleBetween(const CpuTimes& a, const CpuTimes& b) {
     const int cores = UsableCores();
-    const double wall = std::chrono::duration<double>(b.at - a.at).count();
+    const double wall = static_cast<double>(b.at - a.at) * 1e-9;
     if (!a.valid || !b.valid || b.total <= a.total || wall <= 0) return cores;
     const int all = static_cast<int>(std::thread::hardware_concurrency());
     const double busyCores = (b.busy - a.busy) / (b.total - a.total) * (all > 0 ? all : cores);
@@ -179,58 +168,38 @@ int IdleBetween(const CpuTimes& a, const CpuTimes& b) {
     return idle < 0 ? 0 : static_cast<int>(idle + 0.25);  // a core three quarters idle counts
 }
 
-}  // namespace
+void Team::BeginIdleSample() { sampleStart_ = ReadCpuTimes(); }
 
-void BeginIdleSample() { sampleStart = ReadCpuTimes(); }
-
-void EndIdleSample() {
-    if (!sampleStart.valid) return;
+void Team::EndIdleSample() {
+    if (!sampleStart_.valid) return;
     const CpuTimes end = ReadCpuTimes();
-    if (std::chrono::duration<double>(end.at - sampleStart.at).count() < 0.02) return;
-    idleCores = IdleBetween(sampleStart, end);
+    if (static_cast<double>(end.at - sampleStart_.at) * 1e-9 < 0.02) return;
+    idleCores_ = IdleBetween(sampleStart_, end);
 }
 
-int RunThreads() {
-    if (requestedThreads > 0)
-        return requestedThreads < kMaxThreads ? requestedThreads : kMaxThreads;
+int Team::RunThreads() {
+    if (requested_ > 0) return requested_ < kMaxThreads ? requested_ : kMaxThreads;
     const int cores = UsableCores();
     if (cores <= 2) return 1;
-    if (idleCores < 0) {  // no network built here yet: a short sample now
+    if (idleCores_ < 0) {  // no network built here yet: a short sample now
         const CpuTimes a = ReadCpuTimes();
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        idleCores = IdleBetween(a, ReadCpuTimes());
+        idleCores_ = IdleBetween(a, ReadCpuTimes());
     }
-    int n = idleCores < 8 ? idleCores : 8;
+    int n = idleCores_ < 8 ? idleCores_ : 8;
     return n < 1 ? 1 : n;
 }
-
-bool Automatic() { return requestedThreads == 0; }
 
 // ---- the guard ----
 
 namespace {
-
 constexpr int kSettle = 16;      // steps after a change of team that are not timed
 constexpr int kTimed = 256;      // steps timed in each window
 constexpr int kProbeEvery = 16;  // runs after a fall-back before the full count is tried again
-struct Guard {
-    // The run's.
-    bool on = false;
-    bool calibrating = false;
-    int target = 1;  // the team once the estimate is known
-    int steps = 0;
-    int64_t sum = 0;
-    // Kept from run to run: a one-thread estimate is timed once per dt, and a team the
-    // guard came down to is where later runs start.
-    double oneThread = 0;  // ns per step on one thread
-    double estimateDt = 0;
-    int settled = 0;  // 0: no fall-back yet
-    int runsSettled = 0;
-} guard;
-
 }  // namespace
 
-int GuardStartRun(int team, double dt) {
+int Team::GuardStartRun(int team, double dt) {
+    Guard& guard = guard_;
     guard.on = guard.calibrating = false;
     guard.steps = 0;
     guard.sum = 0;
@@ -253,7 +222,8 @@ int GuardStartRun(int team, double dt) {
     return 1;
 }
 
-int GuardNextTeam(int team, int64_t ns) {
+int Team::GuardNextTeam(int team, int64_t ns) {
+    Guard& guard = guard_;
     if (!guard.on) return team;
     ++guard.steps;
     if (guard.steps > kSettle) guard.sum += ns;
@@ -285,15 +255,4 @@ int GuardNextTeam(int team, int64_t ns) {
     return next > 1 ? next : 1;
 }
 
-bool Guarding() { return guard.on; }
-
-void GuardForget() { guard = Guard{}; }
-
 }  // namespace model::team
-
-namespace model {
-
-// Takes effect at the next run; the run's team is set up by BeforeRun.
-void SetThreadCount(int n) { team::requestedThreads = n < 0 ? 0 : n; }
-
-}  // namespace model

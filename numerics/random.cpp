@@ -14,11 +14,6 @@ namespace numerics {
 
 namespace detail {
 
-namespace {
-long requestedSeed = 0;  // SeedRandx's seed; 0 = take the clock
-long seedUsed = 0;       // what Randx's first call took
-}  // namespace
-
 int32_t NormalSeed(long seed) {
     // |seed| mod m without overflowing on LONG_MIN; a seed of m or a multiple of it would
     // otherwise leave the generator stuck at 0.
@@ -38,22 +33,30 @@ void SeedShuffle(ShuffleState& s, int32_t seed) {
     s.iy = s.iv[0];
 }
 
-void SeedRandxNow() {
-    long seed = requestedSeed != 0 ? requestedSeed : static_cast<long>(std::clock());
-    int32_t s = NormalSeed(seed);
-    seedUsed = s;
-    SeedShuffle(RandxState(), s);
-}
-
 }  // namespace detail
 
-void SeedRandx(long seed) {
-    if (detail::RandxState().firstCall) return;
-    // 0 means "the clock" inside; a caller's 0 seeds with 1, as RandFixed does.
-    detail::requestedSeed = seed == 0 ? 1 : seed;
+void Generator::SeedNow() {
+    long seed = requestedSeed_ != 0 ? requestedSeed_ : static_cast<long>(std::clock());
+    int32_t s = detail::NormalSeed(seed);
+    seedUsed_ = s;
+    detail::SeedShuffle(state_, s);
 }
 
-long RandxSeedUsed() { return detail::seedUsed; }
+void Generator::Seed(long seed) {
+    if (state_.firstCall) return;
+    // 0 means "the clock" inside; a caller's 0 seeds with 1, as RandFixed does.
+    requestedSeed_ = seed == 0 ? 1 : seed;
+}
+
+void SeedRandx(long seed) { DefaultGenerator().Seed(seed); }
+long RandxSeedUsed() { return DefaultGenerator().SeedUsed(); }
+double RandExp() { return DefaultGenerator().RandExp(); }
+double RandGauss() { return DefaultGenerator().RandGauss(); }
+int RandPoisson(double mean) { return DefaultGenerator().RandPoisson(mean); }
+void RandxFill(double* out, int n) { DefaultGenerator().RandxFill(out, n); }
+int RandxSelect(int n, int N, int32_t* chosen) {
+    return DefaultGenerator().RandxSelect(n, N, chosen);
+}
 
 // [SECTION] Uniform generators
 
@@ -128,19 +131,17 @@ double FastRand() {
 
 // [SECTION] Deviates built on Randx
 
-double RandExp() {
+double Generator::RandExp() {
     double u;
     do u = Randx();
     while (u == 0.0);
     return -std::log(u);
 }
 
-double RandGauss() {
-    static bool iset = false;
-    static double gset = 0.0;
-    if (iset) {
-        iset = false;
-        return gset;
+double Generator::RandGauss() {
+    if (iset_) {
+        iset_ = false;
+        return gset_;
     }
     double w1, w2, r;
     do {
@@ -149,21 +150,14 @@ double RandGauss() {
         r = w1 * w1 + w2 * w2;
     } while (r >= 1.0 || r == 0.0);
     double f = std::sqrt(-2.0 * std::log(r) / r);
-    gset = w1 * f;
-    iset = true;
+    gset_ = w1 * f;
+    iset_ = true;
     return w2 * f;
 }
 
-namespace detail {
-PoissonCache& RandPoissonCache() {
-    static PoissonCache cache;
-    return cache;
-}
-}  // namespace detail
-
-int RandPoisson(double mean) {
+int Generator::RandPoisson(double mean) {
     if (std::isnan(mean)) return 0;  // no count can be drawn; a NaN would reach the int cast
-    detail::PoissonCache& c = detail::RandPoissonCache();
+    detail::PoissonCache& c = poisson_;
     if (mean < 12.0) {
         if (mean != c.oldm) {
             c.oldm = mean;
@@ -241,7 +235,6 @@ static_assert(MulMod(1, kMinStdA) == 16807 && PowMod(kMinStdA, 2) == 282475249);
 // Randx calls would. take must return true for i < n - 1 unless it wants to stop.
 template <class Take>
 void RunShuffle(ShuffleState& s, int n, Take take) {
-    if (!s.firstCall) SeedRandxNow();
     if (n <= 0) return;
     uint32_t x[kLanes];
     uint32_t y = static_cast<uint32_t>(s.idum);
@@ -268,19 +261,18 @@ void RunShuffle(ShuffleState& s, int n, Take take) {
 }  // namespace
 }  // namespace detail
 
-void RandxFill(double* out, int n) {
-    detail::RunShuffle(detail::RandxState(), n, [out](int i, int32_t iy) {
+void Generator::RandxFill(double* out, int n) {
+    if (!state_.firstCall) SeedNow();
+    detail::RunShuffle(state_, n, [out](int i, int32_t iy) {
         out[i] = detail::UnitFromRaw(iy);
         return true;
     });
 }
 
-namespace {
-
 // Selection sampling on the shuffled generator, one candidate at a time.
-int SelectOneByOne(int n, int N, int32_t* chosen) {
+int Generator::SelectOneByOne(int n, int N, int32_t* chosen) {
     int k = 0, drawn = 0;
-    detail::RunShuffle(detail::RandxState(), N, [&](int t, int32_t iy) {
+    detail::RunShuffle(state_, N, [&](int t, int32_t iy) {
         bool take = detail::SelectionTakes(n - k, N - t, iy);
         chosen[k] = t;  // kept only when taken: overwritten otherwise
         k += take;
@@ -300,10 +292,12 @@ int SelectOneByOne(int n, int N, int32_t* chosen) {
 // integer compare and add per candidate, so no exit test sits between the draws; the
 // processor overlaps one group's taking with the next group's chain. Only for
 // N <= 2^22, where the integer window is at most 4 wide.
+namespace {
 constexpr int kGroup = 4;
+}  // namespace
 
-int SelectInGroups(int n, int N, int32_t* chosen) {
-    detail::ShuffleState& s = detail::RandxState();
+int Generator::SelectInGroups(int n, int N, int32_t* chosen) {
+    detail::ShuffleState& s = state_;
     uint32_t value[detail::kShuffleSize];
     uint8_t next[detail::kShuffleSize];
     for (int j = 0; j < detail::kShuffleSize; ++j) {
@@ -364,12 +358,10 @@ int SelectInGroups(int n, int N, int32_t* chosen) {
     return t + drawn;
 }
 
-}  // namespace
-
-int RandxSelect(int n, int N, int32_t* chosen) {
+int Generator::RandxSelect(int n, int N, int32_t* chosen) {
     if (n <= 0 || N <= 0) return 0;
     if (n > N) n = N;
-    if (!detail::RandxState().firstCall) detail::SeedRandxNow();
+    if (!state_.firstCall) SeedNow();
     if (N <= 1 << 22) return SelectInGroups(n, N, chosen);
     return SelectOneByOne(n, N, chosen);
 }

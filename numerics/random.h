@@ -1,10 +1,15 @@
-// Random number generators. Each keeps its own process-wide state; all run on the one
-// simulation thread.
+// Random number generators.
 //
-// Randx is the model's generator and sits on hot paths (the wiring draws over a hundred
-// million deviates), so its per-draw step is inline here; its state lives in
-// detail::RandxState(), which only this header and random.cpp touch (tests read it
-// to count draws and rewind). For long runs of draws, RandxFill (a block of deviates)
+// Randx and the deviates built on it (RandGauss, RandPoisson, RandExp, the bulk draws)
+// belong to a Generator: an object that holds the whole state (the shuffle, the seed,
+// the spare normal deviate, the Poisson cache), so every owner of one (a network) draws
+// its own sequence, and two of them never disturb each other. The free functions of the
+// same names draw from the library's default generator (DefaultGenerator()), for code
+// that has no generator of its own. RandFixed, RandLongx and FastRand keep one state
+// each inside random.cpp (library routines the model does not use).
+//
+// Randx sits on hot paths (the wiring draws over a hundred million deviates), so its
+// per-draw step is inline here. For long runs of draws, RandxFill (a block of deviates)
 // and RandxSelect (selection sampling, as the wiring does it) give exactly the same
 // values as the same number of Randx calls, three to four times faster.
 #pragma once
@@ -13,42 +18,23 @@
 
 namespace numerics {
 
-// Minimal standard generator (16807, 2^31 - 1, Schrage) with a Bays-Durham shuffle:
-// strictly between 0 and 1, never above 0.99999988. Seeds itself from clock() at its
-// first call unless SeedRandx was called before.
+// The free functions below draw from DefaultGenerator() (see Generator for each).
 inline double Randx();
-// Makes the first Randx call take |seed| (1 when that is 0) in place of the clock.
-// Only effective before the first Randx call (later calls are ignored). Seeds are
-// reduced modulo 2^31 - 1 so that every seed gives a working generator.
-void SeedRandx(long seed);
-// The seed the first Randx call took (from the clock or from SeedRandx); 0 before it.
-long RandxSeedUsed();
+void SeedRandx(long seed);  // DefaultGenerator().Seed(seed)
+long RandxSeedUsed();       // DefaultGenerator().SeedUsed()
 // Randx with a caller's seed: reseeds when reseed is true or on the first call.
 double RandFixed(bool reseed, long seed);
 // L'Ecuyer's combined generator with a shuffle: far longer period.
 double RandLongx();
 // 32-bit LCG with 23-bit resolution in [0, 1).
 double FastRand();
-// Exponential deviate with mean 1.
 double RandExp();
-// Standard normal deviate (polar Box-Muller; one spare kept).
 double RandGauss();
-// Poisson deviate with the given mean (0 for a mean of 0 or below, or NaN).
 int RandPoisson(double mean);
 // ln Gamma(x) for x > 0 (Lanczos).
 double gammln(double x);
 
-// Bulk draws. Stores in out[0..n-1] exactly the next n values Randx would return and
-// leaves Randx in the state those n calls would leave it, so fills and single calls
-// interleave freely. n <= 0 draws nothing. Seeds Randx first if it was never called.
 void RandxFill(double* out, int n);
-// Selection sampling (Knuth's Algorithm S) on Randx: takes exactly n of the N
-// candidates 0 .. N-1, walking them in increasing order; for candidate t, with k taken
-// so far, draws u = Randx() and takes t when double(n - k) / double(N - t) > u; stops
-// once n are taken. Stores the taken candidates in increasing order in chosen[0..n-1]
-// (room for n entries) and returns the number of Randx values drawn.
-// Draw for draw the same as that loop written with Randx, about four times faster.
-// n is clamped to 0 .. N; nothing is drawn when n or N is 0 or below.
 int RandxSelect(int n, int N, int32_t* chosen);
 
 // ---------------------------------------------------------------------------------
@@ -71,12 +57,6 @@ struct ShuffleState {
     int32_t iv[kShuffleSize] = {};
     bool firstCall = false;  // true once seeded
 };
-
-// Randx's own state (RandFixed has a separate one inside random.cpp).
-inline ShuffleState& RandxState() {
-    static ShuffleState state;
-    return state;
-}
 
 // One Schrage step s -> a s mod m, exact without overflow for 0 <= s < 2^31.
 constexpr int32_t SchrageStep(int32_t s, int32_t a, int32_t m, int32_t q, int32_t r) {
@@ -108,15 +88,12 @@ struct PoissonCache {
     double sq = 0.0;     // sqrt(2 mean), rejection method only
     double alxm = 0.0;   // ln mean, rejection method only
 };
-PoissonCache& RandPoissonCache();
 
 // Seeds a shuffle state with seed (already 1 .. m-1): 40 steps, the last 32 stored
 // from entry 31 down to 0, iy = entry 0.
 void SeedShuffle(ShuffleState& s, int32_t seed);
 // A caller's seed to 1 .. m-1: |seed| reduced mod m, 1 when that is 0.
 int32_t NormalSeed(long seed);
-// Seeds Randx at its first call (from SeedRandx's seed or the clock).
-void SeedRandxNow();
 // Tests: seeds RandLongx as its first call does, with |seed| mod (2^31 - 85) (1 when
 // that is 0) in place of the clock, so that its sequence can be checked.
 void SeedRandLongx(long seed);
@@ -150,11 +127,73 @@ inline bool SelectionTakes(int a, int left, int32_t iy) {
 
 }  // namespace detail
 
-inline double Randx() {
-    detail::ShuffleState& s = detail::RandxState();
-    if (!s.firstCall) [[unlikely]]
-        detail::SeedRandxNow();
-    return detail::UnitFromRaw(detail::ShuffleNext(s));
+// Minimal standard generator (16807, 2^31 - 1, Schrage) with a Bays-Durham shuffle, and
+// the deviates drawn from it. One object, one sequence; not shared between threads.
+class Generator {
+  public:
+    // seed 0: the first draw seeds from clock(); otherwise as Seed(seed).
+    explicit Generator(long seed = 0) {
+        if (seed != 0) Seed(seed);
+    }
+
+    // Makes the first draw take |seed| (1 when that is 0) in place of the clock. Only
+    // effective before the first draw (later calls are ignored). Seeds are reduced modulo
+    // 2^31 - 1 so that every seed gives a working generator.
+    void Seed(long seed);
+    // The seed the first draw took (from the clock or from Seed); 0 before it.
+    long SeedUsed() const { return seedUsed_; }
+
+    // Strictly between 0 and 1, never above 0.99999988.
+    double Randx() {
+        if (!state_.firstCall) [[unlikely]]
+            SeedNow();
+        return detail::UnitFromRaw(detail::ShuffleNext(state_));
+    }
+    double RandExp();              // exponential deviate with mean 1
+    double RandGauss();            // standard normal deviate (polar Box-Muller; one spare kept)
+    int RandPoisson(double mean);  // Poisson deviate (0 for a mean of 0 or below, or NaN)
+    // Stores in out[0..n-1] exactly the next n values Randx would return and leaves the
+    // state those n calls would leave, so fills and single calls interleave freely. n <= 0
+    // draws nothing.
+    void RandxFill(double* out, int n);
+    // Selection sampling (Knuth's Algorithm S) on Randx: takes exactly n of the N
+    // candidates 0 .. N-1, walking them in increasing order; for candidate t, with k taken
+    // so far, draws u = Randx() and takes t when double(n - k) / double(N - t) > u; stops
+    // once n are taken. Stores the taken candidates in increasing order in chosen[0..n-1]
+    // and returns the number of values drawn. Draw for draw the same as that loop written
+    // with Randx, about four times faster. n is clamped to 0 .. N; nothing is drawn when n
+    // or N is 0 or below.
+    int RandxSelect(int n, int N, int32_t* chosen);
+
+    // The shuffle and the Poisson cache, for the tests (count draws, rewind).
+    detail::ShuffleState& State() { return state_; }
+    detail::PoissonCache& PoissonState() { return poisson_; }
+
+  private:
+    void SeedNow();  // at the first draw: the requested seed or the clock
+    int SelectOneByOne(int n, int N, int32_t* chosen);
+    int SelectInGroups(int n, int N, int32_t* chosen);
+
+    detail::ShuffleState state_;
+    long requestedSeed_ = 0;  // 0: take the clock
+    long seedUsed_ = 0;
+    bool iset_ = false;  // RandGauss holds a spare deviate in gset_
+    double gset_ = 0.0;
+    detail::PoissonCache poisson_;
+};
+
+// The generator of the free functions (one per process, for the library's callers).
+inline Generator& DefaultGenerator() {
+    static Generator generator;
+    return generator;
 }
+
+inline double Randx() { return DefaultGenerator().Randx(); }
+
+namespace detail {
+// The default generator's shuffle (tests count draws and rewind through it).
+inline ShuffleState& RandxState() { return DefaultGenerator().State(); }
+inline PoissonCache& RandPoissonCache() { return DefaultGenerator().PoissonState(); }
+}  // namespace detail
 
 }  // namespace numerics

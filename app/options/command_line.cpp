@@ -35,14 +35,6 @@ struct BadValue {
     throw BadValue{option + ": " + what + ": '" + value + "'"};
 }
 
-bool ParseInteger(const std::string& text, long* value) {
-    const char* first = text.data();
-    const char* last = first + text.size();
-    if (first != last && *first == '+') ++first;  // strtol's syntax takes a plus sign
-    const auto [end, ec] = std::from_chars(first, last, *value);
-    return ec == std::errc() && end == last && first != last;
-}
-
 std::string Text(double v) {
     char buf[32];
     const auto result = std::to_chars(buf, buf + sizeof buf, v);
@@ -53,6 +45,14 @@ double Seconds(const std::string& option, const std::string& text) {
     double v;
     if (!ParseFiniteNumber(text, &v)) Refuse(option, "not a finite number of seconds", text);
     return v;
+}
+
+void CheckName(const std::string& option, const std::string& path, const char* kind) {
+    std::string why;
+    if (!CheckPathText(path, &why)) {
+        if (path.empty()) throw BadValue{option + ": the " + kind + " name is empty"};
+        Refuse(option, why, path);
+    }
 }
 
 bool IsFolder(const std::string& path) {
@@ -116,7 +116,7 @@ void CheckFolderToWrite(const std::string& option, const std::string& given,
 // written in place.
 void CheckWritableFile(const std::string& option, const std::string& path,
                        std::vector<std::string>* planned) {
-    if (path.empty()) throw BadValue{option + ": the file name is empty"};
+    CheckName(option, path, "file");
     if (IsFolder(path)) Refuse(option, "is a folder, not a file", path);
     const std::string folder = FolderOfFile(path);
     if (!IsFolder(folder)) return CheckFolderToWrite(option, folder, planned);
@@ -128,7 +128,7 @@ void CheckWritableFile(const std::string& option, const std::string& path,
 
 void CheckWritableFolder(const std::string& option, const std::string& path,
                          std::vector<std::string>* planned) {
-    if (path.empty()) throw BadValue{option + ": the folder name is empty"};
+    CheckName(option, path, "folder");
     CheckFolderToWrite(option, path, planned);
 }
 
@@ -140,7 +140,7 @@ struct SharedText {
 
 void AddSharedOptions(CLI::App& app, SharedText* t) {
     app.add_option("--seed", t->seed,
-                   "seed of the random generator, |S| <= 2147483646; without it the "
+                   "seed of the random generator, from 1 to 2147483646; without it the "
                    "generator seeds from the clock and the seed is written on standard "
                    "error")
         ->option_text("S");
@@ -161,8 +161,8 @@ void AddSharedOptions(CLI::App& app, SharedText* t) {
 
 void ReadModelSettings(CLI::App& app, const SharedText& t, ModelSettings* s) {
     if (app.count("--seed")) {
-        if (!ParseInteger(t.seed, &s->seed) || s->seed < -2147483646 || s->seed > 2147483646)
-            Refuse("--seed", "not an integer with |S| <= 2147483646", t.seed);
+        if (!ParseInteger(t.seed, &s->seed) || s->seed < kMinSeed || s->seed > kMaxSeed)
+            Refuse("--seed", "not a seed from 1 to 2147483646", t.seed);
         s->haveSeed = true;
     }
     for (const std::string& p : t.params) {
@@ -171,6 +171,8 @@ void ReadModelSettings(CLI::App& app, const SharedText& t, ModelSettings* s) {
         double v;
         if (!ParseFiniteNumber(p.substr(eq + 1), &v))
             Refuse("--param", "the value is not a finite number", p);
+        for (const auto& [name, value] : s->params)
+            if (name == p.substr(0, eq)) Refuse("--param", "the parameter is given twice", p);
         s->params.emplace_back(p.substr(0, eq), v);
     }
     for (const std::string& b : t.buttons) {
@@ -180,6 +182,8 @@ void ReadModelSettings(CLI::App& app, const SharedText& t, ModelSettings* s) {
         if (eq == std::string::npos || !ParseInteger(b.substr(0, eq), &k) || k < 1 || k > 4 ||
             (state != "on" && state != "off"))
             Refuse("--button", "expected K=on or K=off with K from 1 to 4", b);
+        for (const auto& [given, on] : s->buttons)
+            if (given == k) Refuse("--button", "the button is given twice", b);
         s->buttons.emplace_back(static_cast<int>(k), state == "on");
     }
     if (app.count("--threads")) {
@@ -192,6 +196,7 @@ void ReadModelSettings(CLI::App& app, const SharedText& t, ModelSettings* s) {
 }
 
 void Conventional(CLI::App& app) {
+    app.allow_extras();  // listed by UnexpectedArguments, in their order
     app.set_version_flag("--version", PIRIFORM_VERSION, "prints the version and exits");
     app.set_help_flag("-h,--help", "prints this help and exits");
     app.get_formatter()->column_width(30);
@@ -230,6 +235,8 @@ ParseOutcome Run(CLI::App& app, const char* program, int argc, const char* const
         for (int i = argc - 1; i >= 1; --i)
             args.emplace_back(argv[i]);  // CLI11 takes them reversed
         app.parse(args);
+        if (const std::string rest = UnexpectedArguments(app); !rest.empty()) throw BadValue{rest};
+        if (const std::string twice = RepeatedOption(app); !twice.empty()) throw BadValue{twice};
         read();
         outcome.run = true;
     } catch (const CLI::CallForHelp&) {
@@ -258,12 +265,73 @@ int EndParse(const ParseOutcome& outcome) {
     return std::fflush(stdout) == 0 ? outcome.status : 1;
 }
 
-bool ParseFiniteNumber(const std::string& text, double* value) {
+namespace {
+
+// The text after a leading '+' (strtod's and strtol's syntax takes one), which from_chars
+// does not take; null for "+-1" and "++1": one sign at most.
+const char* AfterPlus(const std::string& text) {
     const char* first = text.data();
-    const char* last = first + text.size();
-    if (first != last && *first == '+') ++first;  // as strtod reads it
-    const auto [end, ec] = std::from_chars(first, last, *value);
-    return ec == std::errc() && end == last && first != last && std::isfinite(*value);
+    if (!text.empty() && text[0] == '+') {
+        ++first;
+        if (text.size() > 1 && (text[1] == '-' || text[1] == '+')) return nullptr;
+    }
+    return first;
+}
+
+}  // namespace
+
+bool ParseFiniteNumber(const std::string& text, double* value) {
+    const char* first = AfterPlus(text);
+    const char* last = text.data() + text.size();
+    if (first == nullptr || first == last) return false;
+    double v;
+    const auto [end, ec] = std::from_chars(first, last, v);
+    if (ec != std::errc() || end != last || !std::isfinite(v)) return false;
+    *value = v;
+    return true;
+}
+
+bool ParseInteger(const std::string& text, long* value) {
+    const char* first = AfterPlus(text);
+    const char* last = text.data() + text.size();
+    if (first == nullptr || first == last) return false;
+    long v;
+    const auto [end, ec] = std::from_chars(first, last, v);
+    if (ec != std::errc() || end != last) return false;
+    *value = v;
+    return true;
+}
+
+bool CheckPathText(const std::string& path, std::string* why) {
+    if (path.empty()) {
+        *why = "the name is empty";
+        return false;
+    }
+    for (unsigned char c : path)
+        if (c < 0x20 || c == 0x7f) {
+            *why = "the name holds a control character";
+            return false;
+        }
+    if (path.front() == ' ' || path.back() == ' ') {
+        *why = "the name begins or ends with a blank";
+        return false;
+    }
+    return true;
+}
+
+std::string UnexpectedArguments(const CLI::App& app) {
+    const std::vector<std::string> rest = app.remaining();
+    if (rest.empty()) return "";
+    std::string text = rest.size() == 1 ? "unexpected argument" : "unexpected arguments";
+    for (const std::string& a : rest) text += " '" + a + "'";
+    return text;
+}
+
+std::string RepeatedOption(const CLI::App& app) {
+    for (const CLI::Option* opt : app.get_options())
+        if (opt->count() > 1 && opt->get_multi_option_policy() != CLI::MultiOptionPolicy::TakeAll)
+            return opt->get_name() + " is given more than once";
+    return "";
 }
 
 bool ParseCellList(const std::string& text, int cellCount, std::vector<int>* cells,
@@ -505,7 +573,7 @@ bool CheckBatchOptions(const BatchOptions& o, Timing* t, std::string* error,
     return true;
 }
 
-void ApplyModelSettings(const ModelSettings& s) {
+void ApplyModelSettings(const ModelSettings& s, model::Network& network) {
     for (const auto& [name, value] : s.params) {
         const int index = ParameterIndex(name);
         if (index >= 0) shell::parameter[index] = value;
@@ -514,7 +582,7 @@ void ApplyModelSettings(const ModelSettings& s) {
     // As a click would: the model's reaction, the button's title and the menu's mark.
     for (const auto& [k, on] : s.buttons)
         if (shell::button[k] != on) shell::ToggleModelButton(k);
-    if (s.haveThreads) model::SetThreadCount(s.threads);
+    if (s.haveThreads) network.SetThreadCount(s.threads);
 }
 
 std::string ParameterListing() {

@@ -14,6 +14,14 @@
 #include <utility>
 #include <vector>
 
+namespace CLI {
+class App;
+}
+
+namespace model {
+class Network;
+}
+
 namespace cli {
 
 // The user's settings both programs take, applied before the first run as the dialogs
@@ -76,8 +84,27 @@ int EndParse(const ParseOutcome& outcome);
 ParseOutcome ParseBatchCommandLine(int argc, const char* const* argv, BatchOptions* options);
 ParseOutcome ParseGuiCommandLine(int argc, const char* const* argv, GuiOptions* options);
 
-// A number of the C locale (what strtod reads in "C"), finite; false for anything else.
+// A number of the C locale (what strtod reads in "C"), finite, with at most one sign;
+// false for anything else.
 bool ParseFiniteNumber(const std::string& text, double* value);
+// An integer: one optional sign and decimal digits, nothing else; false also when it
+// does not fit.
+bool ParseInteger(const std::string& text, long* value);
+
+// Seeds the programs take: seed 0 and negative seeds would repeat the streams of the
+// positive ones (the generator takes |S|, and 1 for 0), so they are refused.
+inline constexpr long kMinSeed = 1;
+inline constexpr long kMaxSeed = 2147483646;
+
+// A file or folder name given on a command line: not empty, no blank at either end (a
+// stray quote or space in a script), no control character. False with the reason.
+bool CheckPathText(const std::string& path, std::string* why);
+
+// The rules all three programs' command lines share, on CLI11: after a parse that
+// allowed extras, a message naming the unexpected arguments in the order given, or
+// the first option given twice that cannot be repeated; "" when there is none.
+std::string UnexpectedArguments(const CLI::App& app);
+std::string RepeatedOption(const CLI::App& app);
 
 // A list of cells "0,100,12000-12010" into sorted unique cell numbers below cellCount.
 bool ParseCellList(const std::string& text, int cellCount, std::vector<int>* cells,
@@ -110,7 +137,7 @@ void DeclareModelSettings();
 // The settings into the registries, as the user would make them before the first run
 // (the Controls window must exist): parameters (the sliders follow), buttons (toggled
 // as a click toggles them), thread count.
-void ApplyModelSettings(const ModelSettings& settings);
+void ApplyModelSettings(const ModelSettings& settings, model::Network& network);
 
 // The parameter listing of --list-params: a header and one tab-separated row per
 // declared parameter (name, default, slider range where it has one, unit).

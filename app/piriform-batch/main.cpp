@@ -17,7 +17,6 @@
 #include "app/results/headless.h"
 #include "app/results/results.h"
 #include "model/piriform.h"
-#include "numerics/random.h"
 #include "shell/base/atomic_file.h"
 #include "shell/base/console.h"
 #include "toolbox/app.h"
@@ -60,7 +59,9 @@ int main(int argc, char** argv) {
 
     // Every option is checked against the model's declarations before anything is built:
     // a bad one runs nothing.
-    model::RegisterPiriformModel();
+    auto* network = new model::Network();  // lives until exit
+    if (options.haveSeed) network->rng.Seed(options.seed);
+    model::RegisterPiriformModel(*network);
     cli::DeclareModelSettings();
     if (options.listParams) {
         std::fputs(cli::ParameterListing().c_str(), stdout);
@@ -87,11 +88,12 @@ int main(int argc, char** argv) {
     wantTsv = options.haveTsv;
     if (tsvToStdout) consoleOut = stderr;
 
-    batch::HookTrialRecords(AfterTrial);
+    batch::HookTrialRecords(*network, AfterTrial);
     shell::AddConsoleListener(PrintLine, nullptr);
-    batch::StartHeadless(&argc, argv, options, timing, options.havePlots);
+    batch::StartShell(&argc, argv, options.havePlots);
+    batch::BuildNetwork(options, timing, *network);
     if (!options.haveSeed)
-        std::fprintf(stderr, "piriform-batch: seed %ld\n", numerics::RandxSeedUsed());
+        std::fprintf(stderr, "piriform-batch: seed %ld\n", network->rng.SeedUsed());
 
     if (wantTsv) {
         if (tsvToStdout)

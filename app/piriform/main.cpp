@@ -12,7 +12,6 @@
 #include "app/options/command_line.h"
 #include "app/results/results.h"
 #include "model/piriform.h"
-#include "numerics/random.h"
 #include "shell/app/alert_window.h"
 #include "shell/app/event_loop.h"
 #include "shell/app/menus.h"
@@ -54,7 +53,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     // The settings are checked against the model's declarations before anything is built.
-    model::RegisterPiriformModel();
+    // The network: its generator takes the seed (or the clock at its first draw).
+    auto* network = new model::Network();  // lives until exit
+    if (options.haveSeed) network->rng.Seed(options.seed);
+    model::RegisterPiriformModel(*network);
     cli::DeclareModelSettings();
     std::string error;
     std::vector<std::string> warnings;
@@ -67,22 +69,21 @@ int main(int argc, char** argv) {
 
     // Every trial is recorded; the last one that ended is what File > Export Trial
     // Record... saves.
-    batch::HookTrialRecords(nullptr);
+    batch::HookTrialRecords(*network, nullptr);
     if (batch::StartRecording(batch::Keep::kLastTrial, {}, &error))
         shell::SetTrialRecordSource({batch::HaveTrialRecord, batch::RecordImage});
 
     // --echo-console: also print every console line on standard output (scripts, tests).
     if (options.echoConsole) shell::AddConsoleListener(EchoLine, nullptr);
-    if (options.haveSeed) numerics::SeedRandx(options.seed);
     toolbox::ToolboxInit(&argc, argv);
     shell::InstallAlertWindow();
     toolbox::SetQuitHandler(shell::quitAppEventHandler);
 
     shell::Initialize();
     shell::Model().SetGlobals();
-    std::fprintf(stderr, "piriform: seed %ld\n", numerics::RandxSeedUsed());
+    std::fprintf(stderr, "piriform: seed %ld\n", network->rng.SeedUsed());
     shell::ShowSeedInTitle();
-    cli::ApplyModelSettings(options);  // the user's settings, before the first run
-    shell::DoPlotMenu(1);              // the program runs once at start
+    cli::ApplyModelSettings(options, *network);  // the user's settings, before the first run
+    shell::DoPlotMenu(1);                        // the program runs once at start
     for (;;) shell::MainEvent();
 }

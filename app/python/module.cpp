@@ -27,12 +27,12 @@
 #include "app/results/headless.h"
 #include "app/results/results.h"
 #include "model/piriform.h"
-#include "numerics/random.h"
 #include "piriform_version.h"
 #include "shell/base/atomic_file.h"
 #include "shell/base/console.h"
 #include "shell/base/pstring.h"
 #include "shell/record/trial_record.h"
+#include "shell/controls/controls.h"
 #include "shell/run/registries.h"
 #include "shell/run/run.h"
 #include "toolbox/resources.h"
@@ -60,24 +60,29 @@ struct Result {
     py::object exception;  // what the interruption raised (None when none)
 };
 
-// ---- the run in progress (one network per process: the shell and model are global) ----
+// ---- the run in progress ----
+// The shell is one per process (its registries, clocks and driver), so one run goes at a
+// time; the hooks are plain functions, so they find it through this pointer.
 
-Result* current = nullptr;  // the result being filled; null between runs
-Trial trialInProgress;
-std::vector<int32_t> extraTraced;
-bool interruptRequested = false;
-int32_t cutTrial = 0;  // the trial a stop cut short (0: none)
-py::handle progress;   // called after each trial, or None (the caller holds it)
-long trialsWanted = 0;
-std::vector<std::string> startupConsole;
+struct RunInProgress {
+    Result* result;
+    Trial trial;                       // the trial being recorded
+    std::vector<int32_t> extraTraced;  // record_v
+    bool stop = false;                 // a stop was asked: the run ends after this step
+    int32_t cutTrial = 0;              // the trial the stop cut short (0: none)
+    py::handle progress;               // called after each trial, or None (the caller holds it)
+    long trials = 0;
+};
+RunInProgress* running = nullptr;
+std::vector<std::string>* consoleSink = nullptr;  // where the console's lines go, if anywhere
 
 void CollectLine(const shell::ConsoleLine& line, void*) {
-    (current ? current->console : startupConsole).push_back(line.Format());
+    if (consoleSink) consoleSink->push_back(line.Format());
 }
 
 // The recording tap, as the batch runner's trial record takes the events.
 void MitralDelivered(const int* cells, int n, double t) {
-    Trial& k = trialInProgress;
+    Trial& k = running->trial;
     const size_t first = k.inputCell.size();
     k.inputCell.insert(k.inputCell.end(), cells, cells + n);
     k.inputTime.insert(k.inputTime.end(), static_cast<size_t>(n), t);
@@ -85,18 +90,20 @@ void MitralDelivered(const int* cells, int n, double t) {
 }
 
 void Fired(const int* cells, int n, double t) {
-    Trial& k = trialInProgress;
+    Trial& k = running->trial;
     k.spikeCell.insert(k.spikeCell.end(), cells, cells + n);
     k.spikeTime.insert(k.spikeTime.end(), static_cast<size_t>(n), t);
 }
 
+model::Network* recordedNetwork = nullptr;  // the network of the run in progress
+
 void AfterStep(const double* v) {
-    Trial& k = trialInProgress;
+    Trial& k = running->trial;
     if (k.traced.empty()) {
         // The cells the membrane-potential plot shows (0 to 3 and "PyrPlot"), then the
         // extra ones: known once the run has set iPlot.
-        k.traced = {0, 1, 2, 3, model::iPlot};
-        k.traced.insert(k.traced.end(), extraTraced.begin(), extraTraced.end());
+        k.traced = {0, 1, 2, 3, recordedNetwork->iPlot};
+        k.traced.insert(k.traced.end(), running->extraTraced.begin(), running->extraTraced.end());
         std::sort(k.traced.begin(), k.traced.end());
         k.traced.erase(std::unique(k.traced.begin(), k.traced.end()), k.traced.end());
     }
@@ -108,21 +115,21 @@ const model::StepRecorder tap = {MitralDelivered, Fired, AfterStep};
 // After every trial (the batch runner's trial hook): the row and the events go into the
 // result, then the caller's progress function runs.
 void TrialDone(double wallSeconds) {
-    if (!current) return;
-    Trial& k = trialInProgress;
+    if (!running) return;
+    Trial& k = running->trial;
     k.trialColumns = batch::TrialColumns(wallSeconds);
     k.runColumns = batch::RunColumns();
-    if (shell::plotCount != cutTrial) current->trials.push_back(std::move(k));
+    if (shell::plotCount != running->cutTrial) running->result->trials.push_back(std::move(k));
     k = Trial();
-    if (interruptRequested || !progress || progress.is_none()) return;
+    if (running->stop || !running->progress || running->progress.is_none()) return;
     py::gil_scoped_acquire gil;
     try {
-        progress(static_cast<long>(current->trials.size()), trialsWanted);
+        running->progress(static_cast<long>(running->result->trials.size()), running->trials);
     } catch (py::error_already_set& e) {
         // The run ends here, with every trial so far complete.
-        interruptRequested = true;
-        current->interrupted = true;
-        current->exception = e.value();
+        running->stop = true;
+        running->result->interrupted = true;
+        running->result->exception = e.value();
         shell::runGoing = false;
     }
 }
@@ -131,14 +138,14 @@ void TrialDone(double wallSeconds) {
 // default SIGINT handler raises KeyboardInterrupt); one that raises stops the run after
 // this step. A trial stopped before its last step is cut short and left out.
 bool StopForPython() {
-    if (interruptRequested) return true;
+    if (running->stop) return true;
     py::gil_scoped_acquire gil;
     if (PyErr_CheckSignals() == 0) return false;
     py::error_already_set e;  // takes the pending exception
-    interruptRequested = true;
-    current->interrupted = true;
-    current->exception = e.value();
-    if (shell::duration > shell::plotTime + shell::dt) cutTrial = shell::plotCount;
+    running->stop = true;
+    running->result->interrupted = true;
+    running->result->exception = e.value();
+    if (shell::duration > shell::plotTime + shell::dt) running->cutTrial = shell::plotCount;
     return true;
 }
 
@@ -186,8 +193,8 @@ cli::BatchOptions Parse(const std::vector<std::string>& args) {
     return options;
 }
 
-// The model's declarations as start-up makes them, taken once before any network
-// exists (a network's registries then hold its own values).
+// The model's declarations as start-up makes them, taken at import, before any network
+// exists (the registries then hold the active network's values).
 struct ParameterRow {
     std::string name;
     double value;
@@ -205,50 +212,162 @@ struct Declarations {
     std::vector<ButtonRow> buttons;
 };
 
+Declarations Declare() {
+    model::Network declaring;
+    model::RegisterPiriformModel(declaring);
+    cli::DeclareModelSettings();
+    Declarations d;
+    for (int i = 0; i < shell::kParameterCount; ++i)
+        if (shell::parameterName[i][0] != 0) {
+            const bool slider = i < shell::kSliderCount;
+            d.parameters.push_back({shell::PToString(shell::parameterName[i]),
+                                    shell::parameter[i], slider, slider ? shell::slideMin[i] : 0,
+                                    slider ? shell::slideMax[i] : 0, model::ParameterUnit(i),
+                                    model::ParameterDescription(i)});
+        }
+    for (int k = 1; k <= shell::kModelButtons; ++k)
+        d.buttons.push_back({k, shell::PToString(shell::buttonOffName[k]),
+                             shell::PToString(shell::buttonOnName[k]),
+                             static_cast<bool>(shell::button[k])});
+    return d;
+}
+
 const Declarations& Declared() {
-    static const Declarations declared = [] {
-        model::RegisterPiriformModel();
-        cli::DeclareModelSettings();
-        Declarations d;
-        for (int i = 0; i < shell::kParameterCount; ++i)
-            if (shell::parameterName[i][0] != 0) {
-                const bool slider = i < shell::kSliderCount;
-                d.parameters.push_back(
-                    {shell::PToString(shell::parameterName[i]), shell::parameter[i], slider,
-                     slider ? shell::slideMin[i] : 0, slider ? shell::slideMax[i] : 0,
-                     model::ParameterUnit(i), model::ParameterDescription(i)});
-            }
-        for (int k = 1; k <= shell::kModelButtons; ++k)
-            d.buttons.push_back({k, shell::PToString(shell::buttonOffName[k]),
-                                 shell::PToString(shell::buttonOnName[k]),
-                                 static_cast<bool>(shell::button[k])});
-        return d;
-    }();
+    static const Declarations declared = Declare();
     return declared;
 }
 
 // ---- the network ----
+
+// What the shell's registries and run timing hold for one network. The shell has one set
+// per process: the network about to run puts its own back (and the Controls window's
+// sliders with it; the hidden plots' time axes are left, they draw nothing).
+struct ShellSettings {
+    double parameter[shell::kParameterCount];
+    bool button[shell::kModelButtons + 1];
+    double duration, dt, dtPlot;
+    bool autoFlag, hiResFlag;
+
+    void Save() {
+        std::copy(shell::parameter, shell::parameter + shell::kParameterCount, parameter);
+        std::copy(shell::button, shell::button + shell::kModelButtons + 1, button);
+        duration = shell::duration;
+        dt = shell::dt;
+        dtPlot = shell::dtPlot;
+        autoFlag = shell::autoFlag;
+        hiResFlag = shell::hiResFlag;
+    }
+    void Restore() const {
+        std::copy(parameter, parameter + shell::kParameterCount, shell::parameter);
+        std::copy(button, button + shell::kModelButtons + 1, shell::button);
+        shell::duration = duration;
+        shell::dt = dt;
+        shell::dtPlot = dtPlot;
+        shell::autoFlag = autoFlag;
+        shell::hiResFlag = hiResFlag;
+        for (int i = 0; i < shell::kSliderCount; ++i) shell::SetSlideValue(i, shell::parameter[i]);
+    }
+};
+
+class Network;
+Network* active = nullptr;  // the network the shell's hooks and registries are set for
+bool shellStarted = false;
 
 class Network {
   public:
     // args: the batch runner's options (--seed, --param, --button, --threads, --dt,
     // --duration, --dtplot); resources: places to look for the resource file first.
     Network(const std::vector<std::string>& args, const std::vector<std::string>& resources) {
-        static bool built = false;
-        options_ = Parse(args);
-        if (built)
-            throw std::runtime_error(
-                "this process holds a piriform network already; for now a process builds "
-                "one network: run other seeds or settings in other processes (for example "
-                "with multiprocessing)");
-        Declared();  // also registers the model and declares its settings
+        const cli::BatchOptions options = Parse(args);
+        if (running) throw std::runtime_error("a network of this process is running");
+        Declared();
+        net_ = std::make_unique<model::Network>(options.haveSeed ? options.seed : 0);
+        // The registries go back to the declarations for this network's settings.
+        active = nullptr;
+        Register();
+        cli::DeclareModelSettings();
         std::string error;
-        std::vector<std::string> warnings = options_.warnings;
+        std::vector<std::string> warnings = options.warnings;
         cli::Timing timing;
-        if (!cli::CheckBatchOptions(options_, &timing, &error, &warnings))
+        if (!cli::CheckBatchOptions(options, &timing, &error, &warnings))
             throw py::value_error(error);
         warnings_ = warnings;
+        if (!shellStarted) StartShell(resources);
 
+        consoleSink = &console_;
+        {
+            py::gil_scoped_release nogil;
+            batch::BuildNetwork(options, timing, *net_);
+        }
+        consoleSink = nullptr;
+        settings_.Save();
+        active = this;
+    }
+
+    ~Network() {
+        if (active == this) active = nullptr;
+    }
+
+    long seed() const { return net_->rng.SeedUsed(); }
+    const std::vector<std::string>& warnings() const { return warnings_; }
+    const std::vector<std::string>& console() const { return console_; }
+    int threads() const { return net_->ThreadCount(); }
+
+    // One run. Returns the result and the warnings of the run's options.
+    std::pair<std::shared_ptr<Result>, std::vector<std::string>> Run(long trials, bool record,
+                                                                     const std::string& recordV,
+                                                                     py::object progress) {
+        const cli::BatchOptions o = Parse({"--trials", std::to_string(trials)});
+        if (running) throw std::runtime_error("a network of this process is running");
+        Activate();
+        std::vector<std::string> warnings;
+        std::string error;
+        cli::Timing timing;
+        if (!cli::CheckBatchOptions(o, &timing, &error, &warnings)) throw py::value_error(error);
+        RunInProgress run;
+        if (!recordV.empty()) {
+            if (!cli::ParseCellList(recordV, model::kCells, &run.extraTraced, &error))
+                throw py::value_error("--record-v: " + error);
+            if (!record) warnings.push_back("--record-v has no effect without --record");
+        }
+
+        auto result = std::make_shared<Result>();
+        result->recorded = record;
+        result->exception = py::none();
+        run.result = result.get();
+        run.progress = progress;
+        run.trials = trials;
+        running = &run;
+        recordedNetwork = net_.get();
+        consoleSink = &result->console;
+        net_->recorder = record ? &tap : nullptr;
+        {
+            py::gil_scoped_release nogil;
+            batch::RunTrials(trials, StopForPython);
+        }
+        net_->recorder = nullptr;
+        result->runColumns = batch::RunColumns();
+        consoleSink = nullptr;
+        running = nullptr;
+        return {result, warnings};
+    }
+
+  private:
+    void Register() {
+        model::RegisterPiriformModel(*net_);
+        batch::HookTrialRecords(*net_, TrialDone);
+    }
+
+    // The shell's hooks and registries set for this network.
+    void Activate() {
+        if (active == this) return;
+        Register();
+        settings_.Restore();
+        active = this;
+    }
+
+    // The toolbox and the shell's start-up, once per process, with the resource file.
+    static void StartShell(const std::vector<std::string>& resources) {
         if (!std::getenv("PIRIFORM_RESOURCES") || !*std::getenv("PIRIFORM_RESOURCES"))
             for (const std::string& place : resources) {
                 std::error_code ec;
@@ -259,66 +378,19 @@ class Network {
             }
         if (const std::string problem = toolbox::ResourceFileProblem(); !problem.empty())
             throw std::runtime_error("Can't open resource file. " + problem);
-
-        built = true;
-        batch::HookTrialRecords(TrialDone);
         shell::AddConsoleListener(CollectLine, nullptr);
         static int argc = 1;
         static char name[] = "piriform";
         static char* argv[] = {name, nullptr};
         py::gil_scoped_release nogil;
-        batch::StartHeadless(&argc, argv, options_, timing, false);
-        seed_ = numerics::RandxSeedUsed();
+        batch::StartShell(&argc, argv, false);
+        shellStarted = true;
     }
 
-    long seed() const { return seed_; }
-    const std::vector<std::string>& warnings() const { return warnings_; }
-    std::vector<std::string> console() const { return startupConsole; }
-    int threads() const { return model::ThreadCount(); }
-
-    // One run. Returns the result and the warnings of the run's options.
-    std::pair<std::shared_ptr<Result>, std::vector<std::string>> Run(long trials, bool record,
-                                                                     const std::string& recordV,
-                                                                     py::object progressCall) {
-        cli::BatchOptions o = Parse({"--trials", std::to_string(trials)});
-        std::vector<std::string> warnings;
-        std::string error;
-        cli::Timing timing;
-        if (!cli::CheckBatchOptions(o, &timing, &error, &warnings)) throw py::value_error(error);
-        if (!recordV.empty()) {
-            if (!cli::ParseCellList(recordV, model::kCells, &extraTraced, &error))
-                throw py::value_error("--record-v: " + error);
-            if (!record) warnings.push_back("--record-v has no effect without --record");
-        } else {
-            extraTraced.clear();
-        }
-        if (current) throw std::runtime_error("the network is running already");
-
-        auto result = std::make_shared<Result>();
-        result->recorded = record;
-        result->exception = py::none();
-        current = result.get();
-        trialInProgress = Trial();
-        interruptRequested = false;
-        cutTrial = 0;
-        progress = progressCall;
-        trialsWanted = trials;
-        model::recorder = record ? &tap : nullptr;
-        {
-            py::gil_scoped_release nogil;
-            batch::RunTrials(trials, StopForPython);
-        }
-        model::recorder = nullptr;
-        result->runColumns = batch::RunColumns();
-        current = nullptr;
-        progress = py::handle();
-        return {result, warnings};
-    }
-
-  private:
-    cli::BatchOptions options_;
+    std::unique_ptr<model::Network> net_;
+    ShellSettings settings_;
     std::vector<std::string> warnings_;
-    long seed_ = 0;
+    std::vector<std::string> console_;  // the lines written while it was built
 };
 
 // ---- the result ----
@@ -410,6 +482,8 @@ PYBIND11_MODULE(_piriform, m) {
             table.append(py::make_tuple(b.number, b.offTitle, b.onTitle, b.on));
         return table;
     });
+
+    Declared();  // before any network exists
 
     py::class_<Network>(m, "Network")
         .def(py::init<const std::vector<std::string>&, const std::vector<std::string>&>())

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "numerics/random.h"
+#include "model/piriform.h"
 #include "shell/app/startup.h"
 #include "shell/plot/plot_record.h"
 #include "shell/run/hooks.h"
@@ -13,10 +13,8 @@
 
 namespace batch {
 
-void StartHeadless(int* argc, char** argv, const cli::BatchOptions& options,
-                   const cli::Timing& timing, bool showPlots) {
+void StartShell(int* argc, char** argv, bool showPlots) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);  // unless the caller chose a platform
-    if (options.haveSeed) numerics::SeedRandx(options.seed);
     toolbox::ToolboxInit(argc, argv);
     shell::Initialize();
 
@@ -30,10 +28,14 @@ void StartHeadless(int* argc, char** argv, const cli::BatchOptions& options,
             shell::ShowPlot(p);
     }
 
+}
+
+void BuildNetwork(const cli::BatchOptions& options, const cli::Timing& timing,
+                  model::Network& network) {
     shell::Model().SetGlobals();
 
     // The user's changes, as in the dialogs and on the buttons.
-    cli::ApplyModelSettings(options);
+    cli::ApplyModelSettings(options, network);
     shell::dt = timing.dt;
     shell::dtPlot = timing.dtPlot;
     shell::autoFlag = timing.autoFlag;

@@ -16,6 +16,10 @@
 #include "shell/windows/windows.h"
 
 namespace batch {
+
+namespace {
+model::Network* network = nullptr;  // the network whose trials are recorded (HookTrialRecords)
+}  // namespace
 namespace {
 
 std::string Text(const shell::RecordValue& value) {
@@ -40,12 +44,13 @@ std::string Join(const Columns& columns, bool names) {
 }  // namespace
 
 Columns TrialColumns(double wallSeconds) {
-    const model::TrialCounts& n = model::trialCounts;
+    model::Network* net = network;
+    const model::TrialCounts& n = net->trialCounts;
     return {
         {"trial", int64_t{shell::plotCount}},
-        {"odor", int64_t{model::iOdor}},
-        {"active_glomeruli_pct", model::pGlom * 100},
-        {"responding_pyramidal_pct", model::respondingFraction * 100},
+        {"odor", int64_t{net->iOdor}},
+        {"active_glomeruli_pct", net->pGlom * 100},
+        {"responding_pyramidal_pct", net->respondingFraction * 100},
         {"pyramidal_spikes", n.pyramidalSpikes},
         {"fbin_spikes", n.fbinSpikes},
         {"ffin_spikes", n.ffinSpikes},
@@ -55,7 +60,8 @@ Columns TrialColumns(double wallSeconds) {
 }
 
 Columns RunColumns() {
-    Columns columns = {{"seed", int64_t{numerics::RandxSeedUsed()}}};
+    model::Network* net = network;
+    Columns columns = {{"seed", int64_t{net->rng.SeedUsed()}}};
     for (int i = 0; i < shell::kParameterCount; ++i)
         if (shell::parameterName[i][0] != 0)
             columns.emplace_back(ParameterColumn(shell::PToString(shell::parameterName[i])),
@@ -65,7 +71,7 @@ Columns RunColumns() {
     columns.emplace_back("dt", shell::dt);
     columns.emplace_back("duration", shell::duration);
     columns.emplace_back("dtplot", shell::dtPlot);
-    columns.emplace_back("threads", int64_t{model::ThreadCount()});
+    columns.emplace_back("threads", int64_t{net->ThreadCount()});
     columns.emplace_back("version", std::string(PIRIFORM_VERSION));
     return columns;
 }
@@ -97,23 +103,25 @@ const model::StepRecorder tap = {MitralDelivered, Fired, AfterStep};
 }  // namespace
 
 bool StartRecording(Keep keep, const std::vector<int>& extraCells, std::string* error) {
+    model::Network* net = network;
     keeping = keep;
     extraTraced.assign(extraCells.begin(), extraCells.end());
     record = new shell::TrialRecorder();  // lives until the process ends
     if (!record->Open(error)) return false;
-    model::recorder = &tap;
+    net->recorder = &tap;
     return true;
 }
 
 void BeginTrialRecord() {
+    model::Network* net = network;
     if (!record) return;
     if (keeping == Keep::kLastTrial && !record->Open(nullptr)) {
-        model::recorder = nullptr;  // no memory for a record: the trial runs unrecorded
+        net->recorder = nullptr;  // no memory for a record: the trial runs unrecorded
         return;
     }
-    model::recorder = &tap;
+    net->recorder = &tap;
     // The cells the membrane-potential plot shows (0 to 3 and "PyrPlot"), then the extra ones.
-    std::vector<int32_t> cells = {0, 1, 2, 3, model::iPlot};
+    std::vector<int32_t> cells = {0, 1, 2, 3, net->iPlot};
     cells.insert(cells.end(), extraTraced.begin(), extraTraced.end());
     std::sort(cells.begin(), cells.end());
     cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
@@ -121,7 +129,8 @@ void BeginTrialRecord() {
 }
 
 bool EndTrialRecord(double wallSeconds, std::string* error) {
-    if (!record || !model::recorder) return true;
+    model::Network* net = network;
+    if (!record || !net->recorder) return true;
     if (!record->EndTrial(TrialColumns(wallSeconds), error)) return false;
     if (keeping == Keep::kLastTrial) {
         // The settings the trial ran with, then it becomes the last trial.
@@ -155,7 +164,8 @@ void RecordedAfterPlot() {
 
 }  // namespace
 
-void HookTrialRecords(void (*afterTrial)(double wallSeconds)) {
+void HookTrialRecords(model::Network& net, void (*afterTrial)(double wallSeconds)) {
+    network = &net;
     unhooked = shell::Model();
     trialDone = afterTrial;
     shell::ModelHooks hooks = unhooked;

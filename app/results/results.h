@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "model/piriform.h"
 #include "shell/export/export_plot.h"
 #include "shell/record/trial_record.h"
 
@@ -44,7 +45,8 @@ const std::string& RecordError();
 // Wraps the registered model's BeforePlot and AfterPlot so that each trial is timed and,
 // once StartRecording ran, recorded; afterTrial (may be null) follows every trial's
 // record with the trial's wall time in seconds.
-void HookTrialRecords(void (*afterTrial)(double wallSeconds));
+// The network's results and settings are what the columns report.
+void HookTrialRecords(model::Network& network, void (*afterTrial)(double wallSeconds));
 bool RecordImage(std::string* bytes, std::string* error);  // the file's bytes
 
 // The pictures of --plots: every plot laid out at width x height (as a window of that

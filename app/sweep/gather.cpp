@@ -1,5 +1,6 @@
 #include "gather.h"
 
+#include <filesystem>
 #include <set>
 #include <sstream>
 
@@ -29,24 +30,35 @@ bool Gather(const Sweep& sweep, const std::string& dir, GatherReport* report, st
     std::vector<bool> addColumn;  // seed, then each axis: not already a batch column
     std::string out;
     for (uint64_t id = 0; id < count; ++id) {
+        const std::string path = TaskDir(dir, id) + "/" + kTaskTsv;
         if (!TaskDone(dir, id)) {
             report->missing.push_back(id);
+            std::error_code ec;
+            if (std::filesystem::is_directory(TaskDir(dir, id), ec))
+                report->damaged[id] = "'" + path + "' is missing, empty or cut short";
             continue;
         }
-        const std::string path = TaskDir(dir, id) + "/" + kTaskTsv;
+        const auto damaged = [&](const std::string& why) {
+            report->missing.push_back(id);
+            report->damaged[id] = "'" + path + "' " + why;
+        };
         std::string text;
         if (!ReadFile(path, &text)) {
-            *error = "cannot read '" + path + "'";
-            return false;
+            damaged("cannot be read");
+            continue;
+        }
+        if (text.empty() || text.back() != '\n') {
+            damaged("is cut short");
+            continue;
         }
         std::istringstream lines(text);
         std::string first;
         std::getline(lines, first);
+        if (first.empty()) {
+            damaged("has no header row");
+            continue;
+        }
         if (header.empty()) {
-            if (first.empty()) {
-                *error = "'" + path + "' has no header row";
-                return false;
-            }
             header = first;
             const std::vector<std::string> batchColumns = Cells(header);
             const std::set<std::string> have(batchColumns.begin(), batchColumns.end());
@@ -59,8 +71,8 @@ bool Gather(const Sweep& sweep, const std::string& dir, GatherReport* report, st
             }
             out = columns + "\t" + header + "\n";
         } else if (first != header) {
-            *error = "'" + path + "' has other columns than the tasks before it";
-            return false;
+            damaged("has other columns than the tasks before it");
+            continue;
         }
         const Task task = TaskAt(sweep.grid, id);
         std::string prefix = std::to_string(id);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -13,11 +14,14 @@ namespace sweep {
 
 struct GatherReport {
     uint64_t present = 0;
-    std::vector<uint64_t> missing;  // in task order
+    std::vector<uint64_t> missing;            // in task order, the damaged ones among them
+    std::map<uint64_t, std::string> damaged;  // a task folder whose table is no good: why
 };
 
-// Writes DIR/results.tsv from the tasks finished so far (atomically). False, with
-// *error, when a task table cannot be read or its header differs from the others.
+// Writes DIR/results.tsv from the tasks finished so far (atomically). A task whose table
+// cannot be read, is cut short or has other columns than the first good one is counted
+// as missing (and damaged), so that the rest is merged and a resume runs it again. False,
+// with *error, only when results.tsv cannot be written.
 bool Gather(const Sweep& sweep, const std::string& dir, GatherReport* report, std::string* error);
 
 std::string ResultsPath(const std::string& dir);

@@ -82,7 +82,16 @@ bool ParseAxis(const std::string& text, Axis* axis, std::string* error) {
             return false;
         }
         const uint64_t n = static_cast<uint64_t>(last) + 1;
-        for (uint64_t k = 0; k < n; ++k) axis->values.push_back(Tidy(start + k * step));
+        for (uint64_t k = 0; k < n; ++k) {
+            const double v = Tidy(start + k * step);
+            if (!axis->values.empty() && v == axis->values.back()) {
+                *error = "the step is too fine: the range gives " + FormatNumber(v) +
+                         " more than once" + where;
+                axis->values.clear();
+                return false;
+            }
+            axis->values.push_back(v);
+        }
         return true;
     }
     std::set<double> seen;
@@ -122,8 +131,8 @@ bool ParseSeeds(const std::string& text, std::vector<long>* seeds, std::string* 
         } else {
             ok = ParseLong(item.substr(0, dash), &lo) && ParseLong(item.substr(dash + 1), &hi);
         }
-        if (!ok || lo < 0 || hi > kMaxSeed || lo > hi) {
-            *error = "'" + item + "' is not a seed (0 to " + std::to_string(kMaxSeed) +
+        if (!ok || lo < 1 || hi > kMaxSeed || lo > hi) {
+            *error = "'" + item + "' is not a seed (1 to " + std::to_string(kMaxSeed) +
                      ") nor a range A-B with A <= B" + where;
             return false;
         }

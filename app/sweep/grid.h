@@ -30,7 +30,7 @@ struct Task {
     std::vector<double> values;  // one per axis, same order
 };
 
-// Seeds the batch runner accepts.
+// Seeds the batch runner accepts (1 to kMaxSeed).
 constexpr long kMaxSeed = 2147483646;
 // Values one list or range may expand to (the seeds count as one list): beyond this the
 // grid alone would take gigabytes before the task count is even checked.
@@ -41,10 +41,11 @@ constexpr uint64_t kMaxListLength = 10000000;
 // of a step (so 0:0.3:0.1 ends on 0.3); values keep 15 significant digits, so
 // accumulated rounding never shows. Refused: an empty name or list, an empty or
 // unreadable item, a value given twice, step 0, a step pointing away from stop, a range
-// of more than kMaxListLength values.
+// of more than kMaxListLength values or one whose step is too fine for its values to
+// differ (1:1.0000000000000002:1e-16).
 bool ParseAxis(const std::string& text, Axis* axis, std::string* error);
 
-// "1-10", "1,5,9", "1-3,7": integers from 0 to kMaxSeed, ranges inclusive; no seed twice,
+// "1-10", "1,5,9", "1-3,7": integers from 1 to kMaxSeed, ranges inclusive; no seed twice,
 // at most kMaxListLength in all.
 bool ParseSeeds(const std::string& text, std::vector<long>* seeds, std::string* error);
 

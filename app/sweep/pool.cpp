@@ -1,8 +1,10 @@
 #include "pool.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/signalfd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -37,19 +39,26 @@ std::string DescribeStatus(int raw) {
     return "status " + std::to_string(raw);
 }
 
-// The last lines of a task's standard error, enough to see why it failed.
-std::string StderrTail(const std::string& path) {
-    std::string text;
-    if (!ReadFile(path, &text)) return "";
-    constexpr size_t kMax = 4000;
-    if (text.size() > kMax) text = "...\n" + text.substr(text.size() - kMax);
-    return text;
+// What is kept of a task's standard error in memory: the end, enough to see why it
+// failed even when its file could not be written (a full disk).
+constexpr size_t kStderrKept = 4000;
+
+void KeepTail(std::string* tail, const char* data, size_t n) {
+    tail->append(data, n);
+    if (tail->size() > 2 * kStderrKept) tail->erase(0, tail->size() - kStderrKept);
+}
+
+std::string Tail(const std::string& text) {
+    return text.size() > kStderrKept ? "...\n" + text.substr(text.size() - kStderrKept) : text;
 }
 
 struct Running {
-    uint64_t id;
+    uint64_t id = 0;
     std::string scratch;
     Clock::time_point start;
+    int errPipe = -1;     // the task's standard error, read by the pool
+    int errFile = -1;     // stderr.txt in its scratch folder
+    std::string errText;  // the end of it, in memory
 };
 
 class Pool {
@@ -79,6 +88,9 @@ class Pool {
         quiet.sa_handler = [](int) {};
         sigaction(SIGCHLD, &quiet, &previous);  // so a blocked SIGCHLD is kept pending
 
+        // The signals arrive on a descriptor, so that one poll waits for them and for the
+        // tasks' standard error alike.
+        const int signals = signalfd(-1, &wanted, SFD_CLOEXEC | SFD_NONBLOCK);
         start_ = Clock::now();
         size_t next = 0;
         while (report_.stopSignal == 0 && (next < todo.size() || !running_.empty())) {
@@ -86,11 +98,10 @@ class Pool {
                    static_cast<int>(running_.size()) < options_.jobs)
                 Launch(todo[next++]);
             Draw();
-            const timespec tick = {1, 0};
-            const int sig = sigtimedwait(&wanted, nullptr, &tick);
-            if (sig == SIGINT || sig == SIGTERM || sig == SIGHUP) report_.stopSignal = sig;
+            Wait(signals, &wanted);
             Reap(WNOHANG);
         }
+        if (signals >= 0) close(signals);
         if (report_.stopSignal != 0) StopAll();
         Draw();
         if (options_.progressBar) std::fputc('\n', options_.log);
@@ -101,6 +112,55 @@ class Pool {
     }
 
   private:
+    // Up to a second: a signal, a task's output or a task's end.
+    void Wait(int signals, const sigset_t* wanted) {
+        if (signals < 0) {  // no signal descriptor: wait for the signals alone
+            const timespec tick = {1, 0};
+            Note(sigtimedwait(wanted, nullptr, &tick));
+            for (auto& [pid, r] : running_) ReadStderr(&r);
+            return;
+        }
+        std::vector<pollfd> fds = {{signals, POLLIN, 0}};
+        for (const auto& [pid, r] : running_)
+            if (r.errPipe >= 0) fds.push_back({r.errPipe, POLLIN, 0});
+        if (poll(fds.data(), fds.size(), 1000) <= 0) return;
+        signalfd_siginfo info;
+        while (read(signals, &info, sizeof info) == static_cast<ssize_t>(sizeof info))
+            Note(static_cast<int>(info.ssi_signo));
+        for (auto& [pid, r] : running_) ReadStderr(&r);
+    }
+
+    void Note(int sig) {
+        if (sig == SIGINT || sig == SIGTERM || sig == SIGHUP) report_.stopSignal = sig;
+    }
+
+    // What the task wrote to its standard error so far: into stderr.txt (as far as the
+    // disk takes it) and the end of it into memory. Closes the pipe at its end.
+    void ReadStderr(Running* r) {
+        char buf[4096];
+        while (r->errPipe >= 0) {
+            const ssize_t n = read(r->errPipe, buf, sizeof buf);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && errno == EAGAIN) return;
+            if (n <= 0) {
+                close(r->errPipe);
+                r->errPipe = -1;
+                break;
+            }
+            KeepTail(&r->errText, buf, static_cast<size_t>(n));
+            if (r->errFile >= 0 && write(r->errFile, buf, static_cast<size_t>(n)) != n) {
+                close(r->errFile);  // a full disk: the memory keeps it
+                r->errFile = -1;
+            }
+        }
+    }
+
+    static void CloseStderr(Running* r) {
+        if (r->errPipe >= 0) close(r->errPipe);
+        if (r->errFile >= 0) close(r->errFile);
+        r->errPipe = r->errFile = -1;
+    }
+
     void Say(const std::string& line) {
         if (options_.progressBar) std::fputs("\r\033[K", options_.log);
         std::fprintf(options_.log, "piriform-sweep: %s\n", line.c_str());
@@ -130,7 +190,10 @@ class Pool {
 
     void Launch(uint64_t id) {
         const Task task = TaskAt(sweep_.grid, id);
-        Running r{id, ScratchDir(dir_, id), Clock::now()};
+        Running r;
+        r.id = id;
+        r.scratch = ScratchDir(dir_, id);
+        r.start = Clock::now();
         RemoveTree(r.scratch);
         std::string error;
         if (!MakeDirs(r.scratch, &error)) return Fail(id, "cannot start: " + error, "");
@@ -143,11 +206,22 @@ class Pool {
         const std::string out = r.scratch + "/" + kTaskConsole;
         const std::string err = r.scratch + "/" + kTaskStderr;
         const pid_t parent = getpid();
+        int errPipe[2];
+        if (pipe2(errPipe, O_CLOEXEC) != 0) {
+            RemoveTree(r.scratch);
+            return Fail(id, std::string("cannot start: ") + std::strerror(errno), "");
+        }
+        r.errPipe = errPipe[0];
+        fcntl(r.errPipe, F_SETFL, O_NONBLOCK);
+        r.errFile = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
 
         const pid_t pid = fork();
         if (pid < 0) {
+            const int why = errno;
+            close(errPipe[1]);
+            CloseStderr(&r);
             RemoveTree(r.scratch);
-            return Fail(id, std::string("cannot start: ") + std::strerror(errno), "");
+            return Fail(id, std::string("cannot start: ") + std::strerror(why), "");
         }
         if (pid == 0) {
             // The worker: its own process group (a terminal's Ctrl+C reaches the pool
@@ -158,17 +232,21 @@ class Pool {
             signal(SIGCHLD, SIG_DFL);
             sigprocmask(SIG_SETMASK, &oldMask_, nullptr);
             const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-            const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
             const int n = open("/dev/null", O_RDONLY | O_CLOEXEC);
-            if (o < 0 || e < 0 || n < 0) _exit(127);
+            dup2(errPipe[1], 2);
+            if (o < 0 || n < 0) {
+                const char* why = "cannot open the task's console.txt\n";
+                const ssize_t ignored [[maybe_unused]] = write(2, why, std::strlen(why));
+                _exit(127);
+            }
             dup2(n, 0);
             dup2(o, 1);
-            dup2(e, 2);
             execv(argv[0], argv.data());
             const char* why = std::strerror(errno);
             const ssize_t ignored [[maybe_unused]] = write(2, why, std::strlen(why));
             _exit(127);
         }
+        close(errPipe[1]);
         setpgid(pid, pid);
         running_[pid] = r;
     }
@@ -180,8 +258,10 @@ class Pool {
             if (pid <= 0) return;
             const auto it = running_.find(pid);
             if (it == running_.end()) continue;
-            const Running r = it->second;
+            Running r = it->second;
             running_.erase(it);
+            ReadStderr(&r);  // what is left in the pipe
+            CloseStderr(&r);
             Finish(r, raw);
         }
     }
@@ -189,12 +269,20 @@ class Pool {
     void Finish(const Running& r, int raw) {
         const double seconds = std::chrono::duration<double>(Clock::now() - r.start).count();
         if (!(WIFEXITED(raw) && WEXITSTATUS(raw) == 0)) {
-            const std::string tail = StderrTail(r.scratch + "/" + kTaskStderr);
             RemoveTree(r.scratch);
-            return Fail(r.id, DescribeStatus(raw), tail);
+            return Fail(r.id, DescribeStatus(raw), Tail(r.errText));
         }
         const std::string target = TaskDir(dir_, r.id);
-        if (rename(r.scratch.c_str(), target.c_str()) != 0) {
+        int moved = rename(r.scratch.c_str(), target.c_str());
+        if (moved != 0 && (errno == EEXIST || errno == ENOTEMPTY) && !TaskDone(dir_, r.id)) {
+            // A damaged folder in the way (no table, or an empty one): set aside, replaced.
+            const std::string aside = r.scratch + ".damaged";
+            if (rename(target.c_str(), aside.c_str()) == 0) {
+                RemoveTree(aside);
+                moved = rename(r.scratch.c_str(), target.c_str());
+            }
+        }
+        if (moved != 0) {
             const int err = errno;
             RemoveTree(r.scratch);
             if (err != EEXIST && err != ENOTEMPTY)  // else another process finished it first
@@ -215,11 +303,12 @@ class Pool {
     }
 
     void Fail(uint64_t id, const std::string& status, const std::string& stderrText) {
-        report_.failures.push_back({id, status, stderrText});
+        report_.failures.push_back({id, status, stderrText, ""});
         std::string text = "task " + std::to_string(id) + " failed (" + status + ")";
         std::string error;
-        MakeDirs(dir_ + "/failures", &error);
-        shell::WriteFileAtomic(FailureFile(dir_, id), text + "\n" + stderrText, &error);
+        if (!MakeDirs(dir_ + "/failures", &error) ||
+            !shell::WriteFileAtomic(FailureFile(dir_, id), text + "\n" + stderrText, &error))
+            report_.failures.back().notKept = error;
         if (!stderrText.empty()) {
             text += "; its standard error:\n";
             size_t start = 0;
@@ -236,9 +325,10 @@ class Pool {
 
     void StopAll() {
         for (const auto& [pid, r] : running_) kill(-pid, SIGKILL);
-        for (const auto& [pid, r] : running_) {
+        for (auto& [pid, r] : running_) {
             int raw;
             while (waitpid(pid, &raw, 0) < 0 && errno == EINTR) {}
+            CloseStderr(&r);
             RemoveTree(r.scratch);
         }
         running_.clear();
@@ -278,6 +368,21 @@ void RemoveStaleScratch(const std::string& dir) {
         if (pid > 0 && (kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)) continue;
         RemoveTree(entry.path().string());
     }
+}
+
+std::string Reason(const std::string& stderrText) {
+    std::string last;
+    size_t start = 0;
+    while (start < stderrText.size()) {
+        size_t end = stderrText.find('\n', start);
+        if (end == std::string::npos) end = stderrText.size();
+        const std::string line = stderrText.substr(start, end - start);
+        start = end + 1;
+        if (line.empty() || line == "...") continue;
+        if (line.find(": warning: ") == std::string::npos) return line;
+        last = line;
+    }
+    return last;
 }
 
 std::string FormatDuration(double seconds) {

@@ -24,9 +24,14 @@ struct PoolOptions {
 
 struct Failure {
     uint64_t id = 0;
-    std::string status;  // "exit status 3", "killed by signal 9", "cannot start: ..."
-    std::string stderrText;
+    std::string status;      // "exit status 3", "killed by signal 9", "cannot start: ..."
+    std::string stderrText;  // its end, kept in memory as it came (a full disk loses none)
+    std::string notKept;     // why failures/<id>.txt could not be written, or empty
 };
+
+// The line of a task's standard error that says why it failed, for the summary: the
+// first that is not a warning (the batch runner's first error), else the last.
+std::string Reason(const std::string& stderrText);
 
 struct PoolReport {
     uint64_t total = 0;        // tasks asked for

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstring>
 #include <sstream>
+#include <string_view>
 #include <thread>
 
 #include "files.h"
@@ -22,15 +23,115 @@ namespace sweep {
 
 namespace {
 
+// A word for sh: single quotes hold everything but a single quote.
 std::string Quote(const std::string& s) {
     std::string q = "'";
     for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return q + "'";
 }
 
-// An #SBATCH value: sbatch splits its lines at blanks unless the value is quoted.
+// An #SBATCH value, checked already: sbatch splits its lines at blanks and takes a '#' as
+// the start of a comment unless the value is quoted.
 std::string Directive(const std::string& value) {
-    return value.find_first_of(" \t") == std::string::npos ? value : "\"" + value + "\"";
+    return value.find_first_of(" #") == std::string::npos ? value : "\"" + value + "\"";
+}
+
+// A file name for sbatch: every '%' of the folder stands for itself, not for a pattern.
+std::string LiteralPercent(const std::string& path) {
+    std::string out;
+    for (char c : path) out += c == '%' ? std::string("%%") : std::string(1, c);
+    return out;
+}
+
+bool IsNameChar(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.';
+}
+
+// "name" or, where lists may be given, "a,b,c" of Slurm names (letters, digits, _ - .).
+bool IsNameList(const std::string& text, bool list) {
+    if (text.empty() || text.size() > 200) return false;
+    bool empty = true;
+    for (char c : text) {
+        if (c == ',' && list && !empty) {
+            empty = true;
+            continue;
+        }
+        if (!IsNameChar(c)) return false;
+        empty = false;
+    }
+    return !empty;
+}
+
+bool IsDigits(const std::string& text, size_t from, size_t to) {
+    if (from >= to || to - from > 9) return false;
+    for (size_t i = from; i < to; ++i)
+        if (!std::isdigit(static_cast<unsigned char>(text[i]))) return false;
+    return true;
+}
+
+// Slurm's time limits: M, M:S, H:M:S, D-H, D-H:M, D-H:M:S, or INFINITE / UNLIMITED.
+bool IsTimeLimit(const std::string& text) {
+    if (text == "INFINITE" || text == "UNLIMITED" || text == "infinite" || text == "unlimited")
+        return true;
+    size_t start = 0;
+    const size_t dash = text.find('-');
+    if (dash != std::string::npos) {
+        if (!IsDigits(text, 0, dash)) return false;
+        start = dash + 1;
+    }
+    int groups = 0;
+    for (size_t at = start;; ++groups) {
+        const size_t colon = text.find(':', at);
+        const size_t end = colon == std::string::npos ? text.size() : colon;
+        if (!IsDigits(text, at, end)) return false;
+        if (colon == std::string::npos) break;
+        at = colon + 1;
+    }
+    return groups <= 2;
+}
+
+// A size in megabytes, or with the unit K, M, G or T.
+bool IsMemory(const std::string& text) {
+    size_t end = text.size();
+    if (end > 0 && std::string("KMGTkmgt").find(text[end - 1]) != std::string::npos) --end;
+    return IsDigits(text, 0, end) && end + 1 >= text.size();
+}
+
+// The sbatch options the engine sets itself or has options of its own for. sbatch takes
+// any unambiguous abbreviation of a long option, so a name that begins one of these is
+// refused too.
+constexpr const char* kOwnSbatchOptions[] = {
+    "array",     "output", "error",   "input", "wrap", "parsable", "test-only", "wait",
+    "partition", "time",   "account", "qos",   "mem",  "help",     "usage",     "version",
+};
+
+bool CheckSbatchArg(const std::string& arg, std::string* why) {
+    if (arg.size() < 3 || arg.compare(0, 2, "--") != 0 ||
+        !std::islower(static_cast<unsigned char>(arg[2]))) {
+        *why = "not a long sbatch option --name or --name=value";
+        return false;
+    }
+    const size_t eq = arg.find('=');
+    const std::string name = arg.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
+    for (char c : name)
+        if (!std::islower(static_cast<unsigned char>(c)) &&
+            !std::isdigit(static_cast<unsigned char>(c)) && c != '-') {
+            *why = "an option name holds only lower-case letters, digits and '-'";
+            return false;
+        }
+    for (const char* own : kOwnSbatchOptions)
+        if (std::string_view(own).substr(0, name.size()) == name) {
+            *why = std::string("--") + own +
+                   " is set by piriform-sweep itself or by an option of its own";
+            return false;
+        }
+    for (char c : arg)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f || c == '"' || c == '\'' ||
+            c == '\\' || c == '%') {
+            *why = "quotes, backslashes, '%' and control characters cannot go into a job script";
+            return false;
+        }
+    return true;
 }
 
 std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
@@ -98,6 +199,41 @@ int RunCommand(const std::vector<std::string>& argv, std::string* output) {
     return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 }
 
+bool CheckSlurmOptions(const SlurmOptions& o, const std::string& dir, std::string* error) {
+    const auto refuse = [&](const std::string& option, const std::string& value,
+                            const std::string& why) {
+        std::string shown;
+        for (char c : value)
+            shown += static_cast<unsigned char>(c) < 0x20 ? std::string("?") : std::string(1, c);
+        *error = option + ": " + why + ": '" + shown + "'";
+        return false;
+    };
+    const std::pair<const char*, const std::string*> names[] = {
+        {"--partition", &o.partition}, {"--account", &o.account}, {"--qos", &o.qos}};
+    for (const auto& [option, value] : names)
+        if (!value->empty() && !IsNameList(*value, std::string_view(option) != "--account"))
+            return refuse(option, *value,
+                          "a Slurm name holds only letters, digits, '_', '-' and '.'" +
+                              std::string(std::string_view(option) != "--account"
+                                              ? " (several: separated by commas)"
+                                              : ""));
+    if (!o.time.empty() && !IsTimeLimit(o.time))
+        return refuse("--time", o.time,
+                      "not a Slurm time limit (MINUTES, H:M:S, DAYS-H:M:S or INFINITE)");
+    if (!o.mem.empty() && !IsMemory(o.mem))
+        return refuse("--mem", o.mem, "not a memory size (MEGABYTES or a number and K, M, G, T)");
+    for (const std::string& arg : o.sbatchArgs) {
+        std::string why;
+        if (!CheckSbatchArg(arg, &why)) return refuse("--sbatch-arg", arg, why);
+    }
+    for (char c : dir)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f || c == '"' || c == '\\')
+            return refuse("--out", dir,
+                          "a folder whose name holds control characters, double quotes or "
+                          "backslashes cannot be named in a Slurm job script");
+    return true;
+}
+
 std::string ArraySpec(const std::vector<uint64_t>& elements) { return DescribeIds(elements, ","); }
 
 std::string SbatchScript(const std::string& dir, const std::string& self,
@@ -114,10 +250,20 @@ std::string SbatchScript(const std::string& dir, const std::string& self,
       << "#SBATCH --array=" << ArraySpec(elements) << "\n"
       << "#SBATCH --ntasks=1\n"
       << "#SBATCH --cpus-per-task=1\n"
-      << "#SBATCH --output=" << Directive(dir + "/slurm/%A_%a.out") << "\n";
-    if (!options.partition.empty())
-        s << "#SBATCH --partition=" << Directive(options.partition) << "\n";
-    if (!options.time.empty()) s << "#SBATCH --time=" << Directive(options.time) << "\n";
+      << "#SBATCH --output=\"" << LiteralPercent(dir) << "/slurm/%A_%a.out\"\n";
+    const std::pair<const char*, const std::string*> values[] = {{"partition", &options.partition},
+                                                                 {"time", &options.time},
+                                                                 {"account", &options.account},
+                                                                 {"qos", &options.qos},
+                                                                 {"mem", &options.mem}};
+    for (const auto& [name, value] : values)
+        if (!value->empty()) s << "#SBATCH --" << name << "=" << *value << "\n";
+    for (const std::string& arg : options.sbatchArgs) {
+        const size_t eq = arg.find('=');
+        s << "#SBATCH "
+          << (eq == std::string::npos ? arg : arg.substr(0, eq + 1) + Directive(arg.substr(eq + 1)))
+          << "\n";
+    }
     s << "\n"
       << "first=$((SLURM_ARRAY_TASK_ID * " << k << "))\n"
       << "last=$((first + " << k - 1 << "))\n"

@@ -15,14 +15,26 @@
 namespace sweep {
 
 struct SlurmOptions {
-    std::string partition;     // empty: the cluster's default
-    std::string time;          // time limit of one array element, empty: the partition's
-    uint64_t tasksPerJob = 0;  // 0: the fewest that keep the array within MaxArraySize
+    std::string partition;                // empty: the cluster's default; "a" or "a,b"
+    std::string time;                     // time limit of one array element, empty: the partition's
+    std::string account;                  // empty: the user's default
+    std::string qos;                      // empty: the account's default; "a" or "a,b"
+    std::string mem;                      // memory of one array element ("4G"), empty: the default
+    std::vector<std::string> sbatchArgs;  // further "--name" or "--name=value", in order
+    uint64_t tasksPerJob = 0;             // 0: the fewest that keep the array within MaxArraySize
     bool wait = false;
     double pollSeconds = 2;
 };
 
-// The job script (paths absolute). elements: the array indices to run.
+// Every value that goes into the job script checked, so that none of them can start a
+// command, add a directive or a filename pattern: the names (partition, account, qos)
+// and the time and memory by Slurm's own syntax, each further sbatch argument as one
+// long option that the engine does not set itself, the sweep's folder free of what an
+// #SBATCH line cannot carry (control characters, quotes, backslashes). False with the
+// option and the reason in *error.
+bool CheckSlurmOptions(const SlurmOptions& options, const std::string& dir, std::string* error);
+
+// The job script (paths absolute; options checked by CheckSlurmOptions). elements: the array indices to run.
 std::string SbatchScript(const std::string& dir, const std::string& self,
                          const SlurmOptions& options, uint64_t taskCount,
                          const std::vector<uint64_t>& elements);

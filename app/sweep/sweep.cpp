@@ -1,6 +1,8 @@
 #include "sweep.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -19,7 +21,8 @@ namespace sweep {
 using nlohmann::json;
 
 std::vector<std::string> ParameterNames() {
-    model::RegisterPiriformModel();
+    static model::Network network;  // only its declarations are read: nothing is built
+    model::RegisterPiriformModel(network);
     cli::DeclareModelSettings();
     std::vector<std::string> names;
     for (int i = 0; i < shell::kParameterCount; ++i)
@@ -43,18 +46,31 @@ bool CheckSweep(const Sweep& sweep, std::string* error, std::vector<std::string>
             return false;
         }
     }
-    // The batch runner's own checks, so that no task is refused one by one: the shared
-    // options with the run timing rules, then every swept value.
-    const TaskOptions& o = sweep.options;
+    // The batch runner's own checks, so that no task is refused one by one: the command
+    // line of the first task as the batch runner reads it (every shared option; its
+    // output files are the task's own), the run timing rules, then every swept value.
+    if (sweep.grid.seeds.empty()) {
+        *error = "--seeds: no seeds";
+        return false;
+    }
+    Task first;
+    first.seed = sweep.grid.seeds[0];
+    for (const Axis& a : sweep.grid.axes) first.values.push_back(a.values.at(0));
+    std::vector<std::string> args = {"piriform-batch"};
+    for (const std::string& a : BatchArguments(sweep, first, "")) args.push_back(a);
+    args.resize(args.size() - (sweep.options.record ? 4 : 2));  // --tsv and --record
+    std::vector<const char*> argv;
+    for (const std::string& a : args) argv.push_back(a.c_str());
     cli::BatchOptions batch;
-    batch.trials = o.trials;
-    batch.buttons = o.buttons;
-    batch.haveDuration = o.duration.has_value();
-    batch.duration = o.duration.value_or(0);
-    batch.haveDt = o.dt.has_value();
-    batch.dt = o.dt.value_or(0);
-    batch.haveDtPlot = o.dtPlot.has_value();
-    batch.dtPlot = o.dtPlot.value_or(0);
+    const cli::ParseOutcome parsed =
+        cli::ParseBatchCommandLine(static_cast<int>(argv.size()), argv.data(), &batch);
+    if (!parsed.run) {
+        const std::string prefix = "piriform-batch: ";
+        std::string why = parsed.err.substr(0, parsed.err.find('\n'));
+        if (why.rfind(prefix, 0) == 0) why.erase(0, prefix.size());
+        *error = why;
+        return false;
+    }
     cli::Timing timing;
     std::vector<std::string> found;
     if (!cli::CheckBatchOptions(batch, &timing, error, &found)) return false;
@@ -107,19 +123,37 @@ bool ReadManifest(const std::string& path, Sweep* sweep, std::string* error) {
     }
     try {
         const json j = json::parse(in);
+        // Numbers are taken only as what they must be: an integer in its range, a number;
+        // a hand-edited or damaged file is refused, never cast.
+        const auto integer = [](const json& v, uint64_t lo, uint64_t hi, const std::string& what) {
+            if (!v.is_number_unsigned() || v.get<uint64_t>() < lo || v.get<uint64_t>() > hi)
+                throw std::runtime_error(what + " is not an integer from " + std::to_string(lo) +
+                                         " to " + std::to_string(hi) + ": " + v.dump());
+            return static_cast<long>(v.get<uint64_t>());
+        };
+        const auto number = [](const json& v, const std::string& what) {
+            if (!v.is_number()) throw std::runtime_error(what + " is not a number: " + v.dump());
+            return v.get<double>();
+        };
         Sweep s;
         s.version = j.at("version").get<std::string>();
-        for (const json& p : j.at("grid").at("params"))
-            s.grid.axes.push_back(
-                {p.at("name").get<std::string>(), p.at("values").get<std::vector<double>>()});
-        s.grid.seeds = j.at("grid").at("seeds").get<std::vector<long>>();
+        for (const json& p : j.at("grid").at("params")) {
+            Axis a{p.at("name").get<std::string>(), {}};
+            for (const json& v : p.at("values"))
+                a.values.push_back(number(v, "a value of " + a.name));
+            s.grid.axes.push_back(a);
+        }
+        for (const json& seed : j.at("grid").at("seeds"))
+            s.grid.seeds.push_back(integer(seed, 1, kMaxSeed, "a seed"));
         const json& o = j.at("options");
-        s.options.trials = o.at("trials").get<long>();
+        s.options.trials = integer(o.at("trials"), 1, 1000000000, "trials");
         for (const json& b : o.at("buttons"))
-            s.options.buttons.emplace_back(b.at("button").get<int>(), b.at("on").get<bool>());
+            s.options.buttons.emplace_back(
+                static_cast<int>(integer(b.at("button"), 1, 4, "a button")),
+                b.at("on").get<bool>());
         auto optional = [&](const char* key) {
             const json& v = o.at(key);
-            return v.is_null() ? std::optional<double>() : std::optional<double>(v.get<double>());
+            return v.is_null() ? std::optional<double>() : std::optional<double>(number(v, key));
         };
         s.options.duration = optional("duration");
         s.options.dt = optional("dt");
@@ -128,6 +162,8 @@ bool ReadManifest(const std::string& path, Sweep* sweep, std::string* error) {
         if (s.grid.seeds.empty()) throw std::runtime_error("no seeds");
         for (const Axis& a : s.grid.axes)
             if (a.values.empty()) throw std::runtime_error("no values of " + a.name);
+        uint64_t count = 0;
+        if (!TaskCount(s.grid, &count)) throw std::runtime_error("too many tasks");
         *sweep = s;
         return true;
     } catch (const std::exception& e) {
@@ -149,8 +185,16 @@ std::string FailureFile(const std::string& dir, uint64_t id) {
 }
 
 bool TaskDone(const std::string& dir, uint64_t id) {
+    const int fd = open((TaskDir(dir, id) + "/" + kTaskTsv).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    // A regular file that begins with a header row and ends with a whole line.
     struct stat st;
-    return stat(TaskDir(dir, id).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    char first = 0, last = 0;
+    const bool done = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
+                      pread(fd, &first, 1, 0) == 1 && first != '\n' &&
+                      pread(fd, &last, 1, st.st_size - 1) == 1 && last == '\n';
+    close(fd);
+    return done;
 }
 
 std::vector<std::string> BatchArguments(const Sweep& sweep, const Task& task,

@@ -46,7 +46,9 @@ bool SameSweep(const Sweep& a, const Sweep& b);
 std::string ManifestPath(const std::string& dir);
 std::string TaskDir(const std::string& dir, uint64_t id);
 std::string FailureFile(const std::string& dir, uint64_t id);
-bool TaskDone(const std::string& dir, uint64_t id);  // its folder is in place
+// Its folder is in place with a table in it. A folder without one (emptied, or its table
+// truncated to nothing by a damaged disk) is not done: it runs again and is replaced.
+bool TaskDone(const std::string& dir, uint64_t id);
 
 // The files a task leaves in its folder.
 constexpr const char* kTaskTsv = "batch.tsv";

@@ -17,7 +17,6 @@
 #include <string>
 
 #include "alerts/alerts.h"
-#include "numerics/random.h"
 #include "shell/base/console.h"
 #include "shell/base/pstring.h"
 #include "shell/base/resource_numbers.h"
@@ -369,7 +368,7 @@ void ToggleModelButton(int k) {
 }
 
 void ShowSeedInTitle() {
-    const std::string title = "Controls \u2014 seed " + std::to_string(numerics::RandxSeedUsed());
+    const std::string title = "Controls \u2014 seed " + std::to_string(Model().SeedUsed());
     toolbox::SetWindowTitleText(controlWindow, title.c_str());
 }
 

@@ -15,6 +15,7 @@ ModelHooks Filled(ModelHooks h) {
     for (auto* slot : simple)
         if (!*slot) *slot = Nothing;
     if (!h.SetPlotData) h.SetPlotData = NothingForPlot;
+    if (!h.SeedUsed) h.SeedUsed = [] { return 0L; };
     return h;
 }
 

@@ -24,6 +24,7 @@ struct ModelHooks {
     void (*AfterPlot)() = nullptr;       // after each trial, stopped ones too; may clear runGoing
     void (*AfterRun)() = nullptr;        // once at the end of each run
     void (*RunPlots)() = nullptr;        // never called: runs are always driven step by step
+    long (*SeedUsed)() = nullptr;        // the seed the model's generator took (0: none yet)
 };
 
 // Installs the model. Entries left null become hooks that do nothing.

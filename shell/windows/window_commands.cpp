@@ -5,7 +5,6 @@
 #include <string>
 
 #include "alerts/alerts.h"
-#include "numerics/random.h"
 #include "shell/base/console.h"
 #include "shell/base/resource_numbers.h"
 #include "shell/base/saturate.h"
@@ -76,7 +75,7 @@ void WindowInformation() {
     WriteLine("width", W / AW);
     WriteLine("heigth", (H + kTopGap) / (AH + kTopGap));
     // The seed in full (a value line would round it to four digits).
-    WriteText(("seed " + std::to_string(numerics::RandxSeedUsed())).c_str());
+    WriteText(("seed " + std::to_string(Model().SeedUsed())).c_str());
 }
 
 }  // namespace

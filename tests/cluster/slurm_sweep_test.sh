@@ -137,4 +137,49 @@ grep -q -- '--array=1$' "$scratch/on-slurm/sweep.sbatch" || fail "the resubmissi
 grep -q "task 2 is done already" "$scratch"/on-slurm/slurm/*_1.out || fail "task 2 was run again"
 diff <(without_wall "$scratch/local/results.tsv") <(without_wall "$scratch/on-slurm/results.tsv") >/dev/null ||
     fail "the resumed Slurm results differ from the local ones"
+
+# Hostile values. Refused ones end with status 2 before anything is written or submitted;
+# the ones a folder may hold go through the real sbatch and run no command, add no
+# option and expand no filename pattern. Commands that ran would leave owned* files in
+# the job's working folder (the one sbatch was called from) or in $scratch.
+cd "$scratch" || fail "cannot enter $scratch"
+jobs_before=$(squeue -h -o %i | wc -l)
+refused=0
+refuse() {
+    timeout 30 "$sweep" --seeds 1 --duration 0.05 --engine slurm "$@" --out "$scratch/refused" \
+        2>"$scratch/refused.err"
+    local status=$?
+    [ "$status" -eq 2 ] || fail "hostile $*: status $status, not 2: $(head -n 1 "$scratch/refused.err")"
+    [ ! -e "$scratch/refused" ] || fail "hostile $*: the folder was made"
+    refused=$((refused + 1))
+}
+refuse --partition $'sweeps\ntouch owned1'
+refuse --partition 'sweeps" --output=/tmp/x'
+refuse --time $'5\ntouch owned2'
+refuse --account 'a;touch owned3'
+refuse --qos '$(touch owned4)'
+refuse --mem '1G --output=/tmp/x'
+refuse --sbatch-arg=$'--comment=a\ntouch owned5'
+refuse --sbatch-arg=--output=/tmp/x
+refuse --sbatch-arg='--wrap=touch owned6'
+refuse --sbatch-arg='--comment="a" --output=/tmp/x'
+[ "$(squeue -h -o %i | wc -l)" -eq "$jobs_before" ] || fail "a refused sweep submitted a job"
+
+odd="$scratch/it's 100% \$(touch owned7) \`touch owned8\` ;touch owned9 #x &y"
+comment="two words #SBATCH --output=$scratch/redirected"
+timeout 240 "$sweep" --seeds 1-2 --duration 0.05 --engine slurm --partition sweeps --time 0:05:00 \
+    --sbatch-arg="--comment=$comment" --sbatch-arg=--job-name=odd\&name --wait --out "$odd" \
+    2>"$scratch/odd.err" || fail "the sweep in an odd folder ended with status $?: $(tail -n 1 "$scratch/odd.err")"
+[ "$(wc -l <"$odd/results.tsv")" -eq 3 ] || fail "the odd folder's results.tsv is not a header and 2 rows"
+outputs=$(find "$odd/slurm" -name '*_0.out' | wc -l)
+[ "$outputs" -eq 1 ] || fail "the job output is not in the odd folder's slurm/ (a % was expanded?)"
+found=$(find "$scratch" / -maxdepth 1 -name 'owned*' 2>/dev/null | head -n 1)
+[ -z "$found" ] || fail "a hostile value ran a command: $found exists"
+[ ! -e "$scratch/redirected" ] || fail "a hostile value added an sbatch option (--output)"
+job=$(grep -o 'submitted job [0-9]*' "$scratch/odd.err" | grep -o '[0-9]*$')
+shown=$(scontrol show job "$job" 2>/dev/null | grep -o 'Comment=.*' | head -n 1 | sed 's/ *$//')
+[ "$shown" = "Comment=$comment" ] || fail "the comment reached sbatch as '$shown'"
+name=$(scontrol show job "$job" 2>/dev/null | grep -o 'JobName=[^ ]*' | head -n 1)
+[ "$name" = "JobName=odd&name" ] || fail "the job name reached sbatch as '$name'"
 echo "PASS: 6 tasks through Slurm equal the local engine's, and a resubmission runs only what is missing"
+echo "PASS: $refused hostile values refused before anything was written; an odd folder and comment ran no command, added no option"

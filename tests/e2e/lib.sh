@@ -337,10 +337,26 @@ e2e_open_menus() {
     e2e_settle
 }
 
+# The length of one trial of a continuous run, as the console shows it: the time between
+# two trial lines in a row (at least 0.2 s), in E2E_TRIAL_PERIOD.
+_e2e_trial_period() {
+    local n start
+    n=$(e2e_console_count "$E2E_TRIAL")
+    e2e_wait 300 _e2e_console_has "$E2E_TRIAL" $((n + 1)) || return 1
+    start=$(date +%s.%N)
+    e2e_wait 300 _e2e_console_has "$E2E_TRIAL" $((n + 2)) || return 1
+    E2E_TRIAL_PERIOD=$(awk -v a="$start" -v b="$(date +%s.%N)" \
+        'BEGIN { p = b - a; print (p < 0.2 ? 0.2 : p) }')
+}
+
+# After Stop (E2E_TRIALS_AT_STOP trial lines before the click): the stopped trial has
+# written its line and no further trial ends within one and a half trial lengths, however
+# long a trial takes on this machine.
 _e2e_trials_settled() {
     local n
     n=$(e2e_console_count "$E2E_TRIAL")
-    sleep 1.5
+    [ "$n" -gt "$E2E_TRIALS_AT_STOP" ] || return 1
+    sleep "$(awk -v p="$E2E_TRIAL_PERIOD" 'BEGIN { print p * 1.5 }')"
     [ "$(e2e_console_count "$E2E_TRIAL")" -eq "$n" ]
 }
 
@@ -350,8 +366,11 @@ e2e_piriform_start() {
     e2e_wait_console "$E2E_TRIAL" 1 120 || e2e_fail "the first run did not complete"
     E2E_CONTROLS=$(e2e_wait_window '^Controls( — seed -?[0-9]+)?$') || e2e_fail "no Controls window"
     # The run at start is continuous: Run (now "Stop") ends it; button 1 then reads "Once".
+    _e2e_trial_period || e2e_fail "the run at start did not go on"
+    E2E_TRIALS_AT_STOP=$(e2e_console_count "$E2E_TRIAL")
     e2e_click_controls 92 243
-    e2e_wait 20 _e2e_trials_settled || e2e_fail "Stop did not end the run at start"
+    e2e_wait "$(awk -v p="$E2E_TRIAL_PERIOD" 'BEGIN { t = 10 * p; print (t < 20 ? 20 : int(t)) }')" \
+        _e2e_trials_settled || e2e_fail "Stop did not end the run at start"
     e2e_click_controls 92 273
     e2e_settle 0.5
 }

@@ -46,7 +46,8 @@ void CheckSettings(const cli::ModelSettings& s) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    model::RegisterPiriformModel();
+    static model::Network* network = new model::Network();  // its declarations only
+    model::RegisterPiriformModel(*network);
     cli::DeclareModelSettings();  // the registries the settings are checked against
     return 0;
 }

@@ -26,30 +26,32 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 class Model : public testing::Test {
   protected:
     static void SetUpTestSuite() { modeltest::EnsureNetwork(); }
+    model::Network& net = modeltest::Net();
     void SetUp() override {
         std::memcpy(savedParameters, shell::parameter, sizeof savedParameters);
         std::memcpy(savedButtons, shell::button, sizeof savedButtons);
         for (int p = 0; p < 9; ++p) savedVisible[p] = shell::pData[p].visible;
         shell::ClearConsoleLog();
-        SetParameterValues();
+        net.SetParameterValues();
     }
     void TearDown() override {
         snapshot.Restore();
         std::memcpy(shell::parameter, savedParameters, sizeof savedParameters);
         std::memcpy(shell::button, savedButtons, sizeof savedButtons);
         for (int p = 0; p < 9; ++p) shell::pData[p].visible = savedVisible[p];
-        SetParameterValues();
+        net.SetParameterValues();
     }
     // A quiet network: every cell at rest, no input, no bias, no mitral schedule left.
-    static void Quiet() {
+    void Quiet() {
         for (int i = 0; i < kPaddedCells; ++i) {
-            V[i] = -65;
-            tSLS[i] = gEx[i] = gMit[i] = gInFF[i] = gInFB[i] = iBias[i] = r[i] = 0;
+            net.V[i] = -65;
+            net.tSLS[i] = net.gEx[i] = net.gMit[i] = net.gInFF[i] = net.gInFB[i] = net.iBias[i] =
+                net.r[i] = 0;
         }
-        BeforeRun();
-        for (int i = 0; i < kCells; ++i) iBias[i] = 0;
-        iT = -1;
-        trialCounts = {};
+        net.BeforeRun();
+        for (int i = 0; i < kCells; ++i) net.iBias[i] = 0;
+        net.iT = -1;
+        net.trialCounts = {};
     }
     std::vector<std::string> Console() const {
         std::vector<std::string> lines;
@@ -72,24 +74,24 @@ TEST_F(Model, ParametersBecomeIndicesWithoutOverflow) {
         int32_t expected;
     };
     const Case cases[] = {
-        {kOdor, 150, &iOdor, 99},
-        {kOdor, -3, &iOdor, 0},
-        {kOdor, 7.9, &iOdor, 7},
-        {kOdor, kNaN, &iOdor, 0},
-        {kOdor, 1e300, &iOdor, 99},
-        {kPyrPlot, 20000, &iPlot, 12449},
-        {kPyrPlot, -1e300, &iPlot, 0},
-        {kPyrPlot, kNaN, &iPlot, 0},
-        {kMBackground, 0, &nLotBackSpikes, 0},
-        {kMBackground, 1.5, &nLotBackSpikes, 10124},
-        {kMBackground, -2, &nLotBackSpikes, 0},
-        {kMBackground, kNaN, &nLotBackSpikes, 0},
-        {kMBackground, 1e12, &nLotBackSpikes, 3000 * 1000},  // what the schedule holds
+        {kOdor, 150, &net.iOdor, 99},
+        {kOdor, -3, &net.iOdor, 0},
+        {kOdor, 7.9, &net.iOdor, 7},
+        {kOdor, kNaN, &net.iOdor, 0},
+        {kOdor, 1e300, &net.iOdor, 99},
+        {kPyrPlot, 20000, &net.iPlot, 12449},
+        {kPyrPlot, -1e300, &net.iPlot, 0},
+        {kPyrPlot, kNaN, &net.iPlot, 0},
+        {kMBackground, 0, &net.nLotBackSpikes, 0},
+        {kMBackground, 1.5, &net.nLotBackSpikes, 10124},
+        {kMBackground, -2, &net.nLotBackSpikes, 0},
+        {kMBackground, kNaN, &net.nLotBackSpikes, 0},
+        {kMBackground, 1e12, &net.nLotBackSpikes, 3000 * 1000},  // what the schedule holds
     };
     for (const Case& c : cases) {
         const double saved = shell::parameter[c.slot];
         shell::parameter[c.slot] = c.value;
-        SetParameterValues();
+        net.SetParameterValues();
         EXPECT_EQ(*c.variable, c.expected) << "slot " << c.slot << " value " << c.value;
         shell::parameter[c.slot] = saved;
     }
@@ -98,15 +100,15 @@ TEST_F(Model, ParametersBecomeIndicesWithoutOverflow) {
 TEST_F(Model, BiasFollowsTheParametersForPyramidalCellsOnly) {
     shell::parameter[kIbias] = -0.5;
     shell::parameter[kIbiasVar] = 2.0;
-    SetParameterValues();
-    for (int i = 0; i < kPyramidal; ++i) ASSERT_EQ(iBias[i], -0.5 + 2.0 * randSig[i]);
-    for (int i = kPyramidal; i < kCells; ++i) ASSERT_EQ(iBias[i], 0.0);
+    net.SetParameterValues();
+    for (int i = 0; i < kPyramidal; ++i) ASSERT_EQ(net.iBias[i], -0.5 + 2.0 * net.randSig[i]);
+    for (int i = kPyramidal; i < kCells; ++i) ASSERT_EQ(net.iBias[i], 0.0);
 }
 
 TEST_F(Model, DeclaresItsButtonsSlidersAndParameters) {
     const char* off[] = {"", "Continuous", "Recurrent", "FFI", "Fix Odor", "Parameters"};
     const char* on[] = {"", "Once", "No Recurrent", "No FFI", "Step Odor", "Parameters"};
-    SetUpButtons();
+    net.SetUpButtons();
     for (int b = 1; b <= 5; ++b) {
         EXPECT_EQ(shell::PToString(shell::buttonOffName[b]), off[b]);
         EXPECT_EQ(shell::PToString(shell::buttonOnName[b]), on[b]);
@@ -114,7 +116,7 @@ TEST_F(Model, DeclaresItsButtonsSlidersAndParameters) {
     }
     const double high[] = {4, 10, 10, 50};
     for (int s = 0; s < 4; ++s) EXPECT_EQ(shell::slideMax[s], high[s]);
-    SetUpParameters();
+    net.SetUpParameters();
     const char* names[] = {"c",           "gP2FB", "gP2P",   "gM2P",     "gM2FF",
                            "gFFI",        "gFBI",  "Ibias",  "IbiasVar", "threshold",
                            "MBackground", "Odor",  "PyrPlot"};
@@ -131,32 +133,32 @@ TEST_F(Model, DeclaresItsButtonsSlidersAndParameters) {
 TEST_F(Model, ScheduleIsEmptyWithoutBackgroundAndWithoutConcentration) {
     shell::parameter[kMBackground] = 0;
     shell::parameter[kC] = 0;
-    SetParameterValues();
-    NewOdorVexp();
-    for (int s = 0; s < tSn; ++s) ASSERT_EQ(nS[s], 0) << "slot " << s;
+    net.SetParameterValues();
+    net.NewOdorVexp();
+    for (int s = 0; s < net.tSn; ++s) ASSERT_EQ(net.nS[s], 0) << "slot " << s;
 }
 
 TEST_F(Model, OdorSpikesStartAtTheGlomerulusLatency) {
-    std::vector<double> saved(tLOT[iOdor], tLOT[iOdor] + kGlomeruli);
+    std::vector<double> saved(net.tLOT[net.iOdor], net.tLOT[net.iOdor] + kGlomeruli);
     shell::parameter[kMBackground] = 0;
-    SetParameterValues();
-    for (int g = 0; g < kGlomeruli; ++g) tLOT[iOdor][g] = 0.45;  // latency 0.3 s: too late
-    NewOdorVexp();
-    for (int s = 0; s < tSn; ++s) ASSERT_EQ(nS[s], 0);
-    for (int g = 0; g < kGlomeruli; ++g) tLOT[iOdor][g] = 0;  // active from the onset
-    NewOdorVexp();
-    EXPECT_GT(nS[2000], 0);
-    for (int s = 2001; s < tSn; ++s) ASSERT_EQ(nS[s], 0) << "slot " << s;
-    std::copy(saved.begin(), saved.end(), tLOT[iOdor]);
+    net.SetParameterValues();
+    for (int g = 0; g < kGlomeruli; ++g) net.tLOT[net.iOdor][g] = 0.45;  // latency 0.3 s: too late
+    net.NewOdorVexp();
+    for (int s = 0; s < net.tSn; ++s) ASSERT_EQ(net.nS[s], 0);
+    for (int g = 0; g < kGlomeruli; ++g) net.tLOT[net.iOdor][g] = 0;  // active from the onset
+    net.NewOdorVexp();
+    EXPECT_GT(net.nS[2000], 0);
+    for (int s = 2001; s < net.tSn; ++s) ASSERT_EQ(net.nS[s], 0) << "slot " << s;
+    std::copy(saved.begin(), saved.end(), net.tLOT[net.iOdor]);
 }
 
 TEST_F(Model, AnOverfullScheduleDropsSpikesAndStaysWithinItsSlots) {
     shell::parameter[kMBackground] = 1e9;
-    SetParameterValues();
-    trialCounts = {};
-    NewOdorVexp();
-    for (int s = 0; s < tSn; ++s) ASSERT_LE(nS[s], kSlotRoom);
-    EXPECT_GT(trialCounts.mitralDropped, 0);
+    net.SetParameterValues();
+    net.trialCounts = {};
+    net.NewOdorVexp();
+    for (int s = 0; s < net.tSn; ++s) ASSERT_LE(net.nS[s], kSlotRoom);
+    EXPECT_GT(net.trialCounts.mitralDropped, 0);
 }
 
 // The compact schedule against the rule drawn plainly: the same random state, the same
@@ -165,9 +167,9 @@ TEST_F(Model, TheScheduleHoldsWhatAPlainDrawOfTheRuleHolds) {
     for (double background : {1.5, 600.0}) {
         SCOPED_TRACE(background);
         shell::parameter[kMBackground] = background;
-        BeforeRun();
+        net.BeforeRun();
         const modeltest::Snapshot before;
-        std::vector<std::vector<int>> slots(tSn);
+        std::vector<std::vector<int>> slots(net.tSn);
         const double dt = shell::dt;
         int64_t dropped = 0;
         auto put = [&](int s, int m) {
@@ -176,26 +178,27 @@ TEST_F(Model, TheScheduleHoldsWhatAPlainDrawOfTheRuleHolds) {
             else
                 ++dropped;
         };
-        for (int i = 0; i < tIn; ++i) {
-            const int n = numerics::RandPoisson(std::exp((-i) * dt / 0.05) * 100 * 25 * 900 * dt);
+        for (int i = 0; i < net.tIn; ++i) {
+            const int n = net.rng.RandPoisson(std::exp((-i) * dt / 0.05) * 100 * 25 * 900 * dt);
             for (int k = 0; k < n; ++k) {
-                const int m = static_cast<int>(numerics::Randx() * 22500.0);
-                const double s = std::floor(((0.2 - tLOT[iOdor][m / 25] / c) - i * dt) / dt);
-                if (s >= 0 && s < tIn) put(static_cast<int>(s), m);
+                const int m = static_cast<int>(net.rng.Randx() * 22500.0);
+                const double s =
+                    std::floor(((0.2 - net.tLOT[net.iOdor][m / 25] / net.c) - i * dt) / dt);
+                if (s >= 0 && s < net.tIn) put(static_cast<int>(s), m);
             }
         }
-        for (int k = 0; k < nLotBackSpikes; ++k) {
-            const int m = static_cast<int>(numerics::Randx() * 22500.0);
-            put(static_cast<int>(tSn * numerics::Randx()), m);
+        for (int k = 0; k < net.nLotBackSpikes; ++k) {
+            const int m = static_cast<int>(net.rng.Randx() * 22500.0);
+            put(static_cast<int>(net.tSn * net.rng.Randx()), m);
         }
         before.Restore();
-        trialCounts = {};
-        NewOdorVexp();
-        EXPECT_EQ(trialCounts.mitralDropped, dropped);
+        net.trialCounts = {};
+        net.NewOdorVexp();
+        EXPECT_EQ(net.trialCounts.mitralDropped, dropped);
         EXPECT_EQ(background > 100, dropped > 0);
-        for (int s = 0; s < tSn; ++s) {
-            ASSERT_EQ(nS[s], static_cast<int>(slots[s].size())) << "slot " << s;
-            ASSERT_TRUE(std::equal(slots[s].begin(), slots[s].end(), mList + slotStart[s]))
+        for (int s = 0; s < net.tSn; ++s) {
+            ASSERT_EQ(net.nS[s], static_cast<int>(slots[s].size())) << "slot " << s;
+            ASSERT_TRUE(std::equal(slots[s].begin(), slots[s].end(), net.mList + net.slotStart[s]))
                 << "slot " << s;
         }
     }
@@ -213,49 +216,49 @@ TEST_F(Model, TheScheduleFollowsTheRunsTimeStep) {
         start.Restore();
         shell::dt = dt;
         shell::RunSimulation();
-        EXPECT_EQ(tIn, static_cast<int>(std::floor(0.2 / dt)) + 1);
-        EXPECT_EQ(tSn, static_cast<int>(std::floor(0.3 / dt)) + 1);
-        EXPECT_GT(respondingFraction, 0.09);  // about 14 % at every step
-        EXPECT_LT(respondingFraction, 0.2);
+        EXPECT_EQ(net.tIn, static_cast<int>(std::floor(0.2 / dt)) + 1);
+        EXPECT_EQ(net.tSn, static_cast<int>(std::floor(0.3 / dt)) + 1);
+        EXPECT_GT(net.respondingFraction, 0.09);  // about 14 % at every step
+        EXPECT_LT(net.respondingFraction, 0.2);
     }
     shell::dt = 0.05;  // six slots of 1000
     shell::parameter[kMBackground] = 1e9;
-    BeforeRun();
-    EXPECT_EQ(tSn, 6);
-    EXPECT_EQ(nLotBackSpikes, 6000);
+    net.BeforeRun();
+    EXPECT_EQ(net.tSn, 6);
+    EXPECT_EQ(net.nLotBackSpikes, 6000);
     shell::dt = savedDt;
-    BeforeRun();
-    EXPECT_EQ(tSn, 3000);
+    net.BeforeRun();
+    EXPECT_EQ(net.tSn, 3000);
 }
 
 TEST_F(Model, StepModeCyclesAndFixedModeKeepsTheOdor) {
-    modeltest::InRun([] {
+    modeltest::InRun([&] {
         shell::button[4] = true;
         shell::parameter[kOdor] = 99;
-        BeforeRun();
-        BeforePlot();
-        EXPECT_EQ(iOdor, 0);
-        BeforePlot();
-        EXPECT_EQ(iOdor, 1);
+        net.BeforeRun();
+        net.BeforePlot();
+        EXPECT_EQ(net.iOdor, 0);
+        net.BeforePlot();
+        EXPECT_EQ(net.iOdor, 1);
         shell::button[4] = false;
         shell::parameter[kOdor] = 42;
-        BeforeRun();
-        BeforePlot();
-        EXPECT_EQ(iOdor, 42);
-        BeforePlot();
-        EXPECT_EQ(iOdor, 42);
+        net.BeforeRun();
+        net.BeforePlot();
+        EXPECT_EQ(net.iOdor, 42);
+        net.BeforePlot();
+        EXPECT_EQ(net.iOdor, 42);
     });
 }
 
 TEST_F(Model, TheMitralRasterShowsEveryScheduledSpike) {
     shell::pData[5].visible = true;
-    modeltest::InRun([] {
-        BeforeRun();
-        BeforePlot();
+    modeltest::InRun([&] {
+        net.BeforeRun();
+        net.BeforePlot();
         int scheduled = 0;
-        for (int s = 0; s < tSn; ++s) scheduled += nS[s];
+        for (int s = 0; s < net.tSn; ++s) scheduled += net.nS[s];
         EXPECT_EQ(shell::pData[5].tableTotal[1], scheduled);
-        EXPECT_EQ(iT, tSn - 1);
+        EXPECT_EQ(net.iT, net.tSn - 1);
     });
 }
 
@@ -263,18 +266,18 @@ TEST_F(Model, TheMitralRasterShowsEveryScheduledSpike) {
 
 TEST_F(Model, ACellAtRestStaysExactlyAtRest) {
     Quiet();
-    for (int n = 0; n < 500; ++n) RunOneStep();
-    for (int i = 0; i < kCells; ++i) ASSERT_EQ(V[i], -65.0) << "cell " << i;
+    for (int n = 0; n < 500; ++n) net.RunOneStep();
+    for (int i = 0; i < kCells; ++i) ASSERT_EQ(net.V[i], -65.0) << "cell " << i;
 }
 
 TEST_F(Model, ABiasedCellFiresIsHeldTenStepsAndIntegratesAgain) {
     Quiet();
-    dGExEx = dGExIn = 0;  // the spike goes nowhere that matters
-    iBias[5] = 20;
+    net.dGExEx = net.dGExIn = 0;  // the spike goes nowhere that matters
+    net.iBias[5] = 20;
     std::vector<double> v;
     for (int n = 0; n < 400; ++n) {
-        RunOneStep();
-        v.push_back(V[5]);
+        net.RunOneStep();
+        v.push_back(net.V[5]);
     }
     int fired = -1;
     for (int n = 1; n < 400; ++n)
@@ -290,55 +293,55 @@ TEST_F(Model, ABiasedCellFiresIsHeldTenStepsAndIntegratesAgain) {
 
 TEST_F(Model, StrongInhibitionStopsAtMinus75) {
     Quiet();
-    gInFB[7] = 1000;
+    net.gInFB[7] = 1000;
     for (int n = 0; n < 300; ++n) {
-        RunOneStep();
-        ASSERT_GE(V[7], -75.0);
+        net.RunOneStep();
+        ASSERT_GE(net.V[7], -75.0);
     }
-    EXPECT_EQ(V[7], -75.0);
+    EXPECT_EQ(net.V[7], -75.0);
 }
 
 TEST_F(Model, NoRecurrentAndNoFfiSilenceTheirSpikes) {
     Quiet();
     shell::button[2] = true;
     shell::button[3] = true;
-    for (int i = 0; i < 50; ++i) iBias[i] = 30;                        // pyramidal cells fire
-    for (int i = kFirstFfin; i < kFirstFfin + 50; ++i) iBias[i] = 30;  // and FFINs
+    for (int i = 0; i < 50; ++i) net.iBias[i] = 30;                        // pyramidal cells fire
+    for (int i = kFirstFfin; i < kFirstFfin + 50; ++i) net.iBias[i] = 30;  // and FFINs
     for (int n = 0; n < 300; ++n) {
-        RunOneStep();
+        net.RunOneStep();
         for (int i = 0; i < kCells; ++i) {
-            ASSERT_EQ(gEx[i], 0.0);
-            ASSERT_EQ(gInFF[i], 0.0);
+            ASSERT_EQ(net.gEx[i], 0.0);
+            ASSERT_EQ(net.gInFF[i], 0.0);
         }
     }
-    EXPECT_GT(trialCounts.pyramidalSpikes, 0);
-    EXPECT_GT(trialCounts.ffinSpikes, 0);
-    EXPECT_EQ(trialCounts.fbinSpikes, 0);  // no excitation reaches them
+    EXPECT_GT(net.trialCounts.pyramidalSpikes, 0);
+    EXPECT_GT(net.trialCounts.ffinSpikes, 0);
+    EXPECT_EQ(net.trialCounts.fbinSpikes, 0);  // no excitation reaches them
 }
 
 TEST_F(Model, AMitralSpikeRaisesItsTargetsInput) {
     Quiet();
     int m = -1, copies = 0;
     for (int c = 0; c < kMitral && m < 0; ++c)
-        for (int k = 0; k < nM2P; ++k)
-            if (mTo[c][k] == 11225) m = c;
+        for (int k = 0; k < net.nM2P; ++k)
+            if (net.mTo[c][k] == 11225) m = c;
     ASSERT_GE(m, 0);
-    for (int k = 0; k < nM2P; ++k) copies += mTo[m][k] == 11225;
-    nS[0] = 1;
-    mList[0] = m;  // slot 0 starts the list
-    iT = 0;
-    RunOneStep();
+    for (int k = 0; k < net.nM2P; ++k) copies += net.mTo[m][k] == 11225;
+    net.nS[0] = 1;
+    net.mList[0] = m;  // slot 0 starts the list
+    net.iT = 0;
+    net.RunOneStep();
     double expected = 0;
-    for (int k = 0; k < copies; ++k) expected += dGLIn;
-    EXPECT_EQ(gMit[11225], expected * expFacMit);  // added, then decayed in the same step
-    EXPECT_EQ(iT, -1);
+    for (int k = 0; k < copies; ++k) expected += net.dGLIn;
+    EXPECT_EQ(net.gMit[11225], expected * net.expFacMit);  // added, then decayed in the same step
+    EXPECT_EQ(net.iT, -1);
 }
 
 TEST_F(Model, ASpikeIsStrokedIntoItsTraceAndDottedIntoTheRaster) {
-    modeltest::InRun([] {
+    modeltest::InRun([&] {
         shell::plotTime = 0.05;
-        V[2] = -65;
-        DoPlotNow(2);
+        net.V[2] = -65;
+        net.DoPlotNow(2);
         const shell::PlotRecord& pd = shell::pData[1];
         ASSERT_EQ(pd.tableCount[12], 3);
         const double y[] = {175, 240, 175};
@@ -352,58 +355,59 @@ TEST_F(Model, ASpikeIsStrokedIntoItsTraceAndDottedIntoTheRaster) {
 
 TEST_F(Model, SpikesBeforeTheOnsetAreShownButNotCounted) {
     shell::pData[6].visible = true;
-    modeltest::InRun([] {
+    modeltest::InRun([&] {
         Quiet();
-        iBias[9] = 30;
+        net.iBias[9] = 30;
         const int before = shell::pData[0].tableCount[0];
         shell::plotTime = 0.05;
-        for (int n = 0; n < 300; ++n) RunOneStep();
+        for (int n = 0; n < 300; ++n) net.RunOneStep();
         EXPECT_GT(shell::pData[0].tableCount[0], before);
-        EXPECT_EQ(r[9], 0);
+        EXPECT_EQ(net.r[9], 0);
         EXPECT_EQ(shell::pData[6].tableCount[0], 0);
         shell::plotTime = 0.15;
-        for (int n = 0; n < 300; ++n) RunOneStep();
-        EXPECT_GT(r[9], 0);
+        for (int n = 0; n < 300; ++n) net.RunOneStep();
+        EXPECT_GT(net.r[9], 0);
         EXPECT_GT(shell::pData[6].tableCount[0], 0);
     });
 }
 
 // The step written out as plainly as the rule reads, on a copy of a busy network.
 TEST_F(Model, TheStepEqualsThePlainUpdateBitForBit) {
-    modeltest::InRun([] {
-        BeforeRun();
-        BeforePlot();
+    modeltest::InRun([&] {
+        net.BeforeRun();
+        net.BeforePlot();
         shell::plotTime = 0;
         for (int n = 0; n < 1500; ++n) {  // into the odor response
-            RunOneStep();
+            net.RunOneStep();
             shell::plotTime += shell::dt;
         }
-        std::vector<double> v(V, V + kCells), ts(tSLS, tSLS + kCells), ex(gEx, gEx + kCells),
-            mit(gMit, gMit + kCells), ff(gInFF, gInFF + kCells), fb(gInFB, gInFB + kCells),
-            rr(r, r + kCells);
-        const int slot = iT;
+        std::vector<double> v(net.V, net.V + kCells), ts(net.tSLS, net.tSLS + kCells),
+            ex(net.gEx, net.gEx + kCells), mit(net.gMit, net.gMit + kCells),
+            ff(net.gInFF, net.gInFF + kCells), fb(net.gInFB, net.gInFB + kCells),
+            rr(net.r, net.r + kCells);
+        const int slot = net.iT;
         int spikes = 0;
         for (int n = 0; n < 200; ++n, shell::plotTime += shell::dt) {
             const int t = slot - n;
             if (t >= 0)
-                for (int k = 0; k < nS[t]; ++k)
-                    for (int j = 0; j < nM2P; ++j) {
-                        const int x = mTo[mList[slotStart[t] + k]][j];
-                        if (x < 10000) mit[x] += dGLEx;
-                        if (x >= 11225) mit[x] += dGLIn;
+                for (int k = 0; k < net.nS[t]; ++k)
+                    for (int j = 0; j < net.nM2P; ++j) {
+                        const int x = net.mTo[net.mList[net.slotStart[t] + k]][j];
+                        if (x < 10000) mit[x] += net.dGLEx;
+                        if (x >= 11225) mit[x] += net.dGLIn;
                     }
             for (int i = 0; i < kCells; ++i) {
-                if (ex[i] > 1e-10) ex[i] *= expFacEx;
-                if (mit[i] > 1e-10) mit[i] *= expFacMit;
-                if (ff[i] > 1e-10) ff[i] *= expFacIn;
-                if (fb[i] > 1e-10) fb[i] *= expFacIn;
+                if (ex[i] > 1e-10) ex[i] *= net.expFacEx;
+                if (mit[i] > 1e-10) mit[i] *= net.expFacMit;
+                if (ff[i] > 1e-10) ff[i] *= net.expFacIn;
+                if (fb[i] > 1e-10) fb[i] *= net.expFacIn;
                 if (ts[i] > 0) {
                     ts[i] -= shell::dt;
                     v[i] = -65;
                     continue;
                 }
-                const double E = mit[i] + (-65) + ex[i] - ff[i] - fb[i] + iBias[i];
-                v[i] = (v[i] - E) * expV + E;
+                const double E = mit[i] + (-65) + ex[i] - ff[i] - fb[i] + net.iBias[i];
+                v[i] = (v[i] - E) * net.expV + E;
                 if (v[i] < -75) v[i] = -75;
             }
             for (int i = 0; i < kCells; ++i) {
@@ -412,29 +416,29 @@ TEST_F(Model, TheStepEqualsThePlainUpdateBitForBit) {
                 v[i] = -65;
                 ts[i] = 0.001;
                 if (shell::plotTime > 0.1) rr[i] += 1;
-                for (int k = 0; k < nConnect[i]; ++k) {
-                    const int t2 = goesTo[i][k];
+                for (int k = 0; k < net.nConnect[i]; ++k) {
+                    const int t2 = net.goesTo[i][k];
                     if (i <= 9999)
-                        ex[t2] += t2 > 9999 ? dGExIn : dGExEx;
+                        ex[t2] += t2 > 9999 ? net.dGExIn : net.dGExEx;
                     else if (i <= 11224)
-                        fb[t2] += dGInFB;
+                        fb[t2] += net.dGInFB;
                     else
-                        ff[t2] += dGInFF;
+                        ff[t2] += net.dGInFF;
                 }
             }
-            RunOneStep();
+            net.RunOneStep();
         }
         EXPECT_GT(spikes, 100);
-        auto same = [](const std::vector<double>& a, const double* b) {
+        auto same = [&](const std::vector<double>& a, const double* b) {
             return std::memcmp(a.data(), b, a.size() * sizeof(double)) == 0;
         };
-        EXPECT_TRUE(same(v, V));
-        EXPECT_TRUE(same(ts, tSLS));
-        EXPECT_TRUE(same(ex, gEx));
-        EXPECT_TRUE(same(mit, gMit));
-        EXPECT_TRUE(same(ff, gInFF));
-        EXPECT_TRUE(same(fb, gInFB));
-        EXPECT_TRUE(same(rr, r));
+        EXPECT_TRUE(same(v, net.V));
+        EXPECT_TRUE(same(ts, net.tSLS));
+        EXPECT_TRUE(same(ex, net.gEx));
+        EXPECT_TRUE(same(mit, net.gMit));
+        EXPECT_TRUE(same(ff, net.gInFF));
+        EXPECT_TRUE(same(fb, net.gInFB));
+        EXPECT_TRUE(same(rr, net.r));
     });
 }
 
@@ -442,15 +446,15 @@ TEST_F(Model, TheStepEqualsThePlainUpdateBitForBit) {
 
 TEST_F(Model, ColourMapsFollowSpikeCountsAndActivationTimes) {
     shell::pData[3].visible = true;
-    modeltest::InRun([] {
-        for (int i = 0; i < kCells; ++i) r[i] = 0;
-        r[0] = 2;
-        r[kFirstFbin] = 30;
-        const double saved = tLOT[iOdor][0];
-        tLOT[iOdor][0] = 0.15;
-        c = 1.5;
-        MakeColorPlot();
-        tLOT[iOdor][0] = saved;
+    modeltest::InRun([&] {
+        for (int i = 0; i < kCells; ++i) net.r[i] = 0;
+        net.r[0] = 2;
+        net.r[kFirstFbin] = 30;
+        const double saved = net.tLOT[net.iOdor][0];
+        net.tLOT[net.iOdor][0] = 0.15;
+        net.c = 1.5;
+        net.MakeColorPlot();
+        net.tLOT[net.iOdor][0] = saved;
         const shell::ColorRecord cell = shell::pData[2].tableColor[0][0];
         EXPECT_EQ(cell.red, 0);
         EXPECT_NEAR(cell.green, 3.0 / 7, 1e-12);
@@ -468,21 +472,21 @@ TEST_F(Model, ColourMapsFollowSpikeCountsAndActivationTimes) {
 }
 
 TEST_F(Model, TrialSummaryHistogramResponseAndConsole) {
-    modeltest::InRun([] {
-        for (int i = 0; i < kCells; ++i) r[i] = 0;
-        r[0] = 25;
-        r[1] = 1;
-        r[2] = 2;
-        thresh = 0;
-        AfterPlot();
-        EXPECT_EQ(respondingFraction, 3.0 / 10000);
+    modeltest::InRun([&] {
+        for (int i = 0; i < kCells; ++i) net.r[i] = 0;
+        net.r[0] = 25;
+        net.r[1] = 1;
+        net.r[2] = 2;
+        net.thresh = 0;
+        net.AfterPlot();
+        EXPECT_EQ(net.respondingFraction, 3.0 / 10000);
         double total = 0;
-        for (int k = 0; k < kHistBins; ++k) total += hist[k];
+        for (int k = 0; k < kHistBins; ++k) total += net.hist[k];
         EXPECT_NEAR(total, 100, 1e-9);
-        EXPECT_EQ(hist[20], 100.0 / 10000);
-        thresh = 1;
-        AfterPlot();
-        EXPECT_EQ(respondingFraction, 2.0 / 10000);
+        EXPECT_EQ(net.hist[20], 100.0 / 10000);
+        net.thresh = 1;
+        net.AfterPlot();
+        EXPECT_EQ(net.respondingFraction, 2.0 / 10000);
     });
     const std::vector<std::string> lines = Console();
     ASSERT_GE(lines.size(), 3u);
@@ -493,8 +497,8 @@ TEST_F(Model, TrialSummaryHistogramResponseAndConsole) {
 TEST_F(Model, HiddenPyramidalMapLeavesEveryMapAlone) {
     shell::pData[2].visible = false;
     shell::pData[4].visible = true;
-    modeltest::InRun([] {
-        AfterPlot();
+    modeltest::InRun([&] {
+        net.AfterPlot();
         EXPECT_EQ(shell::pData[4].tableTotal[0], 0);
     });
 }
@@ -508,7 +512,7 @@ TEST_F(Model, OnceRunsOneTrialAndAStoppedTrialStillReports) {
     shell::button[1] = true;  // "Once"
     shell::RunSimulation();
     EXPECT_EQ(shell::plotCount, 1);
-    EXPECT_EQ(trialCounts.steps, 3001);
+    EXPECT_EQ(net.trialCounts.steps, 3001);
     EXPECT_EQ(Console().size(), 3u);
 
     shell::button[1] = false;
@@ -519,18 +523,18 @@ TEST_F(Model, OnceRunsOneTrialAndAStoppedTrialStillReports) {
     shell::RunSimulation();
     shell::SetRunPolls(old);
     EXPECT_EQ(shell::plotCount, 1);
-    EXPECT_EQ(trialCounts.steps, 1000);
+    EXPECT_EQ(net.trialCounts.steps, 1000);
     EXPECT_EQ(Console(), (std::vector<std::string>{"Odor", "% Active Glom.", "% Resp. Pyr."}));
 }
 
 // Drawing never draws a random number: the same trial with every plot shown and hidden.
 TEST_F(Model, PlotsShownOrHiddenGiveTheSameTrial) {
     shell::button[1] = true;
-    auto trial = [] {
+    auto trial = [&] {
         shell::ClearConsoleLog();
         shell::RunSimulation();
-        std::vector<double> out(V, V + kCells);
-        out.insert(out.end(), r, r + kCells);
+        std::vector<double> out(net.V, net.V + kCells);
+        out.insert(out.end(), net.r, net.r + kCells);
         for (const auto& l : shell::ConsoleLog()) out.push_back(l.value);
         return out;
     };
@@ -549,11 +553,11 @@ TEST_F(Model, PlotsShownOrHiddenGiveTheSameTrial) {
 TEST_F(Model, PlotDefinitionsFollowTheDuration) {
     const double saved = shell::duration;
     shell::duration = 0.5;
-    SetPlotData(5);
+    net.SetPlotData(5);
     EXPECT_EQ(shell::pData[5].rightLimit, 0.5);
     EXPECT_EQ(shell::pData[5].xTickSpacing, 0.5 / 3);
     shell::duration = saved;
-    SetPlotData(5);
+    net.SetPlotData(5);
     const char* titles[] = {"Piriform Raster",
                             "Membrane Potentials",
                             "Pyramidal Cells",
@@ -572,8 +576,9 @@ TEST_F(Model, PlotDefinitionsFollowTheDuration) {
 }
 
 TEST(ModelDeath, ABadPlotNumberHasNoData) {
-    EXPECT_EXIT(SetPlotData(9), testing::ExitedWithCode(1), "Plot data not available");
-    EXPECT_EXIT(SetPlotData(-1), testing::ExitedWithCode(1), "Plot data not available");
+    model::Network net;
+    EXPECT_EXIT(net.SetPlotData(9), testing::ExitedWithCode(1), "Plot data not available");
+    EXPECT_EXIT(net.SetPlotData(-1), testing::ExitedWithCode(1), "Plot data not available");
 }
 
 }  // namespace

@@ -19,16 +19,21 @@ std::vector<double> startupValues;
 const std::vector<std::string>& StartupLines() { return startupLines; }
 const std::vector<double>& StartupValues() { return startupValues; }
 
+model::Network& Net() {
+    static model::Network* network = new model::Network(kSeed);  // lives as long as the tests
+    return *network;
+}
+
 void EnsureNetwork() {
+    model::Network& net = Net();
     static bool built = false;
     if (built) return;
     built = true;
     testsupport::EnsureToolbox();
-    numerics::SeedRandx(kSeed);
-    model::RegisterPiriformModel();
+    model::RegisterPiriformModel(net);
     shell::Initialize();
     shell::ClearConsoleLog();
-    model::SetGlobals();
+    net.SetGlobals();
     for (const shell::ConsoleLine& line : shell::ConsoleLog()) {
         startupLines.push_back(line.label);
         startupValues.push_back(line.value);
@@ -38,31 +43,32 @@ void EnsureNetwork() {
 
 Snapshot::Snapshot() {
     using namespace model;
-    for (double* a : {V, tSLS, iBias, gEx, gMit, gInFF, gInFB, r})
+    const Network& net = Net();
+    for (double* a : {net.V, net.tSLS, net.iBias, net.gEx, net.gMit, net.gInFF, net.gInFB, net.r})
         arrays_.insert(arrays_.end(), a, a + kPaddedCells);
-    ints_ = {iOdor, iPlot, iT, nLotBackSpikes};
-    doubles_ = {shell::timeSincePlotGl, shell::plotTime, rTot, rTotGlm, pGlom};
-    const auto& s = numerics::detail::RandxState();
-    random_.assign(reinterpret_cast<const char*>(&s), reinterpret_cast<const char*>(&s) + sizeof s);
+    ints_ = {net.iOdor, net.iPlot, net.iT, net.nLotBackSpikes};
+    doubles_ = {shell::timeSincePlotGl, shell::plotTime, net.rTot, net.rTotGlm, net.pGlom};
+    random_ = net.rng;
 }
 
 void Snapshot::Restore() const {
     using namespace model;
+    Network& net = Net();
     const double* from = arrays_.data();
-    for (double* a : {V, tSLS, iBias, gEx, gMit, gInFF, gInFB, r}) {
+    for (double* a : {net.V, net.tSLS, net.iBias, net.gEx, net.gMit, net.gInFF, net.gInFB, net.r}) {
         std::memcpy(a, from, sizeof(double) * kPaddedCells);
         from += kPaddedCells;
     }
-    iOdor = ints_[0];
-    iPlot = ints_[1];
-    iT = ints_[2];
-    nLotBackSpikes = ints_[3];
+    net.iOdor = ints_[0];
+    net.iPlot = ints_[1];
+    net.iT = ints_[2];
+    net.nLotBackSpikes = ints_[3];
     shell::timeSincePlotGl = doubles_[0];
     shell::plotTime = doubles_[1];
-    rTot = doubles_[2];
-    rTotGlm = doubles_[3];
-    pGlom = doubles_[4];
-    std::memcpy(&numerics::detail::RandxState(), random_.data(), random_.size());
+    net.rTot = doubles_[2];
+    net.rTotGlm = doubles_[3];
+    net.pGlom = doubles_[4];
+    net.rng = random_;
 }
 
 void StartRunForTest() { shell::StartRun(); }

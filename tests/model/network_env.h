@@ -5,9 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "model/piriform.h"
+
 namespace modeltest {
 
 inline constexpr long kSeed = 20240611;
+
+// The tests' network: built once per test executable by EnsureNetwork.
+model::Network& Net();
 
 // Starts the toolbox and the shell with the piriform model and builds the network, once.
 void EnsureNetwork();
@@ -26,7 +31,7 @@ class Snapshot {
     std::vector<double> arrays_;
     std::vector<int> ints_;
     std::vector<double> doubles_;
-    std::vector<char> random_;
+    numerics::Generator random_;
 };
 
 // Runs fn between StartRun and EndRun, as a run's hooks are called (contexts open).

@@ -36,12 +36,13 @@ int step = 0;
 int threadsSeen = 0;
 std::vector<double> spikesSeen;  // (plotTime, cell) of every spike, step by step
 bool Stop() {
+    model::Network& net = modeltest::Net();
     ++step;
-    for (int k = 0; k < FiredCount(); ++k) {
+    for (int k = 0; k < net.FiredCount(); ++k) {
         spikesSeen.push_back(shell::plotTime);
-        spikesSeen.push_back(FiredCells()[k]);
+        spikesSeen.push_back(net.FiredCells()[k]);
     }
-    if (step == 10) threadsSeen = ThreadCount();
+    if (step == 10) threadsSeen = net.ThreadCount();
     return step == 3001 + 1500;
 }
 bool Controls() {
@@ -62,6 +63,7 @@ bool Controls() {
 class Threads : public testing::Test {
   protected:
     static void SetUpTestSuite() { modeltest::EnsureNetwork(); }
+    model::Network& net = modeltest::Net();
     void SetUp() override {
         std::memcpy(savedParameters, shell::parameter, sizeof savedParameters);
         std::memcpy(savedButtons, shell::button, sizeof savedButtons);
@@ -72,8 +74,8 @@ class Threads : public testing::Test {
         std::memcpy(shell::parameter, savedParameters, sizeof savedParameters);
         std::memcpy(shell::button, savedButtons, sizeof savedButtons);
         shell::pData[0].visible = savedVisible;
-        SetThreadCount(0);
-        BeforeRun();  // the schedule sized for the default dt again
+        net.SetThreadCount(0);
+        net.BeforeRun();  // the schedule sized for the default dt again
     }
 
     Outcome Run(int threads, double dt = 0.0001) {
@@ -85,25 +87,25 @@ class Threads : public testing::Test {
         shell::pData[0].visible = true;  // DoPlotNow fills the raster
         const double savedDt = shell::dt;
         shell::dt = dt;
-        SetThreadCount(threads);
+        net.SetThreadCount(threads);
         step = 0;
         threadsSeen = 0;
         spikesSeen.clear();
         shell::ClearConsoleLog();
         const shell::RunPolls old = shell::SetRunPolls({Stop, Controls});
-        modeltest::InRun([] { shell::RunPlotsNew(); });
+        modeltest::InRun([&] { shell::RunPlotsNew(); });
         shell::SetRunPolls(old);
         shell::dt = savedDt;
 
         Outcome o;
-        for (const double* a : {V, tSLS, gEx, gMit, gInFF, gInFB, r})
+        for (const double* a : {net.V, net.tSLS, net.gEx, net.gMit, net.gInFF, net.gInFB, net.r})
             o.state.insert(o.state.end(), a, a + kPaddedCells);
         o.spikes = spikesSeen;
         for (const shell::ConsoleLine& line : shell::ConsoleLog()) {
             o.labels.push_back(line.label);
             o.values.push_back(line.value);
         }
-        o.counts = trialCounts;
+        o.counts = net.trialCounts;
         o.threads = threadsSeen;
         o.steps = step;
         return o;
@@ -149,13 +151,13 @@ TEST_F(Threads, EveryThreadCountGivesTheBitsOfOne) {
     // The automatic count times its first steps on one thread and then changes the team
     // in the middle of the trial: the same bits again.
     SCOPED_TRACE("automatic");
-    team::GuardForget();
+    net.Team().GuardForget();
     const Outcome automatic = Run(0);
-    if (team::RunThreads() > 1) {
+    if (net.Team().RunThreads() > 1) {
         EXPECT_EQ(automatic.threads, 1);  // still timing the one-thread estimate at step 10
     }
-    EXPECT_GE(ThreadCount(), 1);
-    EXPECT_LE(ThreadCount(), 8);
+    EXPECT_GE(net.ThreadCount(), 1);
+    EXPECT_LE(net.ThreadCount(), 8);
     ExpectSame(one, automatic);
 }
 
@@ -190,21 +192,22 @@ namespace {
 
 TEST_F(Threads, TheStepAllocatesNothing) {
     shell::pData[0].visible = true;
-    modeltest::InRun([] {
+    modeltest::InRun([&] {
         for (int threads : {3, 0}) {
             SCOPED_TRACE(threads);
-            SetThreadCount(threads);
-            team::GuardForget();  // the automatic count times one thread, then brings the team in
-            BeforeRun();
-            BeforePlot();
+            net.SetThreadCount(threads);
+            net.Team()
+                .GuardForget();  // the automatic count times one thread, then brings the team in
+            net.BeforeRun();
+            net.BeforePlot();
             allocations = 0;
             counting = true;
-            for (int n = 0; n < 1000; ++n) RunOneStep();
+            for (int n = 0; n < 1000; ++n) net.RunOneStep();
             counting = false;
             EXPECT_EQ(allocations.load(), 0);
-            EXPECT_GE(ThreadCount(), 1);
+            EXPECT_GE(net.ThreadCount(), 1);
         }
-        EXPECT_GT(trialCounts.pyramidalSpikes + trialCounts.ffinSpikes, 0);
+        EXPECT_GT(net.trialCounts.pyramidalSpikes + net.trialCounts.ffinSpikes, 0);
     });
 }
 #endif
@@ -213,36 +216,33 @@ TEST_F(Threads, TheStepAllocatesNothing) {
 // keeps a team that beats it, halves one that does not (one thread when far slower), and
 // starts later runs from where it came down, trying the full count again after a while.
 TEST(ThreadGuard, FallsBackWhenTheTeamIsSlowerThanOneThread) {
-    SetThreadCount(0);
-    team::GuardForget();
-    auto window = [](int team, int64_t ns) {  // a window of steps: the team it changes to
+    team::Team t(nullptr, nullptr);             // the guard only: no worker is started
+    auto window = [&t](int team, int64_t ns) {  // a window of steps: the team it changes to
         for (int k = 0; k < 16 + 256; ++k) {
-            const int next = team::GuardNextTeam(team, ns);
+            const int next = t.GuardNextTeam(team, ns);
             if (next != team) return next;
         }
         return team;
     };
-    ASSERT_EQ(team::GuardStartRun(8, 0.0001), 1);  // the estimate first
-    EXPECT_EQ(window(1, 1000), 8);                 // 1000 ns per step on one thread
-    EXPECT_EQ(window(8, 400), 8);                  // faster: kept
-    EXPECT_EQ(window(8, 1200), 8);                 // within what busier steps cost: kept
-    EXPECT_EQ(window(8, 1500), 4);                 // slower: halved
+    ASSERT_EQ(t.GuardStartRun(8, 0.0001), 1);  // the estimate first
+    EXPECT_EQ(window(1, 1000), 8);             // 1000 ns per step on one thread
+    EXPECT_EQ(window(8, 400), 8);              // faster: kept
+    EXPECT_EQ(window(8, 1200), 8);             // within what busier steps cost: kept
+    EXPECT_EQ(window(8, 1500), 4);             // slower: halved
     EXPECT_EQ(window(4, 1300), 2);
-    EXPECT_TRUE(team::Guarding());
+    EXPECT_TRUE(t.Guarding());
     int steps = 0;  // far slower: one thread, before the window is over
-    while (team::GuardNextTeam(2, 5000) == 2) ASSERT_LT(++steps, 16 + 256);
+    while (t.GuardNextTeam(2, 5000) == 2) ASSERT_LT(++steps, 16 + 256);
     EXPECT_LT(steps, 16 + 128);
-    EXPECT_FALSE(team::Guarding());
-    for (int run = 1; run < 16; ++run) EXPECT_EQ(team::GuardStartRun(8, 0.0001), 1) << run;
-    EXPECT_EQ(team::GuardStartRun(8, 0.0001), 8);  // tried again, with the same estimate
-    EXPECT_TRUE(team::Guarding());
-    EXPECT_EQ(team::GuardStartRun(8, 0.0002), 1);  // another dt: timed again
+    EXPECT_FALSE(t.Guarding());
+    for (int run = 1; run < 16; ++run) EXPECT_EQ(t.GuardStartRun(8, 0.0001), 1) << run;
+    EXPECT_EQ(t.GuardStartRun(8, 0.0001), 8);  // tried again, with the same estimate
+    EXPECT_TRUE(t.Guarding());
+    EXPECT_EQ(t.GuardStartRun(8, 0.0002), 1);  // another dt: timed again
 
-    SetThreadCount(3);  // a count asked for is kept, whatever the times
-    EXPECT_EQ(team::GuardStartRun(3, 0.0001), 3);
-    EXPECT_FALSE(team::Guarding());
-    SetThreadCount(0);
-    team::GuardForget();
+    t.Request(3);  // a count asked for is kept, whatever the times
+    EXPECT_EQ(t.GuardStartRun(3, 0.0001), 3);
+    EXPECT_FALSE(t.Guarding());
 }
 
 // Another dt: other schedule sizes and decay factors, the same agreement.

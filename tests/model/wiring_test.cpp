@@ -21,13 +21,15 @@ using namespace model;
 class Wiring : public testing::Test {
   protected:
     static void SetUpTestSuite() { modeltest::EnsureNetwork(); }
+    model::Network& net = modeltest::Net();
 };
 
 // How many rows among sources first..last list each cell.
 std::vector<int> Listings(int first, int last) {
+    const model::Network& net = modeltest::Net();
     std::vector<int> n(kCells, 0);
     for (int s = first; s <= last; ++s)
-        for (int k = 0; k < nConnect[s]; ++k) ++n[goesTo[s][k]];
+        for (int k = 0; k < net.nConnect[s]; ++k) ++n[net.goesTo[s][k]];
     return n;
 }
 
@@ -36,8 +38,8 @@ TEST_F(Wiring, EveryPyramidalCellAndFbinHasExactly1000PyramidalSources) {
     for (int c = 0; c < kFirstFfin; ++c) ASSERT_EQ(n[c], 1000) << "cell " << c;
     for (int c = kFirstFfin; c < kCells; ++c) ASSERT_EQ(n[c], 0) << "FFIN " << c;
     for (int s = 0; s < kCells; ++s)
-        for (int k = 0; k < nConnect[s]; ++k) ASSERT_NE(goesTo[s][k], s) << "row " << s;
-    for (int k = 0; k < nConnect[9999]; ++k) EXPECT_LT(goesTo[9999][k], kFirstFbin);
+        for (int k = 0; k < net.nConnect[s]; ++k) ASSERT_NE(net.goesTo[s][k], s) << "row " << s;
+    for (int k = 0; k < net.nConnect[9999]; ++k) EXPECT_LT(net.goesTo[9999][k], kFirstFbin);
 }
 
 TEST_F(Wiring, EveryPyramidalCellAndFfinHasExactly50FfinSources) {
@@ -46,49 +48,49 @@ TEST_F(Wiring, EveryPyramidalCellAndFfinHasExactly50FfinSources) {
         const bool fbin = c >= kFirstFbin && c < kFirstFfin;
         ASSERT_EQ(n[c], fbin ? 0 : 50) << "cell " << c;
     }
-    for (int k = 0; k < nConnect[12449]; ++k) EXPECT_GE(goesTo[12449][k], kFirstFfin);
+    for (int k = 0; k < net.nConnect[12449]; ++k) EXPECT_GE(net.goesTo[12449][k], kFirstFfin);
 }
 
 TEST_F(Wiring, FbinsContactWhatLiesWithin200Units) {
     std::vector<int> fbinTargets;
-    for (int k = 0; k < nConnect[10000]; ++k)
-        if (goesTo[10000][k] >= kFirstFbin) fbinTargets.push_back(goesTo[10000][k]);
+    for (int k = 0; k < net.nConnect[10000]; ++k)
+        if (net.goesTo[10000][k] >= kFirstFbin) fbinTargets.push_back(net.goesTo[10000][k]);
     EXPECT_EQ(fbinTargets, (std::vector<int>{10001, 10035, 10036}));
     for (int s = kFirstFbin; s < kFirstFfin; ++s) {
-        EXPECT_GE(nConnect[s], 34);
-        EXPECT_LE(nConnect[s], 112);
+        EXPECT_GE(net.nConnect[s], 34);
+        EXPECT_LE(net.nConnect[s], 112);
     }
     // The build writes exactly one line: the count, and no overflow.
     EXPECT_EQ(modeltest::StartupLines(), std::vector<std::string>{"numExFbcon"});
     EXPECT_EQ(modeltest::StartupValues(), std::vector<double>{9384});
-    EXPECT_FALSE(wiringOverflow);
+    EXPECT_FALSE(net.wiringOverflow);
 }
 
 TEST_F(Wiring, RowsKeepTheOrderTargetsWereAddedAndSplitAtTheFbins) {
     for (int s = 0; s < kCells; ++s)
-        ASSERT_TRUE(std::is_sorted(goesTo[s], goesTo[s] + nConnect[s])) << "row " << s;
+        ASSERT_TRUE(std::is_sorted(net.goesTo[s], net.goesTo[s] + net.nConnect[s])) << "row " << s;
     for (int s = 0; s < kPyramidal; ++s) {
-        const int split = nPyrTargets[s];
-        ASSERT_TRUE(split == nConnect[s] || goesTo[s][split] >= kFirstFbin);
-        ASSERT_TRUE(split == 0 || goesTo[s][split - 1] < kFirstFbin);
+        const int split = net.nPyrTargets[s];
+        ASSERT_TRUE(split == net.nConnect[s] || net.goesTo[s][split] >= kFirstFbin);
+        ASSERT_TRUE(split == 0 || net.goesTo[s][split - 1] < kFirstFbin);
     }
 }
 
 TEST_F(Wiring, ProjectionsLatenciesAndScheduleSizes) {
     for (int m = 0; m < kMitral; ++m)
-        for (int k = 0; k < nM2P; ++k) {
-            const int x = mTo[m][k];
+        for (int k = 0; k < net.nM2P; ++k) {
+            const int x = net.mTo[m][k];
             ASSERT_TRUE((x >= 0 && x < kPyramidal) || (x >= kFirstFfin && x < kCells)) << x;
         }
     for (int o = 0; o < kOdors; ++o)
         for (int g = 0; g < kGlomeruli; ++g) {
-            ASSERT_GE(tLOT[o][g], 0.0);
-            ASSERT_LT(tLOT[o][g], 2.0);
+            ASSERT_GE(net.tLOT[o][g], 0.0);
+            ASSERT_LT(net.tLOT[o][g], 2.0);
         }
-    EXPECT_EQ(nM2P, 25);
-    EXPECT_EQ(tIn, 2001);
-    EXPECT_EQ(tSn, 3000);
-    for (int i = 0; i < kPyramidal; ++i) ASSERT_TRUE(infected[i]);
+    EXPECT_EQ(net.nM2P, 25);
+    EXPECT_EQ(net.tIn, 2001);
+    EXPECT_EQ(net.tSn, 3000);
+    for (int i = 0; i < kPyramidal; ++i) ASSERT_TRUE(net.infected[i]);
     EXPECT_EQ(shell::pData[0].tableCapacity[0], 200000);
     EXPECT_EQ(shell::pData[1].tableCapacity[0], 40000);
     EXPECT_EQ(shell::pData[2].tableCapacity[0], 100000);
@@ -124,7 +126,8 @@ TEST_F(Wiring, EqualsAPlainDrawByDrawConstructionFromTheSameSeed) {
     for (int i = 0; i < kFirstFfin; ++i) sample(i <= 9999 ? i : i + 1225, 50, 1224, kFirstFfin);
     for (int s = 0; s < kCells; ++s) {
         if (s >= kFirstFbin && s < kFirstFfin) continue;
-        ASSERT_EQ(rows[s], std::vector<int>(goesTo[s], goesTo[s] + nConnect[s])) << "row " << s;
+        ASSERT_EQ(rows[s], std::vector<int>(net.goesTo[s], net.goesTo[s] + net.nConnect[s]))
+            << "row " << s;
     }
 
     // RandGauss's polar method, on the same sequence.
@@ -136,17 +139,17 @@ TEST_F(Wiring, EqualsAPlainDrawByDrawConstructionFromTheSameSeed) {
             rr = w1 * w1 + w2 * w2;
         } while (rr >= 1.0 || rr == 0.0);
         const double f = std::sqrt(-2.0 * std::log(rr) / rr);
-        ASSERT_EQ(randSig[i], w2 * f);
-        ASSERT_EQ(randSig[i + 1], w1 * f);
+        ASSERT_EQ(net.randSig[i], w2 * f);
+        ASSERT_EQ(net.randSig[i + 1], w1 * f);
     }
     for (int m = 0; m < kMitral; ++m)
         for (int k = 0; k < 25; ++k) {
             int x = static_cast<int>(std::floor(draw() * 11225));
             if (x > 9999) x += 1225;
-            ASSERT_EQ(mTo[m][k], x);
+            ASSERT_EQ(net.mTo[m][k], x);
         }
     for (int o = 0; o < kOdors; ++o)
-        for (int g = 0; g < kGlomeruli; ++g) ASSERT_EQ(tLOT[o][g], (draw() * 0.2) / 0.1);
+        for (int g = 0; g < kGlomeruli; ++g) ASSERT_EQ(net.tLOT[o][g], (draw() * 0.2) / 0.1);
 }
 
 }  // namespace

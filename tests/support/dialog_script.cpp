@@ -46,7 +46,8 @@ void StartProgram() {
     started = true;
     testsupport::EnsureToolbox();
     toolbox::SetResourceFilePath(PIRIFORM_SOURCE_DIR "/resources/resources.json");
-    model::RegisterPiriformModel();
+    static model::Network* network = new model::Network();  // its declarations only
+    model::RegisterPiriformModel(*network);
     shell::Initialize();
     toolbox::SetModalIdleHook(RunNextStep);
 }

@@ -25,9 +25,10 @@ Contents:
     Result         what a run leaves: TSV rows, spikes, input, potentials, console
     __version__    the program version, as ``piriform-batch --version`` prints it
 
-A process holds one network for now: build it once and run it as often as needed (each
-run continues from the state the last one left, as pressing Run again does); run other
-seeds or settings in other processes (``multiprocessing``).
+Networks live side by side: each keeps its own state and settings, and each run
+continues from the state its network's last run left (as pressing Run again does). One
+run goes at a time in a process (a run started meanwhile from another thread raises
+RuntimeError); for runs at once on several cores use processes (``multiprocessing``).
 """
 
 import collections as _collections
@@ -102,8 +103,8 @@ class Network:
     Network(seed=None, params=None, buttons=None, dt=None, duration=None,
             dtplot=None, threads=0)
 
-    seed      the random generator's seed, an integer with ``|seed| <= 2147483646``;
-              None seeds from the clock (``self.seed`` says which seed was used).
+    seed      the random generator's seed, an integer from 1 to 2147483646; None
+              seeds from the clock (``self.seed`` says which seed was used).
               The seed fixes the wiring, the odors and every trial's mitral input.
     params    ``{name: value}`` of parameters (see ``parameters()``), for example
               ``{"gM2P": 20}`` (mV per mitral spike); finite numbers.
@@ -119,7 +120,7 @@ class Network:
     ValueError with ``piriform-batch``'s message; settings the model uses differently
     from what was asked (a slider's range left, an odor beyond 99) warn with its
     message (UserWarning). Building takes as long as ``piriform-batch``'s start-up
-    (about a third of a second); the network then lives as long as the process.
+    (about a third of a second) and about 30 MB, given back when the network goes.
 
     Attributes: ``seed``, ``threads`` (of the last run, or asked for), ``console``
     (the text console's lines written while the network was built), ``last_result``

@@ -312,7 +312,8 @@ TEST(Piriform, HelpVersionAndBadOptionsNeedNoDisplay) {
     const Case cases[] = {
         {"--version", 0, "piriform " PIRIFORM_VERSION "\n", ""},
         {"--help", 0, "Usage: piriform [OPTIONS]", ""},
-        {"--seed x", 2, "", "piriform: --seed: not an integer"},
+        {"--seed x", 2, "", "piriform: --seed: not a seed"},
+        {"--seed 0 --seed 1", 2, "", "piriform: --seed is given more than once"},
         {"--seed 5", 1, "", "needs a desktop display"},
     };
     for (const Case& c : cases) {

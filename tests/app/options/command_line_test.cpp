@@ -27,8 +27,27 @@ TEST(CommandLine, BadSyntaxAndValuesEndWithStatus2AndNameTheOption) {
         {{"--trials", "0"}, "--trials: not a number of trials"},
         {{"--trials", "1e3"}, "--trials: not a number of trials"},
         {{"--trials"}, "--trials needs a value"},
-        {{"--seed", "2147483647"}, "--seed: not an integer"},
-        {{"--seed", "12abc"}, "--seed: not an integer"},
+        {{"--seed", "2147483647"}, "--seed: not a seed from 1 to 2147483646"},
+        {{"--seed", "12abc"}, "--seed: not a seed"},
+        {{"--seed", "0"}, "--seed: not a seed"},  // 0 and -S would run the stream of 1 and S
+        {{"--seed", "-5"}, "--seed: not a seed"},
+        {{"--seed", "+-3"}, "--seed: not a seed"},
+        {{"--seed", " 3"}, "--seed: not a seed"},
+        {{"--seed", "0x10"}, "--seed: not a seed"},
+        {{"--trials", "+-3"}, "--trials: not a number of trials"},
+        {{"--threads", "+-0"}, "--threads"},
+        {{"--param", "c=+-1"}, "not a finite number"},
+        {{"--param", "c=++1"}, "not a finite number"},
+        {{"--trials=3", "--trials", "4"}, "--trials is given more than once"},
+        {{"--tsv", "a.tsv", "--tsv=b.tsv"}, "--tsv is given more than once"},
+        {{"--list-params", "--list-params"}, "--list-params is given more than once"},
+        {{"--param", "c=1", "--param", "c=2"}, "the parameter is given twice: 'c=2'"},
+        {{"--button", "1=on", "--button", "1=off"}, "the button is given twice"},
+        {{"--tsv= x"}, "--tsv: the name begins or ends with a blank"},
+        {{"--tsv", "a.tsv "}, "begins or ends with a blank"},
+        {{"--tsv", "a\nb.tsv"}, "--tsv: the name holds a control character"},
+        {{"--plots", ""}, "--plots: the folder name is empty"},
+        {{"--record", ""}, "--record: the file name is empty"},
         {{"--param", "c"}, "--param: expected NAME=VALUE"},
         {{"--param", "=3"}, "--param: expected NAME=VALUE"},
         {{"--param", "c=1e400"}, "not a finite number: 'c=1e400'"},
@@ -57,7 +76,8 @@ TEST(CommandLine, BadSyntaxAndValuesEndWithStatus2AndNameTheOption) {
         {{"--record-v", "5-2"}, "--record-v: not a cell or a range"},
         {{"--record-v", "12450"}, "--record-v"},
         {{"--frobnicate", "1"}, "--frobnicate"},
-        {{"extra"}, "extra"},
+        {{"extra"}, "unexpected argument 'extra'"},
+        {{"a", "--trials", "2", "b", "c"}, "unexpected arguments 'a' 'b' 'c'"},  // in order
     };
     for (const Case& c : cases) {
         cli::BatchOptions o;
@@ -70,17 +90,17 @@ TEST(CommandLine, BadSyntaxAndValuesEndWithStatus2AndNameTheOption) {
     }
 }
 
-TEST(CommandLine, ValuesAreReadWithOrWithoutAnEqualsSignAndTheLastOneCounts) {
+TEST(CommandLine, ValuesAreReadWithOrWithoutAnEqualsSign) {
     cli::BatchOptions o;
     const cli::ParseOutcome r = Batch(
-        {"--trials=3", "--trials", "4", "--seed=-12", "--param", "c=2.5", "--param=Odor=+7",
-         "--button=1=on", "--button", "4=off", "--dt=1e-4", "--duration", "0.5", "--threads=0",
-         "--tsv=-", "--plot-size=1000x600", "--plot-format=svg", "--record-v=3,0-2,2"},
+        {"--trials", "4", "--seed=+12", "--param", "c=2.5", "--param=Odor=+7", "--button=1=on",
+         "--button", "4=off", "--dt=1e-4", "--duration", "0.5", "--threads=0", "--tsv=-",
+         "--plot-size=1000x600", "--plot-format=svg", "--record-v=3,0-2,2"},
         &o);
     ASSERT_TRUE(r.run) << r.err;
     EXPECT_EQ(o.trials, 4);
     EXPECT_TRUE(o.haveSeed);
-    EXPECT_EQ(o.seed, -12);
+    EXPECT_EQ(o.seed, 12);
     ASSERT_EQ(o.params.size(), 2u);
     EXPECT_EQ(o.params[0], std::make_pair(std::string("c"), 2.5));
     EXPECT_EQ(o.params[1], std::make_pair(std::string("Odor"), 7.0));
@@ -124,13 +144,18 @@ TEST(CommandLine, HelpAndVersionEndWithStatus0OnStandardOutput) {
     r = cli::ParseGuiCommandLine(3, bad, &g);
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("Try 'piriform --help'."), std::string::npos);
+    const char* twice[] = {"piriform", "--seed", "1", "--seed=2"};  // not the last silently
+    r = cli::ParseGuiCommandLine(4, twice, &g);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("--seed is given more than once"), std::string::npos) << r.err;
 }
 
 // The checks against the model's declarations.
 class ModelSettingsCheck : public testing::Test {
   protected:
     void SetUp() override {
-        model::RegisterPiriformModel();
+        static model::Network* network = new model::Network();  // its declarations only
+        model::RegisterPiriformModel(*network);
         cli::DeclareModelSettings();
     }
     bool Check(std::vector<const char*> args, cli::Timing* timing = nullptr) {

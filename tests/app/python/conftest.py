@@ -1,49 +1,14 @@
 """Shared helpers of the Python module's tests: the batch runner of the same build
-(PIRIFORM_BATCH) run into a scratch folder, its outputs read back, and comparisons.
-
-A process builds one network for now, so every test that builds one runs in a child
-process of its own (@in_child)."""
+(PIRIFORM_BATCH) run into a scratch folder, its outputs read back, and comparisons."""
 import csv
-import functools
 import os
 import subprocess
-import sys
-import traceback
 
 import h5py
 import numpy
 import pytest
 
 BATCH = os.environ.get("PIRIFORM_BATCH", "piriform-batch")
-
-
-def in_child(test):
-    """Runs the test in a forked child (the parent never builds a network); its failure,
-    with the child's traceback, fails the test."""
-    @functools.wraps(test)
-    def run(*args, **kwargs):
-        read, write = os.pipe()
-        pid = os.fork()
-        if pid == 0:
-            os.close(read)
-            status = 0
-            with os.fdopen(write, "w") as report:
-                try:
-                    test(*args, **kwargs)
-                except BaseException:
-                    report.write(traceback.format_exc())
-                    status = 1
-            sys.stdout.flush()
-            sys.stderr.flush()
-            os._exit(status)
-        os.close(write)
-        with os.fdopen(read) as report:
-            text = report.read()
-        _, status = os.waitpid(pid, 0)
-        if status != 0:
-            pytest.fail(text or "the test's child process ended with status %d" % status,
-                        pytrace=False)
-    return run
 
 
 class BatchRun:

@@ -6,16 +6,16 @@ import h5py
 import pytest
 
 import piriform
-from conftest import in_child, same_events, same_hdf5, same_row
+from conftest import same_events, same_hdf5, same_row
 
 # (Network keyword arguments, the batch runner's options, trials, record_v)
 CASES = [
     (dict(seed=1, threads=1), ["--seed", "1"], 2, [5]),
     (dict(seed=12345, params={"gM2P": 20}, buttons={2: True}, threads=4),
      ["--seed", "12345", "--param", "gM2P=20", "--button", "2=on"], 2, []),
-    (dict(seed=-7, params={"Odor": 7, "c": 2.75}, buttons={3: True, 4: False}, dt=2e-4,
+    (dict(seed=7654321, params={"Odor": 7, "c": 2.75}, buttons={3: True, 4: False}, dt=2e-4,
           duration=0.15, dtplot=6e-4, threads=3),
-     ["--seed", "-7", "--param", "Odor=7", "--param", "c=2.75", "--button", "3=on",
+     ["--seed", "7654321", "--param", "Odor=7", "--param", "c=2.75", "--button", "3=on",
       "--button", "4=off", "--dt", "2e-4", "--duration", "0.15", "--dtplot", "6e-4"], 3,
      "12000-12003,9999"),
     (dict(seed=77, params={"MBackground": 15}, threads=2), ["--seed", "77", "--param",
@@ -25,7 +25,6 @@ CASES = [
 
 
 @pytest.mark.parametrize("kwargs,args,trials,record_v", CASES)
-@in_child
 def test_python_gives_the_batch_runners_bits(batch, tmp_path, kwargs, args, trials,
                                              record_v):
     cells = record_v if isinstance(record_v, str) else ",".join(map(str, record_v))
@@ -55,7 +54,6 @@ def test_python_gives_the_batch_runners_bits(batch, tmp_path, kwargs, args, tria
         res.spikes(trials + 1)
 
 
-@in_child
 def test_a_second_run_continues_and_rows_without_record(batch):
     # Two runs of 1 trial continue as one run of 2 would not (the odor steps anew), but
     # each run's rows are what the batch runner's run gives for the state it starts from:

@@ -5,7 +5,7 @@ import warnings
 import pytest
 
 import piriform
-from conftest import batch_error, in_child
+from conftest import batch_error
 
 nan, inf = float("nan"), float("inf")
 
@@ -16,6 +16,8 @@ BAD_SETTINGS = [
     (dict(params={"Ibias": -inf}), ["--param", "Ibias=-inf"]),
     (dict(params={"": 1}), ["--param", "=1.0"]),
     (dict(seed=2147483647), ["--seed", "2147483647"]),
+    (dict(seed=0), ["--seed", "0"]),
+    (dict(seed=-5), ["--seed", "-5"]),
     (dict(buttons={5: True}), ["--button", "5=on"]),
     (dict(buttons={0: False}), ["--button", "0=off"]),
     (dict(threads=-1), ["--threads", "-1"]),
@@ -47,7 +49,6 @@ def test_values_of_the_wrong_type_raise_type_error(kwargs):
         piriform.Network(**kwargs)
 
 
-@in_child
 def test_bad_run_options_and_warnings():
     with warnings.catch_warnings(record=True) as seen:
         warnings.simplefilter("always")

@@ -8,7 +8,7 @@ import threading
 import pytest
 
 import piriform
-from conftest import in_child, same_row
+from conftest import same_row
 
 TRIALS = 40
 
@@ -19,7 +19,6 @@ def interrupt_soon():
     threading.Timer(0.01, os.kill, (os.getpid(), signal.SIGINT)).start()
 
 
-@in_child
 def test_ctrl_c_mid_run_keeps_the_finished_trials(batch):
     ref = batch(["--seed", "4", "--threads", "1", "--trials", "3"])
     net = piriform.Network(seed=4, threads=2)
@@ -48,7 +47,6 @@ def test_ctrl_c_mid_run_keeps_the_finished_trials(batch):
     assert len(again) == 1 and not again.interrupted
 
 
-@in_child
 def test_an_exception_of_progress_ends_the_run_after_that_trial(batch):
     ref = batch(["--seed", "9", "--threads", "1", "--trials", "2"])
     net = piriform.Network(seed=9, threads=1)

@@ -25,12 +25,12 @@ bool StopAfterTwoTrials() {
 
 TEST(LastTrialRecord, KeepsOnlyTheLastTrialWithItsSettingsAndCounts) {
     testsupport::EnsureToolbox();
-    numerics::SeedRandx(31);
-    model::RegisterPiriformModel();
+    model::Network net(31);
+    model::RegisterPiriformModel(net);
     shell::Initialize();
     for (int p = 0; p < shell::numberOfPlots; ++p) shell::pData[p].visible = false;
-    model::SetGlobals();
-    batch::HookTrialRecords(nullptr);
+    net.SetGlobals();
+    batch::HookTrialRecords(net, nullptr);
     std::string error;
     ASSERT_TRUE(batch::StartRecording(batch::Keep::kLastTrial, {}, &error)) << error;
     EXPECT_FALSE(batch::HaveTrialRecord());
@@ -39,9 +39,9 @@ TEST(LastTrialRecord, KeepsOnlyTheLastTrialWithItsSettingsAndCounts) {
     shell::SetRunPolls({StopAfterTwoTrials, nullptr});
     shell::RunSimulation();
     shell::SetRunPolls({});
-    model::recorder = nullptr;
+    net.recorder = nullptr;
     ASSERT_TRUE(batch::HaveTrialRecord());
-    const model::TrialCounts last = model::trialCounts;
+    const model::TrialCounts last = net.trialCounts;
 
     std::string image;
     ASSERT_TRUE(batch::RecordImage(&image, &error)) << error;

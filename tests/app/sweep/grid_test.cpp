@@ -59,6 +59,8 @@ TEST(SweepGrid, MalformedListsAndRangesAreRefusedWithTheReason) {
         {"gM2P=3:1:1", "points away"},
         {"gM2P=0:1:1e-9", "too many values"},
         {"gM2P=0,5:6:1", "three numbers"},
+        {"c=1:1.0000000000000002:1e-16", "gives 1 more than once"},  // 1, 1, 1 after rounding
+        {"c=1e15:1.00000000000001e15:1", "more than once"},
     };
     for (const Case& c : cases) {
         Axis a;
@@ -73,9 +75,10 @@ TEST(SweepGrid, SeedsAreListsAndInclusiveRanges) {
     std::string error;
     ASSERT_TRUE(ParseSeeds("1-3,7,10-11", &seeds, &error)) << error;
     EXPECT_EQ(seeds, (std::vector<long>{1, 2, 3, 7, 10, 11}));
-    ASSERT_TRUE(ParseSeeds("0,2147483646", &seeds, &error)) << error;
-    for (const char* bad :
-         {"", "1,", "a", "3-1", "-1", "1-2147483647", "1-3,2", "5,5", "1--2", "0-99999999"}) {
+    ASSERT_TRUE(ParseSeeds("1,2147483646", &seeds, &error)) << error;
+    // Seed 0 and negative seeds would run the stream of another seed: refused.
+    for (const char* bad : {"", "1,", "a", "3-1", "-1", "0", "0-9", "+3", "1-2147483647", "1-3,2",
+                            "5,5", "1--2", "1-99999999"}) {
         EXPECT_FALSE(ParseSeeds(bad, &seeds, &error)) << bad;
         EXPECT_FALSE(error.empty()) << bad;
     }

@@ -19,6 +19,10 @@
 #include <thread>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "tests/support/full_disk.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -138,10 +142,40 @@ TEST(Sweep, BadInputIsRefusedWithStatus2BeforeAnythingRuns) {
         {{"--engine", "pbs"}, "--engine"},
         {{"--run-task", "0"}, "needs the sweep's folder"},
         {{"--gather", dir + "/nothing-here"}, "no sweep there"},
+        // Empty and unusable folders: an unset variable in a script must not mean "/".
+        {{"--out", ""}, "--out: the folder name is empty"},
+        {{"--gather", ""}, "--gather: the folder name is empty"},
+        {{"--run-task", "0", ""}, "the folder name is empty"},
+        {{"--out", " " + out}, "begins or ends with a blank"},
+        {{"--out", dir + "/err"}, "is not a folder"},
+        {{"--out", dir + "/" + std::string(300, 'n')}, "File name too long"},
+        {{"--gather", dir + "/" + std::string(300, 'n')}, "File name too long"},
+        // Numbers: strict integers, each option once, seeds that are distinct streams.
+        {{"--trials", "2000000000"}, "--trials: not an integer from 1 to 1000000000"},
+        {{"--trials", "1e3"}, "--trials: not an integer"},
+        {{"--trials", "+-3"}, "--trials: not an integer"},
+        {{"--trials", "1", "--trials", "2"}, "--trials is given more than once"},
+        {{"--jobs", "0x10"}, "--jobs: not an integer from 1 to 4096"},
+        {{"--engine", "slurm", "--tasks-per-job", "-1"}, "--tasks-per-job: not an integer"},
+        {{"--duration", "1,5"}, "--duration: not a finite number"},
+        {{"--seeds", "0-9"}, "'0-9' is not a seed (1 to 2147483646)"},
+        {{"--seeds", "-3"}, "is not a seed"},
+        {{"--button", "2=on", "--button", "2=off"}, "button 2 is given twice"},
+        {{"--param", "c=1:1.0000000000000002:1e-16"}, "more than once"},
+        {{"--run-task", "+-1", dir}, "--run-task: not a task number"},
+        {{"a", "b", "c"}, "unexpected arguments 'b' 'c'"},  // 'a' is the folder of --run-task
+        // What goes into a job script: strict, or refused before anything is written.
+        {{"--engine", "slurm", "--partition", "short\ntouch /tmp/x"}, "--partition: a Slurm name"},
+        {{"--engine", "slurm", "--sbatch-arg=--output=/tmp/x"}, "--sbatch-arg: --output is set"},
+        {{"--engine", "slurm", "--mem", "4G", "--time", "10:00", "--account", "a b"},
+         "--account: a Slurm name"},
+        {{"--account", "a"}, "--account belongs to --engine slurm"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = c.args;
-        if (c.args[0] != "--run-task" && c.args[0] != "--gather") {
+        bool hasOut = false;
+        for (const std::string& a : args) hasOut = hasOut || a == "--out";
+        if (!hasOut && c.args[0] != "--run-task" && c.args[0] != "--gather" && c.args[0] != "a") {
             args.push_back("--out");
             args.push_back(out);
         }
@@ -149,6 +183,8 @@ TEST(Sweep, BadInputIsRefusedWithStatus2BeforeAnythingRuns) {
         EXPECT_EQ(r.status, 2) << c.args[0] << " " << c.args[1];
         EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args[1] << ": " << r.err;
         EXPECT_FALSE(fs::exists(out)) << c.args[1];  // nothing was made
+        EXPECT_FALSE(fs::exists("/sweep.json"));
+        EXPECT_EQ(r.err.find("000000000000000000"), std::string::npos) << r.err;  // no DBL_MAX
     }
     // A folder that holds another sweep keeps it untouched.
     const std::string manifest = Read(other + "/sweep.json");
@@ -360,6 +396,112 @@ TEST(Sweep, RunTaskDoesOneTaskOfAnExistingSweepWithItsRecord) {
     EXPECT_EQ(again.status, 0);
     EXPECT_NE(again.err.find("task 1 is done already"), std::string::npos) << again.err;
     EXPECT_EQ(RunSweep({"--run-task", "3", out}, dir + "/err").status, 2);  // tasks 0 to 2
+}
+
+TEST(Sweep, ADamagedTaskIsCountedMissingListedByGatherAndRunAgainOnResume) {
+    const std::string dir = Scratch("damaged");
+    const std::string out = dir + "/s";
+    const std::vector<std::string> args = {"--seeds", "1-3", "--duration", "0.02",
+                                           "--jobs",  "3",   "--out",      out};
+    ASSERT_EQ(RunSweep(args, dir + "/err").status, 0);
+    const std::string good = Read(out + "/tasks/0/batch.tsv");
+    fs::remove(out + "/tasks/1/batch.tsv");                      // an emptied folder
+    std::ofstream(out + "/tasks/2/batch.tsv", std::ios::trunc);  // a table cut to nothing
+    const Result g = RunSweep({"--gather", out}, dir + "/err");
+    EXPECT_EQ(g.status, 1);
+    EXPECT_NE(g.err.find("1 of 3 tasks merged"), std::string::npos) << g.err;
+    EXPECT_NE(g.err.find("2 missing: 1-2\n    task 1 is damaged"), std::string::npos) << g.err;
+    EXPECT_NE(g.err.find("    task 2 is damaged"), std::string::npos) << g.err;
+    EXPECT_EQ(Split(Read(out + "/results.tsv"), '\n').size(), 2u);  // the good task merged
+
+    const Result again = RunSweep(args, dir + "/err");
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(Count(again.err, " done in "), 2) << again.err;
+    EXPECT_EQ(Read(out + "/tasks/0/batch.tsv"), good);  // the good one was kept
+    for (const char* task : {"1", "2"})
+        EXPECT_EQ(Split(Read(out + "/tasks/" + task + "/batch.tsv"), '\n').size(), 2u) << task;
+    EXPECT_EQ(Entries(out + "/tasks"), (std::set<std::string>{"0", "1", "2"}));
+    EXPECT_EQ(Split(Read(out + "/results.tsv"), '\n').size(), 4u);
+}
+
+TEST(Sweep, AManifestWhoseNumbersAreOutOfRangeIsRefusedNotCast) {
+    const std::string dir = Scratch("manifest");
+    const std::string out = dir + "/s";
+    ASSERT_EQ(RunSweep({"--seeds", "1-2", "--duration", "0.02", "--button", "2=on", "--out", out},
+                       dir + "/err")
+                  .status,
+              0);
+    const nlohmann::json sound = nlohmann::json::parse(Read(out + "/sweep.json"));
+    struct Case {
+        nlohmann::json::json_pointer where;
+        nlohmann::json value;
+        const char* message;
+    };
+    using P = nlohmann::json::json_pointer;
+    const Case cases[] = {
+        {P("/options/trials"), 1e300, "trials is not an integer from 1 to 1000000000: 1e+300"},
+        {P("/options/trials"), -1, "trials is not an integer"},
+        {P("/options/trials"), 2.5, "trials is not an integer"},
+        {P("/options/trials"), 2000000000, "trials is not an integer"},
+        {P("/options/trials"), "3", "trials is not an integer"},
+        {P("/grid/seeds/0"), 0, "a seed is not an integer from 1 to 2147483646: 0"},
+        {P("/grid/seeds/0"), -4, "a seed is not an integer"},
+        {P("/grid/seeds/1"), 2147483647, "a seed is not an integer"},
+        {P("/grid/seeds/1"), 18446744073709551615u, "a seed is not an integer"},
+        {P("/options/buttons/0/button"), 9, "a button is not an integer from 1 to 4"},
+        {P("/options/dt"), "0.1", "dt is not a number"},
+    };
+    for (const Case& c : cases) {
+        nlohmann::json damaged = sound;
+        damaged[c.where] = c.value;
+        std::ofstream(out + "/sweep.json", std::ios::trunc) << damaged.dump(2);
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"--gather", out}, {"--run-task", "0", out}}) {
+            const Result r = RunSweep(args, dir + "/err");
+            EXPECT_EQ(r.status, 2) << c.message;
+            EXPECT_NE(r.err.find("is not a sweep manifest: " + std::string(c.message)),
+                      std::string::npos)
+                << r.err;
+        }
+    }
+}
+
+TEST(Sweep, HelpIntoAFullDeviceEndsWithStatus1) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int full = open("/dev/full", O_WRONLY);
+        dup2(full, 1);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 2);
+        execl(kSweep.c_str(), kSweep.c_str(), "--help", nullptr);
+        _exit(127);
+    }
+    int raw = 0;
+    waitpid(pid, &raw, 0);
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 1);
+}
+
+TEST(Sweep, AFailedTasksReasonSurvivesAFullDisk) {
+    testsupport::FullDisk disk(Scratch("full") + "/disk");
+    if (!disk.mounted()) GTEST_SKIP() << "a small file system of the test's own needs root";
+    const std::string out = disk.folder().string() + "/s";
+    const std::vector<std::string> args = {"--seeds", "1-2", "--duration", "0.02",
+                                           "--jobs",  "1",   "--out",      out};
+    const std::string errFile = testing::TempDir() + "sweep-full-err-" + std::to_string(getpid());
+    ASSERT_EQ(RunSweep(args, errFile).status, 0);
+    fs::remove_all(out + "/tasks/1");
+    disk.Fill();  // the task's table, its stderr.txt and its failure file find no room
+    const Result r = RunSweep(args, errFile);
+    disk.Free();
+    EXPECT_EQ(r.status, 1);
+    // The batch runner's own reason, kept in memory from its standard error.
+    EXPECT_NE(r.err.find("    task 1: exit status 1: piriform-batch: --tsv: "), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("No space left on device"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("(not kept in failures/: "), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(out + "/tasks/1"));
+    fs::remove(errFile);
 }
 
 }  // namespace

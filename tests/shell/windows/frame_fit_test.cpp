@@ -60,7 +60,8 @@ Count FrameInk(int p, int s) {
 
 TEST(FrameFit, EveryNumberAndLabelLiesInsideItsWindow) {
     testsupport::EnsureToolbox();
-    model::RegisterPiriformModel();
+    static model::Network* network = new model::Network();  // its declarations only
+    model::RegisterPiriformModel(*network);
     Initialize();
     // A window manager's frame as openbox draws it: 20-pixel title bar, thin borders.
     const toolbox::FrameExtents openbox{1, 20, 1, 5};

@@ -46,7 +46,8 @@ int Dark(int p, int top, int left, int bottom, int right) {
 
 TEST(StartUp, PlotsArrangedShownAndFramed) {
     testsupport::EnsureToolbox();
-    model::RegisterPiriformModel();
+    static model::Network* network = new model::Network();  // its declarations only
+    model::RegisterPiriformModel(*network);
     Initialize();
 
     const double AW = dragRect.right - dragRect.left - CWOffSet;
