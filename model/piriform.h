@@ -302,6 +302,8 @@ class Network {
     // Threads of the step: n >= 1 asks for n, 0 for the automatic count. Results are the
     // same bits for every count. Takes effect at the next run.
     void SetThreadCount(int n);
+    // The count last asked for with SetThreadCount (0: automatic, the default).
+    int RequestedThreadCount() const;
     // The threads the step uses now (set up at each run start; the automatic count's guard
     // may lower it during a run); before the first run, the count asked for or the
     // automatic one.

@@ -552,5 +552,6 @@ int Network::ThreadCount() {
 
 // Takes effect at the next run; the run's team is set up by BeforeRun.
 void Network::SetThreadCount(int n) { team_->Request(n); }
+int Network::RequestedThreadCount() const { return team_->Requested(); }
 
 }  // namespace model

@@ -60,6 +60,7 @@ class Team {
 
     // The count asked for: n >= 1, or 0 for the automatic one.
     void Request(int n) { requested_ = n < 0 ? 0 : n; }
+    int Requested() const { return requested_; }  // 0: automatic
     // Threads for the next run: the request, or the automatic count (at most 8, never more
     // than the cores that were idle at start-up, 1 on a machine of two cores or fewer).
     int RunThreads();

@@ -19,6 +19,7 @@ struct NavDialog {
     NavEventProc proc = nullptr;
     void* userData = nullptr;
     QString defaultName;
+    bool open = false;      // choosing an existing file (else naming one to write)
     bool running = false;   // shown and not yet answered
     bool answered = false;  // the callbacks have been queued
 };
@@ -40,7 +41,7 @@ void Deliver(NavDialog* d, bool saved, const QString& path) {
         const QFileInfo info(path);
         folder = QFile::encodeName(info.absolutePath());
         name = QFile::encodeName(info.fileName());
-        reply.userAction = kNavUserActionSaveAs;
+        reply.userAction = d->open ? kNavUserActionOpen : kNavUserActionSaveAs;
         reply.folder = folder.constData();
         reply.name = name.constData();
     } else {
@@ -69,27 +70,28 @@ void Answer(NavDialog* d, bool saved, const QString& path) {
 
 }  // namespace
 
-int NavCreatePutFileDialog(WindowRef parent, const unsigned char* defaultName, NavEventProc proc,
-                           void* userData, NavDialogRef* outDialog) {
-    if (outDialog == nullptr || proc == nullptr) return kNavParamErr;
-    *outDialog = nullptr;
+namespace {
+
+NavDialog* MakeSheet(WindowRef parent, bool open, NavEventProc proc, void* userData) {
     auto* d = new NavDialog;
     d->parent = (parent != nullptr && IsOurWindow(parent)) ? parent : nullptr;
     d->proc = proc;
     d->userData = userData;
-    d->defaultName = defaultName != nullptr ? FromCounted(defaultName) : QString();
+    d->open = open;
     QWidget* parentWidget =
         d->parent != nullptr ? static_cast<QWidget*>(d->parent->frame) : nullptr;
-    auto* dialog = new QFileDialog(parentWidget, QStringLiteral("Save"));
-    dialog->setAcceptMode(QFileDialog::AcceptSave);
-    dialog->setFileMode(QFileDialog::AnyFile);
+    auto* dialog =
+        new QFileDialog(parentWidget, open ? QStringLiteral("Open") : QStringLiteral("Save"));
+    dialog->setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    dialog->setFileMode(open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     dialog->setWindowModality(parentWidget != nullptr ? Qt::WindowModal : Qt::ApplicationModal);
     dialog->setDirectory(QDir::homePath());
-    // A name with "/" cannot be a file name: the title's slashes become dashes.
-    QString name = d->defaultName;
-    name.replace(QLatin1Char('/'), QLatin1Char('-'));
-    dialog->selectFile(name);
     d->dialog = dialog;
+    return d;
+}
+
+void Connect(NavDialog* d) {
+    QFileDialog* dialog = d->dialog;
     QObject::connect(dialog, &QFileDialog::finished, dialog, [d](int result) {
         if (d->answered) return;
         QString path;
@@ -105,6 +107,33 @@ int NavCreatePutFileDialog(WindowRef parent, const unsigned char* defaultName, N
             Answer(d, false, QString());
     });
     LiveSheets().push_back(d);
+}
+
+}  // namespace
+
+int NavCreatePutFileDialog(WindowRef parent, const unsigned char* defaultName, NavEventProc proc,
+                           void* userData, NavDialogRef* outDialog) {
+    if (outDialog == nullptr || proc == nullptr) return kNavParamErr;
+    NavDialog* d = MakeSheet(parent, false, proc, userData);
+    d->defaultName = defaultName != nullptr ? FromCounted(defaultName) : QString();
+    // A name with "/" cannot be a file name: the title's slashes become dashes.
+    QString name = d->defaultName;
+    name.replace(QLatin1Char('/'), QLatin1Char('-'));
+    d->dialog->selectFile(name);
+    Connect(d);
+    *outDialog = d;
+    return kNavNoErr;
+}
+
+int NavCreateGetFileDialog(WindowRef parent, const char* filterName, const char* pattern,
+                           NavEventProc proc, void* userData, NavDialogRef* outDialog) {
+    if (outDialog == nullptr || proc == nullptr) return kNavParamErr;
+    NavDialog* d = MakeSheet(parent, true, proc, userData);
+    if (filterName != nullptr && pattern != nullptr)
+        d->dialog->setNameFilters({QString::fromUtf8(filterName) + QStringLiteral(" (") +
+                                       QString::fromUtf8(pattern) + QStringLiteral(")"),
+                                   QStringLiteral("All files (*)")});
+    Connect(d);
     *outDialog = d;
     return kNavNoErr;
 }

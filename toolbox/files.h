@@ -24,6 +24,7 @@ enum : int {
 enum : int {
     kNavUserActionNone = 0,
     kNavUserActionCancel = 1,
+    kNavUserActionOpen = 2,
     kNavUserActionSaveAs = 3,
 };
 // Status codes.
@@ -47,6 +48,11 @@ using NavEventProc = void (*)(int selector, const NavReply* reply, void* userDat
 // defaultName (a counted string) in its name field. Status 0 or kNavParamErr.
 int NavCreatePutFileDialog(WindowRef parent, const unsigned char* defaultName, NavEventProc proc,
                            void* userData, NavDialogRef* outDialog);
+// The open sheet: the same, for choosing an existing file; its reply's action is
+// kNavUserActionOpen. filterName and pattern (a name pattern such as "*.piriform") list
+// those files first, with every file a choice away; both may be null.
+int NavCreateGetFileDialog(WindowRef parent, const char* filterName, const char* pattern,
+                           NavEventProc proc, void* userData, NavDialogRef* outDialog);
 // Shows the sheet and returns at once.
 int NavDialogRun(NavDialogRef dialog);
 // Closes the sheet if it is up and releases it (later, from the event loop).

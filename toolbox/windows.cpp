@@ -424,6 +424,7 @@ void GetWTitle(WindowRef w, unsigned char* title) {
 
 void MoveWindow(WindowRef w, int16_t h, int16_t v, bool front) {
     if (!IsOurWindow(w)) return;
+    w->framePlaced = false;  // the content's place asked for now wins over a frame asked before
     int mb = w->frame->menuBarHeight();
     w->frame->setGeometry(QRect(h, v - mb, w->width, w->height + mb));
     if (front) SelectWindow(w);
@@ -586,9 +587,9 @@ void PlaceWindowFrame(WindowRef w, const Rect& frame, int16_t minTop) {
     FrameExtents e;
     GetWindowFrameExtents(w, &e);
     FrameExtents measured;
+    PlaceContent(w, ContentForFrame(w, e));
     w->framePlaced = !MeasureWmExtents(w, &measured);  // follow until framed
     w->followTries = 0;
-    PlaceContent(w, ContentForFrame(w, e));
 }
 
 void GetWindowFrameBounds(WindowRef w, Rect* bounds) {
@@ -610,6 +611,11 @@ void SimulateWindowFrames(const FrameExtents* extents) {
 
 bool IsWindowCollapsed(WindowRef w) {
     return IsOurWindow(w) && (w->frame->windowState() & Qt::WindowMinimized);
+}
+
+void CollapseWindow(WindowRef w) {
+    if (!IsOurWindow(w)) return;
+    w->frame->setWindowState(w->frame->windowState() | Qt::WindowMinimized);
 }
 
 bool IsWindowInStandardState(WindowRef w, int16_t idealWidth, int16_t idealHeight) {

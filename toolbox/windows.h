@@ -67,7 +67,8 @@ void GetWTitle(WindowRef w, unsigned char* title);
 void SetWindowTitleText(WindowRef w, const char* utf8);
 
 // Moves the content's top-left corner to global (h, v); front = also bring to front.
-void MoveWindow(WindowRef w, int16_t h, int16_t v, bool front);
+void MoveWindow(WindowRef w, int16_t h, int16_t v,
+                bool front);  // ends a PlaceWindowFrame's following
 // Sets the content size in pixels (at least the window's minimum size).
 void SizeWindow(WindowRef w, int16_t width, int16_t height, bool update);
 // Minimum content size the window manager may resize to.
@@ -104,6 +105,8 @@ void GetWindowFrameBounds(WindowRef w, Rect* bounds);
 // Minimised by the window manager. A minimised window stays visible in the shell's sense;
 // ShowWindow and SelectWindow bring it back.
 bool IsWindowCollapsed(WindowRef w);
+// Asks the window manager to minimise the window (a session that was saved so).
+void CollapseWindow(WindowRef w);
 // Queues an update event for the window (its content must be redrawn by the shell).
 void InvalWindow(WindowRef w);
 

@@ -402,6 +402,11 @@ ParseOutcome ParseBatchCommandLine(int argc, const char* const* argv, BatchOptio
     app.add_option("--record-v", recordV,
                    "cells whose membrane potential is also recorded, e.g. 0,100,12000-12010")
         ->option_text("CELLS");
+    app.add_option("--session", o->session,
+                   "runs a saved session (.piriform) as the desktop program opens it: its "
+                   "seed, parameters, buttons, run timing and threads; the other options "
+                   "change it further")
+        ->option_text("FILE");
     app.add_flag("--list-params", o->listParams,
                  "lists every parameter (name, default, slider range, unit) and exits");
 
@@ -483,6 +488,13 @@ ParseOutcome ParseGuiCommandLine(int argc, const char* const* argv, GuiOptions* 
     AddSharedOptions(app, &shared);
     app.add_flag("--echo-console", o->echoConsole,
                  "also writes every line of the text console on standard output");
+    app.add_option("session", o->session,
+                   "a session (.piriform) to open: its settings, plots and windows; the other "
+                   "options change it further")
+        ->option_text("FILE.piriform");
+    app.add_flag("--no-restore", o->noRestore,
+                 "starts with the default layout, not the windows, slider limits and plot "
+                 "settings of the last quit");
     return Run(app, "piriform", argc, argv, [&] { ReadModelSettings(app, shared, o); });
 }
 

@@ -60,11 +60,14 @@ struct BatchOptions : ModelSettings {
     std::string record;
     std::vector<int> recordV;  // extra cells whose membrane potential is recorded, sorted, unique
     bool listParams = false;
+    std::string session;  // --session FILE: the settings of a saved session, before the options
     std::vector<std::string> warnings;  // for options that have no effect
 };
 
 struct GuiOptions : ModelSettings {
     bool echoConsole = false;
+    std::string session;     // FILE.piriform: the session to open at start
+    bool noRestore = false;  // --no-restore: not the layout of the last quit
 };
 
 // What a parse ends with. run: go on with the options. Otherwise end the process with

@@ -16,9 +16,13 @@
 #include "app/options/command_line.h"
 #include "app/results/headless.h"
 #include "app/results/results.h"
+#include "app/session/session_state.h"
 #include "model/piriform.h"
 #include "shell/base/atomic_file.h"
 #include "shell/base/console.h"
+#include "shell/export/export_plot.h"
+#include "shell/run/hooks.h"
+#include "shell/run/run.h"
 #include "toolbox/app.h"
 
 namespace {
@@ -74,6 +78,26 @@ int main(int argc, char** argv) {
     }
     std::string error;
     std::vector<std::string> warnings = options.warnings;
+    // A session: its seed unless --seed says otherwise, and its run timing as the one the
+    // timing options change.
+    session::Session opened;
+    const bool haveSession = !options.session.empty();
+    if (haveSession) {
+        if (!sessions::OpenSessionFile(options.session, &opened, &error, &warnings))
+            Fail("--session: " + error);
+        if (opened.seed && !options.haveSeed) {
+            options.haveSeed = true;
+            options.seed = *opened.seed;
+            network->rng.Seed(options.seed);  // before its first draw
+        }
+        if (opened.runTiming) {
+            shell::duration = opened.runTiming->duration;
+            shell::dt = opened.runTiming->dt;
+            shell::dtPlot = opened.runTiming->dtPlot;
+            shell::autoFlag = opened.runTiming->autoFlag;
+            shell::hiResFlag = opened.runTiming->hiResFlag;
+        }
+    }
     cli::Timing timing;
     if (!cli::CheckBatchOptions(options, &timing, &error, &warnings)) Fail(error);
     for (const std::string& w : warnings)
@@ -91,10 +115,18 @@ int main(int argc, char** argv) {
     batch::HookTrialRecords(*network, AfterTrial);
     shell::AddConsoleListener(PrintLine, nullptr);
     batch::StartShell(&argc, argv, options.havePlots);
-    batch::BuildNetwork(options, timing, *network);
+
+    shell::Model().SetGlobals();
     if (!options.haveSeed)
         std::fprintf(stderr, "piriform-batch: seed %ld\n", network->rng.SeedUsed());
 
+    // The session's settings and plot settings, as the desktop program opens them; then
+    // the user's changes, as in the dialogs and on the buttons.
+    if (haveSession) {
+        sessions::ApplySessionSettings(opened, *network);
+        sessions::ApplySessionLayout(opened, false);
+    }
+    batch::ApplyBatchSettings(options, timing, *network);
     if (wantTsv) {
         if (tsvToStdout)
             std::fputs(batch::TsvHeader().c_str(), stdout);

@@ -3,6 +3,8 @@
 // Start-up in the fixed order: the shell comes up (Initialize), the model builds the
 // network (SetGlobals), the program runs once, and then the event loop runs for ever.
 // The process ends only through Quit (or the window system's quit) or a fatal alert.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -10,7 +12,9 @@
 
 #include "alerts/alerts.h"
 #include "app/options/command_line.h"
+#include "app/piriform/session_commands.h"
 #include "app/results/results.h"
+#include "app/session/session_state.h"
 #include "model/piriform.h"
 #include "shell/app/alert_window.h"
 #include "shell/app/event_loop.h"
@@ -64,6 +68,19 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "piriform: %s\nTry 'piriform --help'.\n", error.c_str());
         return 2;
     }
+    // A session given at start: read and checked now; one that cannot be opened is
+    // reported once the windows are up, and the program starts without it.
+    session::Session opened;
+    std::string sessionError;
+    bool haveSession = false;
+    if (!options.session.empty()) {
+        haveSession = sessions::OpenSessionFile(options.session, &opened, &sessionError, &warnings);
+        if (haveSession && opened.seed && !options.haveSeed) {
+            options.haveSeed = true;
+            options.seed = *opened.seed;
+            network->rng.Seed(options.seed);  // before its first draw
+        }
+    }
     for (const std::string& w : warnings)
         std::fprintf(stderr, "piriform: warning: %s\n", w.c_str());
 
@@ -80,10 +97,35 @@ int main(int argc, char** argv) {
     toolbox::SetQuitHandler(shell::quitAppEventHandler);
 
     shell::Initialize();
+    // Without a session, the desk of the last quit: windows, slider limits, plot settings.
+    if (!haveSession && !options.noRestore) {
+        session::Session desk;
+        std::string deskError;
+        std::vector<std::string> deskWarnings;
+        if (access(gui::SessionDocument::DeskPath().c_str(), F_OK) == 0) {
+            if (sessions::OpenSessionFile(gui::SessionDocument::DeskPath(), &desk, &deskError,
+                                          &deskWarnings))
+                sessions::ApplySessionLayout(desk, true);
+            else
+                std::fprintf(stderr, "piriform: the last layout is not restored: %s\n",
+                             deskError.c_str());
+        }
+    }
     shell::Model().SetGlobals();
     std::fprintf(stderr, "piriform: seed %ld\n", network->rng.SeedUsed());
-    shell::ShowSeedInTitle();
-    cli::ApplyModelSettings(options, *network);  // the user's settings, before the first run
-    shell::DoPlotMenu(1);                        // the program runs once at start
+    // The session's settings and layout, then the user's options, before the first run
+    // (in the order piriform-batch --session applies them).
+    if (haveSession) {
+        sessions::ApplySessionSettings(opened, *network);
+        sessions::ApplySessionLayout(opened, true);
+    }
+    cli::ApplyModelSettings(options, *network);
+    std::vector<std::string> restartArgs;
+    if (options.echoConsole) restartArgs.push_back("--echo-console");
+    gui::SessionDocument document(*network, restartArgs);
+    document.Start(haveSession ? options.session : "");
+    if (!sessionError.empty())
+        gui::SessionDocument::ShowError("The session could not be opened.", sessionError);
+    shell::DoPlotMenu(1);  // the program runs once at start
     for (;;) shell::MainEvent();
 }

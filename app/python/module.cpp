@@ -31,8 +31,9 @@
 #include "shell/base/atomic_file.h"
 #include "shell/base/console.h"
 #include "shell/base/pstring.h"
-#include "shell/record/trial_record.h"
 #include "shell/controls/controls.h"
+#include "shell/record/trial_record.h"
+#include "shell/run/hooks.h"
 #include "shell/run/registries.h"
 #include "shell/run/run.h"
 #include "toolbox/resources.h"
@@ -220,8 +221,8 @@ Declarations Declare() {
     for (int i = 0; i < shell::kParameterCount; ++i)
         if (shell::parameterName[i][0] != 0) {
             const bool slider = i < shell::kSliderCount;
-            d.parameters.push_back({shell::PToString(shell::parameterName[i]),
-                                    shell::parameter[i], slider, slider ? shell::slideMin[i] : 0,
+            d.parameters.push_back({shell::PToString(shell::parameterName[i]), shell::parameter[i],
+                                    slider, slider ? shell::slideMin[i] : 0,
                                     slider ? shell::slideMax[i] : 0, model::ParameterUnit(i),
                                     model::ParameterDescription(i)});
         }
@@ -297,7 +298,8 @@ class Network {
         consoleSink = &console_;
         {
             py::gil_scoped_release nogil;
-            batch::BuildNetwork(options, timing, *net_);
+            shell::Model().SetGlobals();
+            batch::ApplyBatchSettings(options, timing, *net_);
         }
         consoleSink = nullptr;
         settings_.Save();

@@ -27,13 +27,10 @@ void StartShell(int* argc, char** argv, bool showPlots) {
         else if (!shell::pData[p].visible)
             shell::ShowPlot(p);
     }
-
 }
 
-void BuildNetwork(const cli::BatchOptions& options, const cli::Timing& timing,
-                  model::Network& network) {
-    shell::Model().SetGlobals();
-
+void ApplyBatchSettings(const cli::BatchOptions& options, const cli::Timing& timing,
+                        model::Network& network) {
     // The user's changes, as in the dialogs and on the buttons.
     cli::ApplyModelSettings(options, network);
     shell::dt = timing.dt;

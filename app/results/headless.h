@@ -5,9 +5,9 @@
 //
 // Order of use: the network seeded and registered, then cli::DeclareModelSettings and
 // cli::CheckBatchOptions (nothing is built for bad options), HookTrialRecords and the
-// console listeners, then StartShell (once per process) and BuildNetwork; then RunTrials,
-// as often as wanted (each run continues from the state the last one left, as pressing
-// Run again does).
+// console listeners, then StartShell (once per process), the network's SetGlobals and
+// ApplyBatchSettings; then RunTrials, as often as wanted (each run continues from the
+// state the last one left, as pressing Run again does).
 #pragma once
 
 #include "app/options/command_line.h"
@@ -22,10 +22,10 @@ namespace batch {
 // shell's start-up with every plot hidden (showPlots: all nine shown, for pictures).
 void StartShell(int* argc, char** argv, bool showPlots);
 
-// Builds the registered network (SetGlobals), then applies the options' parameters,
-// buttons, threads and run timing, as the dialogs and buttons would.
-void BuildNetwork(const cli::BatchOptions& options, const cli::Timing& timing,
-                  model::Network& network);
+// Applies the options' parameters, buttons, threads and run timing to the built network,
+// as the dialogs and buttons would.
+void ApplyBatchSettings(const cli::BatchOptions& options, const cli::Timing& timing,
+                        model::Network& network);
 
 // One run of `trials` trials, each run in full unless stop (may be null), polled after
 // every step, asks to end the run: the trial in progress then ends after that step.

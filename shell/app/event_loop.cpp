@@ -194,6 +194,9 @@ void DoDoubleClick(toolbox::WindowRef w, toolbox::EventRecord* e) {
     }
 }
 
-void quitAppEventHandler() { toolbox::ExitToShell(0); }
+void quitAppEventHandler() {
+    if (!SessionMayQuit()) return;
+    toolbox::ExitToShell(0);
+}
 
 }  // namespace shell

@@ -14,8 +14,9 @@ void HandleEvent(toolbox::EventRecord* event);
 void DoContent(toolbox::WindowRef window, toolbox::EventRecord* event);
 // A double click in a window's content.
 void DoDoubleClick(toolbox::WindowRef window, toolbox::EventRecord* event);
-// The quit request: ends the process at once with status 0.
-[[noreturn]] void quitAppEventHandler();
+// The quit request: ends the process with status 0, unless the session's unsaved
+// changes question (SessionCommands) was answered with Cancel; then it returns.
+void quitAppEventHandler();
 
 // Clears what MainEvent remembers of the last single click (tests).
 void ResetClickMemory();

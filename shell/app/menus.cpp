@@ -28,6 +28,11 @@
 namespace shell {
 namespace {
 
+SessionCommands& Commands() {
+    static SessionCommands commands;
+    return commands;
+}
+
 // Commands that act on the front plot, and how they treat a front window that is a
 // hidden plot and the absence of a front window.
 enum class FrontUse { kFileCommand, kHide, kOther };
@@ -63,9 +68,18 @@ void DoFileMenu(int item) {
         HideFrontPlot();
         return;
     }
-    if (item == kFileQuit) quitAppEventHandler();
+    if (item == kFileQuit) {
+        quitAppEventHandler();
+        return;  // the quit was cancelled
+    }
     int p;
     switch (item) {
+    case kFileNew:
+    case kFileOpen:
+    case kFileSaveSession:
+    case kFileSaveSessionAs:
+        if (Commands().fileCommand) Commands().fileCommand(Commands().user, item);
+        break;
     case kFileSave:
         if ((p = FrontPlot(FrontUse::kFileCommand)) >= 0) mySaveAsCommand(p);
         break;
@@ -96,6 +110,10 @@ void DemoMode() {
 }
 
 }  // namespace
+
+void SetSessionCommands(const SessionCommands& commands) { Commands() = commands; }
+
+bool SessionMayQuit() { return !Commands().mayQuit || Commands().mayQuit(Commands().user); }
 
 void SetUpMenus() {
     const int16_t ids[kMenuCount] = {kInfoMenu,   kFileMenu, kEditMenu,  kParametersMenu,
@@ -146,6 +164,9 @@ void DoMenu(long menuChoice) {
     case kActionMenu: DoActionMenu(item); break;
     case kWindowMenu: DoWindowMenu(item); break;
     case kPlotMenu: DoPlotMenu(item); break;
+    case kRecentMenuId:
+        if (Commands().openRecent) Commands().openRecent(Commands().user, item);
+        break;
     default: break;  // 0: nothing was chosen
     }
     toolbox::HiliteMenu(0);

@@ -12,6 +12,19 @@ void SetUpMenus();
 void DoMenu(long menuChoice);
 // Action menu: items 1-5 toggle model button k; item 6 the slider-limits dialog.
 void DoActionMenu(int item);
+// The session commands of the File menu, supplied by the application (they gather and
+// apply the whole program's state, which no floor of the shell knows). Without them the
+// items do nothing and Quit quits at once.
+struct SessionCommands {
+    void* user = nullptr;                                 // handed to every call
+    void (*fileCommand)(void* user, int item) = nullptr;  // New, Open, Save Session (As)
+    void (*openRecent)(void* user, int item) = nullptr;   // an item of File > Open Recent
+    bool (*mayQuit)(void* user) = nullptr;  // asks about unsaved changes; false: cancelled
+};
+void SetSessionCommands(const SessionCommands& commands);
+// True when the program may quit now (no commands, or the user did not cancel).
+bool SessionMayQuit();
+
 // The right-click menu of a plot window: the commands that act on that plot.
 void DoPlotContextMenu(int plot, toolbox::Point global);
 // Plot menu: item 1 Run, 2 run timing, 4 readout, 5 zoom, 7 adjust, 8 DLOG 250, 9 Demo Mode.

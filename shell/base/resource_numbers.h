@@ -22,6 +22,7 @@ enum : int16_t {
     kPlotMenu = 134,
     kContextMenuId = 200,      // the right-click menu of a plot window (not in the menu bar)
     kQuickAdjustMenuId = 201,  // its submenu of quick adjustments
+    kRecentMenuId = 202,       // File > Open Recent: the last sessions, newest first
 };
 
 // Places in myMenus: the menu-bar order (the Plot menu before the Window menu), except
@@ -45,16 +46,21 @@ extern toolbox::MenuRef myMenus[kMenuCount];
 
 // Help menu: About (1) and the topics (2) are the built-in help; then the installed manual.
 enum : int16_t { kInfoUserManual = 3 };
-// File menu.
+// File menu: the session commands, then the commands on the front plot.
 enum : int16_t {
-    kFileHide = 4,
-    kFileSave = 5,
-    kFilePageSetup = 7,
-    kFilePrint = 8,
-    kFileExportFirst = 10,  // the picture exports: PNG 1x, 2x, 4x, PDF, SVG
-    kFileExportLast = 14,
-    kFileExportTrialRecord = 15,  // the last trial's spikes, input and traces (HDF5)
-    kFileQuit = 17,               // last, as on every desktop
+    kFileNew = 1,
+    kFileOpen = 2,
+    kFileOpenRecent = 3,  // the submenu kRecentMenuId
+    kFileSaveSession = 5,
+    kFileSaveSessionAs = 6,
+    kFileHide = 8,
+    kFileSave = 9,  // the front plot's data as text
+    kFilePageSetup = 11,
+    kFilePrint = 12,
+    kFileExportFirst = 14,  // the picture exports: PNG 1x, 2x, 4x, PDF, SVG
+    kFileExportLast = 18,
+    kFileExportTrialRecord = 19,  // the last trial's spikes, input and traces (HDF5)
+    kFileQuit = 21,               // last, as on every desktop
 };
 // Edit menu.
 enum : int16_t { kEditClear = 6 };
@@ -94,6 +100,8 @@ enum : int16_t {
     kRunTimingDialog = 131,
     kSlideLimitsDialog = 132,
     kParameterDialog = 133,
+    kSaveChangesDialog = 134,   // "Save changes to the session?": Save, Cancel, Don't Save
+    kSessionErrorDialog = 135,  // a session that cannot be opened or saved, and why
     kNotesDialog = 250,
     kPlotWindowTemplate = 128,     // WIND: every plot window
     kControlWindowTemplate = 129,  // WIND: the Controls window

@@ -42,6 +42,10 @@ constexpr toolbox::Rect kSliderRect[kSliderCount] = {
     {5, 24, 180, 41}, {5, 65, 180, 82}, {5, 104, 180, 121}, {5, 146, 180, 163}};
 constexpr int kSliderCentre[kSliderCount] = {31, 72, 113, 154};
 constexpr int kNameLine = 232;
+// The seed's line at the bottom of the window, under the console: readable at any width,
+// where a window manager shortens the title.
+constexpr int kSeedLineHeight = 18;
+constexpr double kSeedBaseline = 5;  // above the content's bottom
 constexpr int kValueLine = 248;
 
 toolbox::Rect ButtonRect(int k) {  // k = 0 is the Run button
@@ -68,9 +72,10 @@ void FitControlLayout() {
     fittedHeight = static_cast<int>(height);
     eraseText = {0, 0, width, std::max(0.0f, height - 415)};
     eraseSlideNums = {0, height - 225, width, 20};
-    // The last line's baseline 17 pixels above the content's bottom, as in the classic layout.
+    // The last line's baseline 17 pixels above the content's bottom, as in the classic
+    // layout, less the seed's line below the console.
     SetConsoleDrawer({ConsoleDrawText, ConsoleDrawLine, ConsoleErase,
-                      static_cast<int32_t>(height) + kLayoutScreenTop - 18});
+                      static_cast<int32_t>(height) + kLayoutScreenTop - 18 - kSeedLineHeight});
 }
 
 class ControlDrawing {
@@ -182,11 +187,26 @@ void ConsoleDrawLine(int32_t position, const unsigned char* label, double value)
     CGControlCenterNums(140, v, value);
 }
 
+// "seed S", centred on the console's column, in grey.
+void DrawSeedLine() {
+    if (!controlCtx) return;
+    toolbox::CGContextSetGrayFillColor(controlCtx, 1, 1);
+    toolbox::CGContextFillRect(controlCtx, {0, 0, kContentWidth, kSeedLineHeight});
+    const std::string text = "seed " + std::to_string(Model().SeedUsed());
+    const int n = static_cast<int>(text.size());
+    const double x =
+        95 - static_cast<int>(toolbox::CGContextTextWidth(controlCtx, text.c_str(), n)) / 2;
+    toolbox::CGContextSetGrayFillColor(controlCtx, 0.35, 1);
+    toolbox::CGContextShowTextAtPoint(controlCtx, x, kSeedBaseline, text.c_str(), n);
+    toolbox::CGContextSetGrayFillColor(controlCtx, 0, 1);
+}
+
 void ConsoleErase() {
     ControlDrawing d;
     if (!d) return;
     toolbox::CGContextSetGrayFillColor(controlCtx, 1, 1);
     toolbox::CGContextFillRect(controlCtx, eraseText);
+    DrawSeedLine();
 }
 
 }  // namespace
@@ -367,9 +387,20 @@ void ToggleModelButton(int k) {
             toolbox::CheckMenuItem(myMenus[kActionMenuIndex], static_cast<int16_t>(b), button[b]);
 }
 
-void ShowSeedInTitle() {
-    const std::string title = "Controls \u2014 seed " + std::to_string(Model().SeedUsed());
+void ShowSeedInTitle() { ShowSessionInTitle(""); }
+
+void ShowSessionInTitle(const std::string& name) {
+    const std::string title =
+        "Controls \u2014 " + (name.empty() ? "seed " + std::to_string(Model().SeedUsed()) : name);
     toolbox::SetWindowTitleText(controlWindow, title.c_str());
+    toolbox::PortRef saved = nullptr;
+    toolbox::GetPort(&saved);
+    toolbox::SetPortWindowPort(controlWindow);
+    {
+        ControlDrawing d;
+        if (d) DrawSeedLine();
+    }
+    toolbox::SetPort(saved);
 }
 
 void ShowModelButtons() {
@@ -397,6 +428,7 @@ void UpdateControlWindow() {
             toolbox::CGContextSetGrayFillColor(controlCtx, 0, 1);
             DrawSlideNumbers();
             DrawSlideNames();
+            DrawSeedLine();
         }
     }
     toolbox::SetPort(saved);

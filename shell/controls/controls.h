@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "shell/base/limits.h"
 #include "toolbox/controls.h"
@@ -53,6 +54,9 @@ void ToggleModelButton(int k);
 // The Controls window's title names the seed of the random generator, "Controls — seed S",
 // so that a run seen on screen can be made again (piriform --seed S, piriform-batch).
 void ShowSeedInTitle();
+// The title names the open session instead, "Controls — lesson1" (the seed without a
+// name). Either way the seed stands on its own line at the bottom of the window.
+void ShowSessionInTitle(const std::string& name);
 // Shows model buttons 1 to 5 as button[k] says: title buttonOnName/buttonOffName, pressed or normal.
 void ShowModelButtons();
 // Repaints the Controls window after an update event: the controls, the slider names and

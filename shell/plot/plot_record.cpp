@@ -18,43 +18,26 @@ void CheckPlotNumber(int plot) {
     if (plot < 0 || plot >= numberOfPlots) ErrorAlert("Bad reference to plot");
 }
 
-bool CheckPlotData(int plot) {
-    CheckPlotNumber(plot);
-    const PlotRecord& pd = pData[plot];
-    if (pd.leftLimit == pd.rightLimit) {
-        WarningAlert("Left Limit can't equal Right Limit");
-        sItem = 7;
-        return true;
-    }
-    if (pd.bottomLimit == pd.topLimit) {
-        WarningAlert("Top Limit can't equal Bottom Limit");
-        sItem = 21;
-        return true;
-    }
+PlotDataProblem FindPlotDataProblem(const PlotRecord& pd) {
+    if (pd.leftLimit == pd.rightLimit) return {"Left Limit can't equal Right Limit", 7};
+    if (pd.bottomLimit == pd.topLimit) return {"Top Limit can't equal Bottom Limit", 21};
     // The comparisons are written so that a NaN spacing or width is refused too.
     const double w = std::fabs(pd.rightLimit - pd.leftLimit);
-    if (!(pd.xTickSpacing > 0)) {
-        WarningAlert("x-axis tick spacing must be positive");
-        sItem = 13;
-        return true;
-    }
-    if (!(w / pd.xTickSpacing <= 100)) {
-        WarningAlert("Too Many x-axis Ticks");
-        sItem = 13;
-        return true;
-    }
+    if (!(pd.xTickSpacing > 0)) return {"x-axis tick spacing must be positive", 13};
+    if (!(w / pd.xTickSpacing <= 100)) return {"Too Many x-axis Ticks", 13};
     const double h = std::fabs(pd.topLimit - pd.bottomLimit);
-    if (!(pd.yTickSpacing > 0)) {
-        WarningAlert("y-axis tick spacing must be positive");
-        sItem = 23;
-        return true;
-    }
-    if (!(h / pd.yTickSpacing <= 100)) {
-        WarningAlert("Too Many y-axis Ticks");
-        sItem = 23;
-        return true;
-    }
-    return false;
+    if (!(pd.yTickSpacing > 0)) return {"y-axis tick spacing must be positive", 23};
+    if (!(h / pd.yTickSpacing <= 100)) return {"Too Many y-axis Ticks", 23};
+    return {};
+}
+
+bool CheckPlotData(int plot) {
+    CheckPlotNumber(plot);
+    const PlotDataProblem problem = FindPlotDataProblem(pData[plot]);
+    if (!problem.message) return false;
+    WarningAlert(problem.message);
+    sItem = problem.item;
+    return true;
 }
 
 }  // namespace shell

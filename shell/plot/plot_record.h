@@ -79,5 +79,12 @@ void CheckPlotNumber(int plot);
 // problem (x limits, y limits, x ticks, y ticks) and with sItem set to that value's
 // adjust-dialog item (7, 21, 13, 23); false when it is drawable.
 bool CheckPlotData(int plot);
+// The first problem CheckPlotData would warn about, without warning: its text and the
+// adjust-dialog item; a null message when the definition is drawable.
+struct PlotDataProblem {
+    const char* message = nullptr;
+    int16_t item = 0;
+};
+PlotDataProblem FindPlotDataProblem(const PlotRecord& pd);
 
 }  // namespace shell

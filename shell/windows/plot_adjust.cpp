@@ -107,8 +107,9 @@ void MarkWindowMenuItem(int plot) {
         toolbox::EnableMenuItem(windowMenu, item);
 }
 
-// New title for the window and for its Window menu item, which keeps its place.
-void Retitle(int plot) {
+}  // namespace
+
+void RetitlePlot(int plot) {
     const PlotRecord& pd = pData[plot];
     if (myWindow[plot]) toolbox::SetWTitle(myWindow[plot], pd.title);
     toolbox::MenuRef windowMenu = myMenus[kWindowMenuIndex];
@@ -117,8 +118,6 @@ void Retitle(int plot) {
     toolbox::InsertMenuItem(windowMenu, pd.title, plot + kPlotListFirst - 1);
     MarkWindowMenuItem(plot);  // a new item starts enabled; keep it as the plot is
 }
-
-}  // namespace
 
 void PlotAdjust(int plot) {
     CheckPlotNumber(plot);
@@ -149,7 +148,7 @@ void PlotAdjust(int plot) {
                 show = false;  // the dialog goes on with what was typed
                 continue;
             }
-            Retitle(plot);
+            RetitlePlot(plot);
         } else if (itemHit == kDefaults) {
             // The dialog does not show or hide the window, so the record keeps saying
             // what the window does.

@@ -11,4 +11,8 @@ namespace shell {
 // Defaults changed stays in the record.
 void PlotAdjust(int plot);
 
+// After a plot's title changed: the window's title and its Window menu item (which keeps
+// its place, enabled exactly while the plot is hidden).
+void RetitlePlot(int plot);
+
 }  // namespace shell

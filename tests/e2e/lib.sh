@@ -6,13 +6,16 @@
 #   e2e_init <name> <artifact dir>    names the scenario, makes <artifact dir>/<name>/ (console,
 #                                     stderr, screenshots go there) and installs the cleanup trap.
 #                                     The trap ends only processes these helpers started.
+#                                     XDG_CONFIG_HOME is <artifact dir>/<name>/config: the
+#                                     program's recent sessions and kept layout start empty.
 #   e2e_start_x [WxHxD]               starts Xvfb on a free display (-displayfd), exports DISPLAY,
 #                                     starts openbox and waits until it manages the screen.
 #   e2e_start_app <binary> [args...]  starts the app (extra environment: set it before the call,
 #                                     e.g. `LANG=de_DE.UTF-8 e2e_start_app ...`); stdout goes to
 #                                     $E2E_CONSOLE, stderr to $E2E_STDERR; the pid is $E2E_APP_PID.
 #   e2e_quit_app [timeout]            Ctrl+Q to the front window; waits for the end; fails unless the
-#                                     status is 0.
+#                                     status is 0. When the program asks "Save changes to the
+#                                     session?", answers Don't Save.
 #   e2e_pass                          prints PASS and ends the scenario with status 0.
 #   e2e_fail <message>                prints the message, the console and stderr, takes a last
 #                                     screenshot and ends the scenario with status 1.
@@ -76,6 +79,7 @@ e2e_init() {
     E2E_STDERR="$E2E_DIR/stderr.txt"
     : >"$E2E_CONSOLE"
     : >"$E2E_STDERR"
+    export XDG_CONFIG_HOME="$E2E_DIR/config"
     trap _e2e_cleanup EXIT
     trap 'exit 130' INT TERM
 }
@@ -158,8 +162,12 @@ e2e_app_alive() { [ -n "$E2E_APP_PID" ] && kill -0 "$E2E_APP_PID" 2>/dev/null; }
 e2e_quit_app() {
     local timeout="${1:-15}" status
     xdotool key --clearmodifiers ctrl+q
-    if ! e2e_wait "$timeout" _e2e_app_ended; then
+    if ! e2e_wait "$timeout" _e2e_app_ended_or_asks; then
         e2e_fail "Ctrl+Q did not end the app"
+    fi
+    if ! _e2e_app_ended; then
+        _e2e_dont_save
+        e2e_wait "$timeout" _e2e_app_ended || e2e_fail "Don't Save did not end the app"
     fi
     wait "$E2E_APP_PID"
     status=$?
@@ -169,6 +177,15 @@ e2e_quit_app() {
 }
 
 _e2e_app_ended() { ! kill -0 "$E2E_APP_PID" 2>/dev/null; }
+_e2e_asks_to_save() { xdotool search --onlyvisible --name '^Save Changes$' >/dev/null 2>&1; }
+_e2e_app_ended_or_asks() { _e2e_app_ended || _e2e_asks_to_save; }
+_e2e_dont_save() {
+    local dlg
+    dlg=$(e2e_wait_window '^Save Changes$' 5) || return 1
+    e2e_shot save-changes
+    # shellcheck disable=SC2046
+    e2e_click "$dlg" $(e2e_dialog_item 134 3)
+}
 
 e2e_wait() {
     local t=$(($1 * 10))
@@ -228,6 +245,7 @@ e2e_content_top() {
 }
 
 e2e_window_name() { xdotool getwindowname "$1" 2>/dev/null; }
+_e2e_title_is() { [[ "$(e2e_window_name "$E2E_CONTROLS")" =~ $1 ]]; }
 e2e_active_name() { xdotool getactivewindow getwindowname 2>/dev/null; }
 e2e_count_windows() { xdotool search --onlyvisible --name "$1" 2>/dev/null | wc -l; }
 
@@ -364,7 +382,7 @@ e2e_piriform_start() {
     e2e_start_app "$@" --echo-console
     e2e_wait_console "numExFbcon" 1 120 || e2e_fail "the network was not built"
     e2e_wait_console "$E2E_TRIAL" 1 120 || e2e_fail "the first run did not complete"
-    E2E_CONTROLS=$(e2e_wait_window '^Controls( — seed -?[0-9]+)?$') || e2e_fail "no Controls window"
+    E2E_CONTROLS=$(e2e_wait_window '^Controls( — .+)?$') || e2e_fail "no Controls window"
     # The run at start is continuous: Run (now "Stop") ends it; button 1 then reads "Once".
     _e2e_trial_period || e2e_fail "the run at start did not go on"
     E2E_TRIALS_AT_STOP=$(e2e_console_count "$E2E_TRIAL")

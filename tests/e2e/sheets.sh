@@ -104,8 +104,9 @@ e2e_wait_active "$sheet" || e2e_fail "the print sheet did not get the keyboard"
 e2e_key Escape
 e2e_wait_gone "$sheet" 5 || e2e_fail "Escape did not cancel the print sheet"
 
-# Page Setup (File item 3 of the enabled ones) and Export PNG (item 5): Escape cancels.
-for entry in "3|^Page Setup$|page-setup" "5|^Save$|export"; do
+# Page Setup (File item 8 of the enabled ones, after the five session commands and Hide
+# and Save) and Export PNG (item 10): Escape cancels.
+for entry in "8|^Page Setup$|page-setup" "10|^Save$|export"; do
     IFS='|' read -r item name what <<<"$entry"
     set -- "$item" "$name" "$what"
     before=$(xdotool search --onlyvisible --name . 2>/dev/null | sort)

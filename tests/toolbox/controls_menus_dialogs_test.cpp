@@ -229,7 +229,7 @@ TEST_F(ToolboxTest, ChoicesArriveAsOneQueuedEventAndLeaveMarksToTheShell) {
     CheckMenuItem(action, 1, false);
 
     EXPECT_EQ(MenuKey('r'), (134 << 16) | 1);
-    EXPECT_EQ(MenuKey('S'), (129 << 16) | 5);
+    EXPECT_EQ(MenuKey('S'), (129 << 16) | 9);  // Save Plot Data, after the session commands
     EXPECT_EQ(MenuKey('9'), 0);
     DisableMenuItem(GetMenu(134), 1);
     EXPECT_EQ(MenuKey('r'), 0);

@@ -131,20 +131,20 @@ TEST_F(EventLoop, FrontPlotCommandsWarnOnTheControlsWindowAndWithNoWindow) {
     toolbox::SelectWindow(controlWindow);
     {
         AlertRecorder alerts;
-        DoMenu(Choice(129, 5));  // Save, with no plot behind the Controls window
+        DoMenu(Choice(kFileMenu, kFileSave));  // Save, with no plot behind the Controls window
         EXPECT_EQ(alerts.warnings(), std::vector<std::string>{"Selected window is not a plot"});
     }
     toolbox::HideWindow(controlWindow);
     ASSERT_EQ(toolbox::FrontWindow(), nullptr);
     {
         AlertRecorder alerts;
-        DoMenu(Choice(129, 5));
-        DoMenu(Choice(129, 8));  // Print
-        DoMenu(Choice(129, 4));  // Hide: nothing
-        DoMenu(Choice(130, 6));  // Clear: nothing
-        DoMenu(Choice(134, 4));  // Find point: nothing
-        DoMenu(Choice(134, 5));  // Zoom: nothing
-        DoMenu(Choice(134, 7));  // Adjust: nothing
+        DoMenu(Choice(kFileMenu, kFileSave));
+        DoMenu(Choice(kFileMenu, kFilePrint));  // Print
+        DoMenu(Choice(kFileMenu, kFileHide));   // Hide: nothing
+        DoMenu(Choice(130, 6));                 // Clear: nothing
+        DoMenu(Choice(134, 4));                 // Find point: nothing
+        DoMenu(Choice(134, 5));                 // Zoom: nothing
+        DoMenu(Choice(134, 7));                 // Adjust: nothing
         EXPECT_EQ(alerts.warnings(),
                   (std::vector<std::string>{"No plot window selected", "No plot window selected"}));
     }
@@ -155,10 +155,10 @@ TEST_F(EventLoop, HiddenFrontPlotWarnsForFileCommandsButCanBeHidden) {
     toolbox::SelectWindow(myWindow[1]);
     pData[1].visible = false;  // shown on screen but not active for plotting
     AlertRecorder alerts;
-    DoMenu(Choice(129, 5));
+    DoMenu(Choice(kFileMenu, kFileSave));
     EXPECT_EQ(alerts.warnings(),
               std::vector<std::string>{"Front window is not active for plotting"});
-    DoMenu(Choice(129, 4));
+    DoMenu(Choice(kFileMenu, kFileHide));
     EXPECT_FALSE(toolbox::IsWindowVisible(myWindow[1]));
     EXPECT_TRUE(toolbox::IsMenuItemEnabled(myMenus[kWindowMenuIndex], 14 + 1));
 }

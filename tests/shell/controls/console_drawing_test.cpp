@@ -35,7 +35,8 @@ double TextWidth(const char* text) {
 class ConsoleDrawing : public testing::Test {
   protected:
     void SetUp() override { ResetControls(); }
-    int Limit() const { return dragRect.bottom - dragRect.top; }
+    // The classic limit, less the seed's line under the console.
+    int Limit() const { return dragRect.bottom - dragRect.top - 18; }
 };
 
 TEST_F(ConsoleDrawing, LinesAreDrawnAtTheirPositionsAndEraseWipesThem) {

@@ -1,0 +1,250 @@
+// Gathering and applying a session, on the shell's and the model's state.
+#include "app/session/session_state.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/options/command_line.h"
+#include "model/piriform.h"
+#include "piriform_version.h"
+#include "shell/base/pstring.h"
+#include "shell/base/resource_numbers.h"
+#include "shell/base/screen.h"
+#include "shell/controls/controls.h"
+#include "shell/plot/drawing.h"
+#include "shell/plot/plot_record.h"
+#include "shell/run/registries.h"
+#include "shell/run/run.h"
+#include "shell/run/run_timing.h"
+#include "shell/windows/plot_adjust.h"
+#include "shell/windows/window_commands.h"
+#include "shell/windows/windows.h"
+#include "toolbox/menus.h"
+#include "toolbox/windows.h"
+
+namespace sessions {
+namespace {
+
+int ParameterIndex(const std::string& name) {
+    for (int i = 0; i < shell::kParameterCount; ++i)
+        if (shell::parameterName[i][0] != 0 && shell::PToString(shell::parameterName[i]) == name)
+            return i;
+    return -1;
+}
+
+void ToCounted(const std::string& text, shell::Str255 out) { shell::TextCopy(text.c_str(), out); }
+
+std::optional<session::WindowFrame> FrameOf(toolbox::WindowRef w) {
+    if (!w) return std::nullopt;
+    const toolbox::Point origin = toolbox::GetWindowContentOrigin(w);
+    toolbox::Rect bounds;
+    toolbox::GetWindowPortBounds(w, &bounds);
+    session::WindowFrame f;
+    f.x = origin.h;
+    f.y = origin.v;
+    f.width = std::max<int>(bounds.right - bounds.left, session::kMinWindowWidth);
+    f.height = std::max<int>(bounds.bottom - bounds.top, session::kMinWindowHeight);
+    f.minimised = toolbox::IsWindowCollapsed(w);
+    return f;
+}
+
+// Places a window's content as saved, kept on this screen: a session made on a larger
+// screen must not leave a window out of reach.
+void PlaceFrame(toolbox::WindowRef w, const session::WindowFrame& f, bool resize) {
+    const toolbox::Rect& screen = shell::dragRect;
+    const int width = std::min(f.width, std::max(screen.right - screen.left, 75));
+    const int height = std::min(f.height, std::max(screen.bottom - screen.top, 50));
+    const int x = std::clamp(f.x, static_cast<int>(screen.left),
+                             std::max<int>(screen.left, screen.right - std::min(width, 75)));
+    const int y = std::clamp(f.y, static_cast<int>(screen.top),
+                             std::max<int>(screen.top, screen.bottom - std::min(height, 50)));
+    if (resize)
+        toolbox::SizeWindow(w, static_cast<int16_t>(width), static_cast<int16_t>(height), true);
+    toolbox::MoveWindow(w, static_cast<int16_t>(x), static_cast<int16_t>(y), false);
+    if (f.minimised) toolbox::CollapseWindow(w);
+}
+
+}  // namespace
+
+session::Session GatherSession(unsigned parts, const model::Network& network) {
+    session::Session s;
+    s.programVersion = PIRIFORM_VERSION;
+    if (parts & kSettings) {
+        s.seed = network.rng.SeedUsed();
+        for (int i = 0; i < shell::kParameterCount; ++i)
+            if (shell::parameterName[i][0] != 0)
+                s.parameters.emplace_back(shell::PToString(shell::parameterName[i]),
+                                          shell::parameter[i]);
+        std::array<bool, session::kButtons> b{};
+        for (int k = 1; k <= shell::kModelButtons; ++k) b[k - 1] = shell::button[k];
+        s.buttons = b;
+        s.runTiming = session::RunTiming{shell::duration, shell::dt, shell::dtPlot, shell::autoFlag,
+                                         shell::hiResFlag};
+        s.threads = network.RequestedThreadCount();
+    }
+    if (parts & kLayout) {
+        std::array<session::SliderLimits, session::kSliders> limits{};
+        for (int i = 0; i < shell::kSliderCount; ++i)
+            limits[i] = {shell::slideMin[i], shell::slideMax[i]};
+        s.sliders = limits;
+        for (int p = 0; p < shell::numberOfPlots; ++p) {
+            const shell::PlotRecord& pd = shell::pData[p];
+            session::PlotSettings ps;
+            ps.title = shell::PToString(pd.title);
+            ps.xLabel = shell::PToString(pd.xLabel);
+            ps.yLabel = shell::PToString(pd.yLabel);
+            ps.leftLimit = pd.leftLimit;
+            ps.rightLimit = pd.rightLimit;
+            ps.xOrigin = pd.xOrigin;
+            ps.xTickSpacing = pd.xTickSpacing;
+            ps.bottomLimit = pd.bottomLimit;
+            ps.topLimit = pd.topLimit;
+            ps.yOrigin = pd.yOrigin;
+            ps.yTickSpacing = pd.yTickSpacing;
+            ps.textSize = std::clamp(pd.textSize, session::kMinTextSize, session::kMaxTextSize);
+            ps.timeAxis = pd.timeAxis;
+            ps.visible = pd.visible;
+            for (int t = 0; t < pd.numberOfTables && pd.tableHold; ++t)
+                ps.held.push_back(pd.tableHold[t] != 0);
+            ps.window = FrameOf(shell::myWindow[p]);
+            s.plots.push_back(ps);
+        }
+        s.controlsWindow = FrameOf(shell::controlWindow);
+        s.tightLayout = shell::tightFlag;
+    }
+    return s;
+}
+
+bool CheckSession(const session::Session& s, std::string* error,
+                  std::vector<std::string>* warnings) {
+    for (const auto& [name, value] : s.parameters)
+        if (ParameterIndex(name) < 0)
+            warnings->push_back("parameters." + name +
+                                ": this model has no such parameter (left out)");
+    if (s.runTiming) {
+        const session::RunTiming& t = *s.runTiming;
+        const shell::TimingProblem problem = shell::CheckRunTiming(t.duration, t.dt, t.dtPlot);
+        if (problem.message) {
+            *error = std::string("run_timing: ") + problem.message;
+            return false;
+        }
+    }
+    const int plots = std::min<int>(static_cast<int>(s.plots.size()), shell::numberOfPlots);
+    if (static_cast<int>(s.plots.size()) > shell::numberOfPlots)
+        warnings->push_back("plots: " + std::to_string(s.plots.size()) +
+                            " plots, this program has " + std::to_string(shell::numberOfPlots) +
+                            " (the others left out)");
+    for (int p = 0; p < plots; ++p) {
+        const session::PlotSettings& ps = s.plots[p];
+        shell::PlotRecord pd;
+        pd.leftLimit = ps.leftLimit;
+        pd.rightLimit = ps.rightLimit;
+        pd.bottomLimit = ps.bottomLimit;
+        pd.topLimit = ps.topLimit;
+        pd.xTickSpacing = ps.xTickSpacing;
+        pd.yTickSpacing = ps.yTickSpacing;
+        const shell::PlotDataProblem problem = shell::FindPlotDataProblem(pd);
+        if (problem.message) {
+            *error = "plots[" + std::to_string(p) + "]: " + problem.message;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool OpenSessionFile(const std::string& path, session::Session* out, std::string* error,
+                     std::vector<std::string>* warnings) {
+    session::Session s;
+    if (!session::ReadSession(path, &s, error)) return false;
+    std::string why;
+    std::vector<std::string> notes;
+    const std::size_t slash = path.find_last_of('/');
+    const std::string name =
+        "'" + (slash == std::string::npos ? path : path.substr(slash + 1)) + "'";
+    if (!CheckSession(s, &why, &notes)) {
+        *error = name + ": " + why;
+        return false;
+    }
+    for (const std::string& n : notes) warnings->push_back(name + ": " + n);
+    *out = s;
+    return true;
+}
+
+void ApplySessionSettings(const session::Session& s, model::Network& network) {
+    cli::ModelSettings settings;
+    for (const auto& [name, value] : s.parameters)
+        if (ParameterIndex(name) >= 0) settings.params.emplace_back(name, value);
+    // Buttons 1 to 4 hold a state; button 5 only opens the parameter dialog.
+    if (s.buttons)
+        for (int k = 1; k <= 4; ++k) settings.buttons.emplace_back(k, (*s.buttons)[k - 1]);
+    if (s.threads) {
+        settings.haveThreads = true;
+        settings.threads = *s.threads;
+    }
+    cli::ApplyModelSettings(settings, network);
+    if (s.runTiming) {
+        const session::RunTiming& t = *s.runTiming;
+        shell::dt = t.dt;
+        shell::dtPlot = t.dtPlot;
+        shell::autoFlag = t.autoFlag;
+        shell::hiResFlag = t.hiResFlag;
+        if (t.duration != shell::duration) {
+            // As the run timing dialog does; the plots' own settings, applied after, win.
+            shell::duration = t.duration;
+            for (int p = 0; p < shell::numberOfPlots; ++p) {
+                if (!shell::pData[p].timeAxis) continue;
+                shell::RescaleTimeAxis(p, shell::duration);
+                shell::SetWindowData(p);
+            }
+        }
+    }
+}
+
+void ApplySessionLayout(const session::Session& s, bool windows) {
+    if (s.sliders) {
+        for (int i = 0; i < shell::kSliderCount; ++i) {
+            shell::slideMin[i] = (*s.sliders)[i].min;
+            shell::slideMax[i] = (*s.sliders)[i].max;
+        }
+        // Every thumb again for its value under the new limits.
+        for (int i = 0; i < shell::kSliderCount; ++i) shell::SetSlideValue(i, shell::parameter[i]);
+    }
+    const int plots = std::min<int>(static_cast<int>(s.plots.size()), shell::numberOfPlots);
+    for (int p = 0; p < plots; ++p) {
+        const session::PlotSettings& ps = s.plots[p];
+        shell::PlotRecord& pd = shell::pData[p];
+        ToCounted(ps.title, pd.title);
+        ToCounted(ps.xLabel, pd.xLabel);
+        ToCounted(ps.yLabel, pd.yLabel);
+        pd.leftLimit = ps.leftLimit;
+        pd.rightLimit = ps.rightLimit;
+        pd.xOrigin = ps.xOrigin;
+        pd.xTickSpacing = ps.xTickSpacing;
+        pd.bottomLimit = ps.bottomLimit;
+        pd.topLimit = ps.topLimit;
+        pd.yOrigin = ps.yOrigin;
+        pd.yTickSpacing = ps.yTickSpacing;
+        pd.textSize = ps.textSize;
+        pd.timeAxis = ps.timeAxis;
+        const int tables = std::min<int>(static_cast<int>(ps.held.size()), pd.numberOfTables);
+        for (int t = 0; t < tables && pd.tableHold; ++t) pd.tableHold[t] = ps.held[t];
+        if (!windows || !shell::myWindow[p]) continue;
+        shell::RetitlePlot(p);
+        if (ps.visible && !pd.visible) shell::ShowPlot(p);
+        if (!ps.visible && pd.visible) shell::HidePlot(p);
+        if (ps.window) PlaceFrame(shell::myWindow[p], *ps.window, true);
+        shell::SetWindowData(p);
+        if (pd.visible) shell::ReDrawWindow(p);
+    }
+    if (!windows) return;
+    if (s.controlsWindow && shell::controlWindow)
+        PlaceFrame(shell::controlWindow, *s.controlsWindow, false);
+    if (s.tightLayout && *s.tightLayout != shell::tightFlag) {
+        shell::tightFlag = *s.tightLayout;
+        if (shell::myMenus[shell::kWindowMenuIndex])
+            toolbox::CheckMenuItem(shell::myMenus[shell::kWindowMenuIndex], shell::kWindowTight,
+                                   shell::tightFlag);
+    }
+}
+
+}  // namespace sessions
