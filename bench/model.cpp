@@ -9,7 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <string>
 #include <vector>
 
 #include "model/piriform.h"
@@ -102,6 +104,50 @@ BENCHMARK(BM_Trial)
     ->Arg(0)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
+
+// The same trial with the step's phases timed, in ns per step: on the main thread the
+// driver between steps (polls, plot intervals, the trial's start and end), handing the step
+// to the team, and the recording of the spikes; for each phase of the threads the main
+// thread's time (_0), the mean over the other threads (_mean) and the slowest (_max).
+void BM_TrialPhases(benchmark::State& state) {
+    StartShell();
+    model::Network& net = Net();
+    net.SetThreadCount(static_cast<int>(state.range(0)));
+    shell::RunSimulation();  // the team set up and the guard's estimate taken
+    net.ProfileSteps(true);
+    for (auto _ : state) shell::RunSimulation();
+    const model::StepProfile p = net.TakeStepProfile();
+    net.ProfileSteps(false);
+    const double steps = static_cast<double>(p.steps > 0 ? p.steps : 1);
+    state.counters["threads"] = p.threads;
+    state.counters["between"] = p.between / steps;
+    state.counters["go"] = p.go / steps;
+    state.counters["record"] = p.record / steps;
+    auto phase = [&](const char* name, const int64_t* ns) {
+        state.counters[std::string(name) + "_0"] = ns[0] / steps;
+        if (p.threads < 2) return;
+        double sum = 0, most = 0;
+        for (int t = 1; t < p.threads; ++t) {
+            sum += ns[t];
+            most = std::max(most, static_cast<double>(ns[t]));
+        }
+        state.counters[std::string(name) + "_mean"] = sum / (p.threads - 1) / steps;
+        state.counters[std::string(name) + "_max"] = most / steps;
+    };
+    phase("deliver", p.deliver);
+    phase("integrate", p.integrate);
+    phase("wait", p.wait);
+    phase("spread", p.spread);
+    net.SetThreadCount(1);
+}
+BENCHMARK(BM_TrialPhases)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
 
 // The same trial with 15 busy processes beside it (one per core of the 15-core machine the
 // figures in the README come from), on one thread and on the automatic count: the load

@@ -133,6 +133,6 @@ void Network::MakeColorPlot() {
     }
 }
 
-void Network::AfterRun() {}
+void Network::AfterRun() { SettleStep(); }
 
 }  // namespace model

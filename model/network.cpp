@@ -10,6 +10,7 @@
 #include <thread>
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include "alerts/alerts.h"
 #include "model/piriform.h"
@@ -115,11 +116,14 @@ void Position(int cell, double* x, double* y) {
     }
 }
 
+constexpr std::size_t kPage = 4096;
+constexpr std::size_t kArrayBytes = (kPaddedCells * sizeof(double) + kPage - 1) / kPage * kPage;
+constexpr int kStepArrays = 6;  // V, tSLS, gEx, gMit, gInFF, gInFB
+
 // A per-cell array (kPaddedCells doubles, zero) that starts on a page of its own: the
 // threads of the step own whole pages of it, so none writes a line or a page another uses.
 double* CellArray() {
-    constexpr std::size_t kPage = 4096;
-    constexpr std::size_t bytes = (kPaddedCells * sizeof(double) + kPage - 1) / kPage * kPage;
+    constexpr std::size_t bytes = kArrayBytes;
     void* p = std::aligned_alloc(kPage, bytes);
     if (!p) shell::ErrorAlert("allocation failure in Vector()");
     std::memset(p, 0, bytes);
@@ -241,18 +245,73 @@ double Since(Clock::time_point t) {
 }
 }  // namespace
 
+// The six arrays the step writes live in one memory file, mapped once whole (V, tSLS, ...)
+// and once more for each thread of a team: its view maps only its own pages, with unmapped
+// pages around them, so a prefetcher running past the end of one thread's range finds
+// nothing instead of pulling in the lines another thread is about to write (that made the
+// first block of every range cost ten times the others). Both mappings are the same
+// memory: what a thread writes through its view, V shows. Where no memory file can be had,
+// and under ThreadSanitizer (which checks races by address, and would not see a write
+// through a view as one to V), the views are the arrays themselves. The file is shared
+// memory: a forked child that went on stepping the network would change its parent's.
+void Network::MakeStepArrays() {
+    double** arrays[kStepArrays] = {&V, &tSLS, &gEx, &gMit, &gInFF, &gInFB};
+#if !defined(__SANITIZE_THREAD__)
+    const std::size_t bytes = kArrayBytes * kStepArrays;
+    const int fd = memfd_create("piriform-cells", MFD_CLOEXEC);
+    if (fd >= 0 && ftruncate(fd, static_cast<off_t>(bytes)) == 0) {
+        void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+        if (p != MAP_FAILED) {
+            cellFile_ = fd;
+            cellBlock_ = p;
+            for (int a = 0; a < kStepArrays; ++a)
+                *arrays[a] = static_cast<double*>(p) + a * (kArrayBytes / sizeof(double));
+            return;
+        }
+    }
+    if (fd >= 0) close(fd);
+#endif
+    for (double** a : arrays) *a = CellArray();
+}
+
+Network::CellViews Network::MapCellRange(int lo, int hi) {
+    CellViews v{V, tSLS, gEx, gMit, gInFF, gInFB, nullptr, 0};
+    if (cellFile_ < 0) return v;
+    // Each array's view spans a whole array and a page, with only the pages of lo to
+    // hi - 1 mapped: v.V + i is cell i for i in the range, and unmapped pages surround it.
+    const std::size_t span = kArrayBytes + kPage;
+    void* base = mmap(nullptr, span * kStepArrays, PROT_NONE,
+                      MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (base == MAP_FAILED) return v;
+    const std::size_t from = static_cast<std::size_t>(lo) * sizeof(double) / kPage * kPage;
+    const std::size_t to =
+        (static_cast<std::size_t>(hi) * sizeof(double) + kPage - 1) / kPage * kPage;
+    double* views[kStepArrays];
+    for (int a = 0; a < kStepArrays; ++a) {
+        char* at = static_cast<char*>(base) + a * span;
+        void* p = mmap(at + from, to - from, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_FIXED,
+                       cellFile_, static_cast<off_t>(a * kArrayBytes + from));
+        if (p == MAP_FAILED) {
+            munmap(base, span * kStepArrays);
+            return v;
+        }
+        views[a] = reinterpret_cast<double*>(at);
+    }
+    return {views[0], views[1], views[2], views[3], views[4], views[5], base, span * kStepArrays};
+}
+
+void Network::UnmapCellRange(CellViews& v) {
+    if (v.mapping) munmap(v.mapping, v.mappingBytes);
+    v = CellViews{V, tSLS, gEx, gMit, gInFF, gInFB, nullptr, 0};
+}
+
 void Network::SetGlobals() {
     const Clock::time_point start = Clock::now();
     team_->BeginIdleSample();  // the machine's load while the network is built
 
     // 1. Allocate.
-    V = CellArray();
-    tSLS = CellArray();
+    MakeStepArrays();
     iBias = CellArray();
-    gEx = CellArray();
-    gMit = CellArray();
-    gInFF = CellArray();
-    gInFB = CellArray();
     r = CellArray();
     randSig = numerics::Vector(kPyramidal);
     goesTo = numerics::PSVector(kCells);
@@ -378,7 +437,13 @@ Network::~Network() {
     delete team_;  // the workers end first: they read the arrays below
     FreeStep(step_);
     FreeSched(sched_);
-    for (double* a : {V, tSLS, iBias, gEx, gMit, gInFF, gInFB, r}) std::free(a);
+    if (cellBlock_) {
+        munmap(cellBlock_, kArrayBytes * kStepArrays);
+        close(cellFile_);
+    } else {
+        for (double* a : {V, tSLS, gEx, gMit, gInFF, gInFB}) std::free(a);
+    }
+    for (double* a : {iBias, r}) std::free(a);
     if (randSig) numerics::FreeVector(randSig);
     std::free(goesTo);  // a row-pointer block: the rows live in packedRows_
     if (nConnect) numerics::FreeLVector(nConnect);

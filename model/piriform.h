@@ -38,7 +38,7 @@
 //   plot interval OnPlotInterval: traces and rates, live drawing
 //   controls      OnStop (ends the trial), OnControl (parameters again)
 //   trial end     AfterPlot: histogram, colour maps (MakeColorPlot), console report
-//   run end       AfterRun: nothing to finish
+//   run end       AfterRun: the team's last step settles (SettleStep)
 //
 // Exactness: every sum and product is evaluated in the order written here and in the
 // .cpp files; the build forbids contraction into fused multiply-adds. Two builds on the
@@ -199,6 +199,21 @@ struct StartUpTimes {
     double total = 0;
 };
 
+// Where the step spends its time (Network::ProfileSteps), in nanoseconds summed over the
+// profiled steps; thread 0 is the main thread.
+struct StepProfile {
+    static constexpr int kThreads = 32;
+    int64_t steps = 0;
+    int threads = 0;      // the team at the last step
+    int64_t between = 0;  // main thread, outside the step: the driver, plot intervals, trials
+    int64_t go = 0;       // main thread: handing the step to the team
+    int64_t record = 0;   // main thread: DoPlotNow, the counts and the recorder's taps
+    int64_t deliver[kThreads] = {};    // the mitral spikes of the slot
+    int64_t integrate[kThreads] = {};  // the cells, and publishing the spikes
+    int64_t wait[kThreads] = {};       // waiting for the other threads' spikes
+    int64_t spread[kThreads] = {};     // the spikes onto the thread's cells
+};
+
 // ---------------------------------------------------------------------------------------
 // [SECTION] Recording tap (trial records of the batch runner)
 // ---------------------------------------------------------------------------------------
@@ -343,7 +358,27 @@ class Network {
     // random number.
     void SizeSchedule(double dt);
 
+    // On a team, RunOneStep may return while other threads still spread its spikes onto
+    // gEx, gInFF and gInFB (V, tSLS and gMit are complete): SettleStep waits for them.
+    // Every run ends with it (AfterRun), and so does every change of team.
+    void SettleStep();
+    // Where the step's time goes, for the benchmarks: ProfileSteps(true) clears the sums
+    // and times every step from then on (a few clock readings per thread and step).
+    void ProfileSteps(bool on);
+    StepProfile TakeStepProfile();
+
   private:
+    // The six arrays the step writes, as one thread of a team sees them: V + i is cell i
+    // of the network's V for the cells of the range (the same memory), with no other cell
+    // of the arrays mapped near them; or the arrays themselves (mapping null).
+    struct CellViews {
+        double *V, *tSLS, *gEx, *gMit, *gInFF, *gInFB;
+        void* mapping;
+        std::size_t mappingBytes;
+    };
+    void MakeStepArrays();
+    CellViews MapCellRange(int lo, int hi);  // whole pages; hi may be kPaddedCells
+    void UnmapCellRange(CellViews& views);
     struct Step;   // the step's team, split rows and copies (step.cpp)
     struct Sched;  // the schedule's room while it is drawn (stimulus.cpp)
     static Step* MakeStep();
@@ -377,6 +412,8 @@ class Network {
     int32_t chosen_[kRecurrentSources];  // SelectSources' scratch
     void* packedRows_ = nullptr;         // the wiring's block (mapped), freed with the network
     std::size_t packedBytes_ = 0;
+    int cellFile_ = -1;          // the memory file of the step's arrays, or -1
+    void* cellBlock_ = nullptr;  // ... mapped whole
 };
 
 // The colour of a map value v (0 and up): (clamp(v-2), clamp(v-1), clamp(v), 1); a value

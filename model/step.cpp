@@ -2,16 +2,17 @@
 // thread or split over a team of threads with the same bits.
 //
 // The threaded step. Thread t owns the cells lo[t] to hi[t] - 1, whole pages of every
-// state array, so no cache line (nor a page the prefetcher walks) is written by two
-// threads. One step, on every thread of the team:
+// state array, and works on a view of them with no other thread's cells mapped nearby
+// (network.cpp), so no cache line is written by two threads and no prefetcher runs from
+// one thread's cells into another's. One step, on every thread of the team:
 //   1. the mitral spikes of the slot onto its own cells (the projection rows are sorted,
 //      and pre-split by range, so a thread reads only its own part of each row);
 //   2. the integration of its own cells, which lists the ones that fired, in order;
 //   3. publish the list and wait for every other list (the exchange);
 //   4. every spike of the step onto its own cells, along its part of the spike's row.
-// The main thread then waits for the team to finish; between 3 and 4 it records the
-// spikes (DoPlotNow, the counts, r) in increasing cell order, reading the lists range by
-// range, so plots and console lines are those of one thread.
+// Between 3 and 4 the main thread records the spikes (DoPlotNow, the counts, r) in
+// increasing cell order, reading the lists range by range, so plots and console lines are
+// those of one thread; it does not wait for the others' step 4 (see "the team" below).
 //
 // Why the bits cannot depend on the team: an input of a cell receives, within one step,
 // only one kind of increment (gEx of a pyramidal cell only dGExEx, of an FBIN only dGExIn;
@@ -23,6 +24,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+
+#include <sys/mman.h>
 
 #include "alerts/alerts.h"
 #include "model/piriform.h"
@@ -199,6 +202,7 @@ struct Order {
     double dGExEx, dGExIn, dGInFB, dGInFF, dGLEx, dGLIn;
     int team;
     bool noRecurrent, noFFI;
+    bool profile;  // the phases of the step are timed
     bool operator==(const Order&) const = default;
 };
 
@@ -220,25 +224,27 @@ Order CurrentOrder(const Network& n, int team, const int16_t* rowSplit,
             n.dGLEx,
             n.dGLIn,
             team,
-            shell::button[2],   // "No Recurrent"
-            shell::button[3]};  // "No FFI"
+            shell::button[2],  // "No Recurrent"
+            shell::button[3],  // "No FFI"
+            false};
 }
 
-// The entries a to b - 1 of cell i's row: all of it on one thread, a thread's range on many.
-// Rows are in increasing target order, so a pyramidal row's part splits at nPyrTargets.
-inline void SpreadPart(const Order& o, int i, int a, int b) {
+// The entries a to b - 1 of cell i's row onto the inputs of c: all of it on one thread, a
+// thread's range on many. Rows are in increasing target order, so a pyramidal row's part
+// splits at nPyrTargets.
+inline void SpreadPart(const Order& o, const StepArgs& c, int i, int a, int b) {
     const int16_t* row = o.goesTo[i];
     if (i < kFirstFbin) {
         if (o.noRecurrent && o.infected[i]) return;
         const int nPyr = o.nPyrTargets[i];
         const int mid = nPyr < a ? a : (nPyr > b ? b : nPyr);
-        Spread(o.cells.gEx, row + a, mid - a, o.dGExEx);    // pyramidal targets
-        Spread(o.cells.gEx, row + mid, b - mid, o.dGExIn);  // FBIN targets
+        Spread(c.gEx, row + a, mid - a, o.dGExEx);    // pyramidal targets
+        Spread(c.gEx, row + mid, b - mid, o.dGExIn);  // FBIN targets
     } else if (i < kFirstFfin) {
-        Spread(o.cells.gInFB, row + a, b - a, o.dGInFB);
+        Spread(c.gInFB, row + a, b - a, o.dGInFB);
     } else {
         if (o.noFFI) return;
-        Spread(o.cells.gInFF, row + a, b - a, o.dGInFF);
+        Spread(c.gInFF, row + a, b - a, o.dGInFF);
     }
 }
 
@@ -263,8 +269,8 @@ inline void Network::RecordSpike(int i, bool afterOnset, bool noRecurrent, bool 
 
 namespace {
 
-// The mitral spikes of the list onto thread t's range, along its part of each row.
-inline void DeliverPart(const Order& o, const int* list, int n, int t) {
+// The mitral spikes of the list onto thread t's range (gMit of c), along its part of each row.
+inline void DeliverPart(const Order& o, const StepArgs& c, const int* list, int n, int t) {
     for (int k = 0; k < n; ++k) {
         const uint8_t* record = o.mitralRecords + static_cast<int64_t>(list[k]) * o.recordBytes;
         const int16_t* to = reinterpret_cast<const int16_t*>(record);
@@ -273,25 +279,44 @@ inline void DeliverPart(const Order& o, const int* list, int n, int t) {
         // the target's kind picks the step without a branch to mispredict.
         for (int j = part[t]; j < part[t + 1]; ++j) {
             const int x = to[j];
-            o.cells.gMit[x] += x < kPyramidal ? o.dGLEx : o.dGLIn;
+            c.gMit[x] += x < kPyramidal ? o.dGLEx : o.dGLIn;
         }
     }
 }
 
 // ---- the team ----
+//
+// A step on a team meets once: every thread publishes its spikes (the count and the first
+// ones in the cache line of its signal, the rest in its list) and reads every other
+// thread's before it spreads them. Nothing waits for the spreading to end. A thread's
+// inputs are written by itself only, so its next integration needs no other thread; what
+// others read after a thread has published (its list and signal data, the Order, the
+// slot) is kept twice, by the parity of the step, and a copy is written again only two
+// steps later, once the main thread has seen every thread publish the step in between,
+// which each does only after it has spread everything of the step before. The inputs of
+// the last step are complete once SettleStep returns.
 
 // Ranges are whole pages of the state arrays (512 doubles); the last range also holds
 // the inert padding cells.
 constexpr int kGrain = 512;
 static_assert(kPaddedCells % kBlock == 0 && kGrain % kBlock == 0);
 constexpr int kMaxTeam = std::min(team::kMaxThreads, (kPaddedCells + kGrain - 1) / kGrain);
+// The spikes that travel in a published signal's line, after the count.
+constexpr int kSentSpikes = team::Signal::kData - 1;
+
+// Nanoseconds in each phase of the step, summed over the profiled steps.
+struct alignas(128) PartTimes {
+    int64_t deliver = 0, integrate = 0, wait = 0, spread = 0;
+};
 
 struct alignas(128) Part {
-    team::Signal published;  // step number once its spikes are listed
-    team::Signal done;       // step number once its inputs are complete
-    int lo = 0, hi = 0;      // its cells
-    int fired = 0;           // spikes of this step
-    int* spikes = nullptr;   // ... in increasing order
+    // Written by the thread itself; published[p] is the step of parity p.
+    alignas(128) team::Signal published[2];  // step number once its spikes are listed
+    alignas(128) team::Signal done;          // step number once its inputs are complete
+    alignas(128) int lo = 0;                 // its cells lo to hi - 1 (set between runs)
+    int hi = 0;
+    int* spikes[2] = {};  // the spikes of the step of each parity, in increasing order
+    PartTimes times;
 };
 
 // Entries split[t] to split[t + 1] - 1 of a sorted row are the targets in thread t's range.
@@ -301,6 +326,20 @@ void SplitRow(const Part* parts, const int16_t* row, int n, int team, T* split) 
         split[t] = static_cast<T>(std::lower_bound(row, row + n, parts[t].lo) - row);
     split[team] = static_cast<T>(n);
 }
+
+using Clock = std::chrono::steady_clock;
+inline int64_t Nanoseconds(Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(b - a).count();
+}
+inline Clock::time_point Now(bool on) { return on ? Clock::now() : Clock::time_point{}; }
+
+// The spikes thread u published for a step: the count, and cell k of them.
+struct Published {
+    const team::Signal& signal;
+    const int* list;
+    int count() const { return signal.data[0]; }
+    int operator[](int k) const { return k < kSentSpikes ? signal.data[1 + k] : list[k]; }
+};
 
 }  // namespace
 
@@ -314,17 +353,54 @@ struct Network::Step {
     uint8_t* mitralRecords = nullptr;  // kMitral records of the team's mitral rows
     int recordBytes = 64;
     Part parts[kMaxTeam];
-    int teamSize = 1;         // threads of the step
-    bool teamChosen = false;  // a run has set the team up
-    uint32_t stepNumber = 0;  // of the threaded steps, the go and signal values
-    int splitTeam = 0;        // the team rowSplit and mitralRecords were made for
-    // The threaded step's copy of the Order, and the step's mitral slot (renewed every
-    // step, in a line of its own).
-    alignas(64) Order order;
-    struct alignas(64) Slot {
+    CellViews views[kMaxTeam] = {};  // each thread's view of the arrays
+    int teamSize = 1;                // threads of the step
+    bool teamChosen = false;         // a run has set the team up
+    uint32_t stepNumber = 0;         // of the threaded steps (kStepMask), the go and signal values
+    bool inFlight = false;           // a team's step may still be spreading
+    int splitTeam = 0;               // the team rowSplit and mitralRecords were made for
+    // The Order and the mitral slot with the next one (whose records are fetched into the
+    // caches while the spikes spread), by step parity.
+    struct alignas(128) Slot {
         const int* list = nullptr;
         int n = 0;
-    } slot;
+        const int* next = nullptr;
+        int nextN = 0;
+    };
+    struct alignas(128) Copy {
+        Order order;
+        Slot slot;
+    } copies[2];
+    // ProfileSteps' sums of the main thread.
+    bool profiling = false;
+    int64_t profiledSteps = 0, go = 0, record = 0, between = 0;
+    Clock::time_point lastStepEnd;
+
+    // The view of thread t as the step's arguments.
+    StepArgs ArgsOf(const Order& o, int t) const {
+        StepArgs a = o.cells;
+        const CellViews& v = views[t];
+        a.begin = parts[t].lo;
+        a.end = parts[t].hi;
+        a.V = v.V;
+        a.tSLS = v.tSLS;
+        a.gEx = v.gEx;
+        a.gMit = v.gMit;
+        a.gInFF = v.gInFF;
+        a.gInFB = v.gInFB;
+        return a;
+    }
+    // Thread u's spikes of the step, once published; t waits for any but its own.
+    Published Await(int u, int t, uint32_t step, int64_t* waited, bool timed) {
+        Part& from = parts[u];
+        team::Signal& s = from.published[step & 1];
+        if (u != t && s.value.load(std::memory_order_acquire) != step) {
+            const Clock::time_point t0 = Now(timed);
+            s.WaitFor(step);
+            if (timed) *waited += Nanoseconds(t0, Clock::now());
+        }
+        return {s, from.spikes[step & 1]};
+    }
 };
 
 Network::Step* Network::MakeStep() { return new Step; }
@@ -334,7 +410,10 @@ void Network::FreeStep(Step* st) {
     if (st->rowSplit) numerics::FreeSVector(st->rowSplit);
     std::free(st->mitralRecords);
     for (Part& p : st->parts)
-        if (p.spikes) numerics::FreeIVector(p.spikes);
+        for (int* list : p.spikes)
+            if (list) numerics::FreeIVector(list);
+    for (CellViews& v : st->views)
+        if (v.mapping) munmap(v.mapping, v.mappingBytes);
     delete st;
 }
 
@@ -342,12 +421,21 @@ void Network::Partition(int team) {
     Step& st = *step_;
     Part* parts = st.parts;
     const int units = kPaddedCells / kGrain + (kPaddedCells % kGrain ? 1 : 0);
+    bool moved = st.splitTeam != team;
     for (int t = 0; t < team; ++t) {
-        parts[t].lo = std::min(units * t / team * kGrain, kPaddedCells);
-        parts[t].hi = std::min(units * (t + 1) / team * kGrain, kPaddedCells);
-        if (!parts[t].spikes) parts[t].spikes = numerics::IVector(kPaddedCells);
+        const int lo = std::min(units * t / team * kGrain, kPaddedCells);
+        const int hi = std::min(units * (t + 1) / team * kGrain, kPaddedCells);
+        if (parts[t].lo != lo || parts[t].hi != hi || !st.views[t].V) {
+            UnmapCellRange(st.views[t]);
+            parts[t].lo = lo;
+            parts[t].hi = hi;
+            st.views[t] = MapCellRange(lo, hi);
+            moved = true;
+        }
+        for (int*& list : parts[t].spikes)
+            if (!list) list = numerics::IVector(kPaddedCells);
     }
-    if (st.splitTeam == team) return;
+    if (!moved) return;
     if (!st.rowSplit) {
         st.rowSplit = numerics::SVector(kCells * (kMaxTeam + 1));
         st.mitralRecords =
@@ -371,28 +459,50 @@ void Network::Partition(int team) {
 void Network::Integrate(int t, uint32_t step) {
     Step& st = *step_;
     Part& p = st.parts[t];
-    DeliverPart(st.order, st.slot.list, st.slot.n, t);
-    StepArgs args = st.order.cells;
-    args.begin = p.lo;
-    args.end = p.hi;
-    args.spikes = p.spikes;
-    p.fired = updateCells(args);
-    p.published.Set(step);
+    const Step::Copy& c = st.copies[step & 1];
+    const bool timed = c.order.profile;
+    const Clock::time_point t0 = Now(timed);
+    StepArgs args = st.ArgsOf(c.order, t);
+    DeliverPart(c.order, args, c.slot.list, c.slot.n, t);
+    const Clock::time_point t1 = Now(timed);
+    int* list = p.spikes[step & 1];
+    args.spikes = list;
+    const int fired = updateCells(args);
+    team::Signal& out = p.published[step & 1];
+    out.data[0] = fired;
+    for (int k = 0; k < fired && k < kSentSpikes; ++k) out.data[1 + k] = list[k];
+    out.Set(step);
+    // The next slot's mitral records, on their way while the spikes spread.
+    for (int k = 0; k < c.slot.nextN; ++k)
+        __builtin_prefetch(c.order.mitralRecords +
+                           static_cast<int64_t>(c.slot.next[k]) * c.order.recordBytes);
+    if (timed) {
+        p.times.deliver += Nanoseconds(t0, t1);
+        p.times.integrate += Nanoseconds(t1, Clock::now());
+    }
 }
 
 // Steps 3 and 4 of thread t: every list of the step onto its own range.
 void Network::SpreadAll(int t, uint32_t step) {
     Step& st = *step_;
-    const Order& order = st.order;
-    const int stride = order.team + 1;
-    for (int u = 0; u < order.team; ++u) {
-        Part& from = st.parts[u];
-        if (u != t) from.published.WaitFor(step);
-        for (int k = 0; k < from.fired; ++k) {
-            const int i = from.spikes[k];
-            const int16_t* split = order.rowSplit + static_cast<int64_t>(i) * stride;
-            SpreadPart(order, i, split[t], split[t + 1]);
+    const Order& o = st.copies[step & 1].order;
+    const bool timed = o.profile;
+    const Clock::time_point t0 = Now(timed);
+    int64_t waited = 0;
+    const StepArgs args = st.ArgsOf(o, t);
+    const int stride = o.team + 1;
+    for (int u = 0; u < o.team; ++u) {
+        const Published from = st.Await(u, t, step, &waited, timed);
+        const int n = from.count();
+        for (int k = 0; k < n; ++k) {
+            const int i = from[k];
+            const int16_t* split = o.rowSplit + static_cast<int64_t>(i) * stride;
+            SpreadPart(o, args, i, split[t], split[t + 1]);
         }
+    }
+    if (timed) {
+        st.parts[t].times.wait += waited;
+        st.parts[t].times.spread += Nanoseconds(t0, Clock::now()) - waited;
     }
 }
 
@@ -403,39 +513,64 @@ void Network::WorkerStep(void* self, int w, uint32_t step) {
     n.step_->parts[w].done.Set(step);
 }
 
+void Network::SettleStep() {
+    Step& st = *step_;
+    if (!st.inFlight) return;
+    for (int w = 1; w < st.teamSize; ++w) st.parts[w].done.WaitFor(st.stepNumber);
+    st.inFlight = false;
+}
+
 void Network::ThreadedStep() {
     Step& st = *step_;
+    const bool timed = st.profiling;
+    const Clock::time_point t0 = Now(timed);
     const int teamSize = st.teamSize;
-    const Order now = CurrentOrder(*this, teamSize, st.rowSplit, st.mitralRecords, st.recordBytes);
-    if (!(now == st.order)) st.order = now;
-    st.slot.list = iT >= 0 ? mList + slotStart[iT] : nullptr;
-    st.slot.n = iT >= 0 ? nS[iT] : 0;
-    const uint32_t step = ++st.stepNumber;
+    const uint32_t step = (st.stepNumber + 1) & team::kStepMask;
+    st.stepNumber = step;
+    Step::Copy& c = st.copies[step & 1];
+    Order now = CurrentOrder(*this, teamSize, st.rowSplit, st.mitralRecords, st.recordBytes);
+    now.profile = timed;
+    if (!(now == c.order)) c.order = now;
+    c.slot.list = iT >= 0 ? mList + slotStart[iT] : nullptr;
+    c.slot.n = iT >= 0 ? nS[iT] : 0;
+    c.slot.next = iT >= 1 ? mList + slotStart[iT - 1] : nullptr;
+    c.slot.nextN = iT >= 1 ? nS[iT - 1] : 0;
     team_->Go(teamSize, step);
+    st.inFlight = true;
+    const Clock::time_point t1 = Now(timed);
     Integrate(0, step);
+    const Clock::time_point t2 = Now(timed);
     const bool afterOnset = shell::plotTime > kOdorOnset;
     int merged = 0;
+    int64_t waited = 0;
     for (int u = 0; u < teamSize; ++u) {
-        Part& from = st.parts[u];
-        if (u != 0) from.published.WaitFor(step);
-        for (int k = 0; k < from.fired; ++k) {
-            const int i = from.spikes[k];
+        const Published from = st.Await(u, 0, step, &waited, timed);
+        const int n = from.count();
+        for (int k = 0; k < n; ++k) {
+            const int i = from[k];
             spikes_[merged++] = i;
-            RecordSpike(i, afterOnset, st.order.noRecurrent, st.order.noFFI);
+            RecordSpike(i, afterOnset, c.order.noRecurrent, c.order.noFFI);
         }
     }
     spikeCount_ = merged;
     if (recorder) recorder->fired(spikes_, merged, shell::plotTime);
+    const Clock::time_point t3 = Now(timed);
     SpreadAll(0, step);
-    for (int w = 1; w < teamSize; ++w) st.parts[w].done.WaitFor(step);
+    if (timed) {
+        st.go += Nanoseconds(t0, t1);
+        st.record += Nanoseconds(t2, t3) - waited;
+        st.parts[0].times.wait += waited;
+    }
 }
 
 void Network::UseTeam(int n) {
     n = std::clamp(n, 1, kMaxTeam);
+    SettleStep();
     if (n > 1) {
         team_->StartWorkers(n);
         Partition(n);
     }
+    if (n != step_->teamSize) team_->TeamChanged();
     step_->teamSize = n;
 }
 
@@ -460,14 +595,24 @@ void Network::SetUpTeam() {
 }
 
 void Network::RunOneStep() {
-    using Clock = std::chrono::steady_clock;
+    Step& st = *step_;
     const bool guarding = team_->Guarding();
-    const Clock::time_point start = guarding ? Clock::now() : Clock::time_point{};
+    const bool timed = st.profiling;
+    const Clock::time_point start = guarding || timed ? Clock::now() : Clock::time_point{};
+    if (timed && st.profiledSteps > 0) st.between += Nanoseconds(st.lastStepEnd, start);
     ++trialCounts.steps;
-    if (step_->teamSize == 1) {
-        DeliverMitralInput();                // 1. this step's schedule slot
-        spikeCount_ = IntegrateCells();      // 2. every cell, and the reset of those that fire
+    if (st.teamSize == 1) {
+        DeliverMitralInput();  // 1. this step's schedule slot
+        const Clock::time_point t1 = Now(timed);
+        spikeCount_ = IntegrateCells();  // 2. every cell, and the reset of those that fire
+        const Clock::time_point t2 = Now(timed);
         SpreadSpikes(spikes_, spikeCount_);  // 3. record, count and propagate the spikes
+        if (timed) {
+            PartTimes& p = st.parts[0].times;
+            p.deliver += Nanoseconds(start, t1);
+            p.integrate += Nanoseconds(t1, t2);
+            p.spread += Nanoseconds(t2, Clock::now());
+        }
     } else {
         if (iT >= 0) {
             const int n = nS[iT];
@@ -481,11 +626,39 @@ void Network::RunOneStep() {
     }
     if (recorder) recorder->afterStep(V);
     if (guarding) {
-        const int64_t ns =
-            std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count();
-        const int next = team_->GuardNextTeam(step_->teamSize, ns);
-        if (next != step_->teamSize) UseTeam(next);
+        const int next = team_->GuardNextTeam(st.teamSize, Nanoseconds(start, Clock::now()));
+        if (next != st.teamSize) UseTeam(next);
     }
+    if (timed) {
+        ++st.profiledSteps;
+        st.lastStepEnd = Clock::now();
+    }
+}
+
+void Network::ProfileSteps(bool on) {
+    SettleStep();
+    Step& st = *step_;
+    st.profiling = on;
+    st.profiledSteps = st.go = st.record = st.between = 0;
+    for (Part& p : st.parts) p.times = PartTimes{};
+}
+
+StepProfile Network::TakeStepProfile() {
+    SettleStep();
+    const Step& st = *step_;
+    StepProfile s;
+    s.steps = st.profiledSteps;
+    s.threads = st.teamSize;
+    s.between = st.between;
+    s.go = st.go;
+    s.record = st.record;
+    for (int t = 0; t < kMaxTeam && t < StepProfile::kThreads; ++t) {
+        s.deliver[t] = st.parts[t].times.deliver;
+        s.integrate[t] = st.parts[t].times.integrate;
+        s.wait[t] = st.parts[t].times.wait;
+        s.spread[t] = st.parts[t].times.spread;
+    }
+    return s;
 }
 
 void Network::DeliverMitralInput() {
@@ -520,7 +693,7 @@ void Network::SpreadSpikes(const int* cells, int fired) {
     for (int s = 0; s < fired; ++s) {
         const int i = cells[s];
         RecordSpike(i, afterOnset, o.noRecurrent, o.noFFI);
-        SpreadPart(o, i, 0, nConnect[i]);
+        SpreadPart(o, o.cells, i, 0, nConnect[i]);
     }
 }
 

@@ -71,14 +71,28 @@ void Signal::WaitFor(uint32_t v) {
     Await(*this, [v](uint32_t x) { return x == v; });
 }
 
-void Team::WorkerLoop(int w) {
-    uint32_t seen = 0;
+static_assert(kMaxThreads <= 32);  // the team's size fits the go word's five low bits
+
+// seen: the go word when the worker was started (the steps before are not its own).
+void Team::WorkerLoop(int w, uint32_t seen) {
     for (;;) {
-        // Go values are step numbers, each different from the one before.
-        Await(go_[w], [seen](uint32_t x) { return x != seen; });
+        // Read before the go word: a change of team after this read is then seen below.
+        const uint32_t changes = standby_.value.load(std::memory_order_acquire);
+        Await(go_, [seen](uint32_t x) { return x != seen; });
         if (ending_.load(std::memory_order_acquire)) return;
-        seen = go_[w].value.load(std::memory_order_acquire);
-        work_(owner_, w, seen);
+        seen = go_.value.load(std::memory_order_acquire);
+        const int team = static_cast<int>(seen & 31) + 1;
+        if (w < team) {
+            work_(owner_, w, seen >> 5);
+            continue;
+        }
+        // Not in this team: asleep until it changes, then look again.
+        Await(standby_, [changes](uint32_t x) { return x != changes; });
+        if (ending_.load(std::memory_order_acquire)) return;
+        // The steps before the change are not this worker's, however many there were. (A
+        // later change than the one awaited cannot have come meanwhile: a team that holds
+        // this worker waits for it at its first step.)
+        seen = goAtChange_.load(std::memory_order_acquire);
     }
 }
 
@@ -86,7 +100,8 @@ void Team::StartWorkers(int n) {
     if (n > kMaxThreads) n = kMaxThreads;
     for (; started_ < n; ++started_) {
         const int w = started_;
-        workers_[w] = std::thread([this, w] { WorkerLoop(w); });
+        const uint32_t seen = go_.value.load(std::memory_order_relaxed);
+        workers_[w] = std::thread([this, w, seen] { WorkerLoop(w, seen); });
         char name[16];
         std::snprintf(name, sizeof name, "piriform-%d", w % 100);
         pthread_setname_np(workers_[w].native_handle(), name);
@@ -95,10 +110,12 @@ void Team::StartWorkers(int n) {
 
 Team::~Team() {
     ending_.store(true, std::memory_order_release);
+    // Values no step or change has had: every worker wakes, sees the end and returns.
+    go_.Set(go_.value.load(std::memory_order_relaxed) + 1);
+    standby_.Set(standby_.value.load(std::memory_order_relaxed) + 1);
+    go_.value.notify_all();
+    standby_.value.notify_all();
     for (int w = 1; w < started_; ++w) {
-        // A value no step has had: the worker wakes, sees the end and returns.
-        go_[w].Set(go_[w].value.load(std::memory_order_relaxed) + 1);
-        go_[w].value.notify_all();
         // A fatal alert may end the process from a worker: that one cannot wait for itself.
         if (workers_[w].get_id() == std::this_thread::get_id())
             workers_[w].detach();
@@ -108,12 +125,12 @@ Team::~Team() {
 }
 
 void Team::Go(int n, uint32_t step) {
-    // The stores first, one fence for all of them: the lines travel to the workers together
-    // instead of one after the other.
-    for (int w = 1; w < n; ++w) go_[w].value.store(step, std::memory_order_release);
-    std::atomic_thread_fence(std::memory_order_seq_cst);
-    for (int w = 1; w < n; ++w)
-        if (go_[w].sleepers.load(std::memory_order_relaxed) != 0) go_[w].value.notify_all();
+    go_.Set(((step & kStepMask) << 5) | static_cast<uint32_t>(n - 1));
+}
+
+void Team::TeamChanged() {
+    goAtChange_.store(go_.value.load(std::memory_order_relaxed), std::memory_order_release);
+    standby_.Set(standby_.value.load(std::memory_order_relaxed) + 1);
 }
 
 // ---- how many threads ----

@@ -3,7 +3,8 @@
 //
 // Thread 0 is the caller of RunOneStep; threads 1 to n - 1 are workers started the first
 // time a run asks for them and kept until the team is destroyed. A worker sleeps between
-// runs and waits for its go signal between steps.
+// runs and waits for the go word between steps; a worker left out of a smaller team
+// sleeps on the standby word until the team changes again.
 #pragma once
 
 #include <atomic>
@@ -17,13 +18,22 @@ inline constexpr int kMaxThreads = 32;  // each thread needs at least one block 
 // A word one thread sets and others wait on. A waiter spins for a short while (the next
 // step is usually microseconds away), then sleeps (std::atomic wait) until the word is
 // set, so an idle team costs nothing between runs. Set wakes sleepers only when there are
-// any.
-struct alignas(128) Signal {
+// any. The words of data travel in the same cache line as the value: the setter writes
+// them before Set, a waiter reads them after its wait returns (and the setter must not
+// write them again before every waiter is done with them).
+struct alignas(64) Signal {
     std::atomic<uint32_t> value{0};
     std::atomic<uint32_t> sleepers{0};
+    static constexpr int kData = 14;
+    int32_t data[kData] = {};
     void Set(uint32_t v);
     void WaitFor(uint32_t v);  // returns once value == v
 };
+static_assert(sizeof(Signal) == 64);
+
+// Step numbers as the go word carries them: 27 bits, wrapping (a wait compares for
+// equality, and two steps in flight are never 2^27 apart).
+inline constexpr uint32_t kStepMask = (1u << 27) - 1;
 
 // The guard of the automatic count. A one-thread estimate is timed first (the first
 // steps of the first run at a dt, on one thread), then the team's steps in windows; a
@@ -46,8 +56,8 @@ struct Guard {
 
 class Team {
   public:
-    // work(owner, w, step) runs on worker w each time its go signal is set to a new step;
-    // it must set the worker's own signals.
+    // work(owner, w, step) runs on worker w for each new step of a team that holds it; it
+    // must set the worker's own signals.
     using Work = void (*)(void* owner, int w, uint32_t step);
     Team(Work work, void* owner) : work_(work), owner_(owner) {}
     ~Team();  // ends and joins the workers
@@ -56,7 +66,11 @@ class Team {
 
     // Starts the workers up to n - 1 that are not running yet.
     void StartWorkers(int n);
-    void Go(int n, uint32_t step);  // sets the go signal of workers 1 to n - 1 to step
+    // Starts step (a number of kStepMask) on workers 1 to n - 1: one word that every worker
+    // reads. The team's size travels in the word, so a worker outside it knows to stand by.
+    void Go(int n, uint32_t step);
+    // The team is changing (between steps, the team idle): the workers on standby look again.
+    void TeamChanged();
 
     // The count asked for: n >= 1, or 0 for the automatic one.
     void Request(int n) { requested_ = n < 0 ? 0 : n; }
@@ -86,11 +100,15 @@ class Team {
     };
     static CpuTimes ReadCpuTimes();
     static int IdleBetween(const CpuTimes& a, const CpuTimes& b);
-    void WorkerLoop(int w);
+    void WorkerLoop(int w, uint32_t seen);
 
     Work work_;
     void* owner_;
-    Signal go_[kMaxThreads];
+    // The go word: (step << 5) | (team - 1), a new value at every step. The standby word
+    // counts the changes of team; goAtChange_ is the go word when the team last changed.
+    Signal go_;
+    Signal standby_;
+    std::atomic<uint32_t> goAtChange_{0};
     std::thread workers_[kMaxThreads];
     int started_ = 1;                  // threads running, the caller's included
     std::atomic<bool> ending_{false};  // the destructor asks the workers to return

@@ -325,7 +325,8 @@ e2e_cpu_percent() {
 #                                     first trial, stops the continuous run at start and sets
 #                                     button 1 to "Once", so that Ctrl+R runs one trial; sets
 #                                     E2E_CONTROLS to the Controls window.
-#   e2e_piriform_start_once <binary> [args...]  starts the app with --echo-console and button 1
+#   e2e_piriform_start_once <binary> [args...]  starts the app with --echo-console, the default
+#                                     layout (--no-restore) and button 1
 #                                     on ("Once"), so that the run at start is one trial; waits
 #                                     for it; sets E2E_CONTROLS to the Controls window.
 #   e2e_click_controls <x> <y>        clicks in the Controls window's content.
@@ -394,7 +395,7 @@ e2e_piriform_start() {
 }
 
 e2e_piriform_start_once() {
-    e2e_start_app "$@" --button 1=on --echo-console
+    e2e_start_app "$@" --no-restore --button 1=on --echo-console
     e2e_wait_console "numExFbcon" 1 120 || e2e_fail "the network was not built"
     e2e_wait_console "$E2E_TRIAL" 1 120 || e2e_fail "the first trial did not complete"
     E2E_CONTROLS=$(e2e_wait_window '^Controls( — seed -?[0-9]+)?$') || e2e_fail "no Controls window"

@@ -6,7 +6,8 @@
 #  - piriform-batch run through a symbolic link from another working directory gives
 #    exactly the build tree's output;
 #  - without its resource file it names every place it searched;
-#  - desktop-file-validate accepts the desktop entry; man -l renders every page;
+#  - desktop-file-validate accepts the desktop entry; man -l renders every page, each with
+#    its sections beyond --help (windows, menus, keys, mouse; files, examples).
 #  - with PIRIFORM_PYTHON_DIR (the Python module's folder below the prefix): python3
 #    imports the installed module from another folder and its trial prints what the
 #    installed piriform-batch prints.
@@ -96,5 +97,14 @@ for page in "$@"; do
     grep -q "^NAME" "$scratch/$name.txt" || fail "$name page has no NAME section"
     grep -q "$name" "$scratch/$name.txt" || fail "$name page does not name $name"
     grep -q -- "--help" "$scratch/$name.txt" || fail "$name page lacks the options"
+    # Beyond --help: what the program reads and writes, and how to use it.
+    case $name in
+    piriform) sections="WINDOWS MENUS KEYS MOUSE ENVIRONMENT FILES EXAMPLES" ;;
+    *) sections="FILES EXAMPLES" ;;
+    esac
+    for section in $sections "SEE ALSO"; do
+        grep -q "^$section\$" "$scratch/$name.txt" || fail "$name page has no $section section"
+    done
 done
+grep -q "Ctrl+R" "$scratch/piriform.txt" || fail "the piriform page does not name the menu keys"
 echo "install test passed"

@@ -124,7 +124,8 @@ TEST_F(SessionState, RefusesWhatTheDialogsRefuse) {
              s.runTiming->dtPlot = 1;
          },
          "run_timing: "},
-        {"equal x limits", [](session::Session& s) { s.plots[1].rightLimit = s.plots[1].leftLimit; },
+        {"equal x limits",
+         [](session::Session& s) { s.plots[1].rightLimit = s.plots[1].leftLimit; },
          "plots[1]: Left Limit can't equal Right Limit"},
         {"too many y ticks", [](session::Session& s) { s.plots[2].yTickSpacing = 1e-9; },
          "plots[2]: Too Many y-axis Ticks"},
