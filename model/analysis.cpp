@@ -48,43 +48,50 @@ double CountValue(double count) {
 MapColour MapColourOf(double v) { return {Clamp01(v - 2), Clamp01(v - 1), Clamp01(v), 1}; }
 
 void Network::OnPlotInterval() {
-    using shell::MakeLine;
-    const double t = shell::plotTime;
+    const double t = session->plotTime;
 
     const double* a = ActivationTimes();
     int active = 0;
     for (int g = 0; g < kGlomeruli; ++g) active += t > a[g];
     pGlom = static_cast<double>(active) / kGlomeruli;
 
-    MakeLine(kTraces, kTracedCellTable, t, V[iPlot], 1.0, shell::kBlack);
-    for (int i = 0; i < kStackedTraces; ++i)
-        MakeLine(kTraces, kTraceTableStride * i, t, V[i] + kTraceOffset * (i + 1), 1.0,
-                 shell::kBlack);
-
-    const double dtPlot = shell::dtPlot;
-    MakeLine(kRates, 0, t, pGlom * 100, 2.0, shell::kBlack);
-    MakeLine(kRates, 1, t, rTotGlm / ((kGlomeruli * dtPlot) * kCellsPerGlomerulus), 1.0,
-             shell::kGreen);
-    MakeLine(kRates, 2, t, rTot / (dtPlot * kPyramidal), 1.0, shell::kBlue);
+    shell::PlotSink* plots = session->plots;
+    if (plots) PlotInterval(*plots, t);
     rTot = 0;
     rTotGlm = 0;
-
-    shell::DrawWindowNow(kRaster, kLiveDrawRate);
-    shell::DrawWindowNow(kTraces, kLiveDrawRate);
-    shell::DrawWindowNow(kRates, kLiveDrawRate);
-    shell::DrawWindowNow(kBias, kLiveDrawRate);
 }
 
-void Network::OnStop() { shell::plotTime = shell::duration; }
+void Network::PlotInterval(shell::PlotSink& plots, double t) {
+    plots.MakeLine(kTraces, kTracedCellTable, t, V[iPlot], 1.0, shell::kBlack);
+    for (int i = 0; i < kStackedTraces; ++i)
+        plots.MakeLine(kTraces, kTraceTableStride * i, t, V[i] + kTraceOffset * (i + 1), 1.0,
+                       shell::kBlack);
+
+    const double dtPlot = session->dtPlot;
+    plots.MakeLine(kRates, 0, t, pGlom * 100, 2.0, shell::kBlack);
+    plots.MakeLine(kRates, 1, t, rTotGlm / ((kGlomeruli * dtPlot) * kCellsPerGlomerulus), 1.0,
+                   shell::kGreen);
+    plots.MakeLine(kRates, 2, t, rTot / (dtPlot * kPyramidal), 1.0, shell::kBlue);
+
+    plots.DrawWindowNow(kRaster, kLiveDrawRate);
+    plots.DrawWindowNow(kTraces, kLiveDrawRate);
+    plots.DrawWindowNow(kRates, kLiveDrawRate);
+    plots.DrawWindowNow(kBias, kLiveDrawRate);
+}
+
+void Network::OnStop() { session->plotTime = session->duration; }
 
 void Network::OnControl() { SetParameterValues(); }
 
 void Network::AfterPlot() {
-    if (shell::button[1]) shell::runGoing = false;  // "Once"
+    if (session->button[1]) session->runGoing = false;  // "Once"
+    shell::PlotSink* plots = session->plots;
 
-    shell::DrawWindow(kRaster);
-    shell::DrawWindow(kBias);
-    shell::DrawWindow(kTraces);
+    if (plots) {
+        plots->DrawWindow(kRaster);
+        plots->DrawWindow(kBias);
+        plots->DrawWindow(kTraces);
+    }
 
     int responding = 0;
     for (int i = 0; i < kPyramidal; ++i) responding += r[i] > thresh;
@@ -100,27 +107,29 @@ void Network::AfterPlot() {
     double total = 0;
     for (int k = 0; k < kHistBins; ++k) total += hist[k];
     for (int k = 0; k < kHistBins; ++k) hist[k] *= 100 / total;
-    shell::MakeBars(kSpikeCounts, 0, kHistBins, 0.0, 0.95, hist, shell::kCyan);
+    if (plots) {
+        plots->MakeBars(kSpikeCounts, 0, kHistBins, 0.0, 0.95, hist, shell::kCyan);
+        if (plots->Visible(kPyramidalMap)) MakeColorPlot();
+        plots->DrawWindow(kPyramidalMap);
+        plots->DrawWindow(kFbinMap);
+        plots->DrawWindow(kGlomerulusMap);
+        plots->DrawWindow(kSpikeCounts);
+        plots->DrawWindow(kRates);
+    }
 
-    if (shell::pData[kPyramidalMap].visible) MakeColorPlot();
-
-    shell::DrawWindow(kPyramidalMap);
-    shell::DrawWindow(kFbinMap);
-    shell::DrawWindow(kGlomerulusMap);
-    shell::DrawWindow(kSpikeCounts);
-    shell::DrawWindow(kRates);
-
-    shell::WriteLine("Odor", iOdor);
-    shell::WriteLine("% Active Glom.", pGlom * 100);
-    shell::WriteLine("% Resp. Pyr.", respondingFraction * 100);
+    session->WriteLine("Odor", iOdor);
+    session->WriteLine("% Active Glom.", pGlom * 100);
+    session->WriteLine("% Resp. Pyr.", respondingFraction * 100);
 }
 
 void Network::MakeColorPlot() {
+    shell::PlotSink* plots = session->plots;
+    if (!plots) return;
     for (int i = 0; i < kPyramidal; ++i)
-        shell::MakeRect(kPyramidalMap, 0, i / kPyramidalSide, i % kPyramidalSide, 1.0, 1.0,
+        plots->MakeRect(kPyramidalMap, 0, i / kPyramidalSide, i % kPyramidalSide, 1.0, 1.0,
                         ToRecord(MapColourOf(CountValue(r[i]))));
     for (int k = 0; k < kFbins; ++k)
-        shell::MakeRect(kFbinMap, 0, k / kFbinSide, k % kFbinSide, 1.0, 1.0,
+        plots->MakeRect(kFbinMap, 0, k / kFbinSide, k % kFbinSide, 1.0, 1.0,
                         ToRecord(MapColourOf(CountValue(r[kFirstFbin + k]))));
     const double* latency = tLOT[iOdor];
     for (int g = 0; g < kGlomeruli; ++g) {
@@ -128,7 +137,7 @@ void Network::MakeColorPlot() {
         const double w = (kTrialDuration - a) / kOdorWindow;
         // A latency that is not a number (c = 0 and tLOT = 0) never activates: black.
         const double v = (std::isnan(w) ? w : (w < 1 ? w : 1)) * 10 / 3;
-        shell::MakeRect(kGlomerulusMap, 0, g / kGlomerulusSide, g % kGlomerulusSide, 1.0, 1.0,
+        plots->MakeRect(kGlomerulusMap, 0, g / kGlomerulusSide, g % kGlomerulusSide, 1.0, 1.0,
                         ToRecord(MapColourOf(v)));
     }
 }

@@ -372,7 +372,7 @@ void Network::SetGlobals() {
 
     // 8. Schedule sizes, from the start-up time step (each run sizes them again for its dt).
     nM2P = kCellsPerGlomerulus;
-    SizeSchedule(shell::dt);
+    SizeSchedule(session->dt);
     tLOT = numerics::Matrix(kOdors, kGlomeruli);
     mTo = numerics::IMatrix(kMitral, nM2P);
 
@@ -417,14 +417,16 @@ void Network::SetGlobals() {
     Unmap(pyrMapping);
     Unmap(ffinMapping);
     numerics::FreeLVector(helper.rows.fill);
-    shell::WriteLine("numExFbcon", helper.fbToFb);
-    if (wiringOverflow) shell::WriteText("connection overFlow");
+    session->WriteLine("numExFbcon", helper.fbToFb);
+    if (wiringOverflow) session->WriteText("connection overFlow");
 
     // 12. Tables that need more than the default room.
-    shell::SetUpTable(kTraces, 0, kTraceTableSize);
-    shell::SetUpTable(kRaster, 0, kRasterTableSize);
-    shell::SetUpTable(kPyramidalMap, 0, kMapTableSize);
-    shell::SetUpTable(kMitralRaster, 1, kMapTableSize);
+    if (shell::PlotSink* plots = session->plots) {
+        plots->SetUpTable(kTraces, 0, kTraceTableSize);
+        plots->SetUpTable(kRaster, 0, kRasterTableSize);
+        plots->SetUpTable(kPyramidalMap, 0, kMapTableSize);
+        plots->SetUpTable(kMitralRaster, 1, kMapTableSize);
+    }
 
     team_->EndIdleSample();
     startUpTimes.total = Since(start);

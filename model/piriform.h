@@ -52,6 +52,7 @@
 
 #include "model/team.h"
 #include "numerics/random.h"
+#include "shell/run/session.h"
 
 namespace model {
 
@@ -309,6 +310,9 @@ class Network {
 
     // The network's own generator: every draw of the wiring and of the schedules.
     numerics::Generator rng;
+    // The session that drives the network: its run timing, clocks, registries, console and
+    // plot sink (RegisterPiriformModel and RunTrials set it; it outlives the calls).
+    shell::Session* session = nullptr;
 
     // A "MBackground" large enough to overfill the schedule would spend the trial drawing
     // spikes that cannot be stored: the background is capped at what the schedule holds.
@@ -348,7 +352,7 @@ class Network {
     void OnStop();
     void OnControl();
     void AfterPlot();
-    void MakeColorPlot();
+    void MakeColorPlot();  // the three maps, into the session's plot sink
     void AfterRun();
     void SetPlotData(int plot);
     void ArrangeWindows();
@@ -396,6 +400,7 @@ class Network {
     void RecordSpike(int i, bool afterOnset, bool noRecurrent, bool noFFI);
     void Schedule(int s, int m);
     const double* ActivationTimes();
+    void PlotInterval(shell::PlotSink& plots, double t);
     void SelectSources(int n, int N, int first, int skip, int16_t* taken);
 
     int spikes_[kCells];  // cells that fired in the last step, in increasing order

@@ -66,8 +66,8 @@ void Network::SetPlotData(int plot) {
     pd.textSize = 12;
     shell::TextCopy(d.title, pd.title);
     pd.leftLimit = d.left;
-    pd.rightLimit = d.right == kDuration ? shell::duration : d.right;
-    pd.xTickSpacing = d.xTick == kDuration ? shell::duration / 3 : d.xTick;
+    pd.rightLimit = d.right == kDuration ? session->duration : d.right;
+    pd.xTickSpacing = d.xTick == kDuration ? session->duration / 3 : d.xTick;
     pd.bottomLimit = d.bottom;
     pd.topLimit = d.top;
     pd.yTickSpacing = d.yTick;

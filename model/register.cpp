@@ -10,6 +10,7 @@ Network* registered = nullptr;  // the network the shell's hook table calls
 
 void RegisterPiriformModel(Network& network) {
     registered = &network;
+    network.session = &shell::AppSession();
     shell::ModelHooks hooks;
     hooks.SetUpButtons = [] { registered->SetUpButtons(); };
     hooks.SetUpParameters = [] { registered->SetUpParameters(); };

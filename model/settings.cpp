@@ -10,42 +10,42 @@
 namespace model {
 
 void Network::SetRunTiming() {
-    shell::duration = kTrialDuration;
-    shell::dt = kTimeStep;
-    shell::dtPlot = kPlotInterval;
-    shell::autoFlag = true;
-    shell::hiResFlag = true;
+    session->duration = kTrialDuration;
+    session->dt = kTimeStep;
+    session->dtPlot = kPlotInterval;
+    session->autoFlag = true;
+    session->hiResFlag = true;
 }
 
 void Network::SetUpButtons() {
-    shell::SetButton(1, false, "Continuous", "Once");
-    shell::SetButton(2, false, "Recurrent", "No Recurrent");
-    shell::SetButton(3, false, "FFI", "No FFI");
-    shell::SetButton(4, true, "Fix Odor", "Step Odor");
-    shell::SetButton(5, false, "Parameters", "Parameters");
+    session->SetButton(1, false, "Continuous", "Once");
+    session->SetButton(2, false, "Recurrent", "No Recurrent");
+    session->SetButton(3, false, "FFI", "No FFI");
+    session->SetButton(4, true, "Fix Odor", "Step Odor");
+    session->SetButton(5, false, "Parameters", "Parameters");
 }
 
 void Network::SetUpSlideLimits() {
-    shell::SetSlideLimits(0, 0, 4);
-    shell::SetSlideLimits(1, 0, 10);
-    shell::SetSlideLimits(2, 0, 10);
-    shell::SetSlideLimits(3, 0, 50);
+    session->SetSlideLimits(0, 0, 4);
+    session->SetSlideLimits(1, 0, 10);
+    session->SetSlideLimits(2, 0, 10);
+    session->SetSlideLimits(3, 0, 50);
 }
 
 void Network::SetUpParameters() {
-    shell::SetParameter(kC, "c", 1.5);
-    shell::SetParameter(kGP2FB, "gP2FB", 1.0);
-    shell::SetParameter(kGP2P, "gP2P", 0.25);
-    shell::SetParameter(kGM2P, "gM2P", 10.0);
-    shell::SetParameter(kGM2FF, "gM2FF", 10.0);
-    shell::SetParameter(kGFFI, "gFFI", 10.0);
-    shell::SetParameter(kGFBI, "gFBI", 10.0);
-    shell::SetParameter(kIbias, "Ibias", -0.5);
-    shell::SetParameter(kIbiasVar, "IbiasVar", 2.0);
-    shell::SetParameter(kThreshold, "threshold", 0.0);
-    shell::SetParameter(kMBackground, "MBackground", 1.5);
-    shell::SetParameter(kOdor, "Odor", 0.0);
-    shell::SetParameter(kPyrPlot, "PyrPlot", 256.0);
+    session->SetParameter(kC, "c", 1.5);
+    session->SetParameter(kGP2FB, "gP2FB", 1.0);
+    session->SetParameter(kGP2P, "gP2P", 0.25);
+    session->SetParameter(kGM2P, "gM2P", 10.0);
+    session->SetParameter(kGM2FF, "gM2FF", 10.0);
+    session->SetParameter(kGFFI, "gFFI", 10.0);
+    session->SetParameter(kGFBI, "gFBI", 10.0);
+    session->SetParameter(kIbias, "Ibias", -0.5);
+    session->SetParameter(kIbiasVar, "IbiasVar", 2.0);
+    session->SetParameter(kThreshold, "threshold", 0.0);
+    session->SetParameter(kMBackground, "MBackground", 1.5);
+    session->SetParameter(kOdor, "Odor", 0.0);
+    session->SetParameter(kPyrPlot, "PyrPlot", 256.0);
 }
 
 const char* ParameterUnit(int slot) {
@@ -87,9 +87,9 @@ const char* ParameterDescription(int slot) {
 
 void Network::ButtonAction() {
     // Button 5 is momentary: it opens the parameter dialog and turns itself off.
-    if (shell::button[5]) {
+    if (session->button[5]) {
         shell::DoParameterMenu(1);
-        shell::button[5] = false;
+        session->button[5] = false;
     }
 }
 
@@ -102,7 +102,7 @@ int32_t ClampIndex(double value, int32_t lo, int32_t hi) {
 }
 
 void Network::SetParameterValues() {
-    using shell::parameter;
+    const double* parameter = session->parameter;
     c = parameter[kC];
     dGExIn = parameter[kGP2FB];
     dGExEx = parameter[kGP2P];

@@ -209,7 +209,7 @@ struct Order {
 Order CurrentOrder(const Network& n, int team, const int16_t* rowSplit,
                    const uint8_t* mitralRecords, int recordBytes) {
     return {{0, kPaddedCells, n.V, n.tSLS, n.gEx, n.gMit, n.gInFF, n.gInFB, n.iBias, n.expFacEx,
-             n.expFacMit, n.expFacIn, n.expV, shell::dt, nullptr},
+             n.expFacMit, n.expFacIn, n.expV, n.session->dt, nullptr},
             n.goesTo,
             n.nConnect,
             n.nPyrTargets,
@@ -224,8 +224,8 @@ Order CurrentOrder(const Network& n, int team, const int16_t* rowSplit,
             n.dGLEx,
             n.dGLIn,
             team,
-            shell::button[2],  // "No Recurrent"
-            shell::button[3],  // "No FFI"
+            n.session->button[2],  // "No Recurrent"
+            n.session->button[3],  // "No FFI"
             false};
 }
 
@@ -540,7 +540,7 @@ void Network::ThreadedStep() {
     const Clock::time_point t1 = Now(timed);
     Integrate(0, step);
     const Clock::time_point t2 = Now(timed);
-    const bool afterOnset = shell::plotTime > kOdorOnset;
+    const bool afterOnset = session->plotTime > kOdorOnset;
     int merged = 0;
     int64_t waited = 0;
     for (int u = 0; u < teamSize; ++u) {
@@ -553,7 +553,7 @@ void Network::ThreadedStep() {
         }
     }
     spikeCount_ = merged;
-    if (recorder) recorder->fired(spikes_, merged, shell::plotTime);
+    if (recorder) recorder->fired(spikes_, merged, session->plotTime);
     const Clock::time_point t3 = Now(timed);
     SpreadAll(0, step);
     if (timed) {
@@ -590,7 +590,7 @@ void Network::SetUpTeam() {
     // The run's whole team is made ready now, even when the guard starts it on one thread:
     // the step that brings the team in allocates nothing and starts no thread.
     if (n > 1) UseTeam(n);
-    UseTeam(team_->GuardStartRun(n, shell::dt));
+    UseTeam(team_->GuardStartRun(n, session->dt));
     step_->teamChosen = true;
 }
 
@@ -619,7 +619,7 @@ void Network::RunOneStep() {
             rTotGlm += n;
             trialCounts.mitralDelivered += n;
             trialCounts.synapticEvents += static_cast<int64_t>(n) * nM2P;
-            if (recorder) recorder->mitralDelivered(mList + slotStart[iT], n, shell::plotTime);
+            if (recorder) recorder->mitralDelivered(mList + slotStart[iT], n, session->plotTime);
         }
         ThreadedStep();
         if (iT >= 0) iT -= 1;
@@ -675,21 +675,21 @@ void Network::DeliverMitralInput() {
         }
     }
     trialCounts.mitralDelivered += n;
-    if (recorder) recorder->mitralDelivered(list, n, shell::plotTime);
+    if (recorder) recorder->mitralDelivered(list, n, session->plotTime);
     trialCounts.synapticEvents += static_cast<int64_t>(n) * nM2P;
     iT -= 1;
 }
 
 int Network::IntegrateCells() {
-    const StepArgs args{0,     kPaddedCells, V,         tSLS,     gEx,  gMit,      gInFF,  gInFB,
-                        iBias, expFacEx,     expFacMit, expFacIn, expV, shell::dt, spikes_};
+    const StepArgs args{0,     kPaddedCells, V,         tSLS,     gEx,  gMit,        gInFF,  gInFB,
+                        iBias, expFacEx,     expFacMit, expFacIn, expV, session->dt, spikes_};
     return updateCells(args);
 }
 
 void Network::SpreadSpikes(const int* cells, int fired) {
     const Order o = CurrentOrder(*this, 1, nullptr, nullptr, 0);
-    const bool afterOnset = shell::plotTime > kOdorOnset;
-    if (recorder) recorder->fired(cells, fired, shell::plotTime);
+    const bool afterOnset = session->plotTime > kOdorOnset;
+    if (recorder) recorder->fired(cells, fired, session->plotTime);
     for (int s = 0; s < fired; ++s) {
         const int i = cells[s];
         RecordSpike(i, afterOnset, o.noRecurrent, o.noFFI);
@@ -698,25 +698,26 @@ void Network::SpreadSpikes(const int* cells, int fired) {
 }
 
 void Network::DoPlotNow(int i) {
-    using shell::MakeLine;
-    const double t = shell::plotTime;
-    if (t >= shell::pData[kTraces].leftLimit) {
+    shell::PlotSink* plots = session->plots;
+    if (!plots) return;
+    const double t = session->plotTime;
+    if (t >= plots->LeftLimit(kTraces)) {
         if (i == iPlot) {
-            MakeLine(kTraces, kTracedCellTable, t, V[i], 1.0, shell::kBlack);
-            MakeLine(kTraces, kTracedCellTable, t, 0, 1.0, shell::kBlack);
-            MakeLine(kTraces, kTracedCellTable, t, kVRest, 1.0, shell::kBlack);
+            plots->MakeLine(kTraces, kTracedCellTable, t, V[i], 1.0, shell::kBlack);
+            plots->MakeLine(kTraces, kTracedCellTable, t, 0, 1.0, shell::kBlack);
+            plots->MakeLine(kTraces, kTracedCellTable, t, kVRest, 1.0, shell::kBlack);
         }
         if (i < kStackedTraces) {
             const double f = (i + 1) * kTraceOffset;
             const int table = kTraceTableStride * i;
-            MakeLine(kTraces, table, t, V[i] + f, 1.0, shell::kBlack);
-            MakeLine(kTraces, table, t, f, 1.0, shell::kBlack);
-            MakeLine(kTraces, table, t, f + kVRest, 1.0, shell::kBlack);
+            plots->MakeLine(kTraces, table, t, V[i] + f, 1.0, shell::kBlack);
+            plots->MakeLine(kTraces, table, t, f, 1.0, shell::kBlack);
+            plots->MakeLine(kTraces, table, t, f + kVRest, 1.0, shell::kBlack);
         }
     }
-    if (shell::pData[kRaster].visible) shell::MakeDot(kRaster, 0, t, i, 2.0, shell::kBlack);
-    if (t > kOdorOnset && shell::pData[kBias].visible)
-        shell::MakeDot(kBias, 0, t, iBias[i], 2.0, shell::kBlue);
+    if (plots->Visible(kRaster)) plots->MakeDot(kRaster, 0, t, i, 2.0, shell::kBlack);
+    if (t > kOdorOnset && plots->Visible(kBias))
+        plots->MakeDot(kBias, 0, t, iBias[i], 2.0, shell::kBlue);
 }
 
 int Network::ThreadCount() {

@@ -85,9 +85,9 @@ void Network::SizeSchedule(double dt) {
 // The schedule follows the dt in force: sizes first (no random number is drawn), then the
 // parameters, whose background cap depends on tSn.
 void Network::BeforeRun() {
-    SizeSchedule(shell::dt);
+    SizeSchedule(session->dt);
     SetParameterValues();
-    const double dt = shell::dt;
+    const double dt = session->dt;
     expV = std::exp(dt / -kTauV);
     expFacEx = std::exp(dt / -kTauEx);
     expFacIn = std::exp(dt / -kTauIn);
@@ -96,7 +96,7 @@ void Network::BeforeRun() {
 }
 
 void Network::NewOdorVexp() {
-    const double dt = shell::dt;
+    const double dt = session->dt;
     std::vector<int>& entries = sched_->entries;
     std::vector<Sched::Drawn>& drawn = sched_->drawn;
     int* cursor = sched_->cursor;
@@ -145,30 +145,31 @@ void Network::BeforePlot() {
     for (int i = 0; i < kCells; ++i) r[i] = 0.0;
     trialCounts = TrialCounts{};
 
-    if (shell::button[4]) {  // "Step Odor"
+    if (session->button[4]) {  // "Step Odor"
         iOdor = iOdor + 1;
         if (iOdor == kOdors) iOdor = 0;
     } else {
-        iOdor = ClampIndex(shell::parameter[kOdor], 0, kOdors - 1);
+        iOdor = ClampIndex(session->parameter[kOdor], 0, kOdors - 1);
     }
 
     NewOdorVexp();
 
-    if (shell::pData[kMitralRaster].visible) {
+    shell::PlotSink* plots = session->plots;
+    if (plots && plots->Visible(kMitralRaster)) {
         for (int s = tSn - 1; s >= 0; --s)
             for (int k = 0; k < nS[s]; ++k)
-                shell::MakeDot(kMitralRaster, 1, kTrialDuration - shell::dt * s,
+                plots->MakeDot(kMitralRaster, 1, kTrialDuration - session->dt * s,
                                mList[slotStart[s] + k], 1.0, shell::kBlack);
-        shell::DrawWindow(kMitralRaster);
+        plots->DrawWindow(kMitralRaster);
     }
 
     iT = tSn - 1;
 
-    const shell::PlotRecord& raster = shell::pData[kRaster];
-    shell::MakeSeg(kRaster, 1, raster.leftLimit, kFirstFbin, raster.rightLimit, kFirstFbin, 1.0,
-                   shell::kBlue);
-    shell::MakeSeg(kRaster, 2, raster.leftLimit, kFirstFfin, raster.rightLimit, kFirstFfin, 1.0,
-                   shell::kBlue);
+    if (plots) {
+        const double left = plots->LeftLimit(kRaster), right = plots->RightLimit(kRaster);
+        plots->MakeSeg(kRaster, 1, left, kFirstFbin, right, kFirstFbin, 1.0, shell::kBlue);
+        plots->MakeSeg(kRaster, 2, left, kFirstFfin, right, kFirstFfin, 1.0, shell::kBlue);
+    }
 
     rTot = 0;
     rTotGlm = 0;

@@ -6,16 +6,7 @@
 
 namespace shell {
 
-double parameter[kParameterCount];
-Str255 parameterName[kParameterCount];
-bool button[kModelButtons + 1];
-Str255 buttonOffName[kModelButtons + 1];
-Str255 buttonOnName[kModelButtons + 1];
-double slideMin[kSliderCount];
-double slideMax[kSliderCount];
-double slideSteps[kSliderCount];
-
-void SetParameter(int index, const char* name, double value) {
+void Session::SetParameter(int index, const char* name, double value) {
     if (static_cast<unsigned>(index) >= static_cast<unsigned>(kParameterCount)) {
         WarningAlert("Parameter doesn't exist");
         return;
@@ -24,7 +15,7 @@ void SetParameter(int index, const char* name, double value) {
     parameter[index] = value;
 }
 
-void SetButton(int position, bool state, const char* offTitle, const char* onTitle) {
+void Session::SetButton(int position, bool state, const char* offTitle, const char* onTitle) {
     if (position < 1 || position > kModelButtons) {
         WarningAlert("Improper Button reference");
         return;
@@ -34,7 +25,7 @@ void SetButton(int position, bool state, const char* offTitle, const char* onTit
     TextCopy(onTitle, buttonOnName[position]);
 }
 
-void SetSlideLimits(int slider, double low, double high) {
+void Session::SetSlideLimits(int slider, double low, double high) {
     if (slider < 0 || slider >= kSliderCount) {
         WarningAlert("Button doesn't exist");
         return;
@@ -43,7 +34,7 @@ void SetSlideLimits(int slider, double low, double high) {
     slideMax[slider] = high;
 }
 
-void ClearRegistries() {
+void Session::ClearRegistries() {
     for (int i = 1; i <= 4; ++i) SetButton(i, false, "", "");
     SetButton(5, false, "Parameters", "Parameters");
     for (int i = 0; i < kParameterCount; ++i) {
@@ -55,5 +46,16 @@ void ClearRegistries() {
         slideMax[i] = 1;
     }
 }
+
+void SetParameter(int index, const char* name, double value) {
+    AppSession().SetParameter(index, name, value);
+}
+void SetButton(int position, bool state, const char* offTitle, const char* onTitle) {
+    AppSession().SetButton(position, state, offTitle, onTitle);
+}
+void SetSlideLimits(int slider, double low, double high) {
+    AppSession().SetSlideLimits(slider, low, high);
+}
+void ClearRegistries() { AppSession().ClearRegistries(); }
 
 }  // namespace shell

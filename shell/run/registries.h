@@ -6,19 +6,21 @@
 
 #include "shell/base/limits.h"
 #include "shell/base/pstring.h"
+#include "shell/run/session.h"
 
 namespace shell {
 
-extern double parameter[kParameterCount];        // values, index 0 to 39
-extern Str255 parameterName[kParameterCount];    // names, same index
-extern bool button[kModelButtons + 1];           // state of buttons 1 to 5 (true = on); [0] unused
-extern Str255 buttonOffName[kModelButtons + 1];  // title while off, entries 1 to 5
-extern Str255 buttonOnName[kModelButtons + 1];   // title while on, entries 1 to 5
-extern double slideMin[kSliderCount];            // value at the low end of each slider
-extern double slideMax[kSliderCount];            // value at the high end of each slider
-extern double
-    slideSteps[kSliderCount];  // control steps end to end (100, set by the Controls window)
+// The application session's registries (Session in session.h says what each holds).
+inline double (&parameter)[kParameterCount] = AppSession().parameter;
+inline Str255 (&parameterName)[kParameterCount] = AppSession().parameterName;
+inline bool (&button)[kModelButtons + 1] = AppSession().button;
+inline Str255 (&buttonOffName)[kModelButtons + 1] = AppSession().buttonOffName;
+inline Str255 (&buttonOnName)[kModelButtons + 1] = AppSession().buttonOnName;
+inline double (&slideMin)[kSliderCount] = AppSession().slideMin;
+inline double (&slideMax)[kSliderCount] = AppSession().slideMax;
+inline double (&slideSteps)[kSliderCount] = AppSession().slideSteps;  // 100, by the Controls window
 
+// The application session's declarations (Session::SetParameter and the others).
 // Declares parameter index (0 to 39) with its name and value; outside: "Parameter doesn't exist".
 void SetParameter(int index, const char* name, double value);
 // Declares button position (1 to 5); outside: "Improper Button reference". Does not touch the control.

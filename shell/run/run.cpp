@@ -14,22 +14,6 @@
 
 namespace shell {
 
-double duration = 0;
-double dt = 0;
-double dtPlot = 0;
-bool autoFlag = true;
-bool hiResFlag = true;
-
-double plotTime = 0;
-double runTime = 0;
-double simTime = 0;
-int32_t plotCount = 0;
-int32_t runningPlotCount = 0;
-bool runGoing = false;
-double timeSincePlotGl = 0;
-double dtTestInterval = 0;
-const bool runningInSteps = true;
-
 int32_t defaultTS = 5000;
 bool inDemoMode = false;
 int32_t CWOffSet = kControlWindowOffset;
@@ -58,49 +42,29 @@ void StartRun() {
     toolbox::QDDisplayWaitCursor(true);
     runGoing = true;
     toolbox::FlushEvents(toolbox::kEventMaskAll16, 0);
-    timeSincePlotGl = dtPlot - dt;  // the plot interval falls due at the first step
-    dtTestInterval = dt * (-0.5) + dtPlot;
+    StartPlotClock(AppSession());  // the plot interval falls due at the first step
     for (int p = 0; p < numberOfPlots; ++p) OpenPlot(p);  // hidden plots keep their counters
 }
 
-bool CheckPlotTime() {
-    timeSincePlotGl += dt;
-    if (timeSincePlotGl > dtTestInterval) {
-        timeSincePlotGl = 0;
-        return true;
-    }
-    return false;
-}
+bool CheckPlotTime() { return CheckPlotTime(AppSession()); }
 
 void RunPlotsNew() {
     const ModelHooks& model = Model();
-    plotCount = 0;
-    runTime = 0;
-    runGoing = true;
-    model.BeforeRun();
-    while (runGoing) {
-        ++plotCount;
-        ++runningPlotCount;
-        model.BeforePlot();
-        plotTime = 0;
-        if (duration > 0) {
-            do {
-                simTime += dt;
-                runTime += dt;
-                model.RunOneStep();
-                if (CheckPlotTime()) model.OnPlotInterval();
-                if (polls.stop && polls.stop()) {
-                    runGoing = false;
-                    model.OnStop();
-                } else if (polls.controls && polls.controls()) {
-                    model.OnControl();
-                }
-                plotTime += dt;
-            } while (duration > plotTime);  // not runGoing: OnStop ends the trial
-        }
-        model.AfterPlot();
-    }
-    model.AfterRun();
+    // The registered hooks as the loop's model.
+    struct Hooks {
+        const ModelHooks& h;
+        void BeforeRun() { h.BeforeRun(); }
+        void BeforePlot() { h.BeforePlot(); }
+        void RunOneStep() { h.RunOneStep(); }
+        void OnPlotInterval() { h.OnPlotInterval(); }
+        void OnStop() { h.OnStop(); }
+        void OnControl() { h.OnControl(); }
+        void AfterPlot() { h.AfterPlot(); }
+        void AfterRun() { h.AfterRun(); }
+    } hooks{model};
+    RunLoop(
+        AppSession(), hooks, [] { return polls.stop && polls.stop(); },
+        [] { return polls.controls && polls.controls(); });
 }
 
 void EndRun() {

@@ -8,25 +8,25 @@
 
 #include <cstdint>
 
+#include "shell/run/session.h"
+
 namespace shell {
 
-// Run timing (written by the model's SetRunTiming and the run timing dialog).
-extern double duration;  // simulated length of one trial
-extern double dt;        // time step
-extern double dtPlot;    // plot interval
-extern bool autoFlag;    // the plot interval follows the duration (initially true)
-extern bool hiResFlag;   // fine automatic interval duration/1000, else (duration/1000)*10
-
-// Clocks (written by the driver; the model's OnStop may move plotTime to duration).
-extern double plotTime;           // time since the current trial started; 0 before its first step
-extern double runTime;            // time since the current run started
-extern double simTime;            // time simulated since the program started; never reset
-extern int32_t plotCount;         // number of the current trial within the run, from 1
-extern int32_t runningPlotCount;  // trials started since the program started
-extern bool runGoing;             // a run is in progress
-extern double timeSincePlotGl;  // time since the plot interval last fell due; runs on across trials
-extern double dtTestInterval;   // dtPlot - dt/2, fixed at run start
-extern const bool runningInSteps;  // always true: runs are driven by RunPlotsNew
+// The application session's run timing and clocks (Session in session.h says what each
+// holds and who writes it).
+inline double& duration = AppSession().duration;
+inline double& dt = AppSession().dt;
+inline double& dtPlot = AppSession().dtPlot;
+inline bool& autoFlag = AppSession().autoFlag;
+inline bool& hiResFlag = AppSession().hiResFlag;
+inline double& plotTime = AppSession().plotTime;
+inline double& runTime = AppSession().runTime;
+inline double& simTime = AppSession().simTime;
+inline int32_t& plotCount = AppSession().plotCount;
+inline int32_t& runningPlotCount = AppSession().runningPlotCount;
+inline bool& runGoing = AppSession().runGoing;
+inline double& timeSincePlotGl = AppSession().timeSincePlotGl;
+inline double& dtTestInterval = AppSession().dtTestInterval;
 
 extern int32_t defaultTS;  // default capacity of every item table (5000)
 extern bool inDemoMode;    // presentation layout of the windows
@@ -50,13 +50,66 @@ struct RunUpcalls {
 };
 RunUpcalls& Upcalls();
 
+// The stepping loop of a run, for any model: BeforeRun, then while s.runGoing trials of
+// BeforePlot, steps (clocks, RunOneStep, OnPlotInterval when due, then the polls: stop()
+// true ends the trial through OnStop, else controls() true calls OnControl), AfterPlot;
+// then AfterRun. model needs those hook members; stop and controls are callables
+// returning bool. RunPlotsNew is this loop on the application session and the
+// registered hooks; model::RunTrials runs a network on a session of its own.
+// Advances s's plot-interval clock by dt; true when the interval falls due at this step.
+inline bool CheckPlotTime(Session& s) {
+    s.timeSincePlotGl += s.dt;
+    if (s.timeSincePlotGl > s.dtTestInterval) {
+        s.timeSincePlotGl = 0;
+        return true;
+    }
+    return false;
+}
+
+template <class Model, class Stop, class Controls>
+void RunLoop(Session& s, Model& model, Stop stop, Controls controls) {
+    s.plotCount = 0;
+    s.runTime = 0;
+    s.runGoing = true;
+    model.BeforeRun();
+    while (s.runGoing) {
+        ++s.plotCount;
+        ++s.runningPlotCount;
+        model.BeforePlot();
+        s.plotTime = 0;
+        if (s.duration > 0) {
+            do {
+                s.simTime += s.dt;
+                s.runTime += s.dt;
+                model.RunOneStep();
+                if (CheckPlotTime(s)) model.OnPlotInterval();
+                if (stop()) {
+                    s.runGoing = false;
+                    model.OnStop();
+                } else if (controls()) {
+                    model.OnControl();
+                }
+                s.plotTime += s.dt;
+            } while (s.duration > s.plotTime);  // not runGoing: OnStop ends the trial
+        }
+        model.AfterPlot();
+    }
+    model.AfterRun();
+}
+
+// Sets the plot-interval clock as a run's start does: due at the first step.
+inline void StartPlotClock(Session& s) {
+    s.timeSincePlotGl = s.dtPlot - s.dt;
+    s.dtTestInterval = s.dt * (-0.5) + s.dtPlot;
+}
+
 // Opens a context on every shown plot, empties its tables, shows the Run button as "Stop".
 void StartRun();
 // The stepping driver: BeforeRun, then trials of BeforePlot, steps, AfterPlot while runGoing, AfterRun.
 void RunPlotsNew();
 // Closes the contexts, reports overflowing tables on the console, restores the Run button.
 void EndRun();
-// Advances the plot-interval clock by dt; true when the interval falls due at this step.
+// CheckPlotTime on the application session.
 bool CheckPlotTime();
 // The whole run sequence: StartRun, RunPlotsNew, EndRun.
 void RunSimulation();

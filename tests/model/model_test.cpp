@@ -577,6 +577,7 @@ TEST_F(Model, PlotDefinitionsFollowTheDuration) {
 
 TEST(ModelDeath, ABadPlotNumberHasNoData) {
     model::Network net;
+    net.session = &shell::AppSession();
     EXPECT_EXIT(net.SetPlotData(9), testing::ExitedWithCode(1), "Plot data not available");
     EXPECT_EXIT(net.SetPlotData(-1), testing::ExitedWithCode(1), "Plot data not available");
 }

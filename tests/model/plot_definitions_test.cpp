@@ -47,6 +47,7 @@ const Definition kExpected[9] = {
 
 TEST(PlotDefinitions, EveryFieldOfEveryPlot) {
     model::Network net;
+    net.session = &shell::AppSession();
     const double saved = shell::duration;
     shell::duration = D;
     for (int p = 0; p < 9; ++p) {
