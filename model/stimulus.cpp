@@ -104,18 +104,28 @@ void Network::NewOdorVexp() {
     drawn.clear();
 
     // Odor response: i steps after a glomerulus activated, the 22500 mitral cells fire
-    // at 100 * exp(-i dt / 0.05) Hz; each spike lands in the slot of its glomerulus.
+    // at 100 * exp(-i dt / 0.05) Hz; each spike lands in the slot of its glomerulus. Once
+    // every slot of the window is full, whatever the draw went on with would be dropped:
+    // it stops there (a time step of seconds asks for billions of spikes). Only a trial
+    // whose window filled up draws fewer numbers than the rule, and so changes the draws
+    // after it; no trial at sane settings comes near (the defaults fill 2 % of the room).
     const double* latency = tLOT[iOdor];
-    for (int i = 0; i < tIn; ++i) {
+    int fullSlots = 0;  // slots of the window that are full
+    for (int i = 0; i < tIn && fullSlots < tIn; ++i) {
         const double lambda = std::exp((-i) * dt / kOdorDecay) * kOdorPeakRate *
                               kCellsPerGlomerulus * kGlomeruli * dt;
         const int n = rng.RandPoisson(lambda);
-        for (int k = 0; k < n; ++k) {
+        for (int k = 0; k < n && fullSlots < tIn; ++k) {
             const int m = static_cast<int>(rng.Randx() * kMitral);
             const int g = m / kCellsPerGlomerulus;
             // Range-checked in double: a latency that is not finite (c = 0) never lands.
             const double s = std::floor(((kOdorWindow - latency[g] / c) - i * dt) / dt);
-            if (s >= 0 && s < tIn) Schedule(static_cast<int>(s), m);
+            if (s >= 0 && s < tIn) {
+                const int slot = static_cast<int>(s);
+                const bool room = nS[slot] < kSlotRoom;
+                Schedule(slot, m);
+                if (room && nS[slot] == kSlotRoom) ++fullSlots;
+            }
         }
     }
 

@@ -5,6 +5,7 @@
 #include <pthread.h>
 #include <sched.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -210,66 +211,81 @@ int Team::RunThreads() {
 // ---- the guard ----
 
 namespace {
-constexpr int kSettle = 16;      // steps after a change of team that are not timed
-constexpr int kTimed = 256;      // steps timed in each window
-constexpr int kProbeEvery = 16;  // runs after a fall-back before the full count is tried again
+constexpr int kSettle = 16;  // steps after a change of team that are not in the window
+// A window in which more steps than this were twice as slow as one thread ends at once.
+constexpr int kSlowSteps = Guard::kWindow / 16;
+constexpr int kFirstWait = 4;      // windows after the first failed try of the full team
+constexpr int kLongestWait = 256;  // windows: the wait stops doubling here
 }  // namespace
 
 int Team::GuardStartRun(int team, double dt) {
-    Guard& guard = guard_;
-    guard.on = guard.calibrating = false;
-    guard.steps = 0;
-    guard.sum = 0;
+    Guard& g = guard_;
+    g.on = false;
+    g.steps = 0;
+    g.slow = 0;
     if (!Automatic() || team <= 1) return team;
-    int start = team;
-    if (guard.settled > 0) {
-        if (++guard.runsSettled < kProbeEvery) {
-            start = guard.settled < team ? guard.settled : team;
-        } else {  // the machine may be quiet again
-            guard.settled = 0;
-            guard.runsSettled = 0;
-        }
+    g.on = true;
+    g.target = team;
+    if (g.oneThread <= 0 || g.estimateDt != dt) {  // the one-thread estimate first
+        g = Guard{};
+        g.on = true;
+        g.target = team;
+        g.estimateDt = dt;
+        g.backoff = kFirstWait;
+        return 1;
     }
-    if (start <= 1) return 1;
-    guard.on = true;
-    guard.target = start;
-    if (guard.oneThread > 0 && guard.estimateDt == dt) return start;
-    guard.calibrating = true;  // the one-thread estimate first
-    guard.estimateDt = dt;
-    return 1;
+    return g.settled > 0 && g.settled < team ? g.settled : team;
 }
 
 int Team::GuardNextTeam(int team, int64_t ns) {
-    Guard& guard = guard_;
-    if (!guard.on) return team;
-    ++guard.steps;
-    if (guard.steps > kSettle) guard.sum += ns;
-    // Already twice as slow as one thread over a whole window: one thread at once (on a
-    // crowded machine a window of the team's steps costs many windows of one thread).
-    if (!guard.calibrating && guard.sum > 2 * guard.oneThread * kTimed) {
-        guard.settled = 1;
-        guard.runsSettled = 0;
-        guard.on = false;
-        return 1;
+    Guard& g = guard_;
+    if (!g.on) return team;
+    ++g.steps;
+    const bool slow = team > 1 && g.oneThread > 0 && ns > 2 * g.oneThread;
+    if (slow) ++g.slow;  // settling steps count here too: a crowded team is cut sooner
+    const bool crowded = g.slow > kSlowSteps;
+    if (g.steps <= kSettle && !crowded) return team;
+    const int n = g.steps - kSettle;  // steps of the window so far
+    if (n > 0) g.times[n - 1] = ns;
+    if (!crowded && n < Guard::kWindow) return team;
+    double median = 0;
+    if (n > 0) {
+        std::nth_element(g.times, g.times + n / 2, g.times + n);
+        median = static_cast<double>(g.times[n / 2]);
     }
-    if (guard.steps < kSettle + kTimed) return team;
-    const double mean = static_cast<double>(guard.sum) / kTimed;
-    guard.steps = 0;
-    guard.sum = 0;
-    if (guard.calibrating) {
-        guard.calibrating = false;
-        guard.oneThread = mean;
-        return guard.target;
+    g.steps = 0;
+    g.slow = 0;
+    if (team == 1) {
+        g.oneThread = median;  // the estimate, renewed by every window on one thread
+        if (g.target <= 1) return 1;
+        if (g.settled == 0) return g.target;  // the estimate was the first window
+        if (g.wait > 0) {
+            --g.wait;
+            return 1;
+        }
+        return g.target;
     }
-    // The estimate is timed in a trial's first steps, before the odor; the busiest steps of
-    // the odor response cost one thread up to a quarter more, so a team is kept up to that.
-    if (mean <= 1.25 * guard.oneThread) return team;
+    if (!crowded && median <= 1.25 * g.oneThread) {  // the team is worth its threads
+        if (team == g.target) {
+            g.settled = 0;
+            g.backoff = kFirstWait;
+            return team;
+        }
+        g.settled = team;
+        if (g.wait > 0) {
+            --g.wait;
+            return team;
+        }
+        return g.target;
+    }
     // Slower than one thread: half the team, or one thread at once when far slower.
-    const int next = mean > 2 * guard.oneThread ? 1 : team / 2;
-    guard.settled = next > 1 ? next : 1;
-    guard.runsSettled = 0;
-    if (next <= 1) guard.on = false;
-    return next > 1 ? next : 1;
+    const int next = crowded || median > 2 * g.oneThread ? 1 : (team / 2 > 1 ? team / 2 : 1);
+    if (team == g.target) {  // the full team failed: wait longer before the next try
+        g.wait = g.backoff;
+        g.backoff = g.backoff * 2 < kLongestWait ? g.backoff * 2 : kLongestWait;
+    }
+    g.settled = next;
+    return next;
 }
 
 }  // namespace model::team

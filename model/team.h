@@ -35,23 +35,28 @@ static_assert(sizeof(Signal) == 64);
 // equality, and two steps in flight are never 2^27 apart).
 inline constexpr uint32_t kStepMask = (1u << 27) - 1;
 
-// The guard of the automatic count. A one-thread estimate is timed first (the first
-// steps of the first run at a dt, on one thread), then the team's steps in windows; a
-// window slower than the estimate halves the team (far slower: one thread) for the rest of
-// the run, and later runs start from there, trying the full count again now and then.
+// The guard of the automatic count. It decides on windows of steps, never on one stall:
+// a one-thread estimate is timed first (the first window of the first run at a dt), then
+// the team's windows; a window whose median step is slower than the estimate (allowing a
+// quarter for the busier steps of the odor response) halves the team, or cuts it to one
+// thread when twice as slow, and so does, before its window is over, a team with many
+// steps twice as slow as one thread (one stall is a step or two). The windows on fewer
+// threads renew the estimate, and after a wait the full team is tried again, in the same
+// run or a later one; each failed try doubles the wait.
 struct Guard {
+    static constexpr int kWindow = 256;  // steps timed in a window
     // The run's.
     bool on = false;
-    bool calibrating = false;
-    int target = 1;  // the team once the estimate is known
-    int steps = 0;
-    int64_t sum = 0;
-    // Kept from run to run: a one-thread estimate is timed once per dt, and a team the
-    // guard came down to is where later runs start.
-    double oneThread = 0;  // ns per step on one thread
+    int target = 1;  // the run's full team
+    int steps = 0;   // since the window began
+    int slow = 0;    // steps of the window twice as slow as one thread
+    int64_t times[kWindow] = {};
+    // Kept from run to run, for one dt.
+    double oneThread = 0;  // ns per step on one thread (0: not timed yet)
     double estimateDt = 0;
-    int settled = 0;  // 0: no fall-back yet
-    int runsSettled = 0;
+    int settled = 0;  // the team the guard came down to; 0: the full team
+    int wait = 0;     // windows before the full team is tried again
+    int backoff = 0;  // the wait after the next failed try
 };
 
 class Team {

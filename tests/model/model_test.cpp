@@ -162,29 +162,41 @@ TEST_F(Model, AnOverfullScheduleDropsSpikesAndStaysWithinItsSlots) {
 }
 
 // The compact schedule against the rule drawn plainly: the same random state, the same
-// draws, slots of at most 1000 that drop what comes after; at the defaults and overfull.
+// draws, slots of at most 1000 that drop what comes after, and no more odor draws once
+// every slot of the odor window is full; at the defaults, overfull, and with a time step
+// so long that its one slot would take 1000 of a Poisson mean of 2.25e9.
 TEST_F(Model, TheScheduleHoldsWhatAPlainDrawOfTheRuleHolds) {
-    for (double background : {1.5, 600.0}) {
-        SCOPED_TRACE(background);
-        shell::parameter[kMBackground] = background;
+    const double savedDt = shell::dt;
+    const struct {
+        double dt, background;
+    } cases[] = {{savedDt, 1.5}, {savedDt, 600.0}, {1000.0, 1.5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.dt << " s, " << c.background << " /s");
+        shell::dt = c.dt;
+        shell::parameter[kMBackground] = c.background;
         net.BeforeRun();
         const modeltest::Snapshot before;
         std::vector<std::vector<int>> slots(net.tSn);
         const double dt = shell::dt;
         int64_t dropped = 0;
-        auto put = [&](int s, int m) {
-            if (slots[s].size() < 1000)
+        int full = 0;
+        auto put = [&](int s, int m) {  // true when the slot has just become full
+            if (slots[s].size() < 1000) {
                 slots[s].push_back(m);
-            else
-                ++dropped;
+                return slots[s].size() == 1000;
+            }
+            ++dropped;
+            return false;
         };
-        for (int i = 0; i < net.tIn; ++i) {
+        int64_t odorDraws = 0, odorSpikes = 0;
+        for (int i = 0; i < net.tIn && full < net.tIn; ++i) {
             const int n = net.rng.RandPoisson(std::exp((-i) * dt / 0.05) * 100 * 25 * 900 * dt);
-            for (int k = 0; k < n; ++k) {
+            odorSpikes += n;
+            for (int k = 0; k < n && full < net.tIn; ++k, ++odorDraws) {
                 const int m = static_cast<int>(net.rng.Randx() * 22500.0);
                 const double s =
                     std::floor(((0.2 - net.tLOT[net.iOdor][m / 25] / net.c) - i * dt) / dt);
-                if (s >= 0 && s < net.tIn) put(static_cast<int>(s), m);
+                if (s >= 0 && s < net.tIn && put(static_cast<int>(s), m)) ++full;
             }
         }
         for (int k = 0; k < net.nLotBackSpikes; ++k) {
@@ -195,13 +207,16 @@ TEST_F(Model, TheScheduleHoldsWhatAPlainDrawOfTheRuleHolds) {
         net.trialCounts = {};
         net.NewOdorVexp();
         EXPECT_EQ(net.trialCounts.mitralDropped, dropped);
-        EXPECT_EQ(background > 100, dropped > 0);
+        EXPECT_EQ(c.background > 100 || c.dt > 1, dropped > 0);
+        EXPECT_EQ(c.dt > 1, odorDraws < odorSpikes);  // the odor draw stopped early
         for (int s = 0; s < net.tSn; ++s) {
             ASSERT_EQ(net.nS[s], static_cast<int>(slots[s].size())) << "slot " << s;
             ASSERT_TRUE(std::equal(slots[s].begin(), slots[s].end(), net.mList + net.slotStart[s]))
                 << "slot " << s;
         }
     }
+    shell::dt = savedDt;
+    net.BeforeRun();
 }
 
 // The schedule follows the dt of the run: the odor still reaches the cells, and the

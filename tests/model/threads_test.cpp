@@ -213,13 +213,15 @@ TEST_F(Threads, TheStepAllocatesNothing) {
 #endif
 
 // The guard of the automatic count, fed with step times (ns): it times one thread first,
-// keeps a team that beats it, halves one that does not (one thread when far slower), and
-// starts later runs from where it came down, trying the full count again after a while.
-TEST(ThreadGuard, FallsBackWhenTheTeamIsSlowerThanOneThread) {
-    team::Team t(nullptr, nullptr);             // the guard only: no worker is started
-    auto window = [&t](int team, int64_t ns) {  // a window of steps: the team it changes to
+// decides on windows (a stall of a few steps changes nothing), halves a team that is
+// slower than one thread, cuts a crowded one at once, and tries the full team again after
+// a wait that doubles with each failed try, within a run and across runs.
+TEST(ThreadGuard, DecidesOnWindowsAndTriesTheFullTeamAgain) {
+    team::Team t(nullptr, nullptr);  // the guard only: no worker is started
+    // A window of steps of ns each, the first `stalls` of them 5 ms: the team it changes to.
+    auto window = [&t](int team, int64_t ns, int stalls = 0) {
         for (int k = 0; k < 16 + 256; ++k) {
-            const int next = t.GuardNextTeam(team, ns);
+            const int next = t.GuardNextTeam(team, k >= 16 && k < 16 + stalls ? 5000000 : ns);
             if (next != team) return next;
         }
         return team;
@@ -227,17 +229,25 @@ TEST(ThreadGuard, FallsBackWhenTheTeamIsSlowerThanOneThread) {
     ASSERT_EQ(t.GuardStartRun(8, 0.0001), 1);  // the estimate first
     EXPECT_EQ(window(1, 1000), 8);             // 1000 ns per step on one thread
     EXPECT_EQ(window(8, 400), 8);              // faster: kept
+    EXPECT_EQ(window(8, 400, 3), 8);           // a stall of three steps: kept
     EXPECT_EQ(window(8, 1200), 8);             // within what busier steps cost: kept
     EXPECT_EQ(window(8, 1500), 4);             // slower: halved
-    EXPECT_EQ(window(4, 1300), 2);
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(window(4, 600), 4) << k;  // the first wait
+    EXPECT_EQ(window(4, 600), 8);                                   // then the full team again
     EXPECT_TRUE(t.Guarding());
-    int steps = 0;  // far slower: one thread, before the window is over
-    while (t.GuardNextTeam(2, 5000) == 2) ASSERT_LT(++steps, 16 + 256);
-    EXPECT_LT(steps, 16 + 128);
-    EXPECT_FALSE(t.Guarding());
-    for (int run = 1; run < 16; ++run) EXPECT_EQ(t.GuardStartRun(8, 0.0001), 1) << run;
-    EXPECT_EQ(t.GuardStartRun(8, 0.0001), 8);  // tried again, with the same estimate
-    EXPECT_TRUE(t.Guarding());
+
+    int steps = 0;  // crowded: one thread long before the window is over
+    while (t.GuardNextTeam(8, 5000) == 8) ASSERT_LT(++steps, 16 + 256);
+    EXPECT_LT(steps, 40);
+    EXPECT_TRUE(t.Guarding());  // still timing: the full team is tried again later
+    for (int k = 0; k < 8; ++k) EXPECT_EQ(window(1, 1000), 1) << k;  // a wait twice as long
+    EXPECT_EQ(window(1, 1000), 8);
+    EXPECT_EQ(window(8, 5000), 1);             // failed again
+    EXPECT_EQ(t.GuardStartRun(8, 0.0001), 1);  // a later run starts from there
+    for (int k = 0; k < 16; ++k) EXPECT_EQ(window(1, 1000), 1) << k;  // ... its wait going on
+    EXPECT_EQ(window(1, 1000), 8);
+    EXPECT_EQ(window(8, 400), 8);              // the machine is quiet again
+    EXPECT_EQ(t.GuardStartRun(8, 0.0001), 8);  // a later run starts on the team
     EXPECT_EQ(t.GuardStartRun(8, 0.0002), 1);  // another dt: timed again
 
     t.Request(3);  // a count asked for is kept, whatever the times
