@@ -379,17 +379,23 @@ _e2e_trials_settled() {
     [ "$(e2e_console_count "$E2E_TRIAL")" -eq "$n" ]
 }
 
-e2e_piriform_start() {
-    e2e_start_app "$@" --echo-console
-    e2e_wait_console "numExFbcon" 1 120 || e2e_fail "the network was not built"
-    e2e_wait_console "$E2E_TRIAL" 1 120 || e2e_fail "the first run did not complete"
-    E2E_CONTROLS=$(e2e_wait_window '^Controls( — .+)?$') || e2e_fail "no Controls window"
-    # The run at start is continuous: Run (now "Stop") ends it; button 1 then reads "Once".
+# The run at start is continuous: Run (now "Stop") ends it after the trial in progress.
+# Measures a trial's length first, so the wait suits this machine's speed.
+e2e_stop_run_at_start() {
     _e2e_trial_period || e2e_fail "the run at start did not go on"
     E2E_TRIALS_AT_STOP=$(e2e_console_count "$E2E_TRIAL")
     e2e_click_controls 92 243
     e2e_wait "$(awk -v p="$E2E_TRIAL_PERIOD" 'BEGIN { t = 10 * p; print (t < 20 ? 20 : int(t)) }')" \
         _e2e_trials_settled || e2e_fail "Stop did not end the run at start"
+}
+
+e2e_piriform_start() {
+    e2e_start_app "$@" --echo-console
+    e2e_wait_console "numExFbcon" 1 120 || e2e_fail "the network was not built"
+    e2e_wait_console "$E2E_TRIAL" 1 120 || e2e_fail "the first run did not complete"
+    E2E_CONTROLS=$(e2e_wait_window '^Controls( — .+)?$') || e2e_fail "no Controls window"
+    e2e_stop_run_at_start
+    # Button 1 then reads "Once".
     e2e_click_controls 92 273
     e2e_settle 0.5
 }

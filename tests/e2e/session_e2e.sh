@@ -96,9 +96,9 @@ _e2e_untrack "$E2E_APP_PID"
 e2e_start_app "$1" --echo-console "$file"
 e2e_wait_console "$E2E_TRIAL" 1 120 || e2e_fail "the first run did not complete"
 E2E_CONTROLS=$(e2e_wait_window '^Controls — lesson1$') || e2e_fail "no Controls window named lesson1"
-# Button 1 was saved on ("Once"): the run at start ends after its trial.
-e2e_settle 1
-[ "$(e2e_console_count "$E2E_TRIAL")" -eq 1 ] || e2e_fail "the run at start did not stop after one trial"
+# Button 1 ("Once") was on when the session was saved: the run at start is one trial.
+E2E_TRIALS_AT_STOP=0
+e2e_wait 30 _e2e_trials_settled || e2e_fail "the run at start did not end after one trial"
 e2e_shot reopened
 [ "$(first_field ctrl+t '^Run Timing$')" = "0.2" ] || e2e_fail "the duration did not come back"
 [ "$(first_field ctrl+e '^Parameters$')" = "2.25" ] || e2e_fail "the parameter c did not come back"
