@@ -5,19 +5,22 @@
 # Safe to run repeatedly: it only installs packages that are missing.
 set -eu
 
-# Building and running: compiler and CMake, Qt 6, the fonts the plots draw with,
-# help2man for the manual pages and pandoc for the user manual, both made at build time.
-RUN_PACKAGES="cmake g++ make pkg-config qt6-base-dev qt6-svg-dev libgl-dev \
+# Building and running: compiler and CMake, Qt 6 (with its Wayland platform, for desktops
+# without X), the fonts the plots draw with, help2man for the manual pages and pandoc for
+# the user manual, both made at build time.
+RUN_PACKAGES="cmake g++ make pkg-config qt6-base-dev qt6-svg-dev qt6-wayland libgl-dev \
 fonts-liberation fonts-urw-base35 fontconfig help2man pandoc libcli11-dev libhdf5-dev \
 nlohmann-json3-dev"
 
-# Tests only: GoogleTest and Benchmark, the real-X tools (Xvfb, a window manager,
-# xdotool, screenshots, the clipboard), PDF and picture readers, the package checks, clang
-# with its runtime for the fuzz targets, locales for a decimal-comma locale, and the
-# Python module with what its tests and examples use (pybind11, numpy, pytest,
-# matplotlib, a Jupyter kernel and nbconvert to run the notebook headless).
+# Tests only: GoogleTest and Benchmark, the real-X tools (Xvfb, five window managers and a
+# session bus for those that want one, weston for Wayland, xdotool and wmctrl, screenshots,
+# the clipboard), PDF and picture readers, the package checks, clang with its runtime for
+# the fuzz targets, locales for a decimal-comma locale, and the Python module with what
+# its tests and examples use (pybind11, numpy, pytest, matplotlib, a Jupyter kernel and
+# nbconvert to run the notebook headless).
 TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-utils \
-openbox imagemagick poppler-utils dpkg-dev file lintian desktop-file-utils man-db \
+openbox xfwm4 metacity fluxbox icewm weston wmctrl dbus imagemagick poppler-utils dpkg-dev \
+file lintian desktop-file-utils man-db \
 hdf5-tools python3 python3-h5py python3-pandas python3-numpy python3-matplotlib xclip \
 pybind11-dev python3-dev python3-pytest python3-nbconvert python3-ipykernel \
 python3-jupyter-client \

@@ -69,6 +69,19 @@ NumberRead ReadLeadingNumber(const char* text, double* value) {
     return NumberRead::kNumber;
 }
 
+NumberRead ReadFieldNumber(const char* text, double* value) {
+    const NumberRead read = ReadLeadingNumber(text, value);
+    if (read != NumberRead::kNumber) return read;
+    // The same reading again, to find where the number ends: only blanks may follow it.
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    char* end = nullptr;
+    strtod_l(text, &end, cLocale);
+    while (*end == ' ' || *end == '\t') ++end;
+    if (*end == '\0') return NumberRead::kNumber;
+    *value = 0;
+    return NumberRead::kNotANumber;
+}
+
 double ReadNumber(const char* text) {
     double v = 0;
     return ReadLeadingNumber(text, &v) == NumberRead::kNumber ? v : 0;
@@ -93,13 +106,13 @@ double GetVarItem(DialogRef dialog, int16_t item) {
 bool ReadVarItem(DialogRef dialog, int16_t item, double* value) {
     char buf[256];
     FieldText(dialog, item, buf);
-    return ReadLeadingNumber(buf, value) == NumberRead::kNumber;
+    return ReadFieldNumber(buf, value) == NumberRead::kNumber;
 }
 
 bool GetNumberField(DialogRef dialog, int16_t item, const char* name, double* value) {
     char buf[256];
     FieldText(dialog, item, buf);
-    const NumberRead read = ReadLeadingNumber(buf, value);
+    const NumberRead read = ReadFieldNumber(buf, value);
     if (read == NumberRead::kNumber) return true;
     const std::string message =
         std::string(name) +

@@ -3,9 +3,10 @@
 //
 // Numbers are shown with "%g" and read like "%lg" in the C locale whatever the user's
 // locale (leading blanks skipped, reading stops at the first character that cannot belong
-// to the number, so "2.5s" gives 2.5). A field whose text does not begin with a finite
-// number (empty, letters, "inf", "nan", "1e400") is refused when a dialog takes its values
-// (GetNumberField); GetVarItem reads such a field as 0.
+// to the number, so "2.5s" gives 2.5). When a dialog takes its values (GetNumberField) a
+// field must hold one finite number and nothing but blanks after it: "2,5", "1.5x", "inf",
+// "nan", "1e400" and an empty field are refused, never cut; GetVarItem reads such a field
+// as its leading number, or 0.
 #pragma once
 
 #include <cstdint>
@@ -34,15 +35,18 @@ enum class NumberRead {
 };
 // Reads the number at the start of text into *value (0 unless kNumber).
 NumberRead ReadLeadingNumber(const char* text, double* value);
+// A field's whole text as one number: ReadLeadingNumber, and kNotANumber (value 0) when
+// anything but blanks follows the number ("2,5", "1.5x").
+NumberRead ReadFieldNumber(const char* text, double* value);
 // The number ReadLeadingNumber finds, or 0.
 double ReadNumber(const char* text);
 // The number in edit field `item` as ReadNumber reads it.
 double GetVarItem(toolbox::DialogRef dialog, int16_t item);
-// True with the field's number in *value when it begins with one; no alert (for values
-// recomputed while the user types).
+// True with the field's number in *value when it holds one (ReadFieldNumber); no alert
+// (for values recomputed while the user types).
 bool ReadVarItem(toolbox::DialogRef dialog, int16_t item, double* value);
-// The field's number for a dialog's OK. When the field does not begin with a finite number
-// it warns "<name> must be a number" (or "<name> is out of range"), selects the field's
+// The field's number for a dialog's OK. When the field does not hold one finite number
+// (ReadFieldNumber) it warns "<name> must be a number" (or "<name> is out of range"), selects the field's
 // text and returns false: the caller keeps the dialog up with what the user typed.
 bool GetNumberField(toolbox::DialogRef dialog, int16_t item, const char* name, double* value);
 // Puts the counted string text into field `item`.

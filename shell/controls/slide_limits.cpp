@@ -39,60 +39,96 @@ std::string FieldName(const char* what, int i) {
     return std::string(what) + " of " + slider;
 }
 
-// Takes every limit and value of the dialog, or none: a field without a number warns
-// naming it and is selected.
-bool ReadLimits(toolbox::DialogRef dialog) {
+// The four sliders' maximum, value and minimum, as the dialog shows them or the registries
+// hold them.
+struct Limits {
     double max[kSliderCount], value[kSliderCount], min[kSliderCount];
+};
+
+Limits Stored() {
+    Limits l;
     for (int i = 0; i < kSliderCount; ++i) {
-        if (!GetNumberField(dialog, kItems[i].max, FieldName("Maximum", i).c_str(), &max[i]) ||
-            !GetNumberField(dialog, kItems[i].value, FieldName("Value", i).c_str(), &value[i]) ||
-            !GetNumberField(dialog, kItems[i].min, FieldName("Minimum", i).c_str(), &min[i]))
+        l.max[i] = slideMax[i];
+        l.value[i] = parameter[i];
+        l.min[i] = slideMin[i];
+    }
+    return l;
+}
+
+void Store(const Limits& l) {
+    for (int i = 0; i < kSliderCount; ++i) {
+        slideMax[i] = l.max[i];
+        parameter[i] = l.value[i];
+        slideMin[i] = l.min[i];
+    }
+}
+
+void ShowLimits(toolbox::DialogRef dialog, const Limits& l, int16_t select) {
+    for (int i = 0; i < kSliderCount; ++i) {
+        SetVarItem(dialog, kItems[i].max, l.max[i]);
+        SetVarItem(dialog, kItems[i].value, l.value[i]);
+        SetVarItem(dialog, kItems[i].min, l.min[i]);
+    }
+    toolbox::SelectDialogItemText(dialog, select, 0, 32767);
+}
+
+// Reads every limit and value of the dialog; a field without a number warns naming it and
+// is selected, and false is returned.
+bool ReadLimits(toolbox::DialogRef dialog, Limits* l) {
+    for (int i = 0; i < kSliderCount; ++i) {
+        if (!GetNumberField(dialog, kItems[i].max, FieldName("Maximum", i).c_str(), &l->max[i]) ||
+            !GetNumberField(dialog, kItems[i].value, FieldName("Value", i).c_str(), &l->value[i]) ||
+            !GetNumberField(dialog, kItems[i].min, FieldName("Minimum", i).c_str(), &l->min[i]))
             return false;
     }
-    for (int i = 0; i < kSliderCount; ++i) {
-        slideMax[i] = max[i];
-        parameter[i] = value[i];
-        slideMin[i] = min[i];
-    }
     return true;
+}
+
+// A slider whose ends are equal has no scale: warns and gives the field to correct (the
+// slider's maximum), or 0 when every slider has a scale.
+int16_t CheckLimits(const Limits& l) {
+    for (int i = 0; i < kSliderCount; ++i) {
+        if (l.max[i] == l.min[i]) {
+            WarningAlert("Max and Min on slide cannot be equal");
+            return kItems[i].max;
+        }
+    }
+    return 0;
 }
 
 }  // namespace
 
 void SlideLimits() {
+    // Cancel, Escape and the close box leave every limit and value as they were when the
+    // dialog opened, whatever Default showed meanwhile; OK keeps only values that pass.
+    const Limits opened = Stored();
     toolbox::DialogRef dialog = PutUpDialog(kSlideLimitsDialog);
     NameColumns(dialog);
-    int16_t select = 5;
+    ShowLimits(dialog, opened, kItems[0].max);
+    Limits shown = opened;
     int16_t itemHit = 0;
-    bool show = true;
     for (;;) {
-        if (show) {
-            for (int i = 0; i < kSliderCount; ++i) {
-                SetVarItem(dialog, kItems[i].max, slideMax[i]);
-                SetVarItem(dialog, kItems[i].value, parameter[i]);
-                SetVarItem(dialog, kItems[i].min, slideMin[i]);
-            }
-            toolbox::SelectDialogItemText(dialog, select, 0, 32767);
-        }
-        show = true;
         do { toolbox::ModalDialog(nullptr, &itemHit); } while (itemHit > kDefault || itemHit < kOK);
         toolbox::FlushEvents(toolbox::everyEvent, 0);
-
-        if (itemHit == kOK && !ReadLimits(dialog)) {
-            show = false;  // the dialog goes on with what was typed
+        if (itemHit == kCancel) {
+            Store(opened);
+            break;
+        }
+        if (itemHit == kDefault) {
+            Model().SetUpSlideLimits();
+            shown = Stored();
+            Store(opened);
+            const int16_t bad = CheckLimits(shown);
+            ShowLimits(dialog, shown, bad ? bad : kItems[0].max);
             continue;
         }
-        if (itemHit == kDefault) { Model().SetUpSlideLimits(); }
-        // A slider whose ends are equal has no scale: the dialog cannot be left so.
-        bool equal = false;
-        for (int i = 0; i < kSliderCount && !equal; ++i) {
-            if (slideMax[i] == slideMin[i]) {
-                WarningAlert("Max and Min on slide cannot be equal");
-                select = i == 0 ? 5 : 11;
-                equal = true;
-            }
+        Limits typed;
+        if (!ReadLimits(dialog, &typed)) continue;  // the dialog goes on with what was typed
+        if (const int16_t bad = CheckLimits(typed)) {
+            toolbox::SelectDialogItemText(dialog, bad, 0, 32767);
+            continue;
         }
-        if (equal || itemHit == kDefault) continue;
+        Store(typed);
         break;
     }
     toolbox::DisposeDialog(dialog);

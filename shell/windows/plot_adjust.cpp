@@ -122,6 +122,9 @@ void RetitlePlot(int plot) {
 void PlotAdjust(int plot) {
     CheckPlotNumber(plot);
     PlotRecord& pd = pData[plot];
+    // Cancel, Escape and the close box leave the record as it was when the dialog opened:
+    // the time-axis box and the defaults only change it for good with OK.
+    const PlotRecord opened = pd;
     toolbox::DialogRef dialog = PutUpDialog(kPlotAdjustDialog);
     sItem = kLeft;
     int16_t itemHit = 0;
@@ -143,21 +146,33 @@ void PlotAdjust(int plot) {
             }
         } while (itemHit < kApply || itemHit > kDefaults);
 
+        if (itemHit == kCancel) {
+            pd = opened;
+            break;
+        }
         if (itemHit == kApply) {
+            // Values are judged before they are kept: a refused apply leaves the record
+            // as it was, and the dialog goes on with what was typed.
+            const PlotRecord before = pd;
             if (!ReadRecord(dialog, pd)) {
-                show = false;  // the dialog goes on with what was typed
+                show = false;
+                continue;
+            }
+            if (CheckPlotData(plot)) {
+                pd = before;
+                show = false;
+                toolbox::SelectDialogItemText(dialog, sItem, 0, 32767);
                 continue;
             }
             RetitlePlot(plot);
-        } else if (itemHit == kDefaults) {
-            // The dialog does not show or hide the window, so the record keeps saying
-            // what the window does.
-            const bool shown = pd.visible;
-            Model().SetPlotData(plot);
-            pd.visible = shown;
+            break;
         }
-        if (CheckPlotData(plot) || itemHit == kDefaults) continue;
-        break;
+        // Defaults: the dialog does not show or hide the window, so the record keeps
+        // saying what the window does.
+        const bool shown = pd.visible;
+        Model().SetPlotData(plot);
+        pd.visible = shown;
+        CheckPlotData(plot);
     }
     toolbox::FlushEvents(toolbox::everyEvent, 0);
     toolbox::DisposeDialog(dialog);

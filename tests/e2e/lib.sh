@@ -1,15 +1,20 @@
-# Helpers for real-X scenarios: a private X server (Xvfb) with a window manager (openbox),
-# the app under test, and input that acts as a person does (xdotool through XTEST).
+# Helpers for real-X scenarios: a private X server (Xvfb) with a window manager, the app
+# under test, and input that acts as a person does (xdotool through XTEST).
 # Source it from a bash script:  . "$(dirname "$0")/lib.sh"
 #
+# The window manager is $E2E_WM: openbox (the default), xfwm4, metacity, fluxbox or icewm.
+# Each runs with its own settings as a fresh user's (HOME in the artifact dir), and those
+# that want a session bus get a private one.
+#
 # Set-up and teardown
-#   e2e_init <name> <artifact dir>    names the scenario, makes <artifact dir>/<name>/ (console,
+#   e2e_init <name> <artifact dir>    names the scenario (<name>_<wm> on a window manager other
+#                                     than openbox), makes <artifact dir>/<that name>/ (console,
 #                                     stderr, screenshots go there) and installs the cleanup trap.
 #                                     The trap ends only processes these helpers started.
 #                                     XDG_CONFIG_HOME is <artifact dir>/<name>/config: the
 #                                     program's recent sessions and kept layout start empty.
 #   e2e_start_x [WxHxD]               starts Xvfb on a free display (-displayfd), exports DISPLAY,
-#                                     starts openbox and waits until it manages the screen.
+#                                     starts $E2E_WM and waits until it manages the screen.
 #   e2e_start_app <binary> [args...]  starts the app (extra environment: set it before the call,
 #                                     e.g. `LANG=de_DE.UTF-8 e2e_start_app ...`); stdout goes to
 #                                     $E2E_CONSOLE, stderr to $E2E_STDERR; the pid is $E2E_APP_PID.
@@ -40,6 +45,9 @@
 #   e2e_window_name <window id>       the window's title.
 #   e2e_active_name                   the title of the active window.
 #   e2e_activate <window id>          raises and focuses the window (waits for it).
+#   e2e_wm_maximise <window id>       toggles the window's maximised state as its title bar's
+#                                     button does (a _NET_WM_STATE request to the window manager).
+#   e2e_wm_minimise <window id>       asks the window manager to minimise the window.
 #   e2e_wait_active <window id> [timeout]  waits until the window is the active one.
 #   e2e_count_windows <name regex>    how many visible windows have a matching title.
 #
@@ -64,6 +72,7 @@
 
 set -u
 
+E2E_WM="${E2E_WM:-openbox}"
 E2E_PIDS=""  # processes to end at exit, newest first
 E2E_STEP=0
 E2E_APP_PID=""
@@ -72,7 +81,8 @@ _e2e_log() { printf 'e2e[%s]: %s\n' "${E2E_NAME:-?}" "$*" >&2; }
 
 e2e_init() {
     E2E_NAME="$1"
-    E2E_DIR="$2/$1"
+    [ "$E2E_WM" = openbox ] || E2E_NAME="${1}_$E2E_WM"
+    E2E_DIR="$2/$E2E_NAME"
     rm -rf "$E2E_DIR"
     mkdir -p "$E2E_DIR"
     E2E_CONSOLE="$E2E_DIR/console.txt"
@@ -143,10 +153,35 @@ e2e_start_x() {
     export DISPLAY=":$(head -n 1 "$dfile")"
     unset XAUTHORITY
     export QT_QPA_PLATFORM=xcb
-    openbox --sm-disable >"$E2E_DIR/openbox.txt" 2>&1 &
+    _e2e_start_wm
+    _e2e_log "X on $DISPLAY with $E2E_WM"
+}
+
+_e2e_start_wm() {
+    local home="$E2E_DIR/wm-home" bus="" cmd
+    case "$E2E_WM" in
+    openbox) cmd="openbox --sm-disable" ;;
+    xfwm4) cmd="xfwm4 --compositor=off --sm-client-disable" bus=1 ;;
+    metacity) cmd="metacity --sm-disable --no-composite" bus=1 ;;
+    fluxbox) cmd="fluxbox" ;;
+    icewm) cmd="icewm" ;;
+    *) e2e_fail "unknown window manager $E2E_WM" ;;
+    esac
+    mkdir -p "$home"
+    if [ -n "$bus" ]; then
+        # A private session bus for the window manager's settings service; it ends with
+        # the scenario, and the services it started end with it.
+        local out
+        out=$(dbus-daemon --session --fork --print-address=1 --print-pid=1) ||
+            e2e_fail "no session bus for $E2E_WM"
+        bus=$(echo "$out" | head -n 1)
+        _e2e_track "$(echo "$out" | sed -n 2p)"
+    fi
+    # shellcheck disable=SC2086
+    env HOME="$home" NO_AT_BRIDGE=1 ${bus:+DBUS_SESSION_BUS_ADDRESS=$bus} $cmd \
+        >"$E2E_DIR/wm.txt" 2>&1 &
     _e2e_track $!
-    e2e_wait 10 _e2e_wm_running || e2e_fail "openbox did not start"
-    _e2e_log "X on $DISPLAY"
+    e2e_wait 10 _e2e_wm_running || e2e_fail "$E2E_WM did not start: $(tail -n 5 "$E2E_DIR/wm.txt")"
 }
 
 _e2e_wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
@@ -252,6 +287,9 @@ e2e_count_windows() { xdotool search --onlyvisible --name "$1" 2>/dev/null | wc 
 e2e_activate() {
     xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus --sync "$1" 2>/dev/null
 }
+
+e2e_wm_maximise() { wmctrl -i -r "$1" -b toggle,maximized_vert,maximized_horz; }
+e2e_wm_minimise() { xdotool windowminimize "$1"; }
 
 _e2e_is_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
 e2e_wait_active() { e2e_wait "${2:-5}" _e2e_is_active "$1"; }

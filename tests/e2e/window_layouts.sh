@@ -4,7 +4,7 @@
 # Demo Mode the plots may cover the Controls window, which then has no strip of its own);
 # the zoom (the title bar's maximise button) grows a plot and a second one gives it back
 # its size and place; a minimised plot comes back from its Window-menu item. The default
-# arrangement's screenshot is also kept as <artifact dir>/default-arrangement-<size>.png.
+# arrangement's screenshot is also kept as <artifact dir>/default-arrangement-<size>-<window manager>.png.
 #   window_layouts.sh <piriform binary> <artifact dir> <width>x<height>
 . "$(dirname "$0")/lib.sh"
 size="$3"
@@ -74,7 +74,7 @@ kDemoMode=7 kTile=4 kStack=5  # places among the enabled items
 frames_apart "after start-up" "^(Controls.*|$plots)\$"
 e2e_shot default-arrangement
 cp "$E2E_DIR/$(printf '%02d' "$E2E_STEP")-default-arrangement.png" \
-    "$2/default-arrangement-$size.png"
+    "$2/default-arrangement-$size-$E2E_WM.png"
 
 menu_command $kWindowMenu $kStack
 e2e_shot stack
@@ -90,11 +90,16 @@ frames_apart "in Demo Mode" "^($plots)\$"
 menu_command $kPlotMenu $kDemoMode  # back to the model's arrangement
 frames_apart "after Demo Mode" "^(Controls.*|$plots)\$"
 
-# The zoom: the maximise button of the title bar (openbox: iconify, maximise, close at the
-# right end, 16 pixels apart), twice.
+# The zoom: the maximise button of the title bar, twice (on openbox its button is clicked:
+# iconify, maximise, close at the right end, 16 pixels apart; the other window managers
+# get the request their buttons make).
 plot=$(plot_id "Pyramidal Cells") || e2e_fail "no Pyramidal Cells window"
 title_button() {  # title_button <window> <place from the right: 1 close, 2 maximise, 3 iconify>
     local l t r b
+    if [ "$E2E_WM" != openbox ]; then
+        case "$2" in 2) e2e_wm_maximise "$1" ;; 3) e2e_wm_minimise "$1" ;; esac
+        return
+    fi
     read -r l t r b < <(frame_of "$1")
     e2e_click_screen $((r - 13 - 16 * ($2 - 1))) $((t + 10))
 }

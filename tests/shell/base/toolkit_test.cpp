@@ -189,6 +189,29 @@ TEST(ReadLeadingNumber, ReadsCSyntaxAndRefusesWhatIsNoFiniteNumber) {
     std::setlocale(LC_NUMERIC, saved.c_str());
 }
 
+// A dialog's field holds one number with nothing but blanks after it; whatever else follows
+// refuses the field rather than cutting it.
+TEST(ReadFieldNumber, TakesOnlyANumberFollowedByBlanks) {
+    struct Case {
+        const char* text;
+        NumberRead read;
+        double value;
+    };
+    const Case cases[] = {
+        {" 2.5 \t", NumberRead::kNumber, 2.5}, {"-4e-3", NumberRead::kNumber, -0.004},
+        {"2,5", NumberRead::kNotANumber, 0},   {"1.5x", NumberRead::kNotANumber, 0},
+        {"0,25", NumberRead::kNotANumber, 0},  {"1 2", NumberRead::kNotANumber, 0},
+        {"1e", NumberRead::kNotANumber, 0},    {"", NumberRead::kNotANumber, 0},
+        {"1e400", NumberRead::kOutOfRange, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("'") + c.text + "'");
+        double v = -1;
+        EXPECT_EQ(ReadFieldNumber(c.text, &v), c.read);
+        EXPECT_EQ(v, c.value);
+    }
+}
+
 TEST_F(ToolkitTest, TextItemsTakeAndGiveCountedStrings) {
     Str255 in, out;
     TextCopy("Spikes / s", in);

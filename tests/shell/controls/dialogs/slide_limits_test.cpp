@@ -47,26 +47,35 @@ TEST_F(SlideLimitsDialog, OkTakesLimitsAndValuesAndReplacesTheThumbs) {
     EXPECT_TRUE(alerts.warnings().empty());
 }
 
-TEST_F(SlideLimitsDialog, EqualEndsCannotBeLeftAndSelectTheirItem) {
-    struct Case {
-        int slider, selected;
-    } cases[] = {{0, 5}, {2, 11}, {3, 11}};
-    for (const Case& c : cases) {
-        ResetProgram();
-        alerts.clear();
-        const Trio t = kItems[c.slider];
-        Script({Type(t.max, "3"), Type(t.min, "3"), Click(kOK), Look([&](DialogRef d) {
-                    EXPECT_EQ(toolbox::GetDialogSelectedItem(d), c.selected)
-                        << "slider " << c.slider;
+// Equal ends are refused before anything is kept: the warning selects the slider's
+// maximum, and Cancel then leaves every limit as it was; a corrected OK takes the values.
+TEST_F(SlideLimitsDialog, EqualEndsAreRefusedAndCancelKeepsTheOldLimits) {
+    for (int slider : {0, 2, 3}) {
+        for (bool cancel : {true, false}) {
+            ResetProgram();
+            alerts.clear();
+            const double max = slideMax[slider], min = slideMin[slider];
+            const Trio t = kItems[slider];
+            std::vector<Step> steps = {
+                Type(t.max, "3"), Type(t.min, "3"), Click(kOK), Look([&](DialogRef d) {
+                    EXPECT_EQ(toolbox::GetDialogSelectedItem(d), t.max);
                     EXPECT_EQ(FieldText(d, t.max), "3");
-                }),
-                Click(kCancel),  // the values read by OK stay: Cancel cannot leave either
-                Type(t.max, "8"), Click(kOK)});
-        SlideLimits();
-        EXPECT_EQ(alerts.warnings(),
-                  std::vector<std::string>(2, "Max and Min on slide cannot be equal"));
-        EXPECT_EQ(slideMax[c.slider], 8);
-        EXPECT_EQ(slideMin[c.slider], 3);
+                    EXPECT_EQ(slideMax[slider], max) << "nothing is kept from a refused OK";
+                })};
+            if (cancel) {
+                steps.push_back(Click(kCancel));
+            } else {
+                steps.push_back(Type(t.max, "8"));
+                steps.push_back(Click(kOK));
+            }
+            Script(steps);
+            SlideLimits();
+            SCOPED_TRACE("slider " + std::to_string(slider) + (cancel ? " cancel" : " fixed"));
+            EXPECT_EQ(alerts.warnings(),
+                      std::vector<std::string>{"Max and Min on slide cannot be equal"});
+            EXPECT_EQ(slideMax[slider], cancel ? max : 8);
+            EXPECT_EQ(slideMin[slider], cancel ? min : 3);
+        }
     }
 }
 
@@ -82,17 +91,21 @@ TEST_F(SlideLimitsDialog, AFieldWithoutANumberIsRefusedByNameAndNothingIsTaken) 
     EXPECT_EQ(slideMax[0], max0) << "nothing is taken from a refused OK";
 }
 
+// Default shows the model's limits and stays open; OK takes them, Cancel keeps the old.
 TEST_F(SlideLimitsDialog, DefaultFillsInTheModelLimitsAndStaysOpen) {
-    slideMax[1] = 99;
-    slideMin[3] = 7;
-    Script({Click(kDefault), Look([](DialogRef d) {
-                EXPECT_EQ(FieldText(d, kItems[1].max), "10");
-                EXPECT_EQ(FieldText(d, kItems[3].min), "0");
-            }),
-            Click(kCancel)});
-    SlideLimits();
-    EXPECT_EQ(slideMax[1], 10);
-    EXPECT_EQ(slideMin[3], 0);
+    for (bool cancel : {false, true}) {
+        ResetProgram();
+        slideMax[1] = 99;
+        slideMin[3] = 7;
+        Script({Click(kDefault), Look([](DialogRef d) {
+                    EXPECT_EQ(FieldText(d, kItems[1].max), "10");
+                    EXPECT_EQ(FieldText(d, kItems[3].min), "0");
+                }),
+                Click(cancel ? kCancel : kOK)});
+        SlideLimits();
+        EXPECT_EQ(slideMax[1], cancel ? 99 : 10);
+        EXPECT_EQ(slideMin[3], cancel ? 7 : 0);
+    }
 }
 
 }  // namespace

@@ -65,13 +65,34 @@ TEST_F(PlotAdjustDialog, EqualLimitsComeBackWithTheLeftLimitSelected) {
                 EXPECT_EQ(FieldText(d, kLeft), "5");
                 EXPECT_EQ(FieldText(d, kRight), "5");
             }),
-            Click(kCancel),  // the rejected values are in the record: Cancel is checked too
-            Look([&](DialogRef) { EXPECT_EQ(alerts.warnings().size(), 2u); }), Type(kRight, "8"),
-            Type(kXTick, "1"), Click(kApply)});
+            Look([&](DialogRef) {
+                EXPECT_EQ(pData[0].leftLimit, 0) << "a refused apply keeps nothing";
+                EXPECT_EQ(pData[0].rightLimit, 0.3);
+            }),
+            Type(kRight, "8"), Type(kXTick, "1"), Click(kApply)});
     PlotAdjust(0);
+    EXPECT_EQ(alerts.warnings().size(), 1u);
     EXPECT_EQ(pData[0].leftLimit, 5);
     EXPECT_EQ(pData[0].rightLimit, 8);
     EXPECT_NEAR(pData[0].xScale, (pData[0].plotRect.right - 80) / 3.0, 1e-9) << "geometry derived";
+}
+
+// After a refused apply, Cancel and Escape each leave at once with the record as it was
+// when the dialog opened (the close box: the real-X scenarios).
+TEST_F(PlotAdjustDialog, ARefusedApplyThenCancelLeavesTheOldRecord) {
+    for (bool escape : {false, true}) {
+        ResetProgram();
+        alerts.clear();
+        Script({Type(kLeft, "5"), Type(kRight, "5"), Type(kTitle, "Mine"), Click(kApply),
+                escape ? Key(27) : Click(kCancel)});
+        PlotAdjust(0);
+        SCOPED_TRACE(escape);
+        EXPECT_EQ(alerts.warnings(),
+                  std::vector<std::string>{"Left Limit can't equal Right Limit"});
+        EXPECT_EQ(pData[0].leftLimit, 0);
+        EXPECT_EQ(pData[0].rightLimit, 0.3);
+        EXPECT_EQ(PToString(pData[0].title), "Piriform Raster");
+    }
 }
 
 TEST_F(PlotAdjustDialog, LaterChecksSelectTheirFields) {
@@ -126,8 +147,12 @@ TEST_F(PlotAdjustDialog, TheTimeAxisBoxSpansTheTrialAtOnce) {
             }),
             Click(kTimeAxis), Click(kCancel)});
     PlotAdjust(7);
-    EXPECT_TRUE(pData[7].timeAxis) << "the box acts on the record, Cancel or not";
+    EXPECT_FALSE(pData[7].timeAxis) << "Cancel takes the box back too";
     EXPECT_EQ(pData[7].leftLimit, 0);
+    EXPECT_EQ(pData[7].rightLimit, 10);
+    Script({Click(kTimeAxis), Click(kApply)});
+    PlotAdjust(7);
+    EXPECT_TRUE(pData[7].timeAxis);
     EXPECT_EQ(pData[7].rightLimit, 0.5);
 }
 
@@ -159,7 +184,7 @@ TEST_F(PlotAdjustDialog, ANewTitleRenamesTheWindowAndItsMenuItemInPlace) {
     EXPECT_FALSE(toolbox::IsMenuItemEnabled(myMenus[kWindowMenuIndex], 18)) << "the plot is shown";
 }
 
-TEST_F(PlotAdjustDialog, DefaultsThenCancelKeepsTheModelDefinition) {
+TEST_F(PlotAdjustDialog, DefaultsThenCancelKeepsTheUsersDefinition) {
     ShowPlot(3);  // hidden by the model's definition, shown by the user
     PlotRecord& pd = pData[3];
     pd.leftLimit = 5;
@@ -170,6 +195,11 @@ TEST_F(PlotAdjustDialog, DefaultsThenCancelKeepsTheModelDefinition) {
                 EXPECT_EQ(FieldText(d, kTitle), "FBINs");
             }),
             Click(kCancel)});
+    PlotAdjust(3);
+    EXPECT_EQ(pd.leftLimit, 5);
+    EXPECT_EQ(pd.rightLimit, 9);
+    EXPECT_EQ(PToString(pd.title), "mine");
+    Script({Click(kDefaults), Click(kApply)});
     PlotAdjust(3);
     EXPECT_EQ(pd.leftLimit, 0);
     EXPECT_EQ(pd.rightLimit, 35);
