@@ -6,6 +6,7 @@
 // one iteration; the other benchmarks use that network.
 #include <benchmark/benchmark.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,6 +33,7 @@ model::Network& Net() {
 }
 
 double setGlobalsSeconds = -1;
+double peakMegabytes = -1;  // the process's peak resident memory once the network is built
 
 void StartShell() {
     static bool started = false;
@@ -45,6 +47,8 @@ void StartShell() {
     Net().SetGlobals();
     setGlobalsSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    rusage usage{};
+    if (getrusage(RUSAGE_SELF, &usage) == 0) peakMegabytes = usage.ru_maxrss / 1024.0;
     shell::SetRunPolls({});
     shell::button[1] = true;  // "Once": a run is one trial
     Net().SetThreadCount(1);  // the parts of the step below run on one thread
@@ -59,7 +63,8 @@ void BM_SetGlobals(benchmark::State& state) {
 BENCHMARK(BM_SetGlobals)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The phases of SetGlobals, in ms: the random chain on the calling thread (steps 3, 4,
-// the other draws), the helper's row work beside it, and the wait for the helper.
+// the other draws), the helper's row work beside it, and the wait for the helper; and the
+// peak resident memory of the process once the network is built (start-up's peak).
 void BM_StartUpPhases(benchmark::State& state) {
     StartShell();
     const model::StartUpTimes& t = Net().startUpTimes;
@@ -69,6 +74,7 @@ void BM_StartUpPhases(benchmark::State& state) {
     state.counters["other_draws_ms"] = t.otherDraws * 1e3;
     state.counters["rows_helper_ms"] = t.rowsHelper * 1e3;
     state.counters["wait_rows_ms"] = t.waitForRows * 1e3;
+    state.counters["peak_rss_mb"] = peakMegabytes;
 }
 BENCHMARK(BM_StartUpPhases)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -148,6 +154,20 @@ BENCHMARK(BM_TrialPhases)
     ->Arg(8)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(1.0);
+
+// A time step of 1000 s and a trial of 1000 s (two steps): the odor response asks for a
+// Poisson mean of 2.25e9 spikes in the one slot of its window, which holds 1000.
+void BM_LongStep(benchmark::State& state) {
+    StartShell();
+    const double dt = shell::dt, duration = shell::duration;
+    shell::dt = 1000;
+    shell::duration = 1000;
+    for (auto _ : state) shell::RunSimulation();
+    shell::dt = dt;
+    shell::duration = duration;
+    Net().BeforeRun();  // the schedule sized for the default step again
+}
+BENCHMARK(BM_LongStep)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The same trial with 15 busy processes beside it (one per core of the 15-core machine the
 // figures in the README come from), on one thread and on the automatic count: the load

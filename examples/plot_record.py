@@ -19,7 +19,8 @@ trial = int(sys.argv[3]) if len(sys.argv) > 3 else 1
 
 with h5py.File(record, "r") as f:
     dt = f.attrs["dt"]
-    t = f[f"trial_{trial}"]
+    # The trial's group by its "trial" attribute, whatever its name's zero padding.
+    t = next(g for name, g in f.items() if name.startswith("trial_") and g.attrs["trial"] == trial)
     cell, time = t["spikes/cell"][()], t["spikes/time"][()]
     traced, traces = t["v/cell"][()], t["v/trace"][()]
     odor = t.attrs["odor"]

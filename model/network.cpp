@@ -48,21 +48,22 @@ void Network::SelectSources(int n, int N, int first, int skip, int16_t* taken) {
 namespace {
 
 // Large blocks: fresh pages from the kernel (already zero, so nothing is cleared twice),
-// on huge pages where the system offers them (fewer faults, fewer TLB misses).
+// on huge pages where the system offers them and huge is asked for (fewer faults, fewer
+// TLB misses, but each first touch zeroes 2 MB).
 struct Mapping {
     void* base = nullptr;
     std::size_t bytes = 0;
 };
 
 template <class T>
-T* MapBlock(std::size_t n, Mapping* m) {
+T* MapBlock(std::size_t n, Mapping* m, bool huge = true) {
     constexpr std::size_t kHuge = std::size_t{2} << 20;
     const std::size_t bytes = (n * sizeof(T) + kHuge - 1) / kHuge * kHuge;
     void* p =
         mmap(nullptr, bytes + kHuge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED) shell::ErrorAlert("allocation failure in SVector()");
     const std::uintptr_t at = (reinterpret_cast<std::uintptr_t>(p) + kHuge - 1) & ~(kHuge - 1);
-    madvise(reinterpret_cast<void*>(at), bytes, MADV_HUGEPAGE);  // a hint: refused is fine
+    if (huge) madvise(reinterpret_cast<void*>(at), bytes, MADV_HUGEPAGE);  // refused is fine
     m->base = p;
     m->bytes = bytes + kHuge;
     return reinterpret_cast<T*>(at);
@@ -70,32 +71,53 @@ T* MapBlock(std::size_t n, Mapping* m) {
 
 void Unmap(const Mapping& m) { munmap(m.base, m.bytes); }
 
-// Faults the pages of a block in before their first write, without writing them: another
-// thread may be writing the block already. Older kernels refuse; the writes fault instead.
-void Populate(void* p, std::size_t bytes) {
-#ifndef MADV_POPULATE_WRITE
-    constexpr int MADV_POPULATE_WRITE = 23;
-#endif
-    madvise(p, bytes, MADV_POPULATE_WRITE);
-}
-
-// The rows while they are filled: kRowSlots slots per source, so a row can grow in
-// place while the sampling is still drawing; fill[s] counts row s. The rows receive
-// their targets in the order the sampling visits them (increasing target number); a row
-// that counts kRowLimit drops what comes after.
-struct WideRows {
-    int16_t* slots = nullptr;
+// The rows while they are filled, in chunks of kChunk entries taken one after the other
+// from one block as the rows grow (a row is at most 1999 entries, but most hold far fewer:
+// room for every row's limit would be twice the rows themselves); fill[s] counts row s.
+// The rows receive their targets in the order the sampling visits them (increasing target
+// number); a row that counts kRowLimit drops what comes after.
+struct ChunkedRows {
+    static constexpr int kChunk = 126;  // entries: a chunk and its link are 256 bytes
+    struct Chunk {
+        int16_t entries[kChunk];
+        int32_t next;  // the row's next chunk
+    };
+    // Every row at its limit: the most the block is ever asked for (it is mapped, and only
+    // what is taken is ever touched).
+    static constexpr int64_t kMostChunks = int64_t{kCells} * ((kRowLimit + kChunk - 1) / kChunk);
+    Chunk* chunks = nullptr;
     int32_t* fill = nullptr;
+    int32_t* last = nullptr;   // each row's last chunk
+    int32_t* first = nullptr;  // ... and its first
+    int32_t taken = 0;
     bool overflow = false;
     void Append(int source, int target) {
-        if (fill[source] < kRowLimit) {
-            slots[static_cast<int64_t>(source) * kRowSlots + fill[source]++] =
-                static_cast<int16_t>(target);
-        } else {
+        const int n = fill[source];
+        if (n >= kRowLimit) {
             overflow = true;  // the target is dropped
+            return;
+        }
+        if (n % kChunk == 0) {
+            const int32_t c = taken++;
+            chunks[c].next = -1;
+            if (n == 0)
+                first[source] = c;
+            else
+                chunks[last[source]].next = c;
+            last[source] = c;
+        }
+        chunks[last[source]].entries[n % kChunk] = static_cast<int16_t>(target);
+        fill[source] = n + 1;
+    }
+    void CopyRow(int source, int16_t* to) const {
+        int32_t c = first[source];
+        for (int left = fill[source]; left > 0; left -= kChunk, c = chunks[c].next) {
+            std::memcpy(to, chunks[c].entries, sizeof(int16_t) * (left < kChunk ? left : kChunk));
+            to += kChunk;
         }
     }
 };
+static_assert(sizeof(ChunkedRows::Chunk) == 256);
 
 // Squared distance test between two sheet positions (units of the sheets).
 bool Close(double x1, double y1, double x2, double y2) {
@@ -130,11 +152,16 @@ double* CellArray() {
     return static_cast<double*>(p);
 }
 
+// The pyramidal sources pass from the sampling to the helper through a ring of this many
+// targets (2 MB): the sampling waits when it is that far ahead.
+constexpr int kSourceRing = 1024;
+
 // How far the sampling has gone: targets whose sources are drawn (release: the helper
 // reads those sources once it has seen the count).
 struct Progress {
-    std::atomic<int> pyramidal{0};  // of the 11225 targets of step 3
-    std::atomic<int> ffin{0};       // of the 11225 targets of step 4
+    std::atomic<int> pyramidal{0};       // of the 11225 targets of step 3
+    std::atomic<int> pyramidalTaken{0};  // ... whose sources the helper has put in the rows
+    std::atomic<int> ffin{0};            // of the 11225 targets of step 4
 };
 
 // Waits until at least `want` targets are drawn; returns how many there are. The helper
@@ -155,9 +182,9 @@ struct Helper {
     int32_t* nPyrTargets = nullptr;
     const int16_t* pyrSources = nullptr;
     const int16_t* ffinSources = nullptr;
-    const Progress* progress = nullptr;
-    WideRows rows;
-    Mapping wide;
+    Progress* progress = nullptr;
+    ChunkedRows rows;
+    Mapping chunks;
     int fbToFb = 0;
 
     void FbinRows() {
@@ -193,8 +220,7 @@ struct Helper {
     int64_t Pack(int16_t* block, int64_t at, int first, int last) {
         for (int s = first; s < last; ++s) {
             goesTo[s] = block + at;
-            std::memcpy(goesTo[s], rows.slots + static_cast<int64_t>(s) * kRowSlots,
-                        sizeof(int16_t) * rows.fill[s]);
+            rows.CopyRow(s, goesTo[s]);
             nConnect[s] = rows.fill[s];
             at += rows.fill[s];
         }
@@ -204,8 +230,6 @@ struct Helper {
     Mapping packed;  // the packed rows: they live as long as the network
 
     void Run() {
-        Populate(const_cast<int16_t*>(pyrSources),
-                 sizeof(int16_t) * kFirstFfin * kRecurrentSources);
         FbinRows();
         // Step 3's targets: every pyramidal cell, then every FBIN.
         for (int j = 0; j < kFirstFfin;) {
@@ -213,8 +237,9 @@ struct Helper {
             for (; j < ready; ++j) {
                 if (j == kPyramidal)  // every pyramidal target is in: the FBIN targets follow
                     for (int s = 0; s < kPyramidal; ++s) nPyrTargets[s] = rows.fill[s];
-                const int16_t* sources = pyrSources + static_cast<int64_t>(j) * kRecurrentSources;
+                const int16_t* sources = pyrSources + int64_t{j % kSourceRing} * kRecurrentSources;
                 for (int k = 0; k < kRecurrentSources; ++k) rows.Append(sources[k], j);
+                if (j % 16 == 15) progress->pyramidalTaken.store(j + 1, std::memory_order_release);
             }
         }
         // The pyramidal and FBIN rows are complete: packed while step 4 is drawn. The FFIN
@@ -325,7 +350,7 @@ void Network::SetGlobals() {
 
     // The rows are filled, and step 5 is done, on a helper thread while this one draws.
     Mapping pyrMapping, ffinMapping;
-    int16_t* pyrSources = MapBlock<int16_t>(kFirstFfin * kRecurrentSources, &pyrMapping);
+    int16_t* pyrSources = MapBlock<int16_t>(kSourceRing * kRecurrentSources, &pyrMapping);
     int16_t* ffinSources = MapBlock<int16_t>(kFirstFfin * kFfinSources, &ffinMapping);
     Progress progress;
     Helper helper;
@@ -335,8 +360,13 @@ void Network::SetGlobals() {
     helper.pyrSources = pyrSources;
     helper.ffinSources = ffinSources;
     helper.progress = &progress;
-    helper.rows.slots = MapBlock<int16_t>(std::size_t{kCells} * kRowSlots, &helper.wide);
+    // The chunks on small pages: they are touched a few at a time, and nobody waits for
+    // the kernel to zero a huge page of them.
+    helper.rows.chunks =
+        MapBlock<ChunkedRows::Chunk>(ChunkedRows::kMostChunks, &helper.chunks, false);
     helper.rows.fill = numerics::LVector(kCells);
+    helper.rows.first = numerics::LVector(kCells);
+    helper.rows.last = numerics::LVector(kCells);
     std::thread rowFiller([this, &helper] {
         const Clock::time_point t = Clock::now();
         helper.Run();
@@ -347,8 +377,9 @@ void Network::SetGlobals() {
     // 3. Pyramidal sources of every pyramidal cell, then every FBIN. N is 9999 for all:
     //    an FBIN's sources lie in 0..9998.
     for (int j = 0; j < kFirstFfin; ++j) {
+        if (j >= kSourceRing) AwaitTargets(progress.pyramidalTaken, j - kSourceRing + 1);
         SelectSources(kRecurrentSources, kPyramidal - 1, 0, j < kPyramidal ? j : INT_MAX,
-                      pyrSources + static_cast<int64_t>(j) * kRecurrentSources);
+                      pyrSources + int64_t{j % kSourceRing} * kRecurrentSources);
         if (j % 16 == 15 || j == kFirstFfin - 1)
             progress.pyramidal.store(j + 1, std::memory_order_release);
     }
@@ -413,10 +444,12 @@ void Network::SetGlobals() {
     wiringOverflow = helper.rows.overflow;
     packedRows_ = helper.packed.base;
     packedBytes_ = helper.packed.bytes;
-    Unmap(helper.wide);
+    Unmap(helper.chunks);
     Unmap(pyrMapping);
     Unmap(ffinMapping);
     numerics::FreeLVector(helper.rows.fill);
+    numerics::FreeLVector(helper.rows.first);
+    numerics::FreeLVector(helper.rows.last);
     session->WriteLine("numExFbcon", helper.fbToFb);
     if (wiringOverflow) session->WriteText("connection overFlow");
 
@@ -454,8 +487,6 @@ Network::~Network() {
     if (hist) numerics::FreeVector(hist);
     if (tLOT) numerics::FreeMatrix(tLOT, kOdors);
     if (mTo) numerics::FreeIMatrix(mTo, kMitral);
-    if (nS) numerics::FreeIVector(nS);
-    if (slotStart) numerics::FreeIVector(slotStart);
     if (packedRows_) munmap(packedRows_, packedBytes_);
 }
 

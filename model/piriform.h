@@ -47,8 +47,10 @@
 // plots give the same network activity.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 #include "model/team.h"
 #include "numerics/random.h"
@@ -384,7 +386,7 @@ class Network {
     CellViews MapCellRange(int lo, int hi);  // whole pages; hi may be kPaddedCells
     void UnmapCellRange(CellViews& views);
     struct Step;   // the step's team, split rows and copies (step.cpp)
-    struct Sched;  // the schedule's room while it is drawn (stimulus.cpp)
+    struct Sched;  // the schedules and the draw ahead (stimulus.cpp)
     static Step* MakeStep();
     static void FreeStep(Step* step);
     static Sched* MakeSched();
@@ -398,7 +400,6 @@ class Network {
     void SpreadAll(int t, uint32_t step);
     static void WorkerStep(void* self, int w, uint32_t step);
     void RecordSpike(int i, bool afterOnset, bool noRecurrent, bool noFFI);
-    void Schedule(int s, int m);
     const double* ActivationTimes();
     void PlotInterval(shell::PlotSink& plots, double t);
     void SelectSources(int n, int N, int first, int skip, int16_t* taken);
@@ -427,6 +428,33 @@ struct MapColour {
     double red, green, blue, alpha;
 };
 MapColour MapColourOf(double v);
+
+// ---------------------------------------------------------------------------------------
+// [SECTION] Headless runs (tests, the Python module, in-process sweeps): no Qt, no window
+// ---------------------------------------------------------------------------------------
+// Each network on a session of its own, for example:
+//     model::Network net(seed);            shell::Session s;      // s.plots null: no pictures
+//     model::DeclareSettings(net, s);      // registries and run timing, as start-up makes them
+//     net.SetGlobals();                    // builds the network ("numExFbcon" on s's console)
+//     s.parameter[model::kGM2P] = 12;      // the user's settings, as the dialogs would
+//     model::TrialRun run;  run.trials = 3;  model::RunTrials(net, s, run);
+// The console lines are in s.consoleLog (or s.console); the trial's results in the
+// network (iOdor, pGlom, respondingFraction, trialCounts, r, V). Networks and sessions
+// share nothing: several can run at once on different threads.
+struct TrialRun {
+    long trials = 1;                           // trials in the run (button 1 "Once" ends it early)
+    const std::atomic<bool>* stop = nullptr;   // polled at every step: true ends the trial there
+    std::function<void(Network&)> afterTrial;  // called after each trial's AfterPlot
+};
+// Attaches the network to session and declares its buttons, parameters, slider limits
+// and run timing there (the registries are cleared first).
+void DeclareSettings(Network& network, shell::Session& session);
+// One run of run.trials trials on session (BeforeRun ... AfterRun through the shell's
+// run loop); session's plots may be null. The network must have been built.
+void RunTrials(Network& network, shell::Session& session, const TrialRun& run);
+// The batch runner's stop rule: true at the last step of trial `trials`, so that every
+// trial runs in full.
+bool StopAfterTrials(const shell::Session& session, long trials);
 
 // Installs the network's hooks with shell::RegisterModel; the shell calls them on this
 // network until another is registered. Both applications call it first.

@@ -1,7 +1,10 @@
 // Opening a run and a trial: schedule sizes, decay factors, the odor, and the trial's
 // mitral schedule.
+#include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 #include "model/piriform.h"
@@ -16,24 +19,178 @@
 
 namespace model {
 
-// The schedule's room while it is drawn.
-struct Network::Sched {
+namespace {
+
+// The spikes as they are drawn, before they are sorted into their slots.
+struct Drawn {
+    int32_t slot, cell;
+};
+
+// A trial's schedule and the room it is drawn in.
+struct Buffers {
     // One list for every slot of the trial. It keeps its size between trials and grows
     // only when a trial needs more (about 120000 entries at the defaults).
     std::vector<int> entries;
-    // The spikes as they are drawn, before they are sorted into their slots.
-    struct Drawn {
-        int32_t slot, cell;
-    };
     std::vector<Drawn> drawn;
-    int* cursor = nullptr;  // tSn: where the next entry of each slot goes while sorting
+    int* nS = nullptr;         // tSn
+    int* slotStart = nullptr;  // tSn + 1
+    int* cursor = nullptr;     // tSn: where the next entry of each slot goes while sorting
+    int64_t dropped = 0;       // spikes that found their slot full
+
+    // Counts mitral cell m into slot s; a full slot drops the spike.
+    void Schedule(int s, int m) {
+        if (nS[s] < kSlotRoom) {
+            drawn.push_back({s, m});
+            nS[s] += 1;
+        } else {
+            ++dropped;
+        }
+    }
+    void Size(int32_t tSn) {
+        if (nS) {
+            numerics::FreeIVector(nS);
+            numerics::FreeIVector(slotStart);
+            numerics::FreeIVector(cursor);
+        }
+        nS = numerics::IVector(tSn);
+        slotStart = numerics::IVector(tSn + 1);
+        cursor = numerics::IVector(tSn);
+        if (entries.empty()) {
+            entries.resize(1 << 17);
+            drawn.reserve(1 << 17);
+        }
+    }
+};
+
+// Everything a trial's schedule follows besides the generator.
+struct Inputs {
+    int32_t odor = -1, tIn = 0, tSn = 0, background = 0;
+    double dt = 0, c = 0;
+    double latency[kGlomeruli] = {};  // tLOT of the odor
+    bool operator==(const Inputs&) const = default;
+};
+
+// The trial's mitral schedule drawn from g into b.
+void Draw(const Inputs& in, numerics::Generator& g, Buffers& b) {
+    const double dt = in.dt;
+    const int32_t tIn = in.tIn, tSn = in.tSn;
+    int* nS = b.nS;
+    for (int s = 0; s < tSn; ++s) nS[s] = 0;
+    b.drawn.clear();
+    b.dropped = 0;
+
+    // Odor response: i steps after a glomerulus activated, the 22500 mitral cells fire
+    // at 100 * exp(-i dt / 0.05) Hz; each spike lands in the slot of its glomerulus. Once
+    // every slot of the window is full, whatever the draw went on with would be dropped:
+    // it stops there (a time step of seconds asks for billions of spikes). Only a trial
+    // whose window filled up draws fewer numbers than the rule, and so changes the draws
+    // after it; no trial at sane settings comes near (the defaults fill 2 % of the room).
+    int fullSlots = 0;  // slots of the window that are full
+    for (int i = 0; i < tIn && fullSlots < tIn; ++i) {
+        const double lambda = std::exp((-i) * dt / kOdorDecay) * kOdorPeakRate *
+                              kCellsPerGlomerulus * kGlomeruli * dt;
+        const int n = g.RandPoisson(lambda);
+        for (int k = 0; k < n && fullSlots < tIn; ++k) {
+            const int m = static_cast<int>(g.Randx() * kMitral);
+            const int gl = m / kCellsPerGlomerulus;
+            // Range-checked in double: a latency that is not finite (c = 0) never lands.
+            const double s = std::floor(((kOdorWindow - in.latency[gl] / in.c) - i * dt) / dt);
+            if (s >= 0 && s < tIn) {
+                const int slot = static_cast<int>(s);
+                const bool room = nS[slot] < kSlotRoom;
+                b.Schedule(slot, m);
+                if (room && nS[slot] == kSlotRoom) ++fullSlots;
+            }
+        }
+    }
+
+    // Background: every mitral cell, uniformly over the schedule (the count was capped at
+    // what the schedule holds before any of it is drawn).
+    for (int k = 0; k < in.background; ++k) {
+        const int m = static_cast<int>(g.Randx() * kMitral);
+        const int s = static_cast<int>(tSn * g.Randx());
+        b.Schedule(s, m);
+    }
+
+    // Into one list, slot by slot, each slot in the order its spikes were drawn.
+    if (b.drawn.size() > b.entries.size()) b.entries.resize(b.drawn.size());
+    int* list = b.entries.data();
+    int at = 0;
+    for (int s = 0; s < tSn; ++s) {
+        b.slotStart[s] = at;
+        b.cursor[s] = at;
+        at += nS[s];
+    }
+    b.slotStart[tSn] = at;
+    for (const Drawn& d : b.drawn) list[b.cursor[d.slot]++] = d.cell;
+}
+
+}  // namespace
+
+// Two schedules: the trial's, and the next trial's drawn ahead on a thread of its own
+// while this trial runs. The next draw starts from the generator as this trial's draw left
+// it: no random number is drawn between two trials' schedules (the step, the analysis and
+// the plots draw none), so that is the state the next trial's draw would start from. The
+// next trial takes the schedule drawn ahead only if the generator and every input are
+// still what the draw ahead started from (a parameter moved, another odor, a test that
+// rewound the generator: drawn again, in place), so the draws stay in order and the
+// bits are those of drawing at the trial's start.
+struct Network::Sched {
+    Buffers buffers[2];
+    int active = 0;  // the trial's
+    Inputs inputs[2];
+    // The draw ahead, into buffers[1 - active]: from `from`, leaving `after`.
+    numerics::Generator from, after;
+    bool ahead = false;  // a draw ahead was asked for since the last trial's start
+    std::thread drawer;
+    std::atomic<uint32_t> asked{0}, drawn{0};
+    std::atomic<bool> ending{false};
+
+    void Loop() {
+        uint32_t seen = 0;
+        for (;;) {
+            asked.wait(seen, std::memory_order_acquire);
+            seen = asked.load(std::memory_order_acquire);
+            if (ending.load(std::memory_order_acquire)) return;
+            Draw(inputs[1 - active], after, buffers[1 - active]);
+            drawn.store(seen, std::memory_order_release);
+            drawn.notify_all();
+        }
+    }
+    // Waits for the draw ahead, if one is under way.
+    void Settle() {
+        const uint32_t a = asked.load(std::memory_order_relaxed);
+        for (uint32_t d; (d = drawn.load(std::memory_order_acquire)) != a;)
+            drawn.wait(d, std::memory_order_acquire);
+    }
+    void Ask(const Inputs& next, const numerics::Generator& g) {
+        inputs[1 - active] = next;
+        from = g;
+        after = g;
+        ahead = true;
+        if (!drawer.joinable()) drawer = std::thread([this] { Loop(); });
+        asked.fetch_add(1, std::memory_order_release);
+        asked.notify_all();
+    }
+    ~Sched() {
+        if (drawer.joinable()) {
+            Settle();
+            ending.store(true, std::memory_order_release);
+            asked.fetch_add(1, std::memory_order_release);
+            asked.notify_all();
+            drawer.join();
+        }
+        for (Buffers& b : buffers)
+            if (b.nS) {
+                numerics::FreeIVector(b.nS);
+                numerics::FreeIVector(b.slotStart);
+                numerics::FreeIVector(b.cursor);
+            }
+    }
 };
 
 Network::Sched* Network::MakeSched() { return new Sched; }
-void Network::FreeSched(Sched* sched) {
-    if (sched->cursor) numerics::FreeIVector(sched->cursor);
-    delete sched;
-}
+void Network::FreeSched(Sched* sched) { delete sched; }
 
 namespace {
 
@@ -49,36 +206,18 @@ int32_t Slots(double span, double dt) {
 
 }  // namespace
 
-// Counts mitral cell m into slot s; a full slot drops the spike.
-inline void Network::Schedule(int s, int m) {
-    if (nS[s] < kSlotRoom) {
-        sched_->drawn.push_back({s, m});
-        nS[s] += 1;
-    } else {
-        ++trialCounts.mitralDropped;
-    }
-}
-
 void Network::SizeSchedule(double dt) {
-    std::vector<int>& entries = sched_->entries;
-    int*& cursor = sched_->cursor;
+    Sched& sc = *sched_;
     tIn = Slots(kOdorWindow, dt);
     const int32_t slots = Slots(kTrialDuration, dt);
     if (slots == tSn && nS) return;
-    if (nS) {
-        numerics::FreeIVector(nS);
-        numerics::FreeIVector(slotStart);
-        numerics::FreeIVector(cursor);
-    }
+    sc.Settle();
+    sc.ahead = false;
     tSn = slots;
-    nS = numerics::IVector(tSn);
-    slotStart = numerics::IVector(tSn + 1);
-    cursor = numerics::IVector(tSn);
-    if (entries.empty()) {
-        entries.resize(1 << 17);
-        sched_->drawn.reserve(1 << 17);
-    }
-    mList = entries.data();
+    for (Buffers& b : sc.buffers) b.Size(tSn);
+    nS = sc.buffers[sc.active].nS;
+    slotStart = sc.buffers[sc.active].slotStart;
+    mList = sc.buffers[sc.active].entries.data();
     iT = -1;  // the slots of another dt are gone
 }
 
@@ -96,62 +235,47 @@ void Network::BeforeRun() {
 }
 
 void Network::NewOdorVexp() {
-    const double dt = session->dt;
-    std::vector<int>& entries = sched_->entries;
-    std::vector<Sched::Drawn>& drawn = sched_->drawn;
-    int* cursor = sched_->cursor;
-    for (int s = 0; s < tSn; ++s) nS[s] = 0;
-    drawn.clear();
-
-    // Odor response: i steps after a glomerulus activated, the 22500 mitral cells fire
-    // at 100 * exp(-i dt / 0.05) Hz; each spike lands in the slot of its glomerulus. Once
-    // every slot of the window is full, whatever the draw went on with would be dropped:
-    // it stops there (a time step of seconds asks for billions of spikes). Only a trial
-    // whose window filled up draws fewer numbers than the rule, and so changes the draws
-    // after it; no trial at sane settings comes near (the defaults fill 2 % of the room).
-    const double* latency = tLOT[iOdor];
-    int fullSlots = 0;  // slots of the window that are full
-    for (int i = 0; i < tIn && fullSlots < tIn; ++i) {
-        const double lambda = std::exp((-i) * dt / kOdorDecay) * kOdorPeakRate *
-                              kCellsPerGlomerulus * kGlomeruli * dt;
-        const int n = rng.RandPoisson(lambda);
-        for (int k = 0; k < n && fullSlots < tIn; ++k) {
-            const int m = static_cast<int>(rng.Randx() * kMitral);
-            const int g = m / kCellsPerGlomerulus;
-            // Range-checked in double: a latency that is not finite (c = 0) never lands.
-            const double s = std::floor(((kOdorWindow - latency[g] / c) - i * dt) / dt);
-            if (s >= 0 && s < tIn) {
-                const int slot = static_cast<int>(s);
-                const bool room = nS[slot] < kSlotRoom;
-                Schedule(slot, m);
-                if (room && nS[slot] == kSlotRoom) ++fullSlots;
-            }
-        }
+    Sched& sc = *sched_;
+    auto inputsFor = [this](int32_t odor) {
+        Inputs in;
+        in.odor = odor;
+        in.tIn = tIn;
+        in.tSn = tSn;
+        in.background = nLotBackSpikes < MaxBackSpikes() ? nLotBackSpikes : MaxBackSpikes();
+        in.dt = session->dt;
+        in.c = c;
+        std::copy(tLOT[odor], tLOT[odor] + kGlomeruli, in.latency);
+        return in;
+    };
+    sc.Settle();
+    sc.inputs[sc.active] = inputsFor(iOdor);
+    if (sc.ahead && sc.inputs[1 - sc.active] == sc.inputs[sc.active] && sc.from == rng) {
+        sc.active = 1 - sc.active;  // the draw ahead is this draw
+        rng = sc.after;
+    } else {
+        Draw(sc.inputs[sc.active], rng, sc.buffers[sc.active]);
     }
+    sc.ahead = false;
+    Buffers& b = sc.buffers[sc.active];
+    nS = b.nS;
+    slotStart = b.slotStart;
+    mList = b.entries.data();
+    trialCounts.mitralDropped += b.dropped;
 
-    // Background: every mitral cell, uniformly over the schedule. The count is capped at
-    // what the schedule holds before any of it is drawn.
-    const int32_t background = nLotBackSpikes < MaxBackSpikes() ? nLotBackSpikes : MaxBackSpikes();
-    for (int k = 0; k < background; ++k) {
-        const int m = static_cast<int>(rng.Randx() * kMitral);
-        const int s = static_cast<int>(tSn * rng.Randx());
-        Schedule(s, m);
-    }
-
-    // Into one list, slot by slot, each slot in the order its spikes were drawn.
-    if (drawn.size() > entries.size()) entries.resize(drawn.size());
-    mList = entries.data();
-    int at = 0;
-    for (int s = 0; s < tSn; ++s) {
-        slotStart[s] = at;
-        cursor[s] = at;
-        at += nS[s];
-    }
-    slotStart[tSn] = at;
-    for (const Sched::Drawn& d : drawn) mList[cursor[d.slot]++] = d.cell;
+    // The next trial's, ahead: its odor as BeforePlot would choose it now; with "Once" the
+    // next trial opens a run, which first sets the odor from the parameter. Not before the
+    // generator is seeded (the clock would seed the copy, not this one).
+    if (!rng.State().firstCall) return;
+    const int32_t fixed = ClampIndex(session->parameter[kOdor], 0, kOdors - 1);
+    const int32_t before = session->button[1] ? fixed : iOdor;  // "Once"
+    const int32_t next = session->button[4] ? (before + 1 == kOdors ? 0 : before + 1) : fixed;
+    sc.Ask(inputsFor(next), rng);
 }
 
 void Network::BeforePlot() {
+    // The team may still be finishing the last step, whose workers read the schedule that
+    // NewOdorVexp is about to draw again.
+    SettleStep();
     for (int i = 0; i < kCells; ++i) r[i] = 0.0;
     trialCounts = TrialCounts{};
 

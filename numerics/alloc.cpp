@@ -3,7 +3,6 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 
 #include "alerts/alerts.h"
 
@@ -17,10 +16,10 @@ namespace {
 template <class T>
 T* Block(int n, const char* message) {
     if (n < 0 || static_cast<std::size_t>(n) > SIZE_MAX / sizeof(T)) shell::ErrorAlert(message);
-    std::size_t bytes = static_cast<std::size_t>(n) * sizeof(T);
-    void* p = std::malloc(bytes ? bytes : 1);
+    // calloc, not malloc and memset: a large block comes as fresh pages the kernel zeroes
+    // when first touched, so a table that is never filled (a hidden plot's) takes no memory.
+    void* p = n > 0 ? std::calloc(static_cast<std::size_t>(n), sizeof(T)) : std::calloc(1, 1);
     if (!p) shell::ErrorAlert(message);
-    if (bytes) std::memset(p, 0, bytes);
     return static_cast<T*>(p);
 }
 

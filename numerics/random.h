@@ -56,6 +56,7 @@ struct ShuffleState {
     int32_t iy = 0;    // last value taken from the table
     int32_t iv[kShuffleSize] = {};
     bool firstCall = false;  // true once seeded
+    bool operator==(const ShuffleState&) const = default;
 };
 
 // One Schrage step s -> a s mod m, exact without overflow for 0 <= s < 2^31.
@@ -87,6 +88,7 @@ struct PoissonCache {
     double g = 0.0;      // exp(-mean) below 12; mean ln mean - ln Gamma(mean + 1) above
     double sq = 0.0;     // sqrt(2 mean), rejection method only
     double alxm = 0.0;   // ln mean, rejection method only
+    bool operator==(const PoissonCache&) const = default;
 };
 
 // Seeds a shuffle state with seed (already 1 .. m-1): 40 steps, the last 32 stored
@@ -164,6 +166,9 @@ class Generator {
     // with Randx, about four times faster. n is clamped to 0 .. N; nothing is drawn when n
     // or N is 0 or below.
     int RandxSelect(int n, int N, int32_t* chosen);
+
+    // The same state: the same draws from here on.
+    bool operator==(const Generator&) const = default;
 
     // The shuffle and the Poisson cache, for the tests (count draws, rewind).
     detail::ShuffleState& State() { return state_; }

@@ -154,7 +154,9 @@ void AddSharedOptions(CLI::App& app, SharedText* t) {
         ->option_text("K=on|off")
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     app.add_option("--threads", t->threads,
-                   "threads of the network step, 0 for one per core (the default); "
+                   "threads of the network step; 0 (the default) for the automatic count: "
+                   "at most 8, no more than the cores left idle while the network is built, "
+                   "fewer while a busy machine makes the team slower than one thread; "
                    "results are the same for every count")
         ->option_text("N");
 }

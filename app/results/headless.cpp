@@ -5,6 +5,7 @@
 #include "model/piriform.h"
 #include "shell/app/startup.h"
 #include "shell/plot/plot_record.h"
+#include "shell/plot/plot_sink.h"
 #include "shell/run/hooks.h"
 #include "shell/run/run.h"
 #include "shell/run/run_timing.h"
@@ -12,15 +13,21 @@
 #include "toolbox/app.h"
 
 namespace batch {
+namespace {
+shell::CountingPlots* counting = nullptr;  // the application session's sink (StartShell)
+}  // namespace
 
 void StartShell(int* argc, char** argv, bool showPlots) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);  // unless the caller chose a platform
     toolbox::ToolboxInit(argc, argv);
     shell::Initialize();
 
-    // Without pictures every plot is hidden: nothing is stored or drawn. With them every
-    // plot is shown (offscreen), so that the hidden ones have their pictures too; drawing
-    // changes no result.
+    // The console's overflow report follows the model's arrangement, as in the desktop
+    // program: the counting sink counts what its shown plots would store. Without pictures
+    // every plot is hidden (nothing is stored or drawn); with them every plot is shown
+    // (offscreen), so that the hidden ones have their pictures too. Drawing changes no result.
+    counting = new shell::CountingPlots(showPlots ? &shell::EnginePlots() : nullptr);
+    shell::AppSession().plots = counting;
     for (int p = 0; p < shell::numberOfPlots; ++p) {
         if (!showPlots)
             shell::pData[p].visible = false;
@@ -57,7 +64,7 @@ bool (*userStop)() = nullptr;
 // the caller asks.
 bool StopRun() {
     if (userStop && userStop()) return true;
-    return shell::plotCount >= trialsWanted && !(shell::duration > shell::plotTime + shell::dt);
+    return model::StopAfterTrials(shell::AppSession(), trialsWanted);
 }
 
 }  // namespace
@@ -66,7 +73,11 @@ void RunTrials(long trials, bool (*stop)()) {
     trialsWanted = trials;
     userStop = stop;
     const shell::RunPolls before = shell::SetRunPolls({StopRun, nullptr});
-    shell::RunSimulation();
+    shell::StartRun();
+    counting->StartRun();
+    shell::RunPlotsNew();
+    shell::EndRun(false);
+    counting->ReportOverflow();
     shell::SetRunPolls(before);
 }
 

@@ -31,12 +31,7 @@ void Store(int plot, int item, const Entry (&entries)[n], const ColorRecord& col
     PlotRecord& pd = pData[plot];
     if (!pd.visible) return;
     const int32_t i = pd.tableCount[item];
-    // Written as i + n > capacity, not i >= capacity - n + 1, so no sum can overflow.
-    if (static_cast<int64_t>(i) + n > pd.tableCapacity[item]) {
-        // Dropped; reported at the run's end. The count saturates rather than wrap.
-        if (pd.tableTotal[item] <= INT32_MAX - n) pd.tableTotal[item] += n;
-        return;
-    }
+    if (!TakeEntries(pd.tableCount[item], pd.tableTotal[item], pd.tableCapacity[item], n)) return;
     for (int k = 0; k < n; ++k) {
         pd.tableX[item][i + k] = entries[k].x;
         pd.tableY[item][i + k] = entries[k].y;
@@ -44,8 +39,6 @@ void Store(int plot, int item, const Entry (&entries)[n], const ColorRecord& col
         if (entries[k].hasSize) pd.tableItemSize[item][i + k] = entries[k].size;
         pd.tableColor[item][i + k] = colour;
     }
-    pd.tableCount[item] = i + n;
-    pd.tableTotal[item] = i + n;
 }
 
 void One(int plot, int item, double x, double y, int16_t kind, double size, const ColorRecord& c) {
@@ -182,14 +175,18 @@ void ClosePlots() {
     }
 }
 
+void WriteOverflow(int plot, int table, int32_t total) {
+    WriteText("OVERFLOW");
+    WriteLine("window", plot);
+    WriteLine("table", table);
+    WriteLine("size", total);
+}
+
 void ReportOverflow(int plot) {
     PlotRecord& pd = pData[plot];
     for (int t = 0; t < pd.numberOfTables; ++t) {
         if (pd.tableTotal[t] > pd.tableCapacity[t]) {
-            WriteText("OVERFLOW");
-            WriteLine("window", plot);
-            WriteLine("table", t);
-            WriteLine("size", pd.tableTotal[t]);
+            WriteOverflow(plot, t, pd.tableTotal[t]);
             pd.tableTotal[t] = pd.tableCapacity[t];
         }
     }

@@ -6,6 +6,9 @@
 // reports the overflow on the console and clamps the total.
 #pragma once
 
+#include <climits>
+#include <cstdint>
+
 #include "numerics/color.h"
 
 namespace shell {
@@ -90,5 +93,21 @@ void ClosePlots();
 // Writes "OVERFLOW" with the window, table and size to the console for every table of the
 // plot that dropped items, and caps its tableTotal at the capacity.
 void ReportOverflow(int plot);
+// The four lines of one table's report: "OVERFLOW", window, table, size.
+void WriteOverflow(int plot, int table, int32_t total);
+
+// The rule of a table taking n entries (an item) with count entries stored of capacity:
+// all of them (count and total move on; true) or none (dropped: total counts them for the
+// overflow report, saturating rather than wrapping; false).
+inline bool TakeEntries(int32_t& count, int32_t& total, int32_t capacity, int n) {
+    // Written as count + n > capacity, not count >= capacity - n + 1: no sum can overflow.
+    if (static_cast<int64_t>(count) + n > capacity) {
+        if (total <= INT32_MAX - n) total += n;
+        return false;
+    }
+    count += n;
+    total = count;
+    return true;
+}
 
 }  // namespace shell

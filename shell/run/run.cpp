@@ -67,7 +67,7 @@ void RunPlotsNew() {
         [] { return polls.controls && polls.controls(); });
 }
 
-void EndRun() {
+void EndRun(bool reportOverflow) {
     runGoing = false;
     for (int p = 0; p < numberOfPlots; ++p) {
         PlotRecord& pd = pData[p];
@@ -76,7 +76,7 @@ void EndRun() {
             toolbox::QDEndCGContext(myPort[p], &windowCtx[p]);
             windowCtx[p] = nullptr;
         }
-        ReportOverflow(p);
+        if (reportOverflow) ReportOverflow(p);
     }
     toolbox::FlushEvents(toolbox::kEventMaskAll16, 0);
     ShowRunState(false);

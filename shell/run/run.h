@@ -107,8 +107,9 @@ inline void StartPlotClock(Session& s) {
 void StartRun();
 // The stepping driver: BeforeRun, then trials of BeforePlot, steps, AfterPlot while runGoing, AfterRun.
 void RunPlotsNew();
-// Closes the contexts, reports overflowing tables on the console, restores the Run button.
-void EndRun();
+// Closes the contexts, reports overflowing tables on the console (unless the caller reports
+// them itself: CountingPlots), restores the Run button.
+void EndRun(bool reportOverflow = true);
 // CheckPlotTime on the application session.
 bool CheckPlotTime();
 // The whole run sequence: StartRun, RunPlotsNew, EndRun.

@@ -36,7 +36,7 @@ example batch.sh responses.png no-ffi-plots/0-piriform-raster.png \
 [ "$(ls "$scratch/batch/no-ffi-plots" | wc -l)" -eq 9 ] || fail "batch.sh did not draw the nine plots"
 grep -q "^5	14.19	18.04$" "$scratch/batch.out" || fail "batch.sh's table lacks odor 5: $(cat "$scratch/batch.out")"
 example records.sh trial1.png
-grep -q "^/trial_2/v/trace *Dataset {10, 3001}$" "$scratch/records.out" ||
+grep -Eq "^/trial_0*2/v/trace +Dataset \{10, 3001\}$" "$scratch/records.out" ||
     fail "records.sh: no traces of 10 cells over 3001 steps: $(cat "$scratch/records.out")"
 example sweep.sh sweep-gm2p.png
 [ "$(tail -n +2 "$scratch/sweep/sweep/results.tsv" | wc -l)" -eq 30 ] || fail "sweep.sh: not 30 rows"

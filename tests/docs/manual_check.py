@@ -1,12 +1,15 @@
 """The built manual: every chapter made, every link and image it names there.
 
-    manual_check.py HTML_DIR SOURCE_DIR
+    manual_check.py HTML_DIR SOURCE_DIR [MARKDOWN...]
 
 Every chapter SOURCE_DIR/<page>.md has HTML_DIR/<page>.html, linked from index.html. In
 every page, each relative link leads to a page of the manual (and to an element of that
 page when it names one), and each image is a PNG picture in HTML_DIR that is not empty:
-the screenshots, which the real-X scenario makes, included.
+the screenshots, which the real-X scenario makes, included. Each further Markdown file
+(the README) links and shows only files that exist beside it. No Markdown file holds a
+merge's conflict markers.
 """
+import re
 import glob
 import os
 import struct
@@ -15,6 +18,7 @@ from html.parser import HTMLParser
 from urllib.parse import unquote, urlsplit
 
 html_dir, source_dir = sys.argv[1:3]
+markdown = sys.argv[3:]
 
 
 class Page(HTMLParser):
@@ -79,6 +83,19 @@ if "index.html" in pages:
     for chapter in chapters:
         if chapter != "index" and chapter + ".html" not in linked:
             failures.append(f"the contents (index.html) do not link to {chapter}.html")
+for md in markdown + sorted(glob.glob(os.path.join(source_dir, "*.md"))):
+    for n, line in enumerate(open(md, encoding="utf-8").read().splitlines(), 1):
+        if re.match(r"(<{7}|>{7}|={7})( |$)", line):
+            failures.append(f"{md}:{n}: a merge's conflict marker: {line}")
+for md in markdown:
+    text = open(md, encoding="utf-8").read()
+    # [text](target) and ![alt](target), the text possibly over several lines.
+    for target in re.findall(r"\]\(([^)\s]+)\)", text):
+        t = urlsplit(target)
+        if t.scheme or t.netloc or not t.path:
+            continue
+        if not os.path.exists(os.path.join(os.path.dirname(md), unquote(t.path))):
+            failures.append(f"{md}: links to {target}, which does not exist")
 if images == 0:
     failures.append("the manual shows no picture")
 if failures:

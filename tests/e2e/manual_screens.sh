@@ -2,10 +2,11 @@
 # The user manual's screenshots, made by the program itself on a 1280 x 800 screen with
 # seed 1 and one trial per run, so that a picture in the manual cannot drift from what the
 # program shows: the desktop after the first trial, the Controls window, the plots, the
-# Help menu, a plot's right-click menu, the dialogs, and the desktop after a trial without
+# Help and File menus, a plot's right-click menu, the dialogs, and the desktop after a trial without
 # recurrent excitation (the tutorial's second exercise). Each picture goes to
 # <images dir>/<name>.png (and, numbered, to the artifacts).
 #   manual_screens.sh <piriform binary> <artifact dir> <images dir>
+E2E_WM=openbox  # the pictures show one desktop, whatever the environment says
 . "$(dirname "$0")/lib.sh"
 e2e_init manual_screens "$2"
 images="$3"
@@ -44,6 +45,13 @@ e2e_key Up Right
 e2e_settle 0.5
 e2e_geometry "$raster"
 keep_area help-menu $((E2E_X + E2E_W - 220)) "$E2E_Y" 480 260
+e2e_key Escape Escape
+e2e_settle 0.5
+# File, the first menu, with the session commands.
+e2e_open_menus "$raster"
+e2e_key Down Right
+e2e_settle 0.5
+keep_area file-menu $((E2E_X + E2E_W - 220)) "$E2E_Y" 680 380
 e2e_key Escape Escape
 e2e_settle 0.5
 

@@ -33,4 +33,26 @@ e2e_wait_console "$E2E_TRIAL" 1 180 || e2e_fail "the first trial did not complet
 controls=$(e2e_wait_window '^Controls — seed 7$') || e2e_fail "no Controls window titled with seed 7"
 e2e_shot settings
 e2e_quit_app
+
+# A table overflows (the mitral raster at a high background rate): the desktop program and
+# piriform-batch, with pictures and without, print the same lines, the report included.
+overflow="--seed 77 --button 1=on --param MBackground=15"
+# shellcheck disable=SC2086
+"$batch" $overflow >"$E2E_DIR/overflow-batch.txt" 2>/dev/null || e2e_fail "piriform-batch failed"
+mkdir -p "$E2E_DIR/overflow-plots"
+# shellcheck disable=SC2086
+"$batch" $overflow --plots "$E2E_DIR/overflow-plots" >"$E2E_DIR/overflow-batch-plots.txt" 2>/dev/null ||
+    e2e_fail "piriform-batch --plots failed"
+grep -qx 'OVERFLOW' "$E2E_DIR/overflow-batch.txt" || e2e_fail "piriform-batch reported no overflow"
+cmp -s "$E2E_DIR/overflow-batch.txt" "$E2E_DIR/overflow-batch-plots.txt" ||
+    e2e_fail "--plots changed the console: $(diff "$E2E_DIR/overflow-batch.txt" "$E2E_DIR/overflow-batch-plots.txt")"
+: >"$E2E_CONSOLE"
+# shellcheck disable=SC2086
+e2e_start_app "$1" $overflow --echo-console
+lines=$(wc -l <"$E2E_DIR/overflow-batch.txt")
+e2e_wait_console '^size = ' 1 180 || e2e_fail "the desktop program reported no overflow"
+e2e_shot overflow
+head -n "$lines" "$E2E_CONSOLE" | cmp -s - "$E2E_DIR/overflow-batch.txt" ||
+    e2e_fail "the desktop program's console differs: $(head -n "$lines" "$E2E_CONSOLE" | diff - "$E2E_DIR/overflow-batch.txt")"
+e2e_quit_app
 e2e_pass

@@ -34,7 +34,7 @@ for f in share/piriform/resources.json share/applications/piriform.desktop \
     share/icons/hicolor/scalable/apps/piriform.svg share/doc/piriform/copyright \
     share/doc/piriform/changelog.gz share/doc/piriform/manual/index.html \
     share/doc/piriform/manual/tutorial.html share/doc/piriform/manual/images/desktop.png \
-    share/doc/piriform/examples/batch.sh; do
+    share/doc/piriform/examples/batch.sh share/doc/piriform/examples/sessions/exercise-2.piriform; do
     [ -s "$prefix/$f" ] || fail "$f is missing or empty"
 done
 [ ! -e "$prefix/bin/resources.json" ] || fail "the resource file is installed beside the programs"

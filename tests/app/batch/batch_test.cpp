@@ -429,6 +429,26 @@ TEST(Batch, PlotsShownGiveTheSameRunAndTheirPictures) {
     }
 }
 
+// A table that overflows: the report follows the model's arrangement (the mitral raster,
+// window 5, is shown; "I bias", window 6, is not), with pictures or without, as the
+// desktop program prints it.
+TEST(Batch, TheOverflowReportFollowsTheArrangementWithOrWithoutPictures) {
+    const std::string dir = TestFolder();
+    const std::string args = "--seed 77 --trials 2 --param MBackground=15";
+    const Result hidden = RunBatch(dir, args);
+    const Result shown = RunBatch(dir, args + " --plots " + dir);
+    ASSERT_EQ(hidden.status, 0) << hidden.err;
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    EXPECT_EQ(hidden.out, shown.out);
+    const std::vector<std::string> lines = Lines(hidden.out);
+    const auto at = std::find(lines.begin(), lines.end(), "OVERFLOW");
+    ASSERT_NE(at, lines.end()) << hidden.out;
+    ASSERT_GE(lines.end() - at, 4);
+    EXPECT_EQ(at[1], "window = 5");
+    EXPECT_EQ(at[2], "table = 1");
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "OVERFLOW"), 1) << hidden.out;
+}
+
 // The scripting example of the README in a fresh folder: the outputs' folder is made (one
 // level, the plots' folder inside the one the TSV makes); a deeper missing path is refused
 // by naming the part that is missing, and nothing is made.
