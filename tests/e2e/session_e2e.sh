@@ -6,7 +6,7 @@
 # are those of piriform-batch --session with the same file.
 #   session_e2e.sh <piriform binary> <artifact dir>
 . "$(dirname "$0")/lib.sh"
-e2e_init "session${E2E_WM:+_$E2E_WM}" "$2"
+e2e_init session "$2"
 batch="$(dirname "$1")/piriform-batch"
 file="$E2E_DIR/lesson1.piriform"
 e2e_start_x
@@ -129,5 +129,6 @@ first_trial "$E2E_DIR/batch-console.txt" >"$E2E_DIR/batch-first-trial.txt"
 [ -s "$E2E_DIR/gui-first-trial.txt" ] || e2e_fail "no trial in the program's console"
 diff "$E2E_DIR/gui-first-trial.txt" "$E2E_DIR/batch-first-trial.txt" >"$E2E_DIR/trial-diff.txt" ||
     e2e_fail "the first trial differs from piriform-batch --session: $(head -20 "$E2E_DIR/trial-diff.txt")"
+e2e_activate "$E2E_CONTROLS"
 e2e_quit_app
 e2e_pass

@@ -6,8 +6,11 @@
 #  - piriform-batch run through a symbolic link from another working directory gives
 #    exactly the build tree's output;
 #  - without its resource file it names every place it searched;
-#  - desktop-file-validate accepts the desktop entry; man -l renders every page, each with
-#    its sections beyond --help (windows, menus, keys, mouse; files, examples).
+#  - desktop-file-validate accepts the desktop entry, which opens session files; the MIME
+#    database made from the installed type knows a .piriform file (xdg-mime query filetype,
+#    by name and by content), and the type's icon is installed;
+#  - man -l renders every page, each with its sections beyond --help (windows, menus, keys,
+#    mouse; files, examples);
 #  - with PIRIFORM_PYTHON_DIR (the Python module's folder below the prefix): python3
 #    imports the installed module from another folder and its trial prints what the
 #    installed piriform-batch prints.
@@ -87,6 +90,24 @@ done
 cmp "$scratch/build.txt" "$scratch/named.txt" || fail "PIRIFORM_RESOURCES was not used"
 
 desktop-file-validate "$prefix/share/applications/piriform.desktop" || fail "desktop entry"
+grep -qx 'MimeType=application/x-piriform-session;' "$prefix/share/applications/piriform.desktop" ||
+    fail "the desktop entry does not open session files"
+grep -q '^Exec=piriform %f$' "$prefix/share/applications/piriform.desktop" ||
+    fail "the desktop entry does not pass the file to piriform"
+[ -s "$prefix/share/icons/hicolor/scalable/mimetypes/application-x-piriform-session.svg" ] ||
+    fail "no icon for session files"
+# The MIME database a package's trigger makes, here in the scratch prefix only.
+update-mime-database "$prefix/share/mime" >"$scratch/mime.log" 2>&1 || {
+    cat "$scratch/mime.log" >&2
+    fail "update-mime-database refused the installed type"
+}
+printf '{\n  "format": "piriform session",\n  "format_version": 1\n}\n' >"$scratch/lesson1.piriform"
+cp "$scratch/lesson1.piriform" "$scratch/lesson1-renamed"  # no extension: by its content
+for f in lesson1.piriform lesson1-renamed; do
+    type=$(XDG_DATA_DIRS="$prefix/share" XDG_DATA_HOME="$scratch/nodata" XDG_CURRENT_DESKTOP= \
+        DE=generic xdg-mime query filetype "$scratch/$f" 2>&1) || fail "xdg-mime on $f: $type"
+    [ "$type" = "application/x-piriform-session" ] || fail "xdg-mime takes $f for '$type'"
+done
 
 for page in "$@"; do
     name=$(basename "$page" .1.gz)
