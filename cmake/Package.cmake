@@ -29,8 +29,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# "Helvetica" is drawn with a metric-compatible face (Nimbus Sans), found through fontconfig.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-urw-base35")
+# "Helvetica" is drawn with a metric-compatible face (Nimbus Sans), found through fontconfig;
+# on a Wayland desktop without X, Qt loads its Wayland platform.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-urw-base35, qt6-wayland")
 # The Python module is built for one interpreter version and hands out numpy arrays.
 if(PIRIFORM_PYTHON)
     math(EXPR _next_minor "${Python_VERSION_MINOR} + 1")

@@ -142,21 +142,9 @@ enum Plot : int {
 };
 
 // ---------------------------------------------------------------------------------------
-// [SECTION] Parameters (registry slot, name, default, unit; read by SetParameterValues)
+// [SECTION] Parameters: their registry slots (the table kParameters, below the network,
+// declares each one: name, default, slider range, unit, the field it sets, what it is)
 // ---------------------------------------------------------------------------------------
-//  0 "c"            1.5    odor concentration: latency of glomerulus g is tLOT / c seconds
-//  1 "gP2FB"        1.0    dGExIn: FBIN gEx step per pyramidal spike, mV
-//  2 "gP2P"         0.25   dGExEx: pyramidal gEx step per pyramidal spike, mV
-//  3 "gM2P"        10.0    dGLEx: pyramidal gMit step per mitral spike, mV
-//  4 "gM2FF"       10.0    dGLIn: FFIN gMit step per mitral spike, mV
-//  5 "gFFI"        10.0    dGInFF: gInFF step per FFIN spike, mV
-//  6 "gFBI"        10.0    dGInFB: gInFB step per FBIN spike, mV
-//  7 "Ibias"       -0.5    iMag: mean pyramidal bias, mV
-//  8 "IbiasVar"     2.0    iSig: bias spread, multiplies randSig
-//  9 "threshold"    0.0    thresh: a pyramidal cell responds with more spikes than this
-// 10 "MBackground"  1.5    LotBackRate: background rate of every mitral cell, spikes/s
-// 11 "Odor"         0.0    iOdor: odor in fixed mode; in step mode the one before the first trial
-// 12 "PyrPlot"    256.0    iPlot: the cell whose membrane potential is traced
 enum ParameterSlot {
     kC = 0,
     kGP2FB,
@@ -173,12 +161,6 @@ enum ParameterSlot {
     kPyrPlot,
     kParameterSlots
 };
-
-// The unit of a parameter slot for listings: "mV", "spikes", "spikes/s", "cell", "odor",
-// or "" for a dimensionless number or an undeclared slot.
-const char* ParameterUnit(int slot);
-// What a parameter slot does, in one line (as in the table above); "" for an undeclared slot.
-const char* ParameterDescription(int slot);
 
 // Counters of the current trial (cleared by BeforePlot), for scripts and benchmarks.
 struct TrialCounts {
@@ -428,6 +410,55 @@ struct MapColour {
     double red, green, blue, alpha;
 };
 MapColour MapColourOf(double v);
+
+// ---------------------------------------------------------------------------------------
+// [SECTION] The parameter table
+// ---------------------------------------------------------------------------------------
+// Every parameter, declared once, in registry slot order. SetUpParameters and
+// SetUpSlideLimits declare it to the session (so the dialog, the sliders, --param, the TSV
+// columns, the records and sessions read it by its name); SetParameterValues copies it
+// into its field; --list-params lists the table. Slider i steers slot i (slots 0 to 3).
+struct ParameterInfo {
+    const char* name;           // the registry's name, what the user sees and types
+    double value;               // default
+    bool slider;                // steered by a slider (its slot is the slider's number)
+    double slideMin, slideMax;  // the slider's range
+    const char* unit;           // "" for a dimensionless number
+    const char* field;          // the network's variable it sets
+    double Network::*sets;      // ... that variable, when it is the value itself (else null)
+    const char* description;
+};
+inline constexpr ParameterInfo kParameters[kParameterSlots] = {
+    {"c", 1.5, true, 0, 4, "", "c", &Network::c,
+     "odor concentration: glomerulus g activates tLOT / c s after the onset"},
+    {"gP2FB", 1.0, true, 0, 10, "mV", "dGExIn", &Network::dGExIn,
+     "FBIN excitation step per pyramidal spike"},
+    {"gP2P", 0.25, true, 0, 10, "mV", "dGExEx", &Network::dGExEx,
+     "pyramidal excitation step per pyramidal spike"},
+    {"gM2P", 10.0, true, 0, 50, "mV", "dGLEx", &Network::dGLEx,
+     "pyramidal mitral-input step per mitral spike"},
+    {"gM2FF", 10.0, false, 0, 0, "mV", "dGLIn", &Network::dGLIn,
+     "FFIN mitral-input step per mitral spike"},
+    {"gFFI", 10.0, false, 0, 0, "mV", "dGInFF", &Network::dGInFF,
+     "feed-forward inhibition step per FFIN spike"},
+    {"gFBI", 10.0, false, 0, 0, "mV", "dGInFB", &Network::dGInFB,
+     "feedback inhibition step per FBIN spike"},
+    {"Ibias", -0.5, false, 0, 0, "mV", "iMag", &Network::iMag, "mean pyramidal bias input"},
+    {"IbiasVar", 2.0, false, 0, 0, "mV", "iSig", &Network::iSig,
+     "spread of the pyramidal bias (times a fixed normal deviate per cell)"},
+    {"threshold", 0.0, false, 0, 0, "spikes", "thresh", &Network::thresh,
+     "a pyramidal cell responds with more spikes than this"},
+    {"MBackground", 1.5, false, 0, 0, "spikes/s", "LotBackRate", &Network::LotBackRate,
+     "background rate of every mitral cell"},
+    {"Odor", 0.0, false, 0, 0, "odor", "iOdor", nullptr,
+     "the odor in fixed mode (0 to 99); in step mode the one before the first trial"},
+    {"PyrPlot", 256.0, false, 0, 0, "cell", "iPlot", nullptr,
+     "the cell whose membrane potential is traced (0 to 12449)"},
+};
+
+// The unit of a parameter slot for listings; "" for a dimensionless number or an
+// undeclared slot.
+const char* ParameterUnit(int slot);
 
 // ---------------------------------------------------------------------------------------
 // [SECTION] Headless runs (tests, the Python module, in-process sweeps): no Qt, no window

@@ -206,6 +206,13 @@ DialogRef GetNewDialog(int16_t id, WindowRef) {
         if (items[i].toObject().value("n").toInt(-1) != int(i + 1)) return nullptr;
     auto* d = new Dialog;
     Window* w = MakeWindow(r->value("title").toString(), width, height, false, false, true);
+    // A dialog goes with the window it was opened from: the window manager keeps it above
+    // that one, gives it a dialog's frame and, mostly, no minimise button.
+    QWidget* owner = QApplication::activeModalWidget();
+    if (!owner) owner = QApplication::activeWindow();
+    if (!owner)
+        if (Window* front = FrontWindow()) owner = front->frame;
+    if (owner) w->frame->setParent(owner, Qt::Dialog);
     w->frame->setWindowModality(Qt::ApplicationModal);
     w->dialog = d;
     d->window = w;

@@ -506,7 +506,22 @@ QtMessageHandler qtHandler = nullptr;
 // Two notices Qt prints on every start in ordinary set-ups (a session without a runtime
 // folder, the offscreen platform of the batch runner and tests): they tell a user nothing
 // and would bury the program's own output. Everything else goes to Qt's handler.
+bool platformStarting = false;  // while QApplication finds and opens its platform
+
 void QuietBenignNotices(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    // No platform to open (no display reachable, no plugin for it): Qt would abort. Say
+    // what the program needs and end as any program that cannot start does.
+    if (type == QtFatalMsg && platformStarting) {
+        std::fprintf(stderr,
+                     "piriform: no window system could be opened (%s).\n"
+                     "piriform needs an X display (DISPLAY) or a Wayland compositor "
+                     "(WAYLAND_DISPLAY) with Qt's Wayland platform installed (Debian package "
+                     "qt6-wayland).\nFor headless runs use piriform-batch (piriform-batch "
+                     "--help).\n",
+                     qPrintable(text.trimmed()));
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
     if (type == QtWarningMsg &&
         (text.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")) ||
          text.contains(QLatin1String("does not support propagateSizeHints"))))
@@ -525,7 +540,9 @@ void ToolboxInit(int* argc, char** argv) {
         argc = &fallbackArgc;
         argv = fallbackArgv;
     }
+    platformStarting = true;
     new QApplication(*argc, argv);  // lives until the process ends
+    platformStarting = false;
     UseCNumbers();
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setStyle("Fusion");  // the same look on every desktop

@@ -23,6 +23,7 @@
 #include "toolbox/controls.h"
 #include "toolbox/events.h"
 #include "toolbox/types.h"
+#include "toolbox/windows.h"
 
 class QIcon;
 class QJsonObject;
@@ -52,6 +53,14 @@ struct Window {
     bool resizePending = false;  // the image must follow the view once the context closes
     bool zoomed = false;
     QRect userRect;  // content geometry before zooming
+    // The content geometry last seen while the window was neither zoomed nor maximised,
+    // and a count that lets a newer change (or a maximise) cancel a pending one.
+    QRect normalRect;
+    int normalGeneration = 0;
+    // The window manager's part of the frame measured with normalRect (a maximised frame
+    // loses its borders; its extents are these).
+    bool haveNormalExtents = false;
+    FrameExtents normalExtents;
     // The frame rectangle the shell asked for (PlaceWindowFrame), kept until the window
     // manager has framed the window, so the content can follow its real extents.
     bool framePlaced = false;

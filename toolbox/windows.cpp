@@ -53,8 +53,39 @@ void PlaceMenuButton(Window* w) {
 }
 }  // namespace
 
+namespace {
+// Keeps the window's content rectangle as the user's while it is neither zoomed nor
+// maximised. Some window managers resize a window for a maximise before they say it is
+// maximised (others the other way round), so a rectangle the window manager gave is kept
+// only once it has stood for a moment without a maximise; one the program set at once.
+void NoteNormalRect(Window* w, bool ours) {
+    if (w->dialog || w->isAlert || w->zoomed) return;
+    if (w->frame->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) return;
+    const QRect r = ContentGlobalRect(w);
+    const int generation = ++w->normalGeneration;
+    if (ours) {
+        w->normalRect = r;
+        return;
+    }
+    QTimer::singleShot(400, w->frame, [w, generation, r] {
+        if (w->normalGeneration != generation || w->zoomed ||
+            (w->frame->windowState() & Qt::WindowMaximized))
+            return;
+        w->normalRect = r;
+        const QRect f = w->frame->frameGeometry(), g = w->frame->geometry();
+        if (f != g && w->frame->isVisible()) {
+            w->haveNormalExtents = true;
+            w->normalExtents =
+                FrameExtents{int16_t(g.left() - f.left()), int16_t(g.top() - f.top()),
+                             int16_t(f.right() - g.right()), int16_t(f.bottom() - g.bottom())};
+        }
+    });
+}
+}  // namespace
+
 void ContentView::resizeEvent(QResizeEvent*) {
     PlaceMenuButton(win);
+    NoteNormalRect(win, false);
     // A size we did not ask for comes from the window manager.
     if (width() == win->width && height() == win->height) return;
     bool ours = QSize(width(), height()) == win->requestedSize;
@@ -91,7 +122,10 @@ void FrameWidget::resizeEvent(QResizeEvent*) {
     layoutChildren();
 }
 
-void FrameWidget::moveEvent(QMoveEvent*) { FollowFrame(win); }
+void FrameWidget::moveEvent(QMoveEvent*) {
+    NoteNormalRect(win, false);
+    FollowFrame(win);
+}
 void FrameWidget::showEvent(QShowEvent*) { FollowFrame(win); }
 
 void FrameWidget::closeEvent(QCloseEvent* e) {
@@ -110,9 +144,9 @@ void FrameWidget::closeEvent(QCloseEvent* e) {
 }
 
 void FrameWidget::changeEvent(QEvent* e) {
-    // Some window managers offer to minimise any window: an alert that went out of sight
-    // would hold the program for good, so it comes back at once.
-    if (e->type() == QEvent::WindowStateChange && win->isAlert &&
+    // Some window managers offer to minimise any window: an alert or a modal dialog that
+    // went out of sight would hold the program for good, so it comes back at once.
+    if (e->type() == QEvent::WindowStateChange && (win->isAlert || win->dialog) &&
         (windowState() & Qt::WindowMinimized)) {
         QTimer::singleShot(0, this, [this] {
             setWindowState(windowState() & ~Qt::WindowMinimized);
@@ -127,6 +161,7 @@ void FrameWidget::changeEvent(QEvent* e) {
         bool was = sc->oldState() & Qt::WindowMaximized;
         bool now = windowState() & Qt::WindowMaximized;
         if (now && !was) {
+            ++win->normalGeneration;  // what the maximise did is not the user's rectangle
             EventRecord ev;
             ev.what = kWindowZoomEvent;
             ev.when = TickCount();
@@ -427,6 +462,7 @@ void MoveWindow(WindowRef w, int16_t h, int16_t v, bool front) {
     w->framePlaced = false;  // the content's place asked for now wins over a frame asked before
     int mb = w->frame->menuBarHeight();
     w->frame->setGeometry(QRect(h, v - mb, w->width, w->height + mb));
+    NoteNormalRect(w, true);
     if (front) SelectWindow(w);
 }
 
@@ -442,6 +478,7 @@ void SizeWindow(WindowRef w, int16_t width, int16_t height, bool update) {
     w->frame->resize(nw, nh + mb);
     w->frame->layoutChildren();
     SyncImageToView(w);
+    NoteNormalRect(w, true);
     if (update) PostUpdate(w);
 }
 
@@ -509,9 +546,10 @@ bool MeasureWmExtents(const Window* w, FrameExtents* e) {
         return simulatedFrame;
     }
     if (!w->frame->isVisible()) return false;
-    // A maximised window's frame loses its borders: its extents are the usual ones.
+    // A maximised window's frame loses its borders: its extents are the usual ones, its
+    // own as last seen while it was not maximised.
     if (w->frame->windowState() & Qt::WindowMaximized) {
-        *e = LastWmExtents();
+        *e = w->haveNormalExtents ? w->normalExtents : LastWmExtents();
         return true;
     }
     const QRect f = w->frame->frameGeometry(), g = w->frame->geometry();
@@ -554,19 +592,35 @@ void FollowFrame(Window* w) {
         }
         return;
     }
-    LastWmExtents() = wm;
+    // Measured later, the frame may be in the middle of a maximise (some window managers
+    // take the borders away before they say so): only the first framing is the guess's.
     if (!w->framePlaced) return;
+    LastWmExtents() = wm;
+    w->normalExtents = wm;
+    w->haveNormalExtents = true;
     w->framePlaced = false;  // once: from now on the extents are the window's own
     FrameExtents e;
     GetWindowFrameExtents(w, &e);
-    // Only the place follows: the shell derived its geometry from the content's size and
-    // may already have drawn at it. The guessed extents are generous, so the frame keeps
-    // within the rectangle asked for.
-    const QPoint c = ContentForFrame(w, e).topLeft();
-    if (c == ContentGlobalRect(w).topLeft()) return;
+    // The place follows. The size follows only where the frame is larger than the guess
+    // (wider borders, a taller title bar) and would spill out of the rectangle asked for:
+    // then the shell is told of the new size, as of a resize by the user, and draws again.
+    const QRect c = ContentForFrame(w, e);
+    const bool shrink = c.width() < w->width || c.height() < w->height;
+    if (!shrink && c.topLeft() == ContentGlobalRect(w).topLeft()) return;
     // Qt is inside a move or show event of this window: move it once that is over.
-    QTimer::singleShot(0, w->frame, [w, c] {
-        if (IsOurWindow(w)) MoveWindow(w, int16_t(c.x()), int16_t(c.y()), false);
+    QTimer::singleShot(0, w->frame, [w, c, shrink] {
+        if (!IsOurWindow(w)) return;
+        if (!shrink) {
+            MoveWindow(w, int16_t(c.x()), int16_t(c.y()), false);
+            return;
+        }
+        PlaceContent(w, QRect(c.topLeft(), QSize(std::min(c.width(), w->width),
+                                                 std::min(c.height(), w->height))));
+        EventRecord ev;
+        ev.what = kWindowResizeEvent;
+        ev.when = TickCount();
+        ev.window = w;
+        PostEvent(ev);
     });
 }
 
@@ -627,12 +681,9 @@ void ZoomWindowIdeal(WindowRef w, int16_t idealWidth, int16_t idealHeight) {
     if (!IsOurWindow(w)) return;
     const Qt::WindowStates state = w->frame->windowState();
     if (state & Qt::WindowMaximized) {
-        // The window manager maximised it (its zoom button): the user's size is the one
-        // before that, and the size is ours to set.
-        const QRect n = w->frame->normalGeometry();
-        const int mb = w->frame->menuBarHeight();
-        if (!w->zoomed && n.isValid())
-            w->userRect = QRect(n.left(), n.top() + mb, n.width(), n.height() - mb);
+        // The window manager maximised it (its zoom button): the user's rectangle is the
+        // last one seen before that, and the size is ours to set.
+        if (!w->zoomed && w->normalRect.isValid()) w->userRect = w->normalRect;
         w->frame->setWindowState(state & ~Qt::WindowMaximized);
     } else if (!w->zoomed) {
         w->userRect = ContentGlobalRect(w);

@@ -600,7 +600,7 @@ void ApplyModelSettings(const ModelSettings& s, model::Network& network) {
 }
 
 std::string ParameterListing() {
-    std::string text = "name\tdefault\tslider_min\tslider_max\tunit\n";
+    std::string text = "name\tdefault\tslider_min\tslider_max\tunit\tdescription\n";
     for (int i = 0; i < shell::kParameterCount; ++i) {
         if (shell::parameterName[i][0] == 0) continue;
         text += shell::PToString(shell::parameterName[i]) + "\t" + Text(shell::parameter[i]);
@@ -608,7 +608,10 @@ std::string ParameterListing() {
             text += "\t" + Text(shell::slideMin[i]) + "\t" + Text(shell::slideMax[i]);
         else
             text += "\t\t";
-        text += std::string("\t") + model::ParameterUnit(i) + "\n";
+        text += std::string("\t") + model::ParameterUnit(i);
+        text += std::string("\t") +
+                (i < model::kParameterSlots ? model::kParameters[i].description : "");
+        text += "\n";
     }
     return text;
 }

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -29,12 +30,20 @@
 
 namespace {
 
-bool HaveDisplay() {
+// Chooses the window system: X wherever there is a display (on a Wayland desktop that is
+// XWayland), since the program places its windows itself and Wayland lets no client do
+// that; native Wayland otherwise. A platform the user named stays, except Wayland where X
+// is there too (many Wayland desktops export QT_QPA_PLATFORM=wayland for every program).
+// False when there is neither.
+bool ChoosePlatform() {
     const char* platform = std::getenv("QT_QPA_PLATFORM");
-    if (platform && *platform) return true;  // the user chose a platform (offscreen, xcb, ...)
     const char* x = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    return (x && *x) || (wayland && *wayland);
+    const bool haveX = x && *x, haveWayland = wayland && *wayland;
+    if (platform && *platform && !(haveX && std::strncmp(platform, "wayland", 7) == 0)) return true;
+    if (haveX) return setenv("QT_QPA_PLATFORM", "xcb", 1) == 0;
+    if (haveWayland) return setenv("QT_QPA_PLATFORM", "wayland", 1) == 0;
+    return false;
 }
 
 void EchoLine(const shell::ConsoleLine& line, void*) {
@@ -49,7 +58,7 @@ int main(int argc, char** argv) {
     cli::GuiOptions options;
     const cli::ParseOutcome parsed = cli::ParseGuiCommandLine(argc, argv, &options);
     if (!parsed.run) return cli::EndParse(parsed);
-    if (!HaveDisplay()) {
+    if (!ChoosePlatform()) {
         std::fprintf(stderr,
                      "piriform needs a desktop display, and none was found (DISPLAY and "
                      "WAYLAND_DISPLAY are unset).\nFor headless runs use piriform-batch "

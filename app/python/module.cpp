@@ -218,14 +218,9 @@ Declarations Declare() {
     model::RegisterPiriformModel(declaring);
     cli::DeclareModelSettings();
     Declarations d;
-    for (int i = 0; i < shell::kParameterCount; ++i)
-        if (shell::parameterName[i][0] != 0) {
-            const bool slider = i < shell::kSliderCount;
-            d.parameters.push_back({shell::PToString(shell::parameterName[i]), shell::parameter[i],
-                                    slider, slider ? shell::slideMin[i] : 0,
-                                    slider ? shell::slideMax[i] : 0, model::ParameterUnit(i),
-                                    model::ParameterDescription(i)});
-        }
+    for (const model::ParameterInfo& p : model::kParameters)
+        d.parameters.push_back(
+            {p.name, p.value, p.slider, p.slideMin, p.slideMax, p.unit, p.description});
     for (int k = 1; k <= shell::kModelButtons; ++k)
         d.buttons.push_back({k, shell::PToString(shell::buttonOffName[k]),
                              shell::PToString(shell::buttonOnName[k]),

@@ -48,7 +48,7 @@ fi
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 for p in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6printsupport6 libqt6svg6 \
-    fonts-urw-base35; do
+    fonts-urw-base35 qt6-wayland; do
     echo "$depends" | tr ',' '\n' | grep -q "^ *$p\( \|$\)" || fail "Depends lacks $p"
 done
 if [ -n "${PIRIFORM_PYTHON_DIR:-}" ]; then

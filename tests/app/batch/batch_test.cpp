@@ -112,9 +112,12 @@ TEST(Batch, VersionAndParameterListAreWrittenWithoutARun) {
     EXPECT_EQ(r.status, 0) << r.err;
     const auto rows = Rows(r.out);
     ASSERT_EQ(rows.size(), 14u);
-    EXPECT_EQ(rows[0],
-              (std::vector<std::string>{"name", "default", "slider_min", "slider_max", "unit"}));
-    EXPECT_EQ(rows[4], (std::vector<std::string>{"gM2P", "10", "0", "50", "mV"}));
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"name", "default", "slider_min", "slider_max",
+                                                 "unit", "description"}));
+    ASSERT_EQ(rows[4].size(), 6u);
+    EXPECT_EQ(std::vector<std::string>(rows[4].begin(), rows[4].begin() + 5),
+              (std::vector<std::string>{"gM2P", "10", "0", "50", "mV"}));
+    EXPECT_FALSE(rows[4][5].empty());  // what the parameter does
     EXPECT_EQ(r.err, "");
 }
 

@@ -218,11 +218,18 @@ TEST_F(ModelSettingsCheck, TimingFollowsTheAutomaticIntervalUnlessOneIsGiven) {
 
 TEST_F(ModelSettingsCheck, ParameterListingNamesEveryDeclaredParameter) {
     const std::string listing = cli::ParameterListing();
-    EXPECT_EQ(listing.rfind("name\tdefault\tslider_min\tslider_max\tunit\nc\t1.5\t0\t4\t\n", 0),
+    const auto row = [](const char* start, int slot) {
+        return std::string(start) + "\t" + model::kParameters[slot].description + "\n";
+    };
+    EXPECT_EQ(listing.rfind("name\tdefault\tslider_min\tslider_max\tunit\tdescription\n" +
+                                row("c\t1.5\t0\t4\t", model::kC),
+                            0),
               0u);
-    EXPECT_NE(listing.find("\ngM2P\t10\t0\t50\tmV\n"), std::string::npos);
-    EXPECT_NE(listing.find("\nMBackground\t1.5\t\t\tspikes/s\n"), std::string::npos);
-    EXPECT_NE(listing.find("\nPyrPlot\t256\t\t\tcell\n"), std::string::npos);
+    EXPECT_NE(listing.find("\n" + row("gM2P\t10\t0\t50\tmV", model::kGM2P)), std::string::npos);
+    EXPECT_NE(listing.find("\n" + row("MBackground\t1.5\t\t\tspikes/s", model::kMBackground)),
+              std::string::npos);
+    EXPECT_NE(listing.find("\n" + row("PyrPlot\t256\t\t\tcell", model::kPyrPlot)),
+              std::string::npos);
     int rows = 0;
     for (char ch : listing) rows += ch == '\n';
     EXPECT_EQ(rows, 1 + model::kParameterSlots);
