@@ -8,14 +8,15 @@ from conftest import BATCH
 def test_parameters_are_the_batch_runners_listing():
     listing = subprocess.run([BATCH, "--list-params"], capture_output=True, text=True,
                              check=True).stdout.splitlines()
-    assert listing[0].split("\t") == ["name", "default", "slider_min", "slider_max", "unit"]
+    assert listing[0].split("\t") == ["name", "default", "slider_min", "slider_max", "unit",
+                                      "description"]
     table = piriform.parameters()
     assert len(table) == len(listing) - 1 == 13
     for p, line in zip(table, listing[1:]):
-        name, default, low, high, unit = line.split("\t")
-        assert (p.name, p.default, p.unit) == (name, float(default), unit)
+        name, default, low, high, unit, description = line.split("\t")
+        assert (p.name, p.default, p.unit, p.description) == (name, float(default), unit,
+                                                              description)
         assert (p.slider_min, p.slider_max) == ((float(low), float(high)) if low else (None, None))
-        assert p.description
     assert table[3][:4] == ("gM2P", 10.0, 0.0, 50.0)
 
 
