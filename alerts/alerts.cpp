@@ -17,7 +17,6 @@ void PresentOnStderr(const char* first, const char*, AlertStyle) {
 }
 
 AlertPresenter presenter = PresentOnStderr;
-void (*beforeExit)() = nullptr;
 std::vector<std::string>* recorded = nullptr;
 
 void Show(const char* first, const char* second, AlertStyle style) {
@@ -45,7 +44,6 @@ void FatalToStderr(const char* first, const char* detail) {
 }
 
 [[noreturn]] void EndProcess() {
-    if (beforeExit) beforeExit();
     std::fflush(stdout);
     std::fflush(stderr);
     std::_Exit(1);  // nothing is torn down: no static destructors, no model hooks
@@ -58,8 +56,6 @@ AlertPresenter SetAlertPresenter(AlertPresenter p) {
     presenter = p ? p : PresentOnStderr;
     return old;
 }
-
-void SetBeforeExitHook(void (*hook)()) { beforeExit = hook; }
 
 void ErrorAlert(const char* message) {
     Fatal(message ? message : "", kReturnLine, AlertStyle::kReturn, nullptr);

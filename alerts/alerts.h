@@ -39,10 +39,6 @@ void WarningAlert(const char* message);
 // Fatal alert "Fatal Error"; ends the process.
 [[noreturn]] void FatalError();
 
-// Called just before a fatal alert ends the process (tests count on nothing else).
-// Hook for the toolbox to release its display connection; may be nullptr.
-void SetBeforeExitHook(void (*hook)());
-
 // Test support: while a recorder is active, every alert's first line is appended to
 // warnings() (fatal ones too, before the process ends).
 class AlertRecorder {

@@ -211,13 +211,6 @@ void SetControlValue(ControlRef c, int16_t value) {
 
 int16_t GetControlValue(ControlRef c) { return Valid(c) ? c->value : 0; }
 
-void SetControlMinimum(ControlRef c, int16_t minimum) {
-    if (!Valid(c)) return;
-    c->minimum = minimum;
-    c->value = Pin(c, c->value);
-    Draw(c, 0);
-}
-
 int16_t GetControlMinimum(ControlRef c) { return Valid(c) ? c->minimum : 0; }
 
 void SetControlMaximum(ControlRef c, int16_t maximum) {

@@ -42,7 +42,6 @@ void GetControlTitle(ControlRef c, unsigned char* title);
 // Values are pinned to minimum..maximum.
 void SetControlValue(ControlRef c, int16_t value);
 int16_t GetControlValue(ControlRef c);
-void SetControlMinimum(ControlRef c, int16_t minimum);
 int16_t GetControlMinimum(ControlRef c);
 void SetControlMaximum(ControlRef c, int16_t maximum);
 int16_t GetControlMaximum(ControlRef c);

@@ -285,8 +285,6 @@ void DisposeDialog(DialogRef d) {
 
 WindowRef GetDialogWindow(DialogRef d) { return Valid(d) ? d->window : nullptr; }
 
-DialogRef GetDialogFromWindow(WindowRef w) { return IsOurWindow(w) ? w->dialog : nullptr; }
-
 int16_t CountDITL(DialogRef d) { return Valid(d) ? int16_t(d->items.size()) : 0; }
 
 void ParamText(const unsigned char* p0, const unsigned char* p1, const unsigned char* p2,

@@ -33,8 +33,6 @@ DialogRef GetNewDialog(int16_t id, WindowRef behind = nullptr);
 void DisposeDialog(DialogRef d);
 // The dialog's window (for CenterWindow, ShowWindow, MoveWindow...).
 WindowRef GetDialogWindow(DialogRef d);
-// The dialog whose window is w, or nullptr.
-DialogRef GetDialogFromWindow(WindowRef w);
 int16_t CountDITL(DialogRef d);
 
 // Texts put into the static text of dialogs made from now on: "^0" to "^3" in an item's

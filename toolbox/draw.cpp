@@ -226,24 +226,6 @@ void ReleaseContext(ContextRef ctx) {
 
 // [SECTION] State
 
-void CGContextSaveGState(ContextRef ctx) {
-    if (!ctx) return;
-    ctx->stack.push_back(GState{ctx->fill, ctx->stroke, ctx->lineWidth, ctx->font, ctx->antialias});
-    ctx->painter->save();
-}
-
-void CGContextRestoreGState(ContextRef ctx) {
-    if (!ctx || ctx->stack.empty()) return;
-    const GState& g = ctx->stack.back();
-    ctx->fill = g.fill;
-    ctx->stroke = g.stroke;
-    ctx->lineWidth = g.lineWidth;
-    ctx->font = g.font;
-    ctx->antialias = g.antialias;
-    ctx->stack.pop_back();
-    ctx->painter->restore();
-}
-
 namespace {
 QColor Rgba(double r, double g, double b, double a) {
     auto clamp = [](double v) { return std::isfinite(v) ? std::clamp(v, 0.0, 1.0) : 0.0; };
@@ -260,25 +242,14 @@ void CGContextSetRGBStrokeColor(ContextRef ctx, double r, double g, double b, do
 void CGContextSetGrayFillColor(ContextRef ctx, double grey, double a) {
     CGContextSetRGBFillColor(ctx, grey, grey, grey, a);
 }
-void CGContextSetGrayStrokeColor(ContextRef ctx, double grey, double a) {
-    CGContextSetRGBStrokeColor(ctx, grey, grey, grey, a);
-}
 void CGContextSetLineWidth(ContextRef ctx, double width) {
     if (ctx && std::isfinite(width) && width >= 0) ctx->lineWidth = width;
-}
-void CGContextSetShouldAntialias(ContextRef ctx, bool on) {
-    if (!ctx) return;
-    ctx->antialias = on;
-    ctx->painter->setRenderHint(QPainter::Antialiasing, on);
 }
 void CGContextTranslateCTM(ContextRef ctx, double tx, double ty) {
     if (ctx) ctx->painter->translate(tx, ty);
 }
 void CGContextScaleCTM(ContextRef ctx, double sx, double sy) {
     if (ctx) ctx->painter->scale(sx, sy);
-}
-void CGContextClipToRect(ContextRef ctx, CGRect r) {
-    if (ctx) ctx->painter->setClipRect(QRectF(r.x, r.y, r.width, r.height).normalized());
 }
 
 // [SECTION] Rectangles, ellipses and segments
@@ -306,12 +277,6 @@ void CGContextFillRect(ContextRef ctx, CGRect r) {
     ctx->painter->fillRect(SnappedToPixels(*ctx->painter, r), ctx->fill);
 }
 
-void CGContextFillRects(ContextRef ctx, const CGRect* rects, size_t count) {
-    if (!ctx || !rects) return;
-    for (size_t i = 0; i < count; ++i)
-        ctx->painter->fillRect(SnappedToPixels(*ctx->painter, rects[i]), ctx->fill);
-}
-
 void CGContextStrokeRect(ContextRef ctx, CGRect r) {
     if (!ctx) return;
     ctx->painter->setPen(StrokePen(ctx));
@@ -326,26 +291,6 @@ void CGContextFillEllipsesInRects(ContextRef ctx, const CGRect* rects, size_t co
     p->setBrush(ctx->fill);
     for (size_t i = 0; i < count; ++i)
         p->drawEllipse(QRectF(rects[i].x, rects[i].y, rects[i].width, rects[i].height));
-}
-
-void CGContextFillEllipseInRect(ContextRef ctx, CGRect r) {
-    CGContextFillEllipsesInRects(ctx, &r, 1);
-}
-
-void CGContextStrokeEllipseInRect(ContextRef ctx, CGRect r) {
-    if (!ctx) return;
-    ctx->painter->setPen(StrokePen(ctx));
-    ctx->painter->setBrush(Qt::NoBrush);
-    ctx->painter->drawEllipse(QRectF(r.x, r.y, r.width, r.height));
-}
-
-void CGContextStrokeLineSegments(ContextRef ctx, const CGPoint* points, size_t count) {
-    if (!ctx || !points) return;
-    ctx->lines.clear();
-    for (size_t i = 0; i + 1 < count; i += 2)
-        ctx->lines.emplace_back(points[i].x, points[i].y, points[i + 1].x, points[i + 1].y);
-    ctx->painter->setPen(StrokePen(ctx));
-    ctx->painter->drawLines(ctx->lines.data(), int(ctx->lines.size()));
 }
 
 // [SECTION] Paths
@@ -372,14 +317,6 @@ void CGContextAddLineToPoint(ContextRef ctx, double x, double y) {
     }
     ctx->pts.emplace_back(x, y);
     ctx->subs.back().count++;
-}
-
-void CGContextAddRect(ContextRef ctx, CGRect r) {
-    CGContextMoveToPoint(ctx, r.x, r.y);
-    CGContextAddLineToPoint(ctx, r.x + r.width, r.y);
-    CGContextAddLineToPoint(ctx, r.x + r.width, r.y + r.height);
-    CGContextAddLineToPoint(ctx, r.x, r.y + r.height);
-    CGContextClosePath(ctx);
 }
 
 void CGContextAddArc(ContextRef ctx, double x, double y, double radius, double startAngle,

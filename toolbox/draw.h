@@ -26,29 +26,16 @@ bool ImageContextPNG(ContextRef ctx, std::string* bytes);
 uint32_t ImageContextPixel(ContextRef ctx, int x, int yFromTop);  // 0xAARRGGBB
 void ReleaseContext(ContextRef ctx);
 
-void CGContextSaveGState(ContextRef ctx);
-void CGContextRestoreGState(ContextRef ctx);
 void CGContextSetRGBFillColor(ContextRef ctx, double r, double g, double b, double a);
 void CGContextSetRGBStrokeColor(ContextRef ctx, double r, double g, double b, double a);
 void CGContextSetGrayFillColor(ContextRef ctx, double grey, double a);
-void CGContextSetGrayStrokeColor(ContextRef ctx, double grey, double a);
 void CGContextSetLineWidth(ContextRef ctx, double width);
 void CGContextFillRect(ContextRef ctx, CGRect r);
 void CGContextStrokeRect(ContextRef ctx, CGRect r);
-// Batches for plots with many items: count rectangles filled, ellipses inscribed in
-// count rectangles filled, and count/2 separate segments (points 0-1, 2-3, ...) stroked.
-void CGContextFillRects(ContextRef ctx, const CGRect* rects, size_t count);
-void CGContextFillEllipseInRect(ContextRef ctx, CGRect r);
 void CGContextFillEllipsesInRects(ContextRef ctx, const CGRect* rects, size_t count);
-void CGContextStrokeEllipseInRect(ContextRef ctx, CGRect r);
-void CGContextStrokeLineSegments(ContextRef ctx, const CGPoint* points, size_t count);
-// Antialiasing (on by default).
-void CGContextSetShouldAntialias(ContextRef ctx, bool on);
-// The current transform (kept by Save/RestoreGState), e.g. to scale a plot onto a page.
+// The current transform, e.g. to scale a plot onto a page.
 void CGContextTranslateCTM(ContextRef ctx, double tx, double ty);
 void CGContextScaleCTM(ContextRef ctx, double sx, double sy);
-// Sets the clip to r, replacing any earlier clip (restored by RestoreGState).
-void CGContextClipToRect(ContextRef ctx, CGRect r);
 
 // Paths: one current path per context, consumed by stroke and fill. A full circle added
 // as its own subpath (a dot) stays a circle, so fills and strokes of many dots are batched;
@@ -63,8 +50,6 @@ inline constexpr double kTwoPi = 6.283185307179586;
 void CGContextAddArc(ContextRef ctx, double x, double y, double radius, double startAngle,
                      double endAngle, int clockwise);
 void CGContextClosePath(ContextRef ctx);
-// Adds a closed rectangle subpath.
-void CGContextAddRect(ContextRef ctx, CGRect r);
 void CGContextStrokePath(ContextRef ctx);
 void CGContextFillPath(ContextRef ctx);
 void CGContextEOFillPath(ContextRef ctx);

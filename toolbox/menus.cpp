@@ -127,8 +127,6 @@ MenuRef NewMenu(int16_t id, const unsigned char* title) {
     return Make(id, FromCounted(title));
 }
 
-int16_t GetMenuID(MenuRef m) { return m ? m->id : 0; }
-
 void InsertMenu(MenuRef m, int16_t beforeId) {
     if (!m || std::find(bar.begin(), bar.end(), m) != bar.end()) return;
     auto at = std::find_if(bar.begin(), bar.end(),

@@ -18,7 +18,6 @@ namespace toolbox {
 MenuRef GetMenu(int16_t id);
 // A menu not from the resource file (context menus), empty, with a counted-string title.
 MenuRef NewMenu(int16_t id, const unsigned char* title);
-int16_t GetMenuID(MenuRef m);
 
 // Adds the menu to the menu bar before the menu numbered beforeId (0: at the end).
 void InsertMenu(MenuRef m, int16_t beforeId);

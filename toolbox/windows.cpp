@@ -951,10 +951,6 @@ uint32_t GetPortPixel(WindowRef w, int16_t h, int16_t v) {
     return w->image.pixel(x, y);
 }
 
-bool PortImagePNG(WindowRef w, std::string* bytes) {
-    return IsOurWindow(w) && bytes != nullptr && EncodePNG(w->image, bytes);
-}
-
 bool SavePortImage(WindowRef w, const char* pngPath) {
     return IsOurWindow(w) && w->image.save(QString::fromLocal8Bit(pngPath), "PNG");
 }

@@ -165,11 +165,6 @@ void InitCursor();
 // the placing code's to allow for: GetWindowFrameExtents).
 void GetAvailableWindowPositioningBounds(Rect* bounds);
 
-// The whole backing image of a window as a PNG file's bytes, into *bytes; false for a
-// window that is not ours or an image that cannot be encoded. The program writes them
-// with shell::WriteFileAtomic.
-bool PortImagePNG(WindowRef w, std::string* bytes);
-
 // Test support: the pixel colour at a local content point of a window's backing image,
 // as 0xAARRGGBB, and the whole backing image written as a PNG file for looking at.
 uint32_t GetPortPixel(WindowRef w, int16_t h, int16_t v);

@@ -387,8 +387,6 @@ void ToggleModelButton(int k) {
             toolbox::CheckMenuItem(myMenus[kActionMenuIndex], static_cast<int16_t>(b), button[b]);
 }
 
-void ShowSeedInTitle() { ShowSessionInTitle(""); }
-
 void ShowSessionInTitle(const std::string& name) {
     const std::string title =
         "Controls \u2014 " + (name.empty() ? "seed " + std::to_string(Model().SeedUsed()) : name);

@@ -51,9 +51,6 @@ void SlideLimits();
 // Model button k (1 to 5) pressed, from the window or the Action menu: flips button[k],
 // calls the model's ButtonAction and shows all five buttons and their Action-menu marks.
 void ToggleModelButton(int k);
-// The Controls window's title names the seed of the random generator, "Controls — seed S",
-// so that a run seen on screen can be made again (piriform --seed S, piriform-batch).
-void ShowSeedInTitle();
 // The title names the open session instead, "Controls — lesson1" (the seed without a
 // name). Either way the seed stands on its own line at the bottom of the window.
 void ShowSessionInTitle(const std::string& name);

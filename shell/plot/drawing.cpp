@@ -271,18 +271,4 @@ void DrawWindowNow(int plot, int rate) {
     pd.lastDrawTime = toolbox::UpTime();
 }
 
-void DrawHoldPlots(int plot) {
-    CheckPlotNumber(plot);
-    PlotRecord& pd = pData[plot];
-    if (!pd.redrawFrame) return;
-    ContextRef ctx = windowCtx[plot];
-    if (!ctx) ErrorAlert("Undefined graphics context");
-    StartPlot(plot, ctx);
-    toolbox::CGContextBeginPath(ctx);
-    for (int t = 0; t < pd.numberOfTables; ++t)
-        if (pd.tableHold[t]) DrawFromTable(plot, t, 0, HeldEnd(pd, t), ctx);
-    toolbox::CGContextFlush(ctx);
-    pd.redrawFrame = false;
-}
-
 }  // namespace shell

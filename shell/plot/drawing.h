@@ -17,7 +17,5 @@ void ReDrawWindow(int plot);
 void ClearPlot(int plot);
 // Incremental drawing into the run's context, at most rate times a second.
 void DrawWindowNow(int plot, int rate);
-// Frame and held tables into the run's context, once after each DrawWindow.
-void DrawHoldPlots(int plot);
 
 }  // namespace shell

@@ -106,30 +106,12 @@ void CGRightNums(int plot, int h, int v, double value, ContextRef ctx) {
 void CGDrawChars(int plot, int h, int v, const unsigned char* text, ContextRef ctx) {
     CGChars(plot, h, v, text, 0, ctx);
 }
-void CGCenterChars(int plot, int h, int v, const unsigned char* text, ContextRef ctx) {
-    CGChars(plot, h, v, text, 1, ctx);
-}
 void CGRightChars(int plot, int h, int v, const unsigned char* text, ContextRef ctx) {
     CGChars(plot, h, v, text, 2, ctx);
 }
 
 void DrawChars(int h, int v, const unsigned char* text) { QDText(h, v, text, 0); }
-void CenterChars(int h, int v, const unsigned char* text) { QDText(h, v, text, 1); }
 void DrawNums(int h, int v, double value) { QDNums(h, v, value, 0); }
-void CenterNums(int h, int v, double value) { QDNums(h, v, value, 1); }
-void RightNums(int h, int v, double value) { QDNums(h, v, value, 2); }
-
-void DrawDigits(int h, int v, double value, int n) {
-    char buf[256];
-    int len = std::snprintf(buf, sizeof buf, "%.20G", value);
-    if (len < 0) len = 0;
-    if (n < 0) n = 0;
-    if (len > n) len = n;
-    Str255 p;
-    ToPString(buf, len, p);
-    toolbox::MoveTo(static_cast<int16_t>(Saturate16(h)), static_cast<int16_t>(Saturate16(v)));
-    toolbox::DrawString(p);
-}
 
 // [SECTION] mapping
 

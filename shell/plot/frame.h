@@ -21,16 +21,10 @@ void CGCenterNums(int plot, int h, int v, double value, toolbox::ContextRef ctx)
 void CGRightNums(int plot, int h, int v, double value, toolbox::ContextRef ctx);
 void CGDrawChars(int plot, int h, int v, const unsigned char* text, toolbox::ContextRef ctx);
 void CGRightChars(int plot, int h, int v, const unsigned char* text, toolbox::ContextRef ctx);
-void CGCenterChars(int plot, int h, int v, const unsigned char* text, toolbox::ContextRef ctx);
 
 // Text in the current port at window pixel (h, v): v is the baseline.
 void DrawChars(int h, int v, const unsigned char* text);
-void CenterChars(int h, int v, const unsigned char* text);
 void DrawNums(int h, int v, double value);
-void CenterNums(int h, int v, double value);
-void RightNums(int h, int v, double value);
-// value with "%.20G", at most n characters of it.
-void DrawDigits(int h, int v, double value, int n);
 
 // Data to window pixels and back (no plot-number check: callers pass valid plots).
 int16_t PointOfx(int plot, double x);

@@ -7,11 +7,11 @@ void Nothing() {}
 void NothingForPlot(int) {}
 
 ModelHooks Filled(ModelHooks h) {
-    void (**simple[])() = {
-        &h.SetUpButtons,   &h.SetUpParameters, &h.SetUpSlideLimits, &h.SetRunTiming,
-        &h.ArrangeWindows, &h.SetGlobals,      &h.ButtonAction,     &h.BeforeRun,
-        &h.BeforePlot,     &h.RunOneStep,      &h.OnPlotInterval,   &h.OnStop,
-        &h.OnControl,      &h.AfterPlot,       &h.AfterRun,         &h.RunPlots};
+    void (**simple[])() = {&h.SetUpButtons, &h.SetUpParameters, &h.SetUpSlideLimits,
+                           &h.SetRunTiming, &h.ArrangeWindows,  &h.SetGlobals,
+                           &h.ButtonAction, &h.BeforeRun,       &h.BeforePlot,
+                           &h.RunOneStep,   &h.OnPlotInterval,  &h.OnStop,
+                           &h.OnControl,    &h.AfterPlot,       &h.AfterRun};
     for (auto* slot : simple)
         if (!*slot) *slot = Nothing;
     if (!h.SetPlotData) h.SetPlotData = NothingForPlot;

@@ -23,7 +23,6 @@ struct ModelHooks {
     void (*OnControl)() = nullptr;       // after a Controls-window click was handled in a run
     void (*AfterPlot)() = nullptr;       // after each trial, stopped ones too; may clear runGoing
     void (*AfterRun)() = nullptr;        // once at the end of each run
-    void (*RunPlots)() = nullptr;        // never called: runs are always driven step by step
     long (*SeedUsed)() = nullptr;        // the seed the model's generator took (0: none yet)
 };
 

@@ -134,9 +134,4 @@ void HidePlot(int plot) {
     toolbox::HideWindow(myWindow[plot]);
 }
 
-void SelectPlot(int plot) {
-    CheckPlotNumber(plot);
-    toolbox::SelectWindow(myWindow[plot]);
-}
-
 }  // namespace shell

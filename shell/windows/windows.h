@@ -28,6 +28,5 @@ void SetWindow(int plot, double left, double top, double width, double height);
 toolbox::WindowRef PlotCommandWindow();
 void ShowPlot(int plot);
 void HidePlot(int plot);
-void SelectPlot(int plot);
 
 }  // namespace shell
