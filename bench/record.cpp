@@ -1,6 +1,6 @@
 // The cost of a trial record: one headless trial at the defaults without and with the
 // recording tap feeding an in-memory HDF5 record (spikes, delivered input, five traces),
-// the trial's group written at its end. The goal is at most 15 % over the plain trial.
+// streamed into chunked, compressed datasets as the steps come. The goal is at most 15 % over the plain trial.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -59,17 +59,18 @@ void BM_TrialRecorded(benchmark::State& state) {
     StartShell();
     shell::TrialRecorder recorder;
     std::string error;
-    if (!recorder.Open(&error)) {
+    if (!recorder.Open("", shell::RecordFormat::kTrials, {{"cells", 0, model::kCells - 1}},
+                       {{"mitral", 0, model::kMitral - 1}}, &error)) {
         state.SkipWithError(error.c_str());
         return;
     }
     record = &recorder;
     Net().recorder = &tap;
-    int64_t bytes = 0;
+    int64_t bytes = 0, trial = 0;
     for (auto _ : state) {
-        record->BeginTrial({0, 1, 2, 3, Net().iPlot});
+        record->BeginTrial(++trial, 0, {0, 1, 2, 3, Net().iPlot});
         shell::RunSimulation();
-        record->EndTrial({{"trial", int64_t{1}}}, &error);
+        record->EndTrial({{"trial", trial}}, shell::duration, &error);
     }
     Net().recorder = nullptr;
     std::string image;

@@ -19,9 +19,9 @@ namespace model {
 const double* Network::ActivationTimes() {
     uint64_t cBits;
     std::memcpy(&cBits, &c, sizeof cBits);
-    if (!activationValid_ || activationOdor_ != iOdor || activationC_ != cBits) {
-        for (int g = 0; g < kGlomeruli; ++g) activation_[g] = tLOT[iOdor][g] / c + kOdorOnset;
-        activationOdor_ = iOdor;
+    if (!activationValid_ || activationOdor_ != trialOdor || activationC_ != cBits) {
+        for (int g = 0; g < kGlomeruli; ++g) activation_[g] = tLOT[trialOdor][g] / c + kOdorOnset;
+        activationOdor_ = trialOdor;
         activationC_ = cBits;
         activationValid_ = true;
     }
@@ -117,7 +117,7 @@ void Network::AfterPlot() {
         plots->DrawWindow(kRates);
     }
 
-    session->WriteLine("Odor", iOdor);
+    session->WriteLine("Odor", trialOdor);
     session->WriteLine("% Active Glom.", pGlom * 100);
     session->WriteLine("% Resp. Pyr.", respondingFraction * 100);
 }
@@ -131,7 +131,7 @@ void Network::MakeColorPlot() {
     for (int k = 0; k < kFbins; ++k)
         plots->MakeRect(kFbinMap, 0, k / kFbinSide, k % kFbinSide, 1.0, 1.0,
                         ToRecord(MapColourOf(CountValue(r[kFirstFbin + k]))));
-    const double* latency = tLOT[iOdor];
+    const double* latency = tLOT[trialOdor];
     for (int g = 0; g < kGlomeruli; ++g) {
         const double a = latency[g] / c + kOdorOnset;
         const double w = (kTrialDuration - a) / kOdorWindow;

@@ -277,8 +277,13 @@ class Network {
 
     // ---- derived per-run variables ("calibrate": BeforeRun and SetParameterValues) ----
     int32_t nLotBackSpikes = 0;  // background spikes per trial, 0 to MaxBackSpikes()
-    int32_t iOdor = 0;           // odor of the current trial, 0 to 99
-    int32_t iPlot = 0;           // traced cell, 0 to 12449
+    // The odor the next trial starts from, 0 to 99: set from "Odor" at run start and by a
+    // control change (SetParameterValues), stepped or set at each trial start.
+    int32_t iOdor = 0;
+    // The odor the current (or last) trial presents, 0 to 99, as BeforePlot drew it; what
+    // the trial's analysis, report, row and record name, whatever iOdor became meanwhile.
+    int32_t trialOdor = 0;
+    int32_t iPlot = 0;                                           // traced cell, 0 to 12449
     double expV = 0, expFacEx = 0, expFacIn = 0, expFacMit = 0;  // exp(-dt/tau) per step
     int32_t iT = -1;  // schedule slot the next step consumes; -1 when used up
 

@@ -285,6 +285,7 @@ void Network::BeforePlot() {
     } else {
         iOdor = ClampIndex(session->parameter[kOdor], 0, kOdors - 1);
     }
+    trialOdor = iOdor;
 
     NewOdorVexp();
 

@@ -195,15 +195,42 @@ void DialogCloseRequested(Dialog* d) { Hit(d, d->cancelItem ? d->cancelItem : 1)
 
 // [SECTION] Making and disposing of dialogs
 
-DialogRef GetNewDialog(int16_t id, WindowRef) {
+std::string DialogTemplateProblem(int16_t id, int buttons) {
+    const std::string name = "DLOG " + std::to_string(id);
     const QJsonObject* r = FindResource("DLOG", id);
-    if (!r || !qApp) return nullptr;
+    if (!r) return name + " is missing";
     const QJsonArray items = r->value("items").toArray();
-    int width = r->value("width").toInt(0), height = r->value("height").toInt(0);
-    if (items.isEmpty() || width <= 0 || height <= 0) return nullptr;
+    const int width = r->value("width").toInt(0), height = r->value("height").toInt(0);
+    if (items.isEmpty()) return name + " has no items";
+    if (width <= 0 || height <= 0) return name + " has no size";
     // Item numbers are fixed by the code that uses them; a list out of order is broken.
     for (qsizetype i = 0; i < items.size(); ++i)
-        if (items[i].toObject().value("n").toInt(-1) != int(i + 1)) return nullptr;
+        if (items[i].toObject().value("n").toInt(-1) != int(i + 1))
+            return name + ": item " + std::to_string(i + 1) + " is out of order";
+    for (int n = 1; n <= buttons; ++n) {
+        const std::string item = name + ": item " + std::to_string(n);
+        if (n > items.size()) return item + " is missing, so the dialog could not be closed";
+        const QJsonObject o = items[n - 1].toObject();
+        const QJsonArray b = o.value("rect").toArray();
+        const int top = b.size() == 4 ? b[0].toInt(-1) : -1,
+                  left = b.size() == 4 ? b[1].toInt(-1) : -1;
+        const int bottom = b.size() == 4 ? b[2].toInt(-1) : -1,
+                  right = b.size() == 4 ? b[3].toInt(-1) : -1;
+        if (KindOf(o.value("kind").toString()) != kButtonDialogItem ||
+            !o.value("enabled").toBool(true))
+            return item + " is not an enabled button, so the dialog could not be closed";
+        if (top < 0 || left < 0 || bottom > height || right > width || top >= bottom ||
+            left >= right)
+            return item + " does not lie inside the dialog, so the dialog could not be closed";
+    }
+    return "";
+}
+
+DialogRef GetNewDialog(int16_t id, WindowRef) {
+    const QJsonObject* r = FindResource("DLOG", id);
+    if (!r || !qApp || !DialogTemplateProblem(id).empty()) return nullptr;
+    const QJsonArray items = r->value("items").toArray();
+    int width = r->value("width").toInt(0), height = r->value("height").toInt(0);
     auto* d = new Dialog;
     Window* w = MakeWindow(r->value("title").toString(), width, height, false, false, true);
     // A dialog goes with the window it was opened from: the window manager keeps it above

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "toolbox/events.h"
 #include "toolbox/types.h"
@@ -27,8 +28,13 @@ enum : int16_t {
     kEditTextDialogItem = 16,
 };
 
+// What is wrong with dialog template id for a dialog whose items 1 to buttons are the
+// buttons that close it (1: its OK or Done; 2: also its Cancel), in one line; "" when
+// nothing is. Each of those items must be an enabled button that lies inside the dialog,
+// or the dialog could not be closed.
+std::string DialogTemplateProblem(int16_t id, int buttons = 1);
 // Makes dialog id from the resource file, hidden, in front of all windows; nullptr if
-// the resource is missing or malformed.
+// the resource is missing or malformed (DialogTemplateProblem).
 DialogRef GetNewDialog(int16_t id, WindowRef behind = nullptr);
 void DisposeDialog(DialogRef d);
 // The dialog's window (for CenterWindow, ShowWindow, MoveWindow...).

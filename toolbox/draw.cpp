@@ -245,6 +245,25 @@ void CGContextSetGrayFillColor(ContextRef ctx, double grey, double a) {
 void CGContextSetLineWidth(ContextRef ctx, double width) {
     if (ctx && std::isfinite(width) && width >= 0) ctx->lineWidth = width;
 }
+void CGContextSaveGState(ContextRef ctx) {
+    if (!ctx) return;
+    ctx->stack.push_back(GState{ctx->fill, ctx->stroke, ctx->lineWidth, ctx->font, ctx->antialias});
+    ctx->painter->save();
+}
+void CGContextRestoreGState(ContextRef ctx) {
+    if (!ctx || ctx->stack.empty()) return;
+    const GState& g = ctx->stack.back();
+    ctx->fill = g.fill;
+    ctx->stroke = g.stroke;
+    ctx->lineWidth = g.lineWidth;
+    ctx->font = g.font;
+    ctx->antialias = g.antialias;
+    ctx->stack.pop_back();
+    ctx->painter->restore();
+}
+void CGContextClipToRect(ContextRef ctx, CGRect r) {
+    if (ctx) ctx->painter->setClipRect(QRectF(r.x, r.y, r.width, r.height).normalized());
+}
 void CGContextTranslateCTM(ContextRef ctx, double tx, double ty) {
     if (ctx) ctx->painter->translate(tx, ty);
 }

@@ -33,9 +33,15 @@ void CGContextSetLineWidth(ContextRef ctx, double width);
 void CGContextFillRect(ContextRef ctx, CGRect r);
 void CGContextStrokeRect(ContextRef ctx, CGRect r);
 void CGContextFillEllipsesInRects(ContextRef ctx, const CGRect* rects, size_t count);
-// The current transform, e.g. to scale a plot onto a page.
+// The current transform (kept by Save/RestoreGState), e.g. to scale a plot onto a page.
 void CGContextTranslateCTM(ContextRef ctx, double tx, double ty);
 void CGContextScaleCTM(ContextRef ctx, double sx, double sy);
+// The colours, line width, font, transform and clip, saved and restored in pairs.
+void CGContextSaveGState(ContextRef ctx);
+void CGContextRestoreGState(ContextRef ctx);
+// Sets the clip to r, replacing any earlier clip (restored by RestoreGState): the plot
+// engine draws every table range clipped to the plot area.
+void CGContextClipToRect(ContextRef ctx, CGRect r);
 
 // Paths: one current path per context, consumed by stroke and fill. A full circle added
 // as its own subpath (a dot) stays a circle, so fills and strokes of many dots are batched;

@@ -11,6 +11,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <vector>
 
@@ -48,6 +49,27 @@ int16_t ItemOf(MenuRef m, QAction* a) {
     return int16_t(i < 0 ? 0 : i + 1);
 }
 
+// The item of a menu made earlier that a key sequence already chooses, or null. A key
+// bound twice would make Qt's shortcut ambiguous, and then neither item would answer it:
+// the first binding is kept.
+QAction* BoundTo(const QKeySequence& keys) {
+    for (Menu* m : made)
+        for (QAction* a : m->qmenu->actions())
+            if (a->shortcuts().contains(keys)) return a;
+    return nullptr;
+}
+
+bool FreeKey(const QKeySequence& keys, const QString& text) {
+    const QAction* first = BoundTo(keys);
+    if (!first) return true;
+    std::fprintf(stderr,
+                 "piriform: the resource file binds %s to \"%s\" and to \"%s\"; the first "
+                 "keeps it\n",
+                 keys.toString(QKeySequence::PortableText).toUtf8().constData(),
+                 first->text().toUtf8().constData(), text.toUtf8().constData());
+    return false;
+}
+
 QAction* MakeItem(Menu* m, const QString& text, char key, bool quit) {
     QAction* a;
     if (text == "-" || text == "(-") {
@@ -57,9 +79,10 @@ QAction* MakeItem(Menu* m, const QString& text, char key, bool quit) {
     }
     a = new QAction(text, m->qmenu);
     a->setData(false);  // the check mark the shell set
-    if (key) {
-        a->setShortcut(QKeySequence(
-            QKeyCombination(Qt::ControlModifier, Qt::Key(QChar(key).toUpper().unicode()))));
+    const QKeySequence keys(
+        QKeyCombination(Qt::ControlModifier, Qt::Key(QChar(key).toUpper().unicode())));
+    if (key && FreeKey(keys, text)) {
+        a->setShortcut(keys);
         a->setProperty("tbKey", int(QChar(key).toUpper().unicode()));
     }
     a->setProperty("tbQuit", quit);
@@ -112,9 +135,12 @@ MenuRef GetMenu(int16_t id) {
         if (o.contains("enabled")) a->setEnabled(o.value("enabled").toBool());
         // A desktop key besides the command key (F1 for help), in Qt's portable key names.
         if (o.contains("shortcut")) {
-            QList<QKeySequence> keys = a->shortcuts();
-            keys.append(QKeySequence(o.value("shortcut").toString(), QKeySequence::PortableText));
-            a->setShortcuts(keys);
+            const QKeySequence more(o.value("shortcut").toString(), QKeySequence::PortableText);
+            if (FreeKey(more, a->text())) {
+                QList<QKeySequence> keys = a->shortcuts();
+                keys.append(more);
+                a->setShortcuts(keys);
+            }
         }
         m->qmenu->addAction(a);
     }

@@ -1,10 +1,15 @@
 #include "toolbox/resources.h"
 
-#include <QFile>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -63,14 +68,45 @@ bool Parse(const QByteArray& bytes, const std::string& name) {
     return true;
 }
 
+// Far more than any resource file needs (ours is about 40 kB); a bigger one is a mistake.
+constexpr off_t kMaxResourceBytes = 16 << 20;
+
 // Reads the file into the table; false (with the reason in problem) if it will not read.
+// Only a regular file of a sane size is read: a device (/dev/zero) or a pipe would grow
+// or block for ever. Opened without waiting, so a pipe named here does not block either.
 bool Read(const std::string& path) {
-    QFile f(QString::fromStdString(path));
-    if (!f.open(QIODevice::ReadOnly)) {
-        problem = path + " cannot be opened: " + f.errorString().toStdString();
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        problem = path + " cannot be opened: " + std::strerror(errno);
         return false;
     }
-    return Parse(f.readAll(), path);
+    struct stat st {};
+    QByteArray bytes;
+    if (fstat(fd, &st) != 0)
+        problem = path + " cannot be examined: " + std::strerror(errno);
+    else if (!S_ISREG(st.st_mode))
+        problem = path + " is not a regular file";
+    else if (st.st_size > kMaxResourceBytes)
+        problem = path + " is too large for a resource file (" + std::to_string(st.st_size) +
+                  " bytes; at most " + std::to_string(kMaxResourceBytes) + ")";
+    else {
+        bytes.resize(static_cast<qsizetype>(st.st_size));
+        qsizetype have = 0;
+        int err = 0;
+        while (have < bytes.size()) {
+            const ssize_t n =
+                read(fd, bytes.data() + have, static_cast<size_t>(bytes.size() - have));
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) err = errno;
+            if (n <= 0) break;
+            have += n;
+        }
+        if (have != bytes.size())
+            problem = path + " cannot be read: " +
+                      (err ? std::strerror(err) : "it grew shorter while it was read");
+    }
+    close(fd);
+    return problem.empty() && Parse(bytes, path);
 }
 
 void Load() {

@@ -97,9 +97,9 @@ void GetWindowFrameExtents(WindowRef w, FrameExtents* extents);
 // frame less the extents, the top extent counted as at least minTop. Before the window
 // manager has framed the window the extents are a generous guess; once it has, the
 // content moves so that the frame starts at the rectangle's top left. Its size stays where
-// the frame fits (it then ends a little short of the rectangle); where the real frame is
-// larger than the guess the content shrinks to keep it inside, and a resize event tells the
-// shell. The content keeps its minimum size.
+// the frame fits (it then ends a little short of the rectangle); where the real borders are
+// wider than the guess the content narrows to keep the frame inside, and a resize event
+// tells the shell. The content keeps its minimum size.
 void PlaceWindowFrame(WindowRef w, const Rect& frame, int16_t minTop);
 // The global rectangle of the window's frame as the window manager draws it (the content
 // with its extents around it).

@@ -373,7 +373,8 @@ ParseOutcome ParseBatchCommandLine(int argc, const char* const* argv, BatchOptio
         "Exit status: 0 after the run, 1 when a file cannot be written or a fatal error "
         "ends the run, 2 for a bad option or value (nothing is run).");
     SharedText shared;
-    std::string trials, duration, dt, dtPlot, plotSize, plotScale, plotFormat, recordV;
+    std::string trials, duration, dt, dtPlot, plotSize, plotScale, plotFormat, recordV,
+        recordFormat;
     app.add_option("--trials", trials, "trials in the run (default 1)")->option_text("N");
     AddSharedOptions(app, &shared);
     app.add_option("--duration", duration, "trial duration")->option_text("SECONDS");
@@ -401,6 +402,10 @@ ParseOutcome ParseBatchCommandLine(int argc, const char* const* argv, BatchOptio
                    "writes the spikes, the delivered mitral input and the membrane "
                    "potential traces of every trial into an HDF5 file")
         ->option_text("FILE.h5");
+    app.add_option("--record-format", recordFormat,
+                   "trials (default): spikes, input and traces per trial group; sonata: the "
+                   "spikes in SONATA's spike-file layout, one group per population")
+        ->option_text("trials|sonata");
     app.add_option("--record-v", recordV,
                    "cells whose membrane potential is also recorded, e.g. 0,100,12000-12010")
         ->option_text("CELLS");
@@ -455,6 +460,14 @@ ParseOutcome ParseBatchCommandLine(int argc, const char* const* argv, BatchOptio
         }
         if ((o->havePlots = app.count("--plots") > 0))
             CheckWritableFolder("--plots", o->plots, &planned);
+        if (app.count("--record-format")) {
+            if (recordFormat == "trials")
+                o->recordFormat = RecordFormat::kTrials;
+            else if (recordFormat == "sonata")
+                o->recordFormat = RecordFormat::kSonata;
+            else
+                Refuse("--record-format", "expected trials or sonata", recordFormat);
+        }
         if (app.count("--record-v")) {
             std::string error;
             if (!ParseCellList(recordV, model::kCells, &o->recordV, &error))
@@ -475,6 +488,11 @@ ParseOutcome ParseBatchCommandLine(int argc, const char* const* argv, BatchOptio
                     o->warnings.push_back(std::string(option) + " has no effect without --plots");
         if (!o->haveRecord && app.count("--record-v"))
             o->warnings.push_back("--record-v has no effect without --record");
+        if (!o->haveRecord && app.count("--record-format"))
+            o->warnings.push_back("--record-format has no effect without --record");
+        if (o->recordFormat == RecordFormat::kSonata && app.count("--record-v"))
+            o->warnings.push_back(
+                "--record-v has no effect with --record-format sonata (spikes only)");
     });
 }
 

@@ -36,6 +36,7 @@ struct ModelSettings {
 };
 
 enum class PlotFormat { kPng, kSvg, kPdf };
+enum class RecordFormat { kTrials, kSonata };
 
 // The default size of the batch pictures: large enough for a printed figure, with room
 // for every tick number and the long axis labels.
@@ -58,6 +59,7 @@ struct BatchOptions : ModelSettings {
     PlotFormat plotFormat = PlotFormat::kPng;
     bool haveRecord = false;
     std::string record;
+    RecordFormat recordFormat = RecordFormat::kTrials;
     std::vector<int> recordV;  // extra cells whose membrane potential is recorded, sorted, unique
     bool listParams = false;
     std::string session;  // --session FILE: the settings of a saved session, before the options

@@ -5,7 +5,12 @@
 // every line of the text console on standard output, in order, one per line.
 //
 // Exit status: 0 after the run; 2 for a bad option or value (nothing is run); 1 when a
-// result cannot be written (standard output, TSV, pictures) or a fatal alert of the shell.
+// result cannot be written (standard output, TSV, pictures) or a fatal alert of the shell;
+// 128 + the signal when SIGTERM (a batch system's time limit), SIGINT (Ctrl+C) or SIGHUP
+// ended the run early: it stops at the end of the step, and every output is completed
+// with the trials finished so far (the trial cut short is left out of them).
+#include <signal.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -14,16 +19,21 @@
 #include <vector>
 
 #include "app/options/command_line.h"
-#include "app/results/headless.h"
 #include "app/results/results.h"
 #include "app/session/session_state.h"
 #include "model/piriform.h"
+#include "shell/app/startup.h"
 #include "shell/base/atomic_file.h"
 #include "shell/base/console.h"
-#include "shell/export/export_plot.h"
+#include "shell/plot/plot_record.h"
+#include "shell/plot/plot_sink.h"
 #include "shell/run/hooks.h"
+#include "shell/run/registries.h"
 #include "shell/run/run.h"
+#include "shell/run/run_timing.h"
+#include "shell/windows/windows.h"
 #include "toolbox/app.h"
+#include "toolbox/windows.h"
 
 namespace {
 
@@ -34,6 +44,7 @@ namespace {
 
 // ---- the run ----
 
+long trialsWanted = 1;
 FILE* consoleOut = stdout;  // stderr when the TSV goes to standard output
 bool tsvToStdout = false;
 std::string tsvText;  // the whole TSV file, written once at the end
@@ -43,15 +54,42 @@ void PrintLine(const shell::ConsoleLine& line, void*) {
     std::fputc('\n', consoleOut);
 }
 
+// The signal that asks the run to stop; 0 while none came.
+volatile sig_atomic_t stopSignal = 0;
+void OnStopSignal(int sig) {
+    if (stopSignal == 0) stopSignal = sig;
+}
+
+bool stoppedEarly = false;  // a signal ended the run before its last trial's last step
+bool trialCut = false;      // the trial that ends now was cut short by the signal
+
+// Ends the run at the last step of trial N, so that every trial runs in full; or at the
+// end of this step when a stop signal came.
+bool StopAfterLastTrial() {
+    const shell::Session& s = shell::AppSession();
+    if (model::StopAfterTrials(s, trialsWanted)) return true;
+    if (stopSignal == 0) return false;
+    stoppedEarly = true;
+    trialCut = s.duration > s.plotTime + s.dt;  // not the trial's last step
+    return true;
+}
+bool TrialWasCut() { return trialCut; }
+
 bool wantTsv = false;
+long trialsDone = 0;
 
 void AfterTrial(double wallSeconds) {
-    if (!wantTsv) return;
-    const std::string row = batch::TsvRow(wallSeconds);
-    if (tsvToStdout)
-        std::fputs(row.c_str(), stdout);
-    else
-        tsvText += row;
+    ++trialsDone;
+    if (wantTsv) {
+        const std::string row = batch::TsvRow(wallSeconds);
+        if (tsvToStdout)
+            std::fputs(row.c_str(), stdout);
+        else
+            tsvText += row;
+    }
+    // A trial's lines reach a pipe as the trial ends (progress for whoever reads them).
+    std::fflush(stdout);
+    std::fflush(consoleOut);
 }
 
 }  // namespace
@@ -60,6 +98,7 @@ int main(int argc, char** argv) {
     cli::BatchOptions options;
     const cli::ParseOutcome parsed = cli::ParseBatchCommandLine(argc, argv, &options);
     if (!parsed.run) return cli::EndParse(parsed);
+    trialsWanted = options.trials;
 
     // Every option is checked against the model's declarations before anything is built:
     // a bad one runs nothing.
@@ -112,9 +151,33 @@ int main(int argc, char** argv) {
     wantTsv = options.haveTsv;
     if (tsvToStdout) consoleOut = stderr;
 
-    batch::HookTrialRecords(*network, AfterTrial);
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);  // unless the caller chose a platform
+    toolbox::ToolboxInit(&argc, argv);
+
+    // From here on a stop signal ends the run cleanly (outputs kept) instead of the process.
+    struct sigaction stop = {};
+    stop.sa_handler = OnStopSignal;
+    stop.sa_flags = SA_RESTART;
+    sigemptyset(&stop.sa_mask);
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &stop, nullptr);
+
+    batch::HookTrialRecords(*network, AfterTrial, TrialWasCut);
     shell::AddConsoleListener(PrintLine, nullptr);
-    batch::StartShell(&argc, argv, options.havePlots);
+
+    shell::Initialize();
+
+    // The console's overflow report follows the model's arrangement, as in the desktop
+    // program: the counting sink counts what its shown plots would store. Without pictures
+    // every plot is hidden (nothing is stored or drawn); with them every plot is shown
+    // (offscreen), so that the hidden ones have their pictures too. Drawing changes no result.
+    static shell::CountingPlots counting(options.havePlots ? &shell::EnginePlots() : nullptr);
+    shell::AppSession().plots = &counting;
+    for (int p = 0; p < shell::numberOfPlots; ++p) {
+        if (!options.havePlots)
+            shell::pData[p].visible = false;
+        else if (!shell::pData[p].visible)
+            shell::ShowPlot(p);
+    }
 
     shell::Model().SetGlobals();
     if (!options.haveSeed)
@@ -126,22 +189,55 @@ int main(int argc, char** argv) {
         sessions::ApplySessionSettings(opened, *network);
         sessions::ApplySessionLayout(opened, false);
     }
-    batch::ApplyBatchSettings(options, timing, *network);
+    cli::ApplyModelSettings(options, *network);
+    shell::dt = timing.dt;
+    shell::dtPlot = timing.dtPlot;
+    shell::autoFlag = timing.autoFlag;
+    if (options.haveDuration) {
+        // As the run timing dialog does: time axes span the new duration with about as
+        // many ticks as before.
+        shell::duration = timing.duration;
+        for (int p = 0; p < shell::numberOfPlots; ++p) {
+            if (!shell::pData[p].timeAxis) continue;
+            shell::RescaleTimeAxis(p, shell::duration);
+            shell::SetWindowData(p);
+        }
+    }
     if (wantTsv) {
         if (tsvToStdout)
             std::fputs(batch::TsvHeader().c_str(), stdout);
         else
             tsvText = batch::TsvHeader();
     }
-    if (options.haveRecord &&
-        !batch::StartRecording(batch::Keep::kEveryTrial, options.recordV, &error)) {
+    const shell::RecordFormat recordFormat = options.recordFormat == cli::RecordFormat::kSonata
+                                                 ? shell::RecordFormat::kSonata
+                                                 : shell::RecordFormat::kTrials;
+    if (options.haveRecord && !batch::StartRecordingTo(options.record, recordFormat, options.trials,
+                                                       options.recordV, &error)) {
         std::fprintf(stderr, "piriform-batch: --record: %s\n", error.c_str());
         toolbox::ExitToShell(1);
     }
 
-    batch::RunTrials(options.trials, nullptr);
+    shell::SetRunPolls({StopAfterLastTrial, nullptr});
+    shell::StartRun();
+    counting.StartRun();
+    shell::RunPlotsNew();
+    shell::EndRun(false);
+    counting.ReportOverflow();
 
     int status = 0;
+    if (stoppedEarly) {
+        const int sig = stopSignal;
+        std::fprintf(
+            stderr,
+            "piriform-batch: stopped by %s in trial %ld%s: the outputs hold the %ld "
+            "trial%s finished\n",
+            sigabbrev_np(sig) ? (std::string("SIG") + sigabbrev_np(sig)).c_str() : "a signal",
+            static_cast<long>(shell::plotCount),
+            trialCut ? " (cut short: its console lines are of a part of it)" : "", trialsDone,
+            trialsDone == 1 ? "" : "s");
+        status = 128 + sig;
+    }
     if (options.havePlots) {
         const shell::PictureFormat format =
             options.plotFormat == cli::PlotFormat::kPdf   ? shell::PictureFormat::kPdf
@@ -152,26 +248,20 @@ int main(int argc, char** argv) {
                                  options.plotScale, &failures);
         for (const std::string& f : failures)
             std::fprintf(stderr, "piriform-batch: --plots: %s\n", f.c_str());
-        if (!failures.empty()) status = 1;
+        if (!failures.empty() && status == 0) status = 1;
     }
     if (wantTsv && !tsvToStdout && !shell::WriteFileAtomic(options.tsv, tsvText, &error)) {
         std::fprintf(stderr, "piriform-batch: --tsv: %s\n", error.c_str());
-        status = 1;
+        if (status == 0) status = 1;
     }
-    if (options.haveRecord) {
-        std::string image;
-        std::string recordError = batch::RecordError();
-        if (recordError.empty()) batch::RecordImage(&image, &recordError);
-        if (recordError.empty()) shell::WriteFileAtomic(options.record, image, &recordError);
-        if (!recordError.empty()) {
-            std::fprintf(stderr, "piriform-batch: --record: %s\n", recordError.c_str());
-            status = 1;
-        }
+    if (options.haveRecord && !batch::FinishRecording(&error)) {
+        std::fprintf(stderr, "piriform-batch: --record: %s\n", error.c_str());
+        if (status == 0) status = 1;
     }
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         std::fprintf(stderr, "piriform-batch: cannot write standard output: %s\n",
                      std::strerror(errno));
-        status = 1;
+        if (status == 0) status = 1;
     }
     toolbox::ExitToShell(status);
 }

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +24,7 @@
 #include "app/sweep/gather.h"
 #include "app/sweep/pool.h"
 #include "app/sweep/slurm.h"
+#include "app/sweep/summary.h"
 #include "app/sweep/sweep.h"
 #include "piriform_version.h"
 
@@ -227,9 +229,10 @@ int Main(int argc, char** argv) {
                          ->type_name("LIST");
     auto* trialsOpt =
         app.add_option("--trials", trials, "trials per task (default 1)")->type_name("N");
-    auto* buttonOpt =
-        app.add_option("--button", buttons, "model button K (1 to 4) on or off, for every task")
-            ->type_name("K=on|off");
+    auto* buttonOpt = app.add_option("--button", buttons,
+                                     "model button K (1 to 4) on or off for every task, or "
+                                     "swept: K=on,off")
+                          ->type_name("K=on|off");
     auto* durationOpt =
         app.add_option("--duration", duration, "trial duration, seconds")->type_name("SECONDS");
     auto* dtOpt = app.add_option("--dt", dt, "time step, seconds")->type_name("SECONDS");
@@ -271,6 +274,15 @@ int Main(int argc, char** argv) {
                                       "element does)")
                            ->type_name("ID");
     auto* dirArg = app.add_option("dir", taskDir, "the sweep's folder, with --run-task");
+    std::string summaryDir, summaryFormat = "png";
+    auto* summaryOpt = app.add_option("--summary", summaryDir,
+                                      "write DIR/summary.tsv and a figure per result column "
+                                      "from DIR/results.tsv (every gather does this too)")
+                           ->type_name("DIR");
+    auto* summaryFormatOpt =
+        app.add_option("--summary-format", summaryFormat,
+                       "the summary figures' format with --summary: png (default), svg or pdf")
+            ->check(CLI::IsMember({"png", "svg", "pdf"}));
     auto* gatherOpt = app.add_option("--gather", gatherDir,
                                      "merge the finished tasks of DIR into results.tsv "
                                      "and list the missing ones")
@@ -295,11 +307,28 @@ int Main(int argc, char** argv) {
     } catch (const CLI::ParseError& e) { Refuse(e.what()); }
     if (const std::string rest = cli::UnexpectedArguments(app); !rest.empty()) Refuse(rest);
     if (const std::string twice = cli::RepeatedOption(app); !twice.empty()) Refuse(twice);
-    // --run-task ID DIR and --gather DIR act on a sweep that exists: nothing else goes with them.
-    if (*runTaskOpt || *gatherOpt) {
-        if (*runTaskOpt && *gatherOpt) Refuse("--run-task and --gather go one at a time");
+    // --run-task ID DIR, --gather DIR and --summary DIR act on a sweep that exists: nothing
+    // else goes with them.
+    if (*runTaskOpt || *gatherOpt || *summaryOpt) {
+        if (int(bool(*runTaskOpt)) + bool(*gatherOpt) + bool(*summaryOpt) > 1)
+            Refuse("--run-task, --gather and --summary go one at a time");
         for (CLI::Option* o : gridOptions)
-            if (*o) Refuse(o->get_name() + " does not go with --run-task or --gather");
+            if (*o) Refuse(o->get_name() + " does not go with --run-task, --gather or --summary");
+    }
+    if (*summaryFormatOpt && !*summaryOpt) Refuse("--summary-format goes with --summary DIR");
+    if (*summaryOpt) {
+        const std::string dir = Absolute(summaryDir);
+        const sweep::Sweep s = Load(dir);
+        std::string error;
+        const sweep::FigureFormat format = summaryFormat == "svg"   ? sweep::FigureFormat::kSvg
+                                           : summaryFormat == "pdf" ? sweep::FigureFormat::kPdf
+                                                                    : sweep::FigureFormat::kPng;
+        if (!sweep::WriteSummary(s, dir, format, &error)) {
+            Say(error);
+            return 1;
+        }
+        Say("summary in " + dir + "/summary.tsv, figures summary-<column>." + summaryFormat);
+        return 0;
     }
     if (bool(*runTaskOpt) != bool(*dirArg))
         Refuse(*dirArg ? "unexpected argument '" + taskDir + "'"
@@ -316,7 +345,7 @@ int Main(int argc, char** argv) {
         }
         const uint64_t total = g.present + g.missing.size();
         Say(std::to_string(g.present) + " of " + std::to_string(total) + " tasks merged into " +
-            sweep::ResultsPath(dir));
+            sweep::ResultsPath(dir) + ", summarised in " + dir + "/summary.tsv");
         if (g.missing.empty()) return 0;
         Say(std::to_string(g.missing.size()) + " missing: " + sweep::DescribeIds(g.missing));
         SayWhyMissing(dir, g);
@@ -359,15 +388,33 @@ int Main(int argc, char** argv) {
     }
     if (!sweep::ParseSeeds(seeds, &s.grid.seeds, &error)) Refuse("--seeds: " + error);
     if (*trialsOpt) s.options.trials = Integer("--trials", trials, 1, 1000000000);
+    // A button with one state is fixed for every task; with several (K=on,off) it is swept,
+    // after the parameters, in the order given.
     for (const std::string& b : buttons) {
         const size_t eq = b.find('=');
         const std::string k = eq == std::string::npos ? "" : b.substr(0, eq);
-        const std::string state = eq == std::string::npos ? "" : b.substr(eq + 1);
-        if ((k != "1" && k != "2" && k != "3" && k != "4") || (state != "on" && state != "off"))
-            Refuse("--button: expected K=on or K=off with K from 1 to 4, got '" + b + "'");
-        for (const auto& [given, on] : s.options.buttons)
-            if (given == k[0] - '0') Refuse("--button: button " + k + " is given twice");
-        s.options.buttons.emplace_back(k[0] - '0', state == "on");
+        std::vector<double> states;
+        bool ok = eq != std::string::npos && (k == "1" || k == "2" || k == "3" || k == "4");
+        for (size_t start = eq + 1; ok;) {
+            const size_t comma = b.find(',', start);
+            const std::string state = b.substr(start, comma - start);
+            const double value = state == "on" ? 1 : 0;
+            ok = (state == "on" || state == "off") &&
+                 std::find(states.begin(), states.end(), value) == states.end();
+            states.push_back(value);
+            if (comma == std::string::npos) break;
+            start = comma + 1;
+        }
+        if (!ok)
+            Refuse("--button: expected K=on, K=off or K=on,off with K from 1 to 4, got '" + b +
+                   "'");
+        if (states.size() == 1) {
+            for (const auto& [given, on] : s.options.buttons)
+                if (given == k[0] - '0') Refuse("--button: button " + k + " is given twice");
+            s.options.buttons.emplace_back(k[0] - '0', states[0] != 0);
+        } else {
+            s.grid.axes.push_back({"button" + k, states, k[0] - '0'});
+        }
     }
     if (*durationOpt) s.options.duration = Seconds("--duration", duration);
     if (*dtOpt) s.options.dt = Seconds("--dt", dt);

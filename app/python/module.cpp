@@ -50,12 +50,14 @@ struct Trial {
     std::vector<int32_t> spikeCell, inputCell, traced;
     std::vector<double> spikeTime, inputTime;
     std::vector<double> trace;  // steps x traced cells, in the order the steps came
+    double startTime = 0, endTime = 0;  // s on the run's clock
 };
 
 struct Result {
     std::vector<Trial> trials;
     batch::Columns runColumns;  // at the run's end: the record's root attributes
     std::vector<std::string> console;
+    long planned = 0;  // trials asked for (the record's trial groups get as many digits)
     bool recorded = false;
     bool interrupted = false;
     py::object exception;  // what the interruption raised (None when none)
@@ -73,6 +75,7 @@ struct RunInProgress {
     int32_t cutTrial = 0;              // the trial the stop cut short (0: none)
     py::handle progress;               // called after each trial, or None (the caller holds it)
     long trials = 0;
+    double lastEnd = 0;  // s on the run's clock where the last trial ended (a trial's start)
 };
 RunInProgress* running = nullptr;
 std::vector<std::string>* consoleSink = nullptr;  // where the console's lines go, if anywhere
@@ -120,6 +123,8 @@ void TrialDone(double wallSeconds) {
     Trial& k = running->trial;
     k.trialColumns = batch::TrialColumns(wallSeconds);
     k.runColumns = batch::RunColumns();
+    k.startTime = running->lastEnd;
+    k.endTime = running->lastEnd = shell::runTime;
     if (shell::plotCount != running->cutTrial) running->result->trials.push_back(std::move(k));
     k = Trial();
     if (running->stop || !running->progress || running->progress.is_none()) return;
@@ -330,6 +335,7 @@ class Network {
 
         auto result = std::make_shared<Result>();
         result->recorded = record;
+        result->planned = trials;
         result->exception = py::none();
         run.result = result.get();
         run.progress = progress;
@@ -414,18 +420,28 @@ py::tuple Events(const std::vector<int32_t>& cells, const std::vector<double>& t
 }
 
 // The trial record of the run, exactly as piriform-batch --record writes it: the same
-// writer, fed the same events in the same order.
-void WriteRecord(const Result& r, const std::string& path) {
+// writer and populations, fed the same events in the same order, the settings the run
+// started with as the root's attributes.
+void WriteRecord(const Result& r, const std::string& path, const std::string& formatName) {
     if (!r.recorded) throw std::runtime_error("the run was not recorded: run(..., record=True)");
+    shell::RecordFormat format;
+    if (formatName == "trials")
+        format = shell::RecordFormat::kTrials;
+    else if (formatName == "sonata")
+        format = shell::RecordFormat::kSonata;
+    else
+        throw py::value_error("format: '" + formatName + "' is not 'trials' or 'sonata'");
     std::string error;
     {
         py::gil_scoped_release nogil;
         shell::TrialRecorder recorder;
-        bool ok = recorder.Open(&error);
+        bool ok = batch::OpenTrialRecord(&recorder, path, format, &error);
+        if (ok) recorder.SetTrialDigits(static_cast<int>(std::to_string(r.planned).size()));
         std::vector<double> v(model::kCells);
         for (size_t t = 0; ok && t < r.trials.size(); ++t) {
             const Trial& k = r.trials[t];
-            recorder.BeginTrial(k.traced);
+            const auto number = std::get<int64_t>(k.trialColumns.front().second);
+            recorder.BeginTrial(number, k.startTime, k.traced);
             // Events by step: each step's group shares one time.
             auto feed = [](const std::vector<int32_t>& cells, const std::vector<double>& times,
                            auto add) {
@@ -445,15 +461,19 @@ void WriteRecord(const Result& r, const std::string& path) {
                 for (size_t c = 0; c < cells; ++c) v[k.traced[c]] = k.trace[s * cells + c];
                 recorder.AddPotentials(v.data());
             }
-            ok = recorder.EndTrial(k.trialColumns, &error);
+            ok = recorder.EndTrial(k.trialColumns, k.endTime, &error);
         }
         if (ok) {
-            for (const auto& [name, value] : r.runColumns) recorder.SetRunAttribute(name, value);
-            std::string image;
-            ok = recorder.FileImage(&image, &error) && shell::WriteFileAtomic(path, image, &error);
-        }
+            const batch::Columns& settings =
+                r.trials.empty() ? r.runColumns : r.trials.front().runColumns;
+            for (const auto& [name, value] : settings) recorder.SetRunAttribute(name, value);
+            ok = recorder.Finish(&error);
+        }  // on a failure the recorder's end removes the scratch file: the old file stays
     }
-    if (!error.empty()) throw std::runtime_error(error);
+    if (!error.empty()) {
+        PyErr_SetString(PyExc_OSError, error.c_str());
+        throw py::error_already_set();
+    }
 }
 
 }  // namespace
@@ -525,5 +545,8 @@ PYBIND11_MODULE(_piriform, m) {
                                              static_cast<py::ssize_t>(sizeof(double)) * cells},
                                             self));
              })
-        .def("to_hdf5", [](const Result& r, const std::string& path) { WriteRecord(r, path); });
+        .def("to_hdf5",
+             [](const Result& r, const std::string& path, const std::string& format) {
+            WriteRecord(r, path, format);
+        });
 }

@@ -43,20 +43,36 @@ std::string Join(const Columns& columns, bool names) {
 
 }  // namespace
 
+std::vector<std::string> TrialColumnNames() {
+    return {"trial",
+            "odor",
+            "active_glomeruli_pct",
+            "responding_pyramidal_pct",
+            "pyramidal_spikes",
+            "fbin_spikes",
+            "ffin_spikes",
+            "mitral_spikes",
+            "wall_s"};
+}
+
 Columns TrialColumns(double wallSeconds) {
     model::Network* net = network;
     const model::TrialCounts& n = net->trialCounts;
-    return {
-        {"trial", int64_t{shell::plotCount}},
-        {"odor", int64_t{net->iOdor}},
-        {"active_glomeruli_pct", net->pGlom * 100},
-        {"responding_pyramidal_pct", net->respondingFraction * 100},
-        {"pyramidal_spikes", n.pyramidalSpikes},
-        {"fbin_spikes", n.fbinSpikes},
-        {"ffin_spikes", n.ffinSpikes},
-        {"mitral_spikes", n.mitralDelivered},
-        {"wall_s", wallSeconds},
+    const shell::RecordValue values[] = {
+        int64_t{shell::plotCount},
+        int64_t{net->trialOdor},
+        net->pGlom * 100,
+        net->respondingFraction * 100,
+        n.pyramidalSpikes,
+        n.fbinSpikes,
+        n.ffinSpikes,
+        n.mitralDelivered,
+        wallSeconds,
     };
+    const std::vector<std::string> names = TrialColumnNames();
+    Columns columns;
+    for (size_t i = 0; i < names.size(); ++i) columns.emplace_back(names[i], values[i]);
+    return columns;
 }
 
 Columns RunColumns() {
@@ -93,6 +109,7 @@ Keep keeping = Keep::kEveryTrial;
 shell::TrialRecorder* record = nullptr;     // where the tap writes
 shell::TrialRecorder* lastTrial = nullptr;  // kLastTrial: the last trial that ended
 std::vector<int32_t> extraTraced;
+bool runAttributesWritten = false;
 
 void MitralDelivered(const int* cells, int n, double t) { record->AddInput(cells, n, t); }
 void Fired(const int* cells, int n, double t) { record->AddSpikes(cells, n, t); }
@@ -100,14 +117,43 @@ void AfterStep(const double* v) { record->AddPotentials(v); }
 
 const model::StepRecorder tap = {MitralDelivered, Fired, AfterStep};
 
+// The model's cells as the record names them.
+const std::vector<shell::RecordPopulation> kNetwork = {
+    {"pyramidal", 0, model::kPyramidal - 1},
+    {"fbin", model::kFirstFbin, model::kFirstFfin - 1},
+    {"ffin", model::kFirstFfin, model::kCells - 1},
+};
+const std::vector<shell::RecordPopulation> kInput = {{"mitral", 0, model::kMitral - 1}};
+
+void WriteRunAttributes(shell::TrialRecorder* r) {
+    for (const auto& [name, value] : RunColumns()) r->SetRunAttribute(name, value);
+}
+
 }  // namespace
+
+bool OpenTrialRecord(shell::TrialRecorder* r, const std::string& path, shell::RecordFormat format,
+                     std::string* error) {
+    return r->Open(path, format, kNetwork, kInput, error);
+}
 
 bool StartRecording(Keep keep, const std::vector<int>& extraCells, std::string* error) {
     model::Network* net = network;
     keeping = keep;
     extraTraced.assign(extraCells.begin(), extraCells.end());
     record = new shell::TrialRecorder();  // lives until the process ends
-    if (!record->Open(error)) return false;
+    if (!OpenTrialRecord(record, "", shell::RecordFormat::kTrials, error)) return false;
+    net->recorder = &tap;
+    return true;
+}
+
+bool StartRecordingTo(const std::string& path, shell::RecordFormat format, long trials,
+                      const std::vector<int>& extraCells, std::string* error) {
+    model::Network* net = network;
+    keeping = Keep::kEveryTrial;
+    extraTraced.assign(extraCells.begin(), extraCells.end());
+    record = new shell::TrialRecorder();  // lives until the process ends
+    if (!OpenTrialRecord(record, path, format, error)) return false;
+    record->SetTrialDigits(static_cast<int>(std::to_string(trials).size()));
     net->recorder = &tap;
     return true;
 }
@@ -115,7 +161,8 @@ bool StartRecording(Keep keep, const std::vector<int>& extraCells, std::string* 
 void BeginTrialRecord() {
     model::Network* net = network;
     if (!record) return;
-    if (keeping == Keep::kLastTrial && !record->Open(nullptr)) {
+    if (keeping == Keep::kLastTrial &&
+        !OpenTrialRecord(record, "", shell::RecordFormat::kTrials, nullptr)) {
         net->recorder = nullptr;  // no memory for a record: the trial runs unrecorded
         return;
     }
@@ -125,18 +172,22 @@ void BeginTrialRecord() {
     cells.insert(cells.end(), extraTraced.begin(), extraTraced.end());
     std::sort(cells.begin(), cells.end());
     cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
-    record->BeginTrial(cells);
+    record->BeginTrial(shell::plotCount, shell::runTime, cells);
 }
 
 bool EndTrialRecord(double wallSeconds, std::string* error) {
     model::Network* net = network;
     if (!record || !net->recorder) return true;
-    if (!record->EndTrial(TrialColumns(wallSeconds), error)) return false;
+    if (!record->EndTrial(TrialColumns(wallSeconds), shell::runTime, error)) return false;
     if (keeping == Keep::kLastTrial) {
         // The settings the trial ran with, then it becomes the last trial.
-        for (const auto& [name, value] : RunColumns()) record->SetRunAttribute(name, value);
+        WriteRunAttributes(record);
         std::swap(record, lastTrial);
         if (!record) record = new shell::TrialRecorder();
+    } else if (!runAttributesWritten) {
+        // The settings the run started with, those of the TSV's first row.
+        WriteRunAttributes(record);
+        runAttributesWritten = true;
     }
     return true;
 }
@@ -145,6 +196,7 @@ namespace {
 
 shell::ModelHooks unhooked;
 void (*trialDone)(double) = nullptr;
+bool (*trialCut)() = nullptr;
 std::chrono::steady_clock::time_point trialStart;
 std::string recordError;
 
@@ -158,16 +210,21 @@ void RecordedAfterPlot() {
     unhooked.AfterPlot();
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - trialStart).count();
+    if (trialCut && trialCut()) {
+        if (record) record->CutTrial();
+        return;
+    }
     if (recordError.empty()) EndTrialRecord(wall, &recordError);
     if (trialDone) trialDone(wall);
 }
 
 }  // namespace
 
-void HookTrialRecords(model::Network& net, void (*afterTrial)(double wallSeconds)) {
+void HookTrialRecords(model::Network& net, void (*afterTrial)(double wallSeconds), bool (*cut)()) {
     network = &net;
     unhooked = shell::Model();
     trialDone = afterTrial;
+    trialCut = cut;
     shell::ModelHooks hooks = unhooked;
     hooks.BeforePlot = TimedBeforePlot;
     hooks.AfterPlot = RecordedAfterPlot;
@@ -176,20 +233,30 @@ void HookTrialRecords(model::Network& net, void (*afterTrial)(double wallSeconds
 
 const std::string& RecordError() { return recordError; }
 
+int64_t RecordedTrials() { return record ? record->trials() : 0; }
+
 bool HaveTrialRecord() {
     return keeping == Keep::kLastTrial ? lastTrial != nullptr : record != nullptr;
 }
 
 bool RecordImage(std::string* bytes, std::string* error) {
-    if (keeping == Keep::kLastTrial) {
-        if (!lastTrial) {
-            *error = "no trial has ended yet";
-            return false;
-        }
-        return lastTrial->FileImage(bytes, error);
+    if (!lastTrial) {
+        *error = "no trial has ended yet";
+        return false;
     }
-    for (const auto& [name, value] : RunColumns()) record->SetRunAttribute(name, value);
-    return record->FileImage(bytes, error);
+    return lastTrial->FileImage(bytes, error);
+}
+
+bool FinishRecording(std::string* error) {
+    if (!record) return true;
+    if (!recordError.empty()) {
+        *error = recordError;
+        record->Finish(error);  // drops the scratch file
+        *error = recordError;
+        return false;
+    }
+    if (!runAttributesWritten) WriteRunAttributes(record);  // no trial ended
+    return record->Finish(error);
 }
 
 std::string KebabCase(const std::string& title) {

@@ -6,6 +6,7 @@
 
 #include "app/results/results.h"
 #include "files.h"
+#include "summary.h"
 
 namespace sweep {
 
@@ -66,8 +67,8 @@ bool Gather(const Sweep& sweep, const std::string& dir, GatherReport* report, st
             addColumn.push_back(!have.count("seed"));
             if (addColumn.back()) columns += "\tseed";
             for (const Axis& a : sweep.grid.axes) {
-                addColumn.push_back(!have.count(batch::ParameterColumn(a.name)));
-                if (addColumn.back()) columns += "\t" + batch::ParameterColumn(a.name);
+                addColumn.push_back(!have.count(AxisColumn(a)));
+                if (addColumn.back()) columns += "\t" + AxisColumn(a);
             }
             out = columns + "\t" + header + "\n";
         } else if (first != header) {
@@ -85,10 +86,12 @@ bool Gather(const Sweep& sweep, const std::string& dir, GatherReport* report, st
     }
     if (header.empty()) {  // nothing finished yet: the columns we know
         out = "task\tseed";
-        for (const Axis& a : sweep.grid.axes) out += "\t" + batch::ParameterColumn(a.name);
+        for (const Axis& a : sweep.grid.axes) out += "\t" + AxisColumn(a);
         out += "\n";
     }
-    return shell::WriteFileAtomic(ResultsPath(dir), out, error);
+    // The summary follows every gather: a table and a figure per result column.
+    return shell::WriteFileAtomic(ResultsPath(dir), out, error) &&
+           WriteSummary(sweep, dir, FigureFormat::kPng, error);
 }
 
 std::string DescribeIds(const std::vector<uint64_t>& ids, const char* separator) {

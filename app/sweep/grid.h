@@ -13,10 +13,12 @@
 
 namespace sweep {
 
-// One swept parameter: its registry name and its values in the order they run.
+// One swept parameter (its registry name) or model button, and its values in the order
+// they run.
 struct Axis {
     std::string name;
     std::vector<double> values;
+    int button = 0;  // 1 to 4: a swept model button ("button<k>"; values 1 on, 0 off)
 };
 
 struct Grid {

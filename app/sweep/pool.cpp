@@ -24,6 +24,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 const std::string kScratchPrefix = ".partial-";
+// How long stopped tasks get to write what they finished (a batch system kills the whole
+// job some 30 seconds after its stop signal).
+constexpr auto kStopGrace = std::chrono::seconds(20);
 
 std::string ScratchDir(const std::string& dir, uint64_t id) {
     return dir + "/tasks/" + kScratchPrefix + std::to_string(id) + "." + HostName() + "." +
@@ -291,6 +294,7 @@ class Pool {
                     "");
         }
         std::filesystem::remove(FailureFile(dir_, r.id), ignoredError_);
+        RemoveTree(CutDir(dir_, r.id));  // a cut run of it before is of no use now
         ++report_.ran;
         if (!options_.progressBar) {
             char line[160];
@@ -323,7 +327,33 @@ class Pool {
         Say(text);
     }
 
+    // The stop signal goes on to every running task, which then ends at the end of its
+    // step with the trials it finished written; after kStopGrace the rest are killed. A
+    // task that finished all the same is done; one that was cut keeps what it wrote in
+    // cut/<id> and is not done, so that the sweep runs it again when it resumes.
     void StopAll() {
+        for (const auto& [pid, r] : running_) kill(-pid, report_.stopSignal);
+        const auto deadline = Clock::now() + kStopGrace;
+        while (!running_.empty() && Clock::now() < deadline) {
+            int raw = 0;
+            const pid_t pid = waitpid(-1, &raw, WNOHANG);
+            if (pid <= 0) {
+                for (auto& [p, r] : running_) ReadStderr(&r);  // a full pipe would stall it
+                const timespec tick = {0, 20000000};
+                nanosleep(&tick, nullptr);
+                continue;
+            }
+            const auto it = running_.find(pid);
+            if (it == running_.end()) continue;
+            Running r = it->second;
+            running_.erase(it);
+            ReadStderr(&r);
+            CloseStderr(&r);
+            if (WIFEXITED(raw) && WEXITSTATUS(raw) == 0)
+                Finish(r, raw);
+            else
+                KeepCut(r);
+        }
         for (const auto& [pid, r] : running_) kill(-pid, SIGKILL);
         for (auto& [pid, r] : running_) {
             int raw;
@@ -332,6 +362,30 @@ class Pool {
             RemoveTree(r.scratch);
         }
         running_.clear();
+    }
+
+    // A task cut by the stop: its finished trials (the batch table it completed) stay in
+    // cut/<id>, replacing an older cut; without a finished trial nothing is kept.
+    void KeepCut(const Running& r) {
+        std::string table;
+        size_t rows = 0;
+        if (ReadFile(r.scratch + "/" + kTaskTsv, &table))
+            for (char c : table) rows += c == '\n';
+        if (rows < 2) {
+            RemoveTree(r.scratch);
+            return;
+        }
+        const std::string target = CutDir(dir_, r.id);
+        std::string error;
+        RemoveTree(target);
+        if (!MakeDirs(dir_ + "/cut", &error) || rename(r.scratch.c_str(), target.c_str()) != 0) {
+            RemoveTree(r.scratch);
+            return;
+        }
+        const size_t trials = rows - 1;
+        Say("task " + std::to_string(r.id) + " was cut after " + std::to_string(trials) +
+            " finished trial" + (trials == 1 ? "" : "s") + " (kept in cut/" + std::to_string(r.id) +
+            "); it runs again when the sweep resumes");
     }
 
     const Sweep& sweep_;

@@ -2,8 +2,11 @@
 // in its own process group with its outputs going to a scratch folder beside the task
 // folders (tasks/.partial-<id>.<host>.<pid>); only a run that ends with status 0 is
 // renamed to tasks/<id>, so a task folder is always complete. SIGINT, SIGTERM and SIGHUP
-// stop the pool: running tasks are killed and their scratch folders removed. Workers
-// die with the pool (a parent-death signal) even when the pool itself is killed.
+// stop the pool: the signal goes on to the running tasks, each of which ends at the end
+// of its step with the trials it finished written; those are kept in cut/<id> and the
+// task runs again when the sweep resumes (a task still running after a grace time is
+// killed and its scratch folder removed). Workers die with the pool (a parent-death
+// signal) even when the pool itself is killed.
 #pragma once
 
 #include <cstdint>

@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "app/options/command_line.h"
+#include "app/results/results.h"
 #include "model/piriform.h"
 #include "shell/base/pstring.h"
 #include "shell/run/registries.h"
@@ -19,6 +20,10 @@
 namespace sweep {
 
 using nlohmann::json;
+
+std::string AxisColumn(const Axis& axis) {
+    return axis.button ? "button" + std::to_string(axis.button) : batch::ParameterColumn(axis.name);
+}
 
 std::vector<std::string> ParameterNames() {
     static model::Network network;  // only its declarations are read: nothing is built
@@ -35,6 +40,19 @@ bool CheckSweep(const Sweep& sweep, std::string* error, std::vector<std::string>
     const std::vector<std::string> names = ParameterNames();  // declares the model's settings
     std::set<std::string> seen;
     for (const Axis& a : sweep.grid.axes) {
+        if (a.button) {
+            for (const auto& [k, on] : sweep.options.buttons)
+                if (k == a.button) {
+                    *error =
+                        "--button: button " + std::to_string(k) + " is swept and fixed at once";
+                    return false;
+                }
+            if (!seen.insert(AxisColumn(a)).second) {
+                *error = "--button: button " + std::to_string(a.button) + " is swept twice";
+                return false;
+            }
+            continue;
+        }
         if (std::find(names.begin(), names.end(), a.name) == names.end()) {
             std::string list;
             for (const std::string& n : names) list += (list.empty() ? "" : ", ") + n;
@@ -76,6 +94,7 @@ bool CheckSweep(const Sweep& sweep, std::string* error, std::vector<std::string>
     if (!cli::CheckBatchOptions(batch, &timing, error, &found)) return false;
     for (const Axis& a : sweep.grid.axes)
         for (double v : a.values) {
+            if (a.button) continue;
             batch.params = {{a.name, v}};
             if (!cli::CheckModelSettings(batch, error, &found)) return false;
         }
@@ -89,7 +108,10 @@ namespace {
 
 json ToJson(const Sweep& s) {
     json params = json::array();
-    for (const Axis& a : s.grid.axes) params.push_back({{"name", a.name}, {"values", a.values}});
+    for (const Axis& a : s.grid.axes) {
+        params.push_back({{"name", a.name}, {"values", a.values}});
+        if (a.button) params.back()["button"] = a.button;
+    }
     json buttons = json::array();
     for (const auto& [k, on] : s.options.buttons) buttons.push_back({{"button", k}, {"on", on}});
     auto optional = [](const std::optional<double>& v) { return v ? json(*v) : json(nullptr); };
@@ -141,6 +163,8 @@ bool ReadManifest(const std::string& path, Sweep* sweep, std::string* error) {
             Axis a{p.at("name").get<std::string>(), {}};
             for (const json& v : p.at("values"))
                 a.values.push_back(number(v, "a value of " + a.name));
+            if (p.contains("button"))
+                a.button = static_cast<int>(integer(p.at("button"), 1, 4, "a swept button"));
             s.grid.axes.push_back(a);
         }
         for (const json& seed : j.at("grid").at("seeds"))
@@ -180,6 +204,10 @@ std::string TaskDir(const std::string& dir, uint64_t id) {
     return dir + "/tasks/" + std::to_string(id);
 }
 
+std::string CutDir(const std::string& dir, uint64_t id) {
+    return dir + "/cut/" + std::to_string(id);
+}
+
 std::string FailureFile(const std::string& dir, uint64_t id) {
     return dir + "/failures/" + std::to_string(id) + ".txt";
 }
@@ -205,8 +233,14 @@ std::vector<std::string> BatchArguments(const Sweep& sweep, const Task& task,
                                      "--trials",  std::to_string(o.trials),
                                      "--threads", "1"};
     for (size_t i = 0; i < sweep.grid.axes.size(); ++i) {
+        const Axis& a = sweep.grid.axes[i];
+        if (a.button) {
+            args.push_back("--button");
+            args.push_back(std::to_string(a.button) + (task.values[i] != 0 ? "=on" : "=off"));
+            continue;
+        }
         args.push_back("--param");
-        args.push_back(sweep.grid.axes[i].name + "=" + FormatNumber(task.values[i]));
+        args.push_back(a.name + "=" + FormatNumber(task.values[i]));
     }
     for (const auto& [k, on] : o.buttons) {
         args.push_back("--button");

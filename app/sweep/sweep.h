@@ -28,6 +28,9 @@ struct Sweep {
     std::string version;  // of the program that made the sweep
 };
 
+// The column of an axis in the batch table and results.tsv: param_<name> or button<k>.
+std::string AxisColumn(const Axis& axis);
+
 // The names of the model's parameters, in registry order (declares the model's settings).
 std::vector<std::string> ParameterNames();
 
@@ -46,6 +49,8 @@ bool SameSweep(const Sweep& a, const Sweep& b);
 std::string ManifestPath(const std::string& dir);
 std::string TaskDir(const std::string& dir, uint64_t id);
 std::string FailureFile(const std::string& dir, uint64_t id);
+// What a task stopped in the middle had finished (its batch table with the trials done).
+std::string CutDir(const std::string& dir, uint64_t id);
 // Its folder is in place with a table in it. A folder without one (emptied, or its table
 // truncated to nothing by a damaged disk) is not done: it runs again and is replaced.
 bool TaskDone(const std::string& dir, uint64_t id);

@@ -89,6 +89,12 @@ void Update(toolbox::WindowRef w) {
     if (w && w == controlWindow) {
         UpdateControlWindow();
     } else if (IsPlotWindow(w, &p) && pData[p].visible) {
+        // A size the window manager gave (the frame larger than guessed, say) may reach the
+        // update before the resize's own event: draw at the window's size, not the old one.
+        toolbox::Rect bounds;
+        toolbox::GetWindowPortBounds(w, &bounds);
+        const toolbox::Rect& derived = pData[p].plotRect;
+        if (bounds.right != derived.right || bounds.bottom != derived.bottom) SetWindowData(p);
         ReDrawWindow(p);
     }
 }

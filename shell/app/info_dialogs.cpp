@@ -56,7 +56,7 @@ void DoTopicsDialog() {
         // Only one dialog is up at a time: the topics close while a page is shown.
         toolbox::FlushEvents(toolbox::everyEvent, 0);
         toolbox::DisposeDialog(topics);
-        RunPage(static_cast<int16_t>(249 + itemHit));
+        RunPage(static_cast<int16_t>(kTopicPageFirst - 2 + itemHit));
         topics = PutUpTopics();
     }
     toolbox::FlushEvents(toolbox::everyEvent, 0);

@@ -103,6 +103,8 @@ enum : int16_t {
     kSaveChangesDialog = 134,   // "Save changes to the session?": Save, Cancel, Don't Save
     kSessionErrorDialog = 135,  // a session that cannot be opened or saved, and why
     kNotesDialog = 250,
+    kTopicPageFirst = 251,  // the topic pages, opened by the topics' items 2 to 9
+    kTopicPageLast = 258,
     kPlotWindowTemplate = 128,     // WIND: every plot window
     kControlWindowTemplate = 129,  // WIND: the Controls window
     kButtonTemplate = 135,         // CNTL: a push button of the Controls window

@@ -77,7 +77,30 @@ class DotBatch {
 
 }  // namespace
 
+namespace {
+
+void DrawRange(int plot, int table, int first, int end, ContextRef ctx);
+
+}  // namespace
+
+// Every range is drawn clipped to the plot area (with a pixel's room for a line on its
+// edge), so that items beyond the limits, after a zoom or a shorter duration, never cover
+// the axes' numbers and labels: on the screen, in pictures and in print alike.
 void DrawFromTable(int plot, int table, int first, int end, ContextRef ctx) {
+    const PlotRecord& pd = pData[plot];
+    const float W = pd.plotRect.right, H = pd.plotRect.bottom;
+    const float left = pd.marginLeft - 1.0f, bottom = pd.marginBottom - 1.0f;
+    const toolbox::CGRect area = {left, bottom, W - pd.marginRight + 1.0f - left,
+                                  H - pd.marginTop + 1.0f - bottom};
+    toolbox::CGContextSaveGState(ctx);
+    toolbox::CGContextClipToRect(ctx, area);
+    DrawRange(plot, table, first, end, ctx);
+    toolbox::CGContextRestoreGState(ctx);
+}
+
+namespace {
+
+void DrawRange(int plot, int table, int first, int end, ContextRef ctx) {
     PlotRecord& pd = pData[plot];
     const int32_t capacity = pd.tableCapacity[table];
     if (end > capacity) end = capacity;  // entries beyond the capacity were never stored
@@ -201,6 +224,8 @@ void DrawFromTable(int plot, int table, int first, int end, ContextRef ctx) {
     dots.Flush();
     ResetState(ctx);
 }
+
+}  // namespace
 
 namespace {
 

@@ -121,16 +121,16 @@ double KeptInRange(double origin, double first, double second) {
 }
 
 // For the wheel and the pan, whose limits take any value: an origin value that has left
-// the range goes, as after a move, towards the first limit, but onto the nearest tick of
-// its own lattice (origin + k * tick) inside the range, so that the tick numbers stay
-// round. The first limit itself when no tick of the lattice lies inside.
-double KeptOnTicks(double origin, double first, double second, double tick) {
-    const double lo = std::min(first, second), hi = std::max(first, second);
+// the range comes back at the side it left, onto the nearest tick of its own lattice
+// (origin + k * tick) inside the range, so that its axis stays at that edge and the tick
+// numbers stay round. The limit on that side itself when no tick of the lattice lies inside.
+double KeptOnTicks(double origin, double a, double b, double tick) {
+    const double lo = std::min(a, b), hi = std::max(a, b);
     if (origin >= lo && origin <= hi) return origin;
-    const double k =
-        first == hi ? std::floor((hi - origin) / tick) : std::ceil((lo - origin) / tick);
+    const bool below = origin < lo;
+    const double k = below ? std::ceil((lo - origin) / tick) : std::floor((hi - origin) / tick);
     const double p = origin + k * tick;
-    return std::isfinite(p) && p >= lo && p <= hi ? p : first;
+    return std::isfinite(p) && p >= lo && p <= hi ? p : below ? lo : hi;
 }
 
 void Finish(int plot) {

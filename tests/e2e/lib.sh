@@ -34,6 +34,8 @@
 #                                     program's class); status 1 on timeout.
 #   e2e_find_alert                    true while an alert is shown; its id in E2E_ALERT.
 #   e2e_wait_console <regex> [count] [timeout]  waits until the console holds count matching lines.
+#   e2e_stop_run_at_start             Stop in the Controls window ends the continuous run; waits
+#                                     until its last trial has ended (timed by the console's trials).
 #   e2e_settle [seconds]              a short pause for the app to draw (default 0.3 s); use it only
 #                                     after a wait on a condition.
 #
@@ -168,6 +170,12 @@ _e2e_start_wm() {
     *) e2e_fail "unknown window manager $E2E_WM" ;;
     esac
     mkdir -p "$home"
+    if [ "$E2E_WM" = fluxbox ]; then
+        # fluxbox's style sets a wallpaper through a picture viewer; without one it puts up
+        # an error window that can take the keyboard from the program mid-scenario.
+        mkdir -p "$home/.fluxbox"
+        printf 'background: none\n' >"$home/.fluxbox/overlay"
+    fi
     if [ -n "$bus" ]; then
         # A private session bus for the window manager's settings service; it ends with
         # the scenario, and the services it started end with it.
@@ -187,6 +195,9 @@ _e2e_start_wm() {
 _e2e_wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 
 e2e_start_app() {
+    # A new console: no trial has been timed or stopped (see _e2e_trials_settled).
+    E2E_TRIALS_AT_STOP=-1
+    E2E_TRIAL_PERIOD=1.5
     "$@" >"$E2E_CONSOLE" 2>"$E2E_STDERR" &
     E2E_APP_PID=$!
     _e2e_track "$E2E_APP_PID"
@@ -335,6 +346,15 @@ e2e_shot() {
 }
 
 e2e_clipboard() { timeout 5 xclip -o -selection clipboard 2>/dev/null; }
+_e2e_clipboard_filled() { [ -n "$(e2e_clipboard)" ]; }
+# The focused field's whole text, copied with Ctrl+A Ctrl+C: the clipboard is emptied
+# first and read once the program has filled it, which a slow build takes a while to do.
+e2e_copy_field() {
+    printf '' | xclip -i -selection clipboard 2>/dev/null
+    e2e_key ctrl+a ctrl+c
+    e2e_wait 10 _e2e_clipboard_filled
+    e2e_clipboard
+}
 
 e2e_make_locale() {
     local dir="$E2E_DIR/locales"
@@ -408,7 +428,8 @@ _e2e_trial_period() {
 
 # After Stop (E2E_TRIALS_AT_STOP trial lines before the click): the stopped trial has
 # written its line and no further trial ends within one and a half trial lengths, however
-# long a trial takes on this machine.
+# long a trial takes on this machine. Called alone (nothing timed since the app started),
+# only the quiet 1.5 s is asked for.
 _e2e_trials_settled() {
     local n
     n=$(e2e_console_count "$E2E_TRIAL")
@@ -426,7 +447,6 @@ e2e_stop_run_at_start() {
     e2e_wait "$(awk -v p="$E2E_TRIAL_PERIOD" 'BEGIN { t = 10 * p; print (t < 20 ? 20 : int(t)) }')" \
         _e2e_trials_settled || e2e_fail "Stop did not end the run at start"
 }
-
 e2e_piriform_start() {
     e2e_start_app "$@" --echo-console
     e2e_wait_console "numExFbcon" 1 120 || e2e_fail "the network was not built"

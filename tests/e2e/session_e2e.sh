@@ -129,6 +129,10 @@ first_trial "$E2E_DIR/batch-console.txt" >"$E2E_DIR/batch-first-trial.txt"
 [ -s "$E2E_DIR/gui-first-trial.txt" ] || e2e_fail "no trial in the program's console"
 diff "$E2E_DIR/gui-first-trial.txt" "$E2E_DIR/batch-first-trial.txt" >"$E2E_DIR/trial-diff.txt" ||
     e2e_fail "the first trial differs from piriform-batch --session: $(head -20 "$E2E_DIR/trial-diff.txt")"
+# The keyboard goes back to the Controls window; a window manager that keeps the last
+# plot active after a dialog closed gets a click in the Controls window's console.
 e2e_activate "$E2E_CONTROLS"
+e2e_wait_active "$E2E_CONTROLS" 3 || e2e_click_controls 92 600
+e2e_wait_active "$E2E_CONTROLS" 5 || e2e_fail "the Controls window did not take the keyboard back"
 e2e_quit_app
 e2e_pass

@@ -82,12 +82,15 @@ e2e_key Down Right  # File, at New
 e2e_key Down Down Right  # Open Recent, its first item
 e2e_settle
 e2e_shot open-recent
+trials_before=$(e2e_console_count "$E2E_TRIAL")
 e2e_key Return
 dlg=$(e2e_wait_window '^Save Changes$' 30) || e2e_fail "Open Recent with changes did not ask"
 # shellcheck disable=SC2046
 e2e_click "$dlg" $(e2e_dialog_item 134 3)
 E2E_CONTROLS=$(wait_new_window '^Controls — answered$' 60) || e2e_fail "Open Recent did not open the session"
-e2e_wait_console "$E2E_TRIAL" 2 120 || e2e_fail "the opened session did not run"
+# The program starts again on the same console: its trial comes after the old lines, and
+# until it ends the run holds the keys.
+e2e_wait_console "$E2E_TRIAL" $((trials_before + 1)) 120 || e2e_fail "the opened session did not run"
 e2e_settle 1
 e2e_shot opened-recent
 e2e_app_alive || e2e_fail "the program ended"
@@ -113,8 +116,8 @@ e2e_activate "$E2E_CONTROLS"
 e2e_key ctrl+t
 dlg=$(e2e_wait_window '^Run Timing$' 10) || e2e_fail "Ctrl+T did not open Run Timing"
 e2e_wait_active "$dlg" || e2e_fail "Run Timing did not get the keyboard"
-e2e_key ctrl+a ctrl+c
-[ "$(e2e_clipboard)" = "0.3" ] || e2e_fail "the duration changed to '$(e2e_clipboard)'"
+duration=$(e2e_copy_field)
+[ "$duration" = "0.3" ] || e2e_fail "the duration changed to '$duration'"
 e2e_key Escape
 e2e_wait_gone "$dlg" 5 || e2e_fail "Escape did not cancel Run Timing"
 e2e_activate "$E2E_CONTROLS"

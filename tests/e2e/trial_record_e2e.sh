@@ -33,8 +33,10 @@ pyr=$(grep '^% Resp. Pyr.' "$E2E_CONSOLE" | tail -n 1)
 /usr/bin/python3 - "$target" >"$E2E_DIR/check.txt" 2>&1 <<'PY' || e2e_fail "the record does not read back: $(cat "$E2E_DIR/check.txt")"
 import sys, h5py
 f = h5py.File(sys.argv[1], "r")
-assert list(f.keys()) == ["trial_1"], list(f.keys())
-g = f["trial_1"]
+trials = [k for k in f.keys() if k != "populations"]
+assert len(trials) == 1 and trials[0].startswith("trial_"), list(f.keys())
+g = f[trials[0]]
+assert int(g.attrs["trial"]) == int(trials[0][len("trial_"):]), (trials, g.attrs["trial"])
 assert int(f.attrs["seed"]) == 4242, f.attrs["seed"]
 assert int((g["spikes/cell"][()] < 10000).sum()) == int(g.attrs["pyramidal_spikes"])
 assert len(g["input/cell"]) == int(g.attrs["mitral_spikes"]) > 0

@@ -21,9 +21,11 @@ user_manual() {  # Help > User Manual from the raster's menu button
     local plot
     plot=$(e2e_wait_window '^Piriform Raster$') || e2e_fail "no raster window"
     e2e_open_menus "$plot"
+    e2e_settle 0.5  # the menu of menus is up before the keys come
     e2e_key Up Right  # Help, at its first item
-    e2e_settle
+    e2e_settle 0.8
     e2e_key Down Down
+    e2e_settle 0.3
     e2e_shot user-manual-item
     e2e_key Return
 }

@@ -55,9 +55,8 @@ XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY="$socket" QT_QPA_PLATFORM=wayland \
 first_trial "XWayland"
 loaded xcb || e2e_fail "XWayland: the X platform is not loaded"
 controls=$(e2e_wait_window '^Controls( — .+)?$') || e2e_fail "XWayland: no Controls window"
-e2e_shot xwayland
 # The compositor has no seat to give the keyboard: the key goes to the window itself.
-xdotool key --window "$controls" ctrl+q
+xdotool key --window "$controls" ctrl+q 2>/dev/null
 e2e_wait 15 _e2e_app_ended || e2e_fail "XWayland: Ctrl+Q did not end the program"
 wait "$E2E_APP_PID"
 status=$?

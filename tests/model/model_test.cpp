@@ -443,6 +443,7 @@ TEST_F(Model, TheStepEqualsThePlainUpdateBitForBit) {
             }
             net.RunOneStep();
         }
+        net.SettleStep();  // the team may still be spreading the last step's spikes
         EXPECT_GT(spikes, 100);
         auto same = [&](const std::vector<double>& a, const double* b) {
             return std::memcmp(a.data(), b, a.size() * sizeof(double)) == 0;
@@ -507,6 +508,29 @@ TEST_F(Model, TrialSummaryHistogramResponseAndConsole) {
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 3),
               (std::vector<std::string>{"Odor", "% Active Glom.", "% Resp. Pyr."}));
+}
+
+// A slider or button moved mid-trial sets the odor the next trial starts from, never the
+// odor the trial in progress presents: its report names the odor drawn at its start.
+TEST_F(Model, AControlChangeMidTrialLeavesTheTrialsOdor) {
+    for (bool step : {false, true}) {
+        shell::ClearConsoleLog();
+        shell::button[4] = step;
+        shell::parameter[kOdor] = 59;
+        modeltest::InRun([&] {
+            net.iOdor = 59;
+            net.BeforePlot();
+            const int presented = step ? 60 : 59;
+            EXPECT_EQ(net.trialOdor, presented);
+            shell::parameter[kOdor] = 0;
+            net.OnControl();
+            EXPECT_EQ(net.iOdor, 0) << "the sequence goes on from the new setting";
+            net.AfterPlot();
+            ASSERT_FALSE(shell::ConsoleLog().empty());
+            EXPECT_EQ(shell::ConsoleLog()[0].label, "Odor");
+            EXPECT_EQ(shell::ConsoleLog()[0].value, presented) << (step ? "step" : "fixed");
+        });
+    }
 }
 
 TEST_F(Model, HiddenPyramidalMapLeavesEveryMapAlone) {

@@ -46,7 +46,7 @@ Snapshot::Snapshot() {
     const Network& net = Net();
     for (double* a : {net.V, net.tSLS, net.iBias, net.gEx, net.gMit, net.gInFF, net.gInFB, net.r})
         arrays_.insert(arrays_.end(), a, a + kPaddedCells);
-    ints_ = {net.iOdor, net.iPlot, net.iT, net.nLotBackSpikes};
+    ints_ = {net.iOdor, net.iPlot, net.iT, net.nLotBackSpikes, net.trialOdor};
     doubles_ = {shell::timeSincePlotGl, shell::plotTime, net.rTot, net.rTotGlm, net.pGlom};
     random_ = net.rng;
 }
@@ -63,6 +63,7 @@ void Snapshot::Restore() const {
     net.iPlot = ints_[1];
     net.iT = ints_[2];
     net.nLotBackSpikes = ints_[3];
+    net.trialOdor = ints_[4];
     shell::timeSincePlotGl = doubles_[0];
     shell::plotTime = doubles_[1];
     net.rTot = doubles_[2];

@@ -275,12 +275,22 @@ class Result:
         numbers traced and trace a float64 len(cells) x steps array in mV."""
         return self._result.v(k)
 
-    def to_hdf5(self, path):
+    def to_hdf5(self, path, format="trials"):
         """Writes the trial record to path (HDF5), exactly as ``piriform-batch
-        --record`` writes it: the settings as root attributes, a group per trial with
-        its results as attributes and spikes/, input/ and v/ inside. The file is
-        replaced only once it is complete."""
-        self._result.to_hdf5(_os.fspath(path))
+        --record`` (with ``--record-format`` format) writes it.
+
+        format "trials" (the default): the settings the run started with as root
+                  attributes, the populations in /populations, and a group per trial,
+                  trial_0001, trial_0002 ... (as many digits as the trials asked for,
+                  at least 4), with its results as attributes and spikes/, input/
+                  (cell, time in s) and v/ (cell, trace: float32 mV, cells x steps).
+        format "sonata": the spike-file layout of SONATA: /spikes/<population>
+                  (node_ids, timestamps in ms on the run's clock) and /trials (one value
+                  per trial of each result); no potentials.
+
+        The file is replaced only once it is complete: on a failure (OSError's
+        message names the path and the reason) the old file is untouched."""
+        self._result.to_hdf5(_os.fspath(path), format)
 
     def __repr__(self):
         return "<piriform.Result of %d trials%s>" % (

@@ -3,6 +3,7 @@
 // at the same time.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <algorithm>
 
@@ -213,6 +214,82 @@ TEST(Batch, RecordAgreesWithTheTsvAndChangesNoResult) {
     EXPECT_EQ(out, "3 trials agree with the TSV\n");
 }
 
+// SIGTERM (a batch system's time limit), SIGINT and SIGHUP end the run at the end of a
+// step: every output holds the trials finished before it, the same rows as a whole run's
+// first ones, the record readable; the trial cut short is left out; the status says so.
+TEST(Batch, AStopSignalKeepsTheTrialsFinishedInEveryOutput) {
+    const std::string dir = TestFolder();
+    const std::string args = "--seed 11 --trials 10 --duration 0.5 --threads 1";
+    ASSERT_EQ(RunBatch(dir, args + " --tsv " + dir + "/whole.tsv").status, 0);
+    const auto whole = Rows(ReadFile(dir + "/whole.tsv"));
+    ASSERT_EQ(whole.size(), 11u);
+    const size_t wall = std::find(whole[0].begin(), whole[0].end(), "wall_s") - whole[0].begin();
+    for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(sig);
+        for (const char* old : {"/cut.tsv", "/cut.h5"}) std::filesystem::remove(dir + old);
+        const std::string cmd = "echo $$; exec " + std::string(PIRIFORM_BINARY_DIR) +
+                                "/app/piriform-batch " + args + " --tsv " + dir +
+                                "/cut.tsv --record " + dir + "/cut.h5 --plots " + dir + "/fig 2>" +
+                                dir + "/err.txt";
+        FILE* p = popen(cmd.c_str(), "r");
+        ASSERT_NE(p, nullptr);
+        char line[4096];
+        ASSERT_NE(fgets(line, sizeof line, p), nullptr);
+        const pid_t pid = static_cast<pid_t>(std::atol(line));
+        // Five trials' reports, then the signal, in trial 6 (or later on a loaded machine).
+        int reports = 0;
+        while (reports < 5 && fgets(line, sizeof line, p))
+            reports += std::string(line).rfind("% Resp. Pyr.", 0) == 0;
+        ASSERT_EQ(reports, 5);
+        kill(pid, sig);
+        while (fgets(line, sizeof line, p)) {}
+        const int raw = pclose(p);
+        EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 128 + sig);
+
+        auto cut = Rows(ReadFile(dir + "/cut.tsv"));
+        ASSERT_GE(cut.size(), 6u);
+        ASSERT_LT(cut.size(), 11u);
+        const size_t kept = cut.size() - 1;
+        for (size_t i = 0; i < cut.size(); ++i) {
+            std::vector<std::string> expected = whole[i];
+            if (i > 0) cut[i][wall] = expected[wall] = "";
+            EXPECT_EQ(cut[i], expected) << "row " << i;
+        }
+        const std::string err = ReadFile(dir + "/err.txt");
+        const std::string name = sig == SIGTERM ? "SIGTERM" : sig == SIGINT ? "SIGINT" : "SIGHUP";
+        EXPECT_NE(err.find("stopped by " + name + " in trial " + std::to_string(kept + 1)),
+                  std::string::npos)
+            << err;
+        EXPECT_NE(err.find("the outputs hold the " + std::to_string(kept) + " trials finished"),
+                  std::string::npos)
+            << err;
+        int status = -1;
+        const std::string out =
+            RunPython("read_record.py", dir + "/cut.h5 " + dir + "/cut.tsv ''", &status);
+        EXPECT_EQ(status, 0) << out;
+        EXPECT_EQ(out, std::to_string(kept) + " trials agree with the TSV\n");
+        EXPECT_TRUE(std::filesystem::is_regular_file(dir + "/fig/8-total-rate-and-input.png"));
+        for (const auto& entry : std::filesystem::directory_iterator(dir))  // no scratch left
+            EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
+    }
+}
+
+// --record-format sonata: the spikes of each population in the spike-file layout, read
+// back with h5py and checked against the layout's rules, the TSV and the default record.
+TEST(Batch, SonataRecordFollowsTheSpikeFileLayout) {
+    const std::string dir = TestFolder();
+    const std::string args = "--seed 77 --trials 3 --duration 0.3 --param gM2P=20 ";
+    ASSERT_EQ(RunBatch(dir, args + "--record " + dir + "/run.h5 --tsv " + dir + "/run.tsv").status,
+              0);
+    const Result r = RunBatch(dir, args + "--record-format sonata --record " + dir + "/sonata.h5");
+    ASSERT_EQ(r.status, 0) << r.err;
+    int status = -1;
+    const std::string out = RunPython(
+        "read_sonata.py", dir + "/sonata.h5 " + dir + "/run.h5 " + dir + "/run.tsv", &status);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_EQ(out, "3 trials in the SONATA layout\n");
+}
+
 // A decimal-comma locale changes no number the runner writes: console lines, TSV rows
 // (but the wall time) and parameter values on the command line read alike.
 TEST(Batch, ADecimalCommaLocaleChangesNoNumber) {
@@ -284,6 +361,23 @@ TEST(Batch, PicturesOnAFullDiskEndWithStatus1AndLeaveTheOldOnes) {
     EXPECT_NE(r.err.find("8-total-rate-and-input.png"), std::string::npos) << r.err;
     EXPECT_EQ(ReadFile(old), "old picture");
     EXPECT_EQ(disk.Names(), std::set<std::string>{"0-piriform-raster.png"});
+}
+
+// A record written as the run goes that runs out of disk: status 1 with the reason, the
+// old record whole, no scratch file left, and the other outputs written all the same.
+TEST(Batch, ARecordThatRunsOutOfDiskLeavesTheOldOne) {
+    const std::string dir = TestFolder();
+    testsupport::FullDisk disk(dir + "/disk");
+    if (!disk.mounted()) GTEST_SKIP() << "no mount namespace of our own to make a small disk in";
+    const std::string old = (disk.folder() / "run.h5").string();
+    std::ofstream(old) << "old record";
+    const Result r = RunBatch(dir, "--seed 1 --duration 0.05 --record-v 0-1999 --record " + old +
+                                       " --tsv " + dir + "/run.tsv");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("--record: Can't write '" + old + "'"), std::string::npos) << r.err;
+    EXPECT_EQ(ReadFile(old), "old record");
+    EXPECT_EQ(disk.Names(), std::set<std::string>{"run.h5"});
+    EXPECT_EQ(Lines(ReadFile(dir + "/run.tsv")).size(), 2u);
 }
 
 TEST(Batch, OptionsActLikeTheUserSettingsAndOnceEndsAfterOneTrial) {

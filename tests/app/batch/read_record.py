@@ -26,8 +26,14 @@ trial_columns = ["trial", "odor", "active_glomeruli_pct", "responding_pyramidal_
                  "pyramidal_spikes", "fbin_spikes", "ffin_spikes", "mitral_spikes"]
 
 with h5py.File(record_path, "r") as f:
-    groups = sorted(f.keys())
-    check(groups == ["trial_%d" % (k + 1) for k in range(len(rows))], "groups %s" % groups)
+    # Trial groups zero-padded, so that their names sort in trial order.
+    groups = sorted(k for k in f.keys() if k != "populations")
+    check(groups == ["trial_%04d" % (k + 1) for k in range(len(rows))], "groups %s" % groups)
+    populations = {name: (int(g.attrs["first"]), int(g.attrs["last"]), g.attrs["events"])
+                   for name, g in f["populations"].items()}
+    check(populations == {"pyramidal": (0, 9999, "spikes"), "fbin": (10000, 11224, "spikes"),
+                          "ffin": (11225, 12449, "spikes"), "mitral": (0, 22499, "input")},
+          "populations %s" % populations)
     root = f.attrs
     for name, text in rows[0].items():
         if name in trial_columns or name == "wall_s":
@@ -41,7 +47,11 @@ with h5py.File(record_path, "r") as f:
     traced_expected = sorted(set([0, 1, 2, 3, int(float(root["param_PyrPlot"]))] +
                                  [int(c) for c in extra.split(",") if c]))
     for k, row in enumerate(rows):
-        g = f["trial_%d" % (k + 1)]
+        g = f["trial_%04d" % (k + 1)]
+        for name, units in (("spikes/time", "s"), ("input/time", "s"), ("v/trace", "mV")):
+            check(g[name].attrs.get("units") == units, "%s units %r" % (name,
+                                                                    g[name].attrs.get("units")))
+            check(g[name].compression == "gzip" and g[name].shuffle, "%s compressed" % name)
         for name in trial_columns:
             check(float(g.attrs[name]) == float(row[name]),
                   "trial %d %s %r vs %r" % (k + 1, name, g.attrs[name], row[name]))
@@ -66,6 +76,7 @@ with h5py.File(record_path, "r") as f:
         vcell, trace = g["v/cell"][()], g["v/trace"][()]
         check(list(vcell) == traced_expected, "traced cells %s" % list(vcell))
         steps = int(round(duration / dt)) + 1
+        check(trace.dtype == numpy.float32, "trace type %s" % trace.dtype)
         check(trace.shape == (len(vcell), steps), "trace shape %s, %d steps" % (trace.shape,
                                                                                steps))
         check(trace.min() >= -75 and trace.max() <= -50, "potentials between -75 and -50 mV")

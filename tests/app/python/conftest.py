@@ -63,9 +63,14 @@ def same_hdf5(a, b, skip=("wall_s",), path="/"):
 
 
 def same_events(arrays, dataset_group):
+    """Result arrays against a record's datasets; the record keeps traces as float32, the
+    result the step's float64, so a trace must round to the record's values exactly."""
     cells, values = arrays
     names = ("cell", "trace") if "trace" in dataset_group else ("cell", "time")
     for array, name in zip((cells, values), names):
         expected = dataset_group[name][()]
+        if name == "trace":
+            assert array.dtype == numpy.float64 and expected.dtype == numpy.float32, name
+            array = array.astype(numpy.float32)
         assert array.dtype == expected.dtype and array.shape == expected.shape, name
         assert numpy.array_equal(array, expected), name

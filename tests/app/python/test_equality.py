@@ -45,7 +45,7 @@ def test_python_gives_the_batch_runners_bits(batch, tmp_path, kwargs, args, tria
     with h5py.File(ref.record) as expected, h5py.File(path) as written:
         same_hdf5(expected, written, skip=("wall_s", "threads"))
         for k in range(1, trials + 1):
-            group = expected["trial_%d" % k]
+            group = expected["trial_%04d" % k]
             same_events(res.spikes(k), group["spikes"])
             same_events(res.input(k), group["input"])
             same_events(res.v(k), group["v"])

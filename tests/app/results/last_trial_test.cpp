@@ -50,7 +50,7 @@ TEST(LastTrialRecord, KeepsOnlyTheLastTrialWithItsSettingsAndCounts) {
     const std::string check =
         "import h5py, sys\n"
         "f = h5py.File(sys.argv[1], 'r')\n"
-        "g = f['trial_1']\n"
+        "g = f['trial_0002']\n"
         "print(sorted(f.keys()), int(g.attrs['trial']), float(f.attrs['param_gM2P']),\n"
         "      int(f.attrs['seed']), float(f.attrs['duration']),\n"
         "      int((g['spikes/cell'][()] < 10000).sum()), len(g['input/cell']))\n";
@@ -60,7 +60,8 @@ TEST(LastTrialRecord, KeepsOnlyTheLastTrialWithItsSettingsAndCounts) {
     char buf[4096];
     for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
     EXPECT_EQ(pclose(p), 0) << out;
-    EXPECT_EQ(out, "['trial_1'] 2 12.5 31 0.12 " + std::to_string(last.pyramidalSpikes) + " " +
+    EXPECT_EQ(out, "['populations', 'trial_0002'] 2 12.5 31 0.12 " +
+                       std::to_string(last.pyramidalSpikes) + " " +
                        std::to_string(last.mitralDelivered) + "\n");
     std::remove(path.c_str());
 }

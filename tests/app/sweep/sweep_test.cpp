@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
@@ -131,6 +132,10 @@ TEST(Sweep, BadInputIsRefusedWithStatus2BeforeAnythingRuns) {
         {{"--param", "gM2P=1:3:0"}, "cannot be 0"},
         {{"--param", "gM2P=3:1:0.5"}, "points away"},
         {{"--param", "gM2P=5", "--param", "gM2P=6"}, "swept twice"},
+        {{"--button", "2=on,on"}, "expected K=on, K=off or K=on,off"},
+        {{"--button", "5=on,off"}, "expected K=on"},
+        {{"--button", "2=on,off", "--button", "2=off"}, "swept and fixed at once"},
+        {{"--button", "3=on,off", "--button", "3=off,on"}, "swept twice"},
         {{"--seeds", "5-1"}, "--seeds"},
         {{"--param", "gM2P=1:1000:1", "--seeds", "1-101"},
          "101000 tasks; more than 100000 need --force"},
@@ -263,6 +268,38 @@ TEST(Sweep, ResultsHoldTheRowsOfEachTaskRunAloneInTaskOrder) {
     EXPECT_NE(merged[1], merged[5]);
 }
 
+// A swept button runs each task with its state; every gather writes summary.tsv, whose
+// numbers are pandas' mean, std and sem of results.tsv per grid point, and a figure per
+// result column; --summary makes them again in another format.
+TEST(Sweep, SummaryAgreesWithPandasAndDrawsEveryColumn) {
+    const std::string dir = Scratch("summary");
+    const std::string out = dir + "/s";
+    const Result r = RunSweep({"--param", "gM2P=10,30", "--button", "2=on,off", "--seeds", "1-3",
+                               "--trials", "2", "--duration", "0.1", "--out", out},
+                              dir + "/err");
+    ASSERT_EQ(r.status, 0) << r.err;
+    // Tasks 0-2 are gM2P 10 with button 2 on, 3-5 with it off: the button after the
+    // parameter, the seed fastest.
+    const auto rows = Split(Read(out + "/results.tsv"), '\n');
+    ASSERT_EQ(rows.size(), 25u);
+    const auto header = Split(rows[0], '\t');
+    const size_t button2 = std::find(header.begin(), header.end(), "button2") - header.begin();
+    ASSERT_LT(button2, header.size());
+    EXPECT_EQ(Split(rows[1], '\t')[button2], "1");  // task 0: on
+    EXPECT_EQ(Split(rows[7], '\t')[button2], "0");  // task 3: off
+    const std::string check = "/usr/bin/python3 " + std::string(PIRIFORM_SOURCE_DIR) +
+                              "/tests/app/sweep/check_summary.py " + out + "/results.tsv " + out +
+                              "/summary.tsv param_gM2P button2 > " + dir + "/check.txt 2>&1";
+    EXPECT_EQ(std::system(check.c_str()), 0) << Read(dir + "/check.txt");
+    EXPECT_EQ(Read(dir + "/check.txt"), "4 grid points agree with pandas\n");
+    for (const char* column : {"responding_pyramidal_pct", "pyramidal_spikes", "wall_s"})
+        EXPECT_EQ(Read(out + "/summary-" + column + ".png").substr(1, 3), "PNG") << column;
+
+    const Result svg = RunSweep({"--summary", out, "--summary-format", "svg"}, dir + "/err");
+    EXPECT_EQ(svg.status, 0) << svg.err;
+    EXPECT_NE(Read(out + "/summary-mitral_spikes.svg").find("<svg"), std::string::npos);
+}
+
 TEST(Sweep, AStoppedOrKilledSweepResumesWithoutRunningAFinishedTaskAgain) {
     for (const int sig : {SIGINT, SIGKILL}) {
         SCOPED_TRACE(sig == SIGINT ? "SIGINT" : "SIGKILL");
@@ -329,6 +366,52 @@ TEST(Sweep, AStoppedOrKilledSweepResumesWithoutRunningAFinishedTaskAgain) {
         EXPECT_EQ(third.status, 0);
         EXPECT_EQ(Count(third.err, " done in "), 0) << third.err;
     }
+}
+
+// A stop (SIGTERM: a batch system's time limit) reaches the running tasks, which write
+// the trials they finished: those stay in cut/<id>, the task is not done and runs again,
+// whole, when the sweep resumes.
+TEST(Sweep, ACutTaskKeepsItsFinishedTrialsAndRunsAgainOnResume) {
+    const std::string dir = Scratch("cut");
+    const std::string out = dir + "/s";
+    const std::vector<std::string> args = {kSweep, "--seeds", "1-2", "--trials", "10", "--duration",
+                                           "0.5",  "--jobs",  "2",   "--out",    out};
+    const Process p = Start(args, dir + "/err1");
+    // Once a running task has finished two trials (its console reaches the file per trial).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(600);
+    bool twoTrials = false;
+    while (!twoTrials && std::chrono::steady_clock::now() < deadline) {
+        for (const std::string& e : Entries(out + "/tasks"))
+            if (e[0] == '.')
+                twoTrials = twoTrials ||
+                            Count(Read(out + "/tasks/" + e + "/console.txt"), "% Resp. Pyr.") >= 2;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(twoTrials);
+    kill(p.pid, SIGTERM);
+    const Result first = Wait(p);
+    EXPECT_EQ(first.status, 128 + SIGTERM) << first.err;
+    const std::set<std::string> cut = Entries(out + "/cut");
+    ASSERT_FALSE(cut.empty()) << first.err;
+    size_t most = 0;
+    for (const std::string& id : cut) {
+        const size_t rows = Split(Read(out + "/cut/" + id + "/batch.tsv"), '\n').size();
+        most = std::max(most, rows);
+        EXPECT_GE(rows, 2u) << id;  // the header and the trials finished (one at least)
+        EXPECT_LT(rows, 11u) << id;
+        EXPECT_NE(first.err.find("task " + id + " was cut after " + std::to_string(rows - 1) +
+                                 " finished trial"),
+                  std::string::npos)
+            << first.err;
+        EXPECT_FALSE(fs::exists(out + "/tasks/" + id));
+    }
+    EXPECT_GE(most, 3u);  // the task seen with two trials done kept them
+
+    const Result second = Wait(Start(args, dir + "/err2"));
+    ASSERT_EQ(second.status, 0) << second.err;
+    EXPECT_EQ(Entries(out + "/tasks"), (std::set<std::string>{"0", "1"}));
+    EXPECT_TRUE(Entries(out + "/cut").empty());
+    EXPECT_EQ(Split(Read(out + "/results.tsv"), '\n').size(), 21u);
 }
 
 TEST(Sweep, AFailingTaskIsReportedWhileTheOthersFinish) {

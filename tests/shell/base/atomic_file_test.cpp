@@ -1,7 +1,9 @@
 // The one checked, atomic way files are written.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <filesystem>
 #include <fstream>
@@ -215,6 +217,84 @@ TEST(AtomicFileFullDisk, InPlaceWriteOnAFullDiskLeavesTheOldFile) {
     InPlace c{file, std::string(20000, 'z'), false, "old"};
     EXPECT_TRUE(testsupport::RunUnprivileged(WriteInPlaceAndCheck, &c));
     fs::permissions(disk.folder(), fs::perms::owner_all);
+}
+
+}  // namespace
+
+namespace {
+
+// A file written piece by piece by its producer: the old one stays until Commit; a file
+// never committed leaves nothing; a device or a missing folder is refused with the path.
+TEST_F(AtomicFile, StreamedFileAppearsOnlyWhenCommitted) {
+    const fs::path file = dir / "record.h5";
+    Put(file, "old");
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    std::string error;
+    {
+        shell::AtomicFileStream stream;
+        ASSERT_TRUE(stream.Begin(file.string(), &error)) << error;
+        ASSERT_EQ(fs::path(stream.scratch()).parent_path(), dir);
+        Put(stream.scratch(), "new, in pieces");
+        EXPECT_EQ(Slurp(file), "old");
+        ASSERT_TRUE(stream.Commit(&error)) << error;
+        EXPECT_EQ(stream.scratch(), "");
+    }
+    EXPECT_EQ(Slurp(file), "new, in pieces");
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(Names(dir), std::set<std::string>{"record.h5"});
+    {
+        shell::AtomicFileStream stream;  // a run that failed: never committed
+        ASSERT_TRUE(stream.Begin(file.string(), &error)) << error;
+        Put(stream.scratch(), "half");
+    }
+    EXPECT_EQ(Slurp(file), "new, in pieces");
+    EXPECT_EQ(Names(dir), std::set<std::string>{"record.h5"});
+
+    shell::AtomicFileStream stream;
+    EXPECT_FALSE(stream.Begin("/dev/null", &error));
+    EXPECT_EQ(error,
+              "Can't write '/dev/null': a device or pipe cannot take a file written "
+              "piece by piece");
+    const std::string missing = (dir / "no" / "r.h5").string();
+    EXPECT_FALSE(stream.Begin(missing, &error));
+    EXPECT_EQ(error, "Can't write '" + missing + "': No such file or directory");
+    EXPECT_FALSE(stream.Commit(&error));
+}
+
+// A writer killed in the middle of a write leaves its scratch file beside the target; the
+// next write to the same target removes it. Scratch files of live processes and hidden
+// files that only look alike are kept.
+TEST_F(AtomicFile, AKilledWritersScratchIsRemovedByTheNextWrite) {
+    const fs::path target = dir / "results.tsv";
+    const pid_t child = fork();
+    if (child == 0) {
+        // Half the content, then killed as by kill -9 or the OOM killer.
+        shell::SetFileWriteCallForTesting([](int fd, const void* data, size_t size) -> ssize_t {
+            const ssize_t n = ::write(fd, data, size / 2);
+            ::kill(::getpid(), SIGKILL);
+            return n;
+        });
+        WriteFileAtomic(target.string(), std::string(1 << 20, 'x'), nullptr);
+        _exit(0);
+    }
+    int raw = 0;
+    ASSERT_EQ(waitpid(child, &raw, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(raw));
+    ASSERT_EQ(Names(dir).size(), 1u);  // the scratch file, left behind
+    const std::string left = *Names(dir).begin();
+    EXPECT_EQ(left.rfind(".results.tsv." + std::to_string(child) + ".", 0), 0u) << left;
+
+    // Beside it: a write under way in a live process (pid 1), a cut name of another
+    // target, and a hidden file of the user's that looks like one.
+    const std::string live = ".results.tsv.1.7.tmp";
+    const std::string other = ".results.tsv.old." + std::to_string(child) + ".1.tmp";
+    const std::string mine = ".results.tsv.notes.tmp";
+    for (const std::string& name : {live, other, mine}) Put(dir / name, "keep");
+
+    ASSERT_TRUE(WriteFileAtomic(target.string(), "a\tb\n", nullptr));
+    EXPECT_EQ(Slurp(target), "a\tb\n");
+    EXPECT_EQ(Names(dir), (std::set<std::string>{"results.tsv", live, other, mine}));
 }
 
 }  // namespace

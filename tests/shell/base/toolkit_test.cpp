@@ -2,8 +2,17 @@
 // alert window.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <clocale>
 #include <cstdio>
+#include <fstream>
+#include <functional>
+#include <sstream>
 #include <string>
 
 #include "shell/app/alert_window.h"
@@ -72,6 +81,125 @@ TEST(ToolInitDeathTest, AMissingOrBrokenResourceFileEndsWithOnlyTheCantOpenAlert
         testing::ExitedWithCode(1),
         ": Can't open resource file\\. PIRIFORM_RESOURCES names /nonexistent/named\\.json, "
         "which does not exist\n$");
+}
+
+// A resource file that is not a regular file of a sane size is refused with the reason,
+// never read: a device would grow without end, a pipe would block for ever.
+TEST(ToolInitDeathTest, OnlyARegularFileOfASaneSizeIsRead) {
+    testsupport::EnsureToolbox();
+    const std::string dir = testing::TempDir() + "hostile-resources-" + std::to_string(getpid());
+    ::mkdir(dir.c_str(), 0755);
+    const std::string fifo = dir + "/fifo.json", big = dir + "/big.json",
+                      empty = dir + "/empty.json";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    {
+        std::ofstream out(big);
+        out << "{\"MENU\": {}, \"pad\": \"" << std::string((16 << 20) + 1, 'x') << "\"}";
+    }
+    std::ofstream(empty).close();
+    struct Case {
+        std::string path;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"/dev/zero", "/dev/zero is not a regular file"},
+        {fifo, "fifo.json is not a regular file"},
+        {dir, "is not a regular file"},
+        {big, "big.json is too large for a resource file .16777240 bytes; at most 16777216."},
+        {empty, "empty.json is not valid: "},
+    };
+    for (const Case& c : cases)
+        EXPECT_EXIT(
+            {
+                toolbox::SetResourceFilePath(c.path.c_str());
+                ToolInit();
+            },
+            testing::ExitedWithCode(1),
+            std::string(": Can't open resource file\\. [^\n]*") + c.reason)
+            << c.path;
+    std::remove(fifo.c_str());
+    std::remove(big.c_str());
+    std::remove(empty.c_str());
+    ::rmdir(dir.c_str());
+    toolbox::SetResourceFilePath(nullptr);
+}
+
+// The resource file with one change made to it, written to a file of the test's own.
+std::string ChangedResources(const std::string& name,
+                             const std::function<void(QJsonObject& dialogs)>& change) {
+    std::ifstream in(PIRIFORM_SOURCE_DIR "/resources/resources.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    QJsonObject root = QJsonDocument::fromJson(QByteArray::fromStdString(text.str())).object();
+    QJsonObject dialogs = root["DLOG"].toObject();
+    change(dialogs);
+    root["DLOG"] = dialogs;
+    const std::string path = testing::TempDir() + name + "-" + std::to_string(getpid()) + ".json";
+    std::ofstream(path) << QJsonDocument(root).toJson().toStdString();
+    return path;
+}
+
+// Sets a field of item n (from 1) of a dialog.
+void SetItem(QJsonObject& dialogs, const char* id, int n, const char* key, const QJsonValue& v) {
+    QJsonObject d = dialogs[id].toObject();
+    QJsonArray items = d["items"].toArray();
+    QJsonObject item = items[n - 1].toObject();
+    item[key] = v;
+    items[n - 1] = item;
+    d["items"] = items;
+    dialogs[id] = d;
+}
+
+// A dialog whose OK, Cancel or Done could not be clicked is refused at start-up, naming
+// the dialog and the item; the dialog itself is never made.
+TEST(ToolInitDeathTest, ADialogThatCouldNotBeClosedIsRefusedAtStartUp) {
+    testsupport::EnsureToolbox();
+    struct Case {
+        const char* name;
+        std::function<void(QJsonObject&)> change;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"ok-is-text", [](QJsonObject& d) { SetItem(d, "131", 1, "kind", "staticText"); },
+         "DLOG 131: item 1 is not an enabled button"},
+        {"cancel-disabled", [](QJsonObject& d) { SetItem(d, "133", 2, "enabled", false); },
+         "DLOG 133: item 2 is not an enabled button"},
+        {"done-outside",
+         [](QJsonObject& d) {
+             SetItem(d, "250", 1, "rect", QJsonArray{400, 434, 430, 544});
+         },
+         "DLOG 250: item 1 does not lie inside the dialog"},
+        {"back-empty",
+         [](QJsonObject& d) {
+             SetItem(d, "255", 1, "rect", QJsonArray{336, 434, 336, 544});
+         },
+         "DLOG 255: item 1 does not lie inside the dialog"},
+        {"no-cancel",
+         [](QJsonObject& d) {
+             QJsonObject dlg = d["132"].toObject();
+             dlg["items"] = QJsonArray{dlg["items"].toArray()[0]};
+             d["132"] = dlg;
+         },
+         "DLOG 132: item 2 is missing"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = ChangedResources(c.name, c.change);
+        EXPECT_EXIT(
+            {
+                toolbox::SetResourceFilePath(path.c_str());
+                ToolInit();
+            },
+            testing::ExitedWithCode(1),
+            std::string(": Can't open resource file\\. [^\n]*: ") + c.reason +
+                ", so the dialog could not be closed\n$")
+            << c.name;
+        toolbox::SetResourceFilePath(path.c_str());
+        EXPECT_EQ(toolbox::GetNewDialog(std::stoi(std::string(c.reason).substr(5, 3))) != nullptr,
+                  std::string(c.reason).find("item 2") != std::string::npos)
+            << c.name;  // a dialog whose item 1 cannot close it is not made at all
+        std::remove(path.c_str());
+    }
+    toolbox::SetResourceFilePath(nullptr);
 }
 
 void ExpectColour(const ColorRecord& c, double r, double g, double b) {

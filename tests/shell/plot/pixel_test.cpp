@@ -153,6 +153,39 @@ TEST_F(PlotPixels, RectangleItemCoversItsDataRange) {
         EXPECT_TRUE(IsWhite(AtData(x, y))) << x << ", " << y;
 }
 
+// Items beyond the limits (as after a zoom or a shorter duration) are clipped to the plot
+// area: nothing of them in the margins where the numbers and labels stand, whether the
+// window is redrawn or drawn during a run.
+TEST_F(PlotPixels, ItemsBeyondTheLimitsAreClippedToThePlotArea) {
+    MakeLine(P, 0, -5, 5, 3, kRedC);  // a thick line across the whole window at y 5
+    MakeLine(P, 0, 15, 5, 3, kRedC);
+    ReDrawWindow(P);
+    OpenPlot(P);  // the run's incremental drawing: a box over the top-right corner
+    MakeRect(P, 0, 9, 9, 4, 4, kBlueC);
+    DrawWindowNow(P, 1000000);
+    ClosePlots();
+    const PlotRecord& pd = pData[P];
+    const int W = pd.plotRect.right, H = pd.plotRect.bottom;
+    const int row = int(std::lround(pd.originV + (5 - pd.yOrigin) * pd.yScale));
+    EXPECT_GT(At(W / 2, row).r, 200);  // inside the area
+    EXPECT_GT(At(pd.marginLeft + 2, row).r, 200);
+    EXPECT_GT(At(W - pd.marginRight - 2, row).r, 200);
+    EXPECT_TRUE(AtData(9.5, 9.5).b > 200 && AtData(9.5, 9.5).r < 60);
+    // The margins: not a pixel of either item.
+    auto coloured = [&](int h, int v) {
+        const Rgb c = At(h, v);
+        return (c.r > 200 && c.g < 100) || (c.b > 200 && c.r < 100);
+    };
+    int outside = 0;
+    for (int v = 0; v < H; ++v)
+        for (int h = 0; h < W; ++h) {
+            const bool inArea = h >= pd.marginLeft - 1 && h <= W - pd.marginRight + 1 &&
+                                v >= pd.marginTop - 1 && v <= H - pd.marginBottom + 1;
+            if (!inArea) outside += coloured(h, v);
+        }
+    EXPECT_EQ(outside, 0);
+}
+
 TEST_F(PlotPixels, FramedBoxAfterACircleIsOutlinedInTheCirclesStroke) {
     MakeCirc(P, 0, 7, 7, 1, 3, kGreenC);
     MakeFramedBox(P, 0, 3, 3, 40, kWhiteC);

@@ -31,10 +31,10 @@ TEST_F(WheelTest, ANotchScalesBothRangesAroundTheDataUnderThePointer) {
     EXPECT_NEAR(r.topLimit - r.bottomLimit, 8, 1e-12);
     EXPECT_NEAR(ValueOfx(kPlot, pointer.h), x, pixelX()) << "the point under the pointer stays";
     EXPECT_NEAR(ValueOfy(kPlot, pointer.v), y, pixelY());
-    // The origin 0 has left both ranges (0.3 to 8.3, 1.58 to 9.58): it goes towards the
-    // right and top limits, onto the last tick inside.
-    EXPECT_DOUBLE_EQ(r.xOrigin, 8);
-    EXPECT_DOUBLE_EQ(r.yOrigin, 8);
+    // The origin 0 has left both ranges below (0.3 to 8.3, 1.58 to 9.58): it comes back at
+    // the left and bottom, onto the first tick inside, so the axes stay at those edges.
+    EXPECT_DOUBLE_EQ(r.xOrigin, 2);
+    EXPECT_DOUBLE_EQ(r.yOrigin, 2);
     EXPECT_EQ(r.xTickSpacing, 2);
 
     WheelZoom(kPlot, pointer, -120);
@@ -93,8 +93,13 @@ TEST_F(PanTest, ThePictureFollowsTheMiddleButtonDrag) {
     const Case cases[] = {
         // 40 pixels right is 1 unit of x, 30 pixels up 1 unit of y: lower values come in view.
         {"right and up", 40, -30, -1, -1, 0, 0},
-        // The y axis would leave at the left: it stays on its last tick inside, 12.
-        {"left, past the y axis", -100, 0, 2.5, 0, 12, 0},
+        // The y axis would leave at the left: it stays at the left, on the first tick
+        // inside, 4.
+        {"left, past the y axis", -100, 0, 2.5, 0, 4, 0},
+        // The x axis would leave at the bottom, or at the top: it stays at that edge, on the
+        // nearest tick inside.
+        {"down, past the x axis", 0, 90, 0, 3, 0, 4},
+        {"up, past the x axis", 0, -330, 0, -11, 0, -2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
