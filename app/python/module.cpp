@@ -49,7 +49,7 @@ struct Trial {
     batch::Columns runColumns;    // the settings at the trial's end (the TSV row's tail)
     std::vector<int32_t> spikeCell, inputCell, traced;
     std::vector<double> spikeTime, inputTime;
-    std::vector<double> trace;  // steps x traced cells, in the order the steps came
+    std::vector<double> trace;          // steps x traced cells, in the order the steps came
     double startTime = 0, endTime = 0;  // s on the run's clock
 };
 
@@ -545,8 +545,7 @@ PYBIND11_MODULE(_piriform, m) {
                                              static_cast<py::ssize_t>(sizeof(double)) * cells},
                                             self));
              })
-        .def("to_hdf5",
-             [](const Result& r, const std::string& path, const std::string& format) {
+        .def("to_hdf5", [](const Result& r, const std::string& path, const std::string& format) {
             WriteRecord(r, path, format);
         });
 }
