@@ -4,6 +4,7 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <memory>
 
 #include "model/piriform.h"
 #include "numerics/random.h"
@@ -126,23 +127,23 @@ const std::vector<shell::RecordPopulation> kNetwork = {
 };
 const std::vector<shell::RecordPopulation> kInput = {{"mitral", 0, model::kMitral - 1}};
 
-bool OpenRecord(shell::TrialRecorder* r, const std::string& path, shell::RecordFormat format,
-                std::string* error) {
-    return r->Open(path, format, kNetwork, kInput, error);
-}
-
 void WriteRunAttributes(shell::TrialRecorder* r) {
     for (const auto& [name, value] : RunColumns()) r->SetRunAttribute(name, value);
 }
 
 }  // namespace
 
+bool OpenTrialRecord(shell::TrialRecorder* r, const std::string& path, shell::RecordFormat format,
+                     std::string* error) {
+    return r->Open(path, format, kNetwork, kInput, error);
+}
+
 bool StartRecording(Keep keep, const std::vector<int>& extraCells, std::string* error) {
     model::Network* net = network;
     keeping = keep;
     extraTraced.assign(extraCells.begin(), extraCells.end());
     record = new shell::TrialRecorder();  // lives until the process ends
-    if (!OpenRecord(record, "", shell::RecordFormat::kTrials, error)) return false;
+    if (!OpenTrialRecord(record, "", shell::RecordFormat::kTrials, error)) return false;
     net->recorder = &tap;
     return true;
 }
@@ -153,7 +154,7 @@ bool StartRecordingTo(const std::string& path, shell::RecordFormat format, long 
     keeping = Keep::kEveryTrial;
     extraTraced.assign(extraCells.begin(), extraCells.end());
     record = new shell::TrialRecorder();  // lives until the process ends
-    if (!OpenRecord(record, path, format, error)) return false;
+    if (!OpenTrialRecord(record, path, format, error)) return false;
     record->SetTrialDigits(static_cast<int>(std::to_string(trials).size()));
     net->recorder = &tap;
     return true;
@@ -163,7 +164,7 @@ void BeginTrialRecord() {
     model::Network* net = network;
     if (!record) return;
     if (keeping == Keep::kLastTrial &&
-        !OpenRecord(record, "", shell::RecordFormat::kTrials, nullptr)) {
+        !OpenTrialRecord(record, "", shell::RecordFormat::kTrials, nullptr)) {
         net->recorder = nullptr;  // no memory for a record: the trial runs unrecorded
         return;
     }
@@ -195,41 +196,44 @@ bool EndTrialRecord(double wallSeconds, std::string* error) {
 
 namespace {
 
-shell::ModelHooks unhooked;
 void (*trialDone)(double) = nullptr;
 bool (*trialCut)() = nullptr;
-std::chrono::steady_clock::time_point trialStart;
 std::string recordError;
 
-void TimedBeforePlot() {
-    trialStart = std::chrono::steady_clock::now();
-    unhooked.BeforePlot();
-    if (recordError.empty()) BeginTrialRecord();
-}
-
-void RecordedAfterPlot() {
-    unhooked.AfterPlot();
-    const double wall =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - trialStart).count();
-    if (trialCut && trialCut()) {
-        if (record) record->CutTrial();
-        return;
+// The network's hooks with each trial timed and recorded.
+class RecordedModel : public shell::ForwardingModel {
+  public:
+    using ForwardingModel::ForwardingModel;
+    void BeforePlot(shell::Session& s) override {
+        trialStart_ = std::chrono::steady_clock::now();
+        Inner().BeforePlot(s);
+        if (recordError.empty()) BeginTrialRecord();
     }
-    if (recordError.empty()) EndTrialRecord(wall, &recordError);
-    if (trialDone) trialDone(wall);
-}
+    void AfterPlot(shell::Session& s) override {
+        Inner().AfterPlot(s);
+        const double wall =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - trialStart_).count();
+        if (trialCut && trialCut()) {
+            if (record) record->CutTrial();
+            return;
+        }
+        if (recordError.empty()) EndTrialRecord(wall, &recordError);
+        if (trialDone) trialDone(wall);
+    }
+
+  private:
+    std::chrono::steady_clock::time_point trialStart_;
+};
+std::unique_ptr<RecordedModel> recorded;  // registered by HookTrialRecords
 
 }  // namespace
 
 void HookTrialRecords(model::Network& net, void (*afterTrial)(double wallSeconds), bool (*cut)()) {
     network = &net;
-    unhooked = shell::Model();
     trialDone = afterTrial;
     trialCut = cut;
-    shell::ModelHooks hooks = unhooked;
-    hooks.BeforePlot = TimedBeforePlot;
-    hooks.AfterPlot = RecordedAfterPlot;
-    shell::RegisterModel(hooks);
+    recorded = std::make_unique<RecordedModel>(net);
+    shell::RegisterModel(*recorded);
 }
 
 const std::string& RecordError() { return recordError; }

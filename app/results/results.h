@@ -40,6 +40,10 @@ std::string TsvRow(double wallSeconds);
 // with the settings it ran with (File > Export Trial Record…; RecordImage).
 enum class Keep { kEveryTrial, kLastTrial };
 bool StartRecording(Keep keep, const std::vector<int>& extraCells, std::string* error);
+// Opens r (at path, or in memory when path is empty) with the model's populations named
+// as every trial record names them.
+bool OpenTrialRecord(shell::TrialRecorder* r, const std::string& path, shell::RecordFormat format,
+                     std::string* error);
 // Every trial into path (a scratch file beside it until FinishRecording); trials: the
 // number planned (the trial groups' numbers get as many digits).
 bool StartRecordingTo(const std::string& path, shell::RecordFormat format, long trials,
@@ -54,8 +58,8 @@ const std::string& RecordError();
 // (a trial cut short is left out); false with a message, the old file then untouched.
 bool FinishRecording(std::string* error);
 
-// Wraps the registered model's BeforePlot and AfterPlot so that each trial is timed and,
-// once recording started, recorded; afterTrial (may be null) follows every trial's
+// Registers network as the application session's model with its BeforePlot and
+// AfterPlot wrapped so that each trial is timed and, once recording started, recorded; afterTrial (may be null) follows every trial's
 // record with the trial's wall time in seconds. When cut (may be null) says the trial
 // that just ended was cut short, it is left out of the record and afterTrial is not called.
 // The network's results and settings are what the columns report.

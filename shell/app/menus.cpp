@@ -106,7 +106,7 @@ void DemoMode() {
     CWOffSet = inDemoMode ? 0 : kControlWindowOffset;
     if (myMenus[kPlotMenuIndex])
         toolbox::CheckMenuItem(myMenus[kPlotMenuIndex], kPlotDemoMode, inDemoMode);
-    Model().ArrangeWindows();
+    Model().ArrangeWindows(AppSession());
     for (int p = numberOfPlots - 1; p >= 0; --p) {
         if (!pData[p].visible) continue;
         ReDrawWindow(p);

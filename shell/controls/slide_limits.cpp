@@ -129,7 +129,7 @@ void SlideLimits() {
             break;
         }
         if (itemHit == kDefault) {
-            Model().SetUpSlideLimits();
+            Model().SetUpSlideLimits(AppSession());
             shown = Stored();
             Store(opened);
             const int16_t bad = CheckLimits(shown);
