@@ -127,6 +127,8 @@ void SetUpMenus() {
     Str255 demo;
     TextCopy("Demo Mode", demo);
     toolbox::InsertMenuItem(myMenus[kPlotMenuIndex], demo, kPlotDemoMode - 1);
+    // A mode: it shows its mark (unchecked) from the start, as after it has been left.
+    toolbox::CheckMenuItem(myMenus[kPlotMenuIndex], kPlotDemoMode, inDemoMode);
     // Help (menu 128) ends the menu bar, as on every Linux desktop.
     for (int i = 0; i < kMenuCount; ++i)
         if (i != kInfoMenuIndex) toolbox::InsertMenu(myMenus[i], 0);
