@@ -284,17 +284,24 @@ void WritePlotPictures(const std::string& folder, shell::PictureFormat format, i
     const char* ext = format == shell::PictureFormat::kPng   ? ".png"
                       : format == shell::PictureFormat::kPdf ? ".pdf"
                                                              : ".svg";
+    // Drawn one after another (the plots' layouts are shared state), encoded meanwhile.
+    shell::PlotPictures pictures(format, scale);
+    std::vector<std::string> paths;
     for (int p = 0; p < shell::numberOfPlots; ++p) {
-        const std::string path = folder + "/" + std::to_string(p) + "-" +
-                                 KebabCase(shell::PToString(shell::pData[p].title)) + ext;
+        paths.push_back(folder + "/" + std::to_string(p) + "-" +
+                        KebabCase(shell::PToString(shell::pData[p].title)) + ext);
         shell::ComputeWindowData(shell::pData[p], static_cast<int16_t>(width),
                                  static_cast<int16_t>(height));
+        pictures.Add(p);
+        shell::SetWindowData(p);
+    }
+    for (int p = 0; p < shell::numberOfPlots; ++p) {
+        const std::string& path = paths[static_cast<size_t>(p)];
         std::string bytes, error;
-        if (!shell::RenderPlotPicture(p, format, scale, &bytes))
+        if (!pictures.Take(p, &bytes))
             failures->push_back("cannot draw '" + path + "'");
         else if (!shell::WriteFileAtomic(path, bytes, &error))
             failures->push_back(error);
-        shell::SetWindowData(p);
     }
 }
 
