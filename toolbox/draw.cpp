@@ -14,11 +14,13 @@
 // batches (drawLines, drawEllipse) instead of one QPainterPath with every element; the
 // arrays keep their capacity, so a steady run allocates nothing here.
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
+#include <QThread>
 
 #include <cmath>
 #include <thread>
@@ -550,7 +552,23 @@ double CGContextTextWidth(ContextRef ctx, const char* text, int length) {
 // [SECTION] Flush and pages
 
 void CGContextFlush(ContextRef ctx) {
-    if (ctx && ctx->window) FlushWindow(ctx->window);
+    if (!ctx || !ctx->window) return;
+    Window* w = ctx->window;
+    if (!qApp || QThread::currentThread() == qApp->thread()) {
+        FlushWindow(w);
+        return;
+    }
+    // The window may be gone by the time the GUI thread gets to it: FlushWindow checks.
+    QMetaObject::invokeMethod(
+        qApp, [w] { FlushWindow(w); }, Qt::QueuedConnection);
+}
+
+void LockContextImage(ContextRef ctx) {
+    if (ctx && ctx->window) ctx->window->imageMutex.lock();
+}
+
+void UnlockContextImage(ContextRef ctx) {
+    if (ctx && ctx->window) ctx->window->imageMutex.unlock();
 }
 
 void CGContextBeginPage(ContextRef ctx, const CGRect*) {

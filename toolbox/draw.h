@@ -97,8 +97,17 @@ double CGContextTextWidth(ContextRef ctx, const char* text, int length);
 void CGContextFillDiscs(ContextRef ctx, const float* xy, int n, double diameter, double r, double g,
                         double b, double a);
 
-// Makes what was drawn visible (a window context pushes its backing image to the screen).
+// Makes what was drawn visible (a window context pushes its backing image to the screen;
+// on a thread other than the GUI's, the push is queued to the GUI thread).
 void CGContextFlush(ContextRef ctx);
+
+// A port's context may draw on one thread other than the GUI's (Qt paints images on any
+// thread), each drawing between LockContextImage and UnlockContextImage: the window's
+// painting and the pixel reads wait meanwhile. The port's opening and closing, and all
+// other use of the window, stay on the GUI thread; the caller makes sure no drawing is
+// under way when the context is closed.
+void LockContextImage(ContextRef ctx);
+void UnlockContextImage(ContextRef ctx);
 // Printing pages: begins and ends a page whose media box is mediaBox.
 void CGContextBeginPage(ContextRef ctx, const CGRect* mediaBox);
 void CGContextEndPage(ContextRef ctx);
