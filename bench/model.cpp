@@ -182,7 +182,8 @@ BENCHMARK(BM_PlotPictures)
 // The same trial with the step's phases timed, in ns per step: on the main thread the
 // driver between steps (polls, plot intervals, the trial's start and end), handing the step
 // to the team, and the recording of the spikes; for each phase of the threads the main
-// thread's time (_0), the mean over the other threads (_mean) and the slowest (_max).
+// thread's time (_0), the mean over the other threads (_mean) and the slowest (_max); and
+// each thread's own work (own_tN: delivery, integration and spreading).
 void BM_TrialPhases(benchmark::State& state) {
     StartShell();
     model::Network& net = Net();
@@ -210,6 +211,11 @@ void BM_TrialPhases(benchmark::State& state) {
     };
     phase("deliver", p.deliver);
     phase("integrate", p.integrate);
+    // Each thread's integration with its delivery and spreading: a thread whose range
+    // costs more shows here run after run (core noise moves from thread to thread).
+    for (int t = 0; t < p.threads; ++t)
+        state.counters["own_t" + std::to_string(t)] =
+            (p.deliver[t] + p.integrate[t] + p.spread[t]) / steps;
     phase("wait", p.wait);
     phase("spread", p.spread);
     net.SetThreadCount(1);
