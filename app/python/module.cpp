@@ -327,7 +327,10 @@ class Network {
     std::pair<std::shared_ptr<Result>, std::vector<std::string>> Run(long trials, bool record,
                                                                      const std::string& recordV,
                                                                      py::object progress) {
-        const cli::BatchOptions o = Parse({"--trials", std::to_string(trials)});
+        // Checked as the batch runner checks --trials for this network: with its button 1.
+        std::vector<std::string> args = {"--trials", std::to_string(trials)};
+        if (session_.button[1]) args.insert(args.end(), {"--button", "1=on"});
+        const cli::BatchOptions o = Parse(args);
         if (running_) throw std::runtime_error("this network is running (from another thread)");
         std::vector<std::string> warnings;
         std::string error;
@@ -360,9 +363,11 @@ class Network {
         trialRun.trials = trials;
         trialRun.stop = &run.stop;
         trialRun.afterTrial = [&run](model::Network&) { TrialDone(run); };
-        running_ = true;
         std::exception_ptr failure;
         {
+            // running_ changes with the GIL held: a second run of this network from another
+            // thread sees it.
+            running_ = true;
             py::gil_scoped_release nogil;
             counting_->StartRun();
             RunOnWorker(run, trialRun, &failure);

@@ -3,14 +3,13 @@ console lines, rows and record, with the session's seed, parameters, buttons, ru
 threads and plot limits, changed by keywords as by the batch runner's options; a bad
 file is refused with the batch runner's message and warnings are the same."""
 import json
-import subprocess
 import warnings
 
 import h5py
 import pytest
 
 import piriform
-from conftest import BATCH, BatchRun, batch_error, same_hdf5, same_row
+from conftest import BatchRun, batch_error, batch_warnings, same_hdf5, same_row
 
 RASTER = {"title": "Piriform Raster",
           "x": {"left": 0.05, "right": 0.15, "origin": 0, "tick_spacing": 0.05,
@@ -45,13 +44,6 @@ def write(tmp_path, session, name="lesson.piriform"):
     return path
 
 
-def batch_warnings(args):
-    done = subprocess.run([BATCH, *args, "--trials", "1"], capture_output=True, text=True,
-                          check=True)
-    prefix = "piriform-batch: warning: "
-    return [line[len(prefix):] for line in done.stderr.splitlines() if line.startswith(prefix)]
-
-
 @pytest.mark.parametrize("session,kwargs,args", CASES)
 def test_from_session_runs_what_the_batch_runner_runs(tmp_path, session, kwargs, args):
     path = write(tmp_path, session)
@@ -59,7 +51,8 @@ def test_from_session_runs_what_the_batch_runner_runs(tmp_path, session, kwargs,
     with warnings.catch_warnings(record=True) as seen:
         warnings.simplefilter("always")
         net = piriform.Network.from_session(path, **kwargs)
-    assert [str(w.message) for w in seen] == batch_warnings(["--session", str(path), *args])
+    assert [str(w.message) for w in seen] == \
+        batch_warnings(["--session", str(path), *args, "--trials", "1"])
     res = net.run(trials=2, record=True)
     assert net.console + res.console == ref.console
     assert len(res.trials) == len(ref.rows) == 2
