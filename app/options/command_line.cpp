@@ -519,12 +519,13 @@ ParseOutcome ParseGuiCommandLine(int argc, const char* const* argv, GuiOptions* 
 }
 
 void DeclareModelSettings() {
-    const shell::ModelHooks& model = shell::Model();
+    shell::ModelHooks& model = shell::Model();
+    shell::Session& session = shell::AppSession();
     shell::ClearRegistries();
-    model.SetUpButtons();
-    model.SetUpParameters();
-    model.SetUpSlideLimits();
-    model.SetRunTiming();
+    model.SetUpButtons(session);
+    model.SetUpParameters(session);
+    model.SetUpSlideLimits(session);
+    model.SetRunTiming(session);
 }
 
 namespace {
@@ -627,7 +628,7 @@ void ApplyModelSettings(const ModelSettings& s, model::Network& network, shell::
     for (const auto& [k, on] : s.buttons)
         if (session.button[k] != on) {
             session.button[k] = on;
-            network.ButtonAction();
+            network.ButtonAction(session);
         }
     if (s.haveThreads) network.SetThreadCount(s.threads);
 }

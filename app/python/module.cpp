@@ -223,7 +223,8 @@ Declarations Declare() {
     model::DeclareSettings(declaring, shell::AppSession());
     Declarations d;
     for (int p = 0; p < shell::numberOfPlots; ++p) {
-        shell::DefinePlotRecord(p, [&declaring](int plot) { declaring.SetPlotData(plot); });
+        shell::DefinePlotRecord(
+            p, [&declaring](int plot) { declaring.SetPlotData(shell::AppSession(), plot); });
         d.plots.push_back(shell::pData[p]);
     }
     for (const model::ParameterInfo& p : model::kParameters)
@@ -297,7 +298,7 @@ class Network {
         session_.plots = counting_.get();
         {
             py::gil_scoped_release nogil;
-            net_->SetGlobals();
+            net_->SetGlobals(session_);
         }
         // The session's settings and plot settings as the desktop program opens them; then
         // the options, as in the dialogs and on the buttons.

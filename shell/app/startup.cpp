@@ -32,22 +32,24 @@ void DefinePlotRecord(int plot, const std::function<void(int)>& define) {
 }
 
 void Initialize() {
-    const ModelHooks& model = Model();
+    ModelHooks& model = Model();
+    Session& session = AppSession();
     ToolInit();
     // The Quit command and the window system's quit both come here; installing a
     // handler cannot fail on this platform, so "Can't Open Error Handler" is never raised.
     toolbox::SetQuitHandler(quitAppEventHandler);
     ClearRegistries();
-    model.SetUpButtons();
-    model.SetUpParameters();
-    model.SetUpSlideLimits();
-    model.SetRunTiming();
+    model.SetUpButtons(session);
+    model.SetUpParameters(session);
+    model.SetUpSlideLimits(session);
+    model.SetRunTiming(session);
     SetColors();
     CWOffSet = inDemoMode ? 0 : kControlWindowOffset;
-    for (int p = 0; p < numberOfPlots; ++p) DefinePlotRecord(p, model.SetPlotData);
+    for (int p = 0; p < numberOfPlots; ++p)
+        DefinePlotRecord(p, [&](int plot) { model.SetPlotData(session, plot); });
     SetUpPlotWindows();
     SetUpMenus();
-    model.ArrangeWindows();
+    model.ArrangeWindows(session);
     for (int p = 0; p < numberOfPlots; ++p) {
         if (!pData[p].visible) continue;
         ShowPlot(p);
