@@ -89,11 +89,14 @@ void DrawRange(int plot, int table, int first, int end, ContextRef ctx);
 void DrawFromTable(int plot, int table, int first, int end, ContextRef ctx) {
     const PlotRecord& pd = pData[plot];
     const float W = pd.plotRect.right, H = pd.plotRect.bottom;
-    const float left = pd.marginLeft - 1.0f, bottom = pd.marginBottom - 1.0f;
-    const toolbox::CGRect area = {left, bottom, W - pd.marginRight + 1.0f - left,
-                                  H - pd.marginTop + 1.0f - bottom};
+    const float room = static_cast<float>(pd.lineScale);
+    const float left = pd.marginLeft - room, bottom = pd.marginBottom - room;
+    const toolbox::CGRect area = {left, bottom, W - pd.marginRight + room - left,
+                                  H - pd.marginTop + room - bottom};
     toolbox::CGContextSaveGState(ctx);
     toolbox::CGContextClipToRect(ctx, area);
+    // A paper figure's outlines are as much wider as its items.
+    if (pd.lineScale != 1) toolbox::CGContextSetLineWidth(ctx, pd.lineScale);
     DrawRange(plot, table, first, end, ctx);
     toolbox::CGContextRestoreGState(ctx);
 }
@@ -107,7 +110,10 @@ void DrawRange(int plot, int table, int first, int end, ContextRef ctx) {
     const double* X = pd.tableX[table];
     const double* Y = pd.tableY[table];
     const int16_t* kind = pd.tableKind[table];
-    const double* size = pd.tableItemSize[table];
+    const double* sizes = pd.tableItemSize[table];
+    // Sizes are in pixels of the screen; a paper figure scales them with its text.
+    const double sizeScale = pd.lineScale;
+    auto size = [&](int i) { return sizes[i] * sizeScale; };
     const ColorRecord* colour = pd.tableColor[table];
     if (first < 0 || first >= capacity || !kind) {  // no entry to take the mode from
         pd.tableDrawn[table] = end > 0 ? end : 0;
@@ -129,7 +135,7 @@ void DrawRange(int plot, int table, int first, int end, ContextRef ctx) {
         toolbox::CGContextMoveToPoint(ctx, PX(first), PY(first));
         for (int i = first + 1; i < end; ++i) toolbox::CGContextAddLineToPoint(ctx, PX(i), PY(i));
         toolbox::CGContextSetRGBStrokeColor(ctx, c0.red, c0.green, c0.blue, c0.alpha);
-        toolbox::CGContextSetLineWidth(ctx, size[first]);
+        toolbox::CGContextSetLineWidth(ctx, size(first));
         toolbox::CGContextStrokePath(ctx);
         ResetState(ctx);
         return;
@@ -144,7 +150,7 @@ void DrawRange(int plot, int table, int first, int end, ContextRef ctx) {
                 toolbox::CGContextAddLineToPoint(ctx, PX(i), PY(i));
         }
         toolbox::CGContextSetRGBStrokeColor(ctx, c0.red, c0.green, c0.blue, c0.alpha);
-        toolbox::CGContextSetLineWidth(ctx, size[first]);
+        toolbox::CGContextSetLineWidth(ctx, size(first));
         toolbox::CGContextStrokePath(ctx);
         ResetState(ctx);
         return;
@@ -159,7 +165,7 @@ void DrawRange(int plot, int table, int first, int end, ContextRef ctx) {
     };
     for (int i = first; i < end; ++i) {
         const float x = PX(i), y = PY(i);
-        const double s = size[i];
+        const double s = size(i);
         const int k = kind[i];
         if (k == kDotItem) {
             dots.Add(x, y, s, colour[i], alpha);
@@ -212,7 +218,7 @@ void DrawRange(int plot, int table, int first, int end, ContextRef ctx) {
             const ColorRecord& c = colour[i + 1];
             toolbox::CGContextAddArc(ctx, x, y, std::fabs(xs * X[i + 1]), 0, toolbox::kTwoPi, 1);
             toolbox::CGContextSetRGBStrokeColor(ctx, c.red, c.green, c.blue, alpha);
-            toolbox::CGContextSetLineWidth(ctx, size[i + 1]);
+            toolbox::CGContextSetLineWidth(ctx, size(i + 1));
             toolbox::CGContextStrokePath(ctx);
             ++i;
             break;

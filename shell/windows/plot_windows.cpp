@@ -37,8 +37,23 @@ void MapWithMargins(PlotRecord& pd, int16_t width, int16_t height) {
 }  // namespace
 
 void ComputeWindowData(PlotRecord& pd, int16_t width, int16_t height) {
+    ComputeWindowData(pd, width, height, PlotStyle::kScreen);
+}
+
+void ComputeWindowData(PlotRecord& pd, int16_t width, int16_t height, PlotStyle style) {
     pd.plotRect = {0, 0, height, width};
     pd.plotCGRect = {0, 0, static_cast<float>(width), static_cast<float>(height)};
+    pd.style = style;
+    pd.lineScale = style == PlotStyle::kPaper ? PaperScale(width, height) : 1;
+    if (style == PlotStyle::kPaper) {
+        const PlotMargins m = PaperMargins(pd);
+        pd.marginLeft = m.left;
+        pd.marginRight = m.right;
+        pd.marginTop = m.top;
+        pd.marginBottom = m.bottom;
+        MapWithMargins(pd, width, height);
+        return;
+    }
     // First with the least margins, which place the axes; then with the margins that the
     // tick numbers and labels of that layout need (the fixed 40 and 17 pixels clipped
     // wide numbers such as 1.8E+04 at the window's edge).
