@@ -9,6 +9,7 @@
 #include "shell/export/save.h"
 #include "shell/plot/drawing.h"
 #include "shell/plot/plot_record.h"
+#include "shell/windows/windows.h"
 #include "toolbox/draw.h"
 #include "toolbox/export.h"
 #include "toolbox/windows.h"
@@ -119,6 +120,16 @@ bool ExportPlot(int plot, int kind, const char* path) {
     case kExportSVG: return ExportPlotSVG(plot, path);
     default: return false;
     }
+}
+
+bool ExportPlot(int plot, int kind, const char* path, PlotStyle style) {
+    if (style == PlotStyle::kScreen) return ExportPlot(plot, kind, path);
+    CheckPlotNumber(plot);
+    ComputeWindowData(pData[plot], static_cast<int16_t>(PlotWidth(plot)),
+                      static_cast<int16_t>(PlotHeight(plot)), style);
+    const bool written = ExportPlot(plot, kind, path);
+    SetWindowData(plot);
+    return written;
 }
 
 int DoExportCommand(int plot, int kind) {
