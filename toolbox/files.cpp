@@ -63,7 +63,8 @@ void Answer(NavDialog* d, bool saved, const QString& path) {
     d->answered = true;
     d->running = false;
     if (d->dialog && !d->choices.isEmpty())
-        d->choice = std::max(0, static_cast<int>(d->choices.indexOf(d->dialog->selectedNameFilter())));
+        d->choice =
+            std::max(0, static_cast<int>(d->choices.indexOf(d->dialog->selectedNameFilter())));
     if (d->dialog) d->dialog->hide();
     // Queued: the callbacks always come from the event loop, after the answering call.
     QTimer::singleShot(0, [d, saved, path] {

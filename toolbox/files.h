@@ -71,7 +71,7 @@ WindowRef NavSheetParent(NavDialogRef dialog);
 bool NavSheetIsWindowModal(NavDialogRef dialog);
 void NavSheetName(NavDialogRef dialog, unsigned char* name);
 void NavSheetChoose(NavDialogRef dialog, const char* path);  // as if the user saved as path
-void NavSheetPick(NavDialogRef dialog, int choice);  // as if the user picked that choice
+void NavSheetPick(NavDialogRef dialog, int choice);          // as if the user picked that choice
 void NavSheetCancel(NavDialogRef dialog);
 
 }  // namespace toolbox

@@ -382,6 +382,19 @@ double PictureTickSpacing(double spacing, double a, double b) {
     return RoundTickSpacing(span);
 }
 
+void MapPlotArea(PlotRecord& pd, int16_t width, int16_t height) {
+    pd.xScale = (width - pd.marginLeft - pd.marginRight) / (pd.rightLimit - pd.leftLimit);
+    pd.yScale = (pd.marginTop + pd.marginBottom - height) / (pd.topLimit - pd.bottomLimit);
+    pd.originH =
+        Saturate32(pd.marginLeft -
+                   static_cast<int64_t>(TruncToInt32((pd.leftLimit - pd.xOrigin) * pd.xScale)));
+    pd.originV =
+        Saturate32(height - pd.marginBottom -
+                   static_cast<int64_t>(TruncToInt32((pd.bottomLimit - pd.yOrigin) * pd.yScale)));
+    pd.originCGY = static_cast<double>(height) - pd.originV;
+    pd.originCGX = pd.originH;
+}
+
 double PaperScale(int width, int height) {
     const double k = std::min(width / 360.0, height / 270.0);
     return k > 0 ? k : 1;
@@ -547,6 +560,19 @@ void LineOf(const unsigned char* label, const LabelLine& l, unsigned char* line)
 }
 
 }  // namespace
+
+void LayOutPaperFigure(PlotRecord& pd, int16_t width, int16_t height) {
+    pd.plotRect = {0, 0, height, width};
+    pd.plotCGRect = {0, 0, static_cast<float>(width), static_cast<float>(height)};
+    pd.style = PlotStyle::kPaper;
+    pd.lineScale = PaperScale(width, height);
+    const PlotMargins m = PaperMargins(pd);
+    pd.marginLeft = m.left;
+    pd.marginRight = m.right;
+    pd.marginTop = m.top;
+    pd.marginBottom = m.bottom;
+    MapPlotArea(pd, width, height);
+}
 
 PlotMargins PaperMargins(const PlotRecord& pd) {
     const int W = pd.plotRect.right, H = pd.plotRect.bottom;

@@ -51,6 +51,13 @@ double RoundTickSpacing(double span);
 // the definition's otherwise, and on axes without a scale.
 double PictureTickSpacing(double spacing, double a, double b);
 
+// Derives the mapping (xScale, yScale, originH, originV, originCGX, originCGY) from the
+// limits, the origin values and the record's margins, for a content of width x height.
+void MapPlotArea(PlotRecord& pd, int16_t width, int16_t height);
+// Lays the record out as a paper figure of width x height: plotRect, style, lineScale,
+// PaperMargins and the mapping.
+void LayOutPaperFigure(PlotRecord& pd, int16_t width, int16_t height);
+
 // A paper figure of width x height is laid out as a figure of 360 x 270 scaled up (or down)
 // to fit: text, ticks and lines are that many times their screen size, so that 12-point
 // text of a picture printed 85 mm wide reads as 8 points. Returns the scale.
