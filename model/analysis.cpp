@@ -50,7 +50,8 @@ MapColour MapColourOf(double v) { return {Clamp01(v - 2), Clamp01(v - 1), Clamp0
 double CountAtMapValue(double v) { return v * 3 / 15 * 7; }
 double ActivationAtMapValue(double v) { return kTrialDuration - v * 3 / 10 * kOdorWindow; }
 
-void Network::OnPlotInterval() {
+void Network::OnPlotInterval(shell::Session& s) {
+    session = &s;
     const double t = session->plotTime;
 
     const double* a = ActivationTimes();
@@ -82,11 +83,18 @@ void Network::PlotInterval(shell::PlotSink& plots, double t) {
     plots.DrawWindowNow(kBias, kLiveDrawRate);
 }
 
-void Network::OnStop() { session->plotTime = session->duration; }
+void Network::OnStop(shell::Session& s) {
+    session = &s;
+    session->plotTime = session->duration;
+}
 
-void Network::OnControl() { SetParameterValues(); }
+void Network::OnControl(shell::Session& s) {
+    session = &s;
+    SetParameterValues();
+}
 
-void Network::AfterPlot() {
+void Network::AfterPlot(shell::Session& s) {
+    session = &s;
     if (session->button[1]) session->runGoing = false;  // "Once"
     shell::PlotSink* plots = session->plots;
 
@@ -145,6 +153,9 @@ void Network::MakeColorPlot() {
     }
 }
 
-void Network::AfterRun() { SettleStep(); }
+void Network::AfterRun(shell::Session& s) {
+    session = &s;
+    SettleStep();
+}
 
 }  // namespace model

@@ -20,7 +20,6 @@
 
 namespace shell {
 
-
 void ComputeWindowData(PlotRecord& pd, int16_t width, int16_t height) {
     ComputeWindowData(pd, width, height, PlotStyle::kScreen);
 }
