@@ -465,7 +465,9 @@ void ForEachPaperTick(double spacing, double a, double b, F f) {
     if (!(spacing > 0)) return;
     const double lo = std::fmin(a, b), hi = std::fmax(a, b), room = spacing * 1e-9;
     const double first = std::ceil((lo - room) / spacing), last = std::floor((hi + room) / spacing);
-    for (double k = first; k <= last && k - first < kMaxTickSteps; ++k) f(k * spacing);
+    // Counted apart from k: far from zero k + 1 can equal k.
+    double k = first;
+    for (int n = 0; k <= last && n < kMaxTickSteps; ++n, k = first + n) f(k * spacing);
 }
 
 int WidestPaperNumber(double size, double spacing, double a, double b) {
