@@ -373,6 +373,21 @@ PlotMargins FrameMargins(const PlotRecord& pd) {
 
 // [SECTION] the paper figure
 
+namespace {
+
+// Clears the window to the background colour; the fill and stroke colours become the
+// foreground colour.
+void ClearToBackground(const PlotRecord& pd, ContextRef ctx) {
+    const ColorRecord& b = pd.backColor;
+    toolbox::CGContextSetRGBFillColor(ctx, b.red, b.green, b.blue, b.alpha);
+    toolbox::CGContextFillRect(ctx, pd.plotCGRect);
+    const ColorRecord& f = pd.foreColor;
+    toolbox::CGContextSetRGBFillColor(ctx, f.red, f.green, f.blue, f.alpha);
+    toolbox::CGContextSetRGBStrokeColor(ctx, f.red, f.green, f.blue, f.alpha);
+}
+
+}  // namespace
+
 double RoundTickSpacing(double span) {
     if (!(span > 0) || !std::isfinite(span)) return 0;
     const double raw = span / 5;
@@ -680,12 +695,7 @@ void DrawPaperFrame(const PlotRecord& pd, ContextRef ctx) {
     const int pad = Scaled(pd, kPaperPad), gap = Scaled(pd, kPaperGap),
               tick = Scaled(pd, kPaperTick);
 
-    const ColorRecord& b = pd.backColor;
-    toolbox::CGContextSetRGBFillColor(ctx, b.red, b.green, b.blue, b.alpha);
-    toolbox::CGContextFillRect(ctx, pd.plotCGRect);
-    const ColorRecord& fg = pd.foreColor;
-    toolbox::CGContextSetRGBFillColor(ctx, fg.red, fg.green, fg.blue, fg.alpha);
-    toolbox::CGContextSetRGBStrokeColor(ctx, fg.red, fg.green, fg.blue, fg.alpha);
+    ClearToBackground(pd, ctx);
     toolbox::CGContextSetLineWidth(ctx, kPaperAxisWidth * pd.lineScale);
 
     // The title, centred over the plot area (inside the picture).
@@ -783,12 +793,7 @@ void DrawFrame(const PlotRecord& pd, ContextRef ctx) {
     const double xStart = XStart(pd), yStart = YStart(pd);
 
     toolbox::CGContextSelectFont(ctx, "Helvetica", pd.textSize);
-    const ColorRecord& b = pd.backColor;
-    toolbox::CGContextSetRGBFillColor(ctx, b.red, b.green, b.blue, b.alpha);
-    toolbox::CGContextFillRect(ctx, pd.plotCGRect);
-    const ColorRecord& f = pd.foreColor;
-    toolbox::CGContextSetRGBFillColor(ctx, f.red, f.green, f.blue, f.alpha);
-    toolbox::CGContextSetRGBStrokeColor(ctx, f.red, f.green, f.blue, f.alpha);
+    ClearToBackground(pd, ctx);
     toolbox::CGContextBeginPath(ctx);
 
     // Widened so that the sums below cannot overflow for an origin far off the window.

@@ -448,17 +448,23 @@ std::pair<int, int> PngSize(const std::string& png) {
     return {be32(16), be32(20)};
 }
 
-Grey ReadGrey(const std::string& path) {
-    Grey g;
-    std::tie(g.width, g.height) = PngSize(ReadFile(path));
-    FILE* p = popen(("convert '" + path + "' -depth 8 gray:-").c_str(), "r");
-    if (!p) return g;
+// A PNG's pixels through ImageMagick as raw bytes of format ("gray", "rgb") into *pixels,
+// with its size; 0 x 0 when they cannot be read.
+template <class Picture>
+Picture ReadPixels(const std::string& path, const char* format, size_t bytesPerPixel) {
+    Picture c;
+    std::tie(c.width, c.height) = PngSize(ReadFile(path));
+    FILE* p = popen(("convert '" + path + "' -depth 8 " + format + ":-").c_str(), "r");
+    if (!p) return c;
     char buf[65536];
-    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) g.pixels.append(buf, n);
+    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) c.pixels.append(buf, n);
     pclose(p);
-    if (g.pixels.size() != static_cast<size_t>(g.width) * g.height) g.width = g.height = 0;
-    return g;
+    if (c.pixels.size() != static_cast<size_t>(c.width) * c.height * bytesPerPixel)
+        c.width = c.height = 0;
+    return c;
 }
+
+Grey ReadGrey(const std::string& path) { return ReadPixels<Grey>(path, "gray", 1); }
 
 // Separate marks in the bottom margin, where the x tick numbers and the x label stand:
 // runs of columns with a dark pixel in a band of 14 rows, apart by 6 columns or more, in
@@ -606,17 +612,7 @@ struct Rgb {
     }
 };
 
-Rgb ReadRgb(const std::string& path) {
-    Rgb c;
-    std::tie(c.width, c.height) = PngSize(ReadFile(path));
-    FILE* p = popen(("convert '" + path + "' -depth 8 rgb:-").c_str(), "r");
-    if (!p) return c;
-    char buf[65536];
-    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) c.pixels.append(buf, n);
-    pclose(p);
-    if (c.pixels.size() != static_cast<size_t>(c.width) * c.height * 3) c.width = c.height = 0;
-    return c;
-}
+Rgb ReadRgb(const std::string& path) { return ReadPixels<Rgb>(path, "rgb", 3); }
 
 // The rows from the first to the last with a dark pixel in the box x0..x1, y0..y1.
 int InkHeight(const Grey& g, int x0, int x1, int y0, int y1) {
