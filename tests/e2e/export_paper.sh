@@ -30,7 +30,7 @@ export_picture() {
     local sheet
     sheet=$(e2e_wait_window '^Save$' 10) || e2e_fail "Export PNG (2x) opened no sheet"
     e2e_wait_active "$sheet" || e2e_fail "the export sheet did not get the keyboard"
-    e2e_type "$out/$1"
+    e2e_type_path "$out/$1"
     local name="${1%.png}"
     shift
     [ $# -gt 0 ] && e2e_key "$@"
