@@ -41,6 +41,7 @@ struct NavReply {
     int userAction = kNavUserActionNone;
     const char* folder = nullptr;  // the chosen folder (UTF-8), valid during the callback
     const char* name = nullptr;    // the name typed by the user (UTF-8), valid during the callback
+    int choice = 0;                // the choice picked in the sheet (NavSetChoices), 0 without
 };
 
 // reply is null for kNavCBTerminate.
@@ -59,6 +60,10 @@ int NavCreateGetFileDialog(WindowRef parent, const char* filterName, const char*
 // folder that is not there, or none: the home folder). Before NavDialogRun.
 void NavSetTitle(NavDialogRef dialog, const char* title);
 void NavSetFolder(NavDialogRef dialog, const char* folder);
+// Offers count choices in a save sheet's list of file types (labels such as "Paper figure
+// (*.png)"), the first one picked; the reply names the one picked when the user saves.
+// Call before NavDialogRun. Status 0 or kNavParamErr.
+int NavSetChoices(NavDialogRef dialog, const char* const* labels, int count);
 // Shows the sheet and returns at once.
 int NavDialogRun(NavDialogRef dialog);
 // Closes the sheet if it is up and releases it (later, from the event loop).
@@ -74,6 +79,7 @@ void NavSheetName(NavDialogRef dialog, unsigned char* name);
 std::string NavSheetTitle(NavDialogRef dialog);
 std::string NavSheetFolder(NavDialogRef dialog);             // the folder it shows (UTF-8)
 void NavSheetChoose(NavDialogRef dialog, const char* path);  // as if the user saved as path
+void NavSheetPick(NavDialogRef dialog, int choice);          // as if the user picked that choice
 void NavSheetCancel(NavDialogRef dialog);
 
 }  // namespace toolbox

@@ -200,6 +200,16 @@ int OpenSaveSheet(int target, int kind, const unsigned char* defaultName) {
     if (status != 0) return status;
     toolbox::NavSetTitle(dialog, SaveSheetTitle(target, kind));
     toolbox::NavSetFolder(dialog, SaveFolder(SaveFolderKey(target, kind)).c_str());
+    // A picture is made as the window shows it, or as a figure for a paper (the second
+    // choice of the sheet's file types).
+    if (kind >= kExportPNG1x && kind <= kExportSVG) {
+        const char* pattern =
+            kind == kExportPDF ? " (*.pdf)" : (kind == kExportSVG ? " (*.svg)" : " (*.png)");
+        const std::string screen = std::string(kScreenPictureChoice) + pattern;
+        const std::string paper = std::string(kPaperFigureChoice) + pattern;
+        const char* labels[] = {screen.c_str(), paper.c_str()};
+        toolbox::NavSetChoices(dialog, labels, 2);
+    }
     wNRefNum = target;
     wNKind = kind;
     theNavDialog = dialog;
@@ -243,7 +253,8 @@ void getFilePutFileEventFunction(int selector, const toolbox::NavReply* reply, v
         written = WriteTrialRecordFile(path.c_str());
     } else if (wNKind != 0) {
         if (wNRefNum >= 0 && wNRefNum < numberOfPlots)
-            written = ExportPlot(wNRefNum, wNKind, path.c_str());
+            written = ExportPlot(wNRefNum, wNKind, path.c_str(),
+                                 reply->choice == 1 ? PlotStyle::kPaper : PlotStyle::kScreen);
     } else if (wNRefNum >= 0 && wNRefNum < numberOfPlots) {
         written = WritePlotTableFile(wNRefNum, path.c_str());
     } else if (wNRefNum == -1) {
