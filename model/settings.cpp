@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "model/piriform.h"
-#include "shell/controls/parameter_dialog.h"
+#include "shell/base/front_end.h"
 #include "shell/run/registries.h"
 #include "shell/run/run.h"
 
@@ -43,7 +43,7 @@ const char* ParameterUnit(int slot) {
 void Network::ButtonAction() {
     // Button 5 is momentary: it opens the parameter dialog and turns itself off.
     if (session->button[5]) {
-        shell::DoParameterMenu(1);
+        shell::Front().OpenParameterDialog();
         session->button[5] = false;
     }
 }

@@ -17,6 +17,7 @@
 #include <system_error>
 #include <utility>
 
+#include "process/self.h"
 #include "toolbox/internal.h"
 
 namespace toolbox {
@@ -118,7 +119,7 @@ void Load() {
     if (!overridePath.empty())
         places.push_back(overridePath);
     else
-        places = ResourceSearchPaths(std::getenv("PIRIFORM_RESOURCES"), ProgramPath(),
+        places = ResourceSearchPaths(std::getenv("PIRIFORM_RESOURCES"), process::ProgramPath(),
                                      std::getenv("XDG_DATA_DIRS"), PIRIFORM_DATA_FROM_BIN);
     for (const std::string& place : places) {
         std::error_code ec;
@@ -217,17 +218,11 @@ std::vector<std::string> ManualSearchPaths(const std::string& programPath,
 
 std::string ManualPagePath() {
     for (const std::string& place :
-         ManualSearchPaths(ProgramPath(), std::getenv("XDG_DATA_DIRS"))) {
+         ManualSearchPaths(process::ProgramPath(), std::getenv("XDG_DATA_DIRS"))) {
         std::error_code ec;
         if (std::filesystem::is_regular_file(place, ec)) return place;
     }
     return {};
-}
-
-std::string ProgramPath() {
-    std::error_code ec;
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::string() : exe.string();
 }
 
 }  // namespace toolbox

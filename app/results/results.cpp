@@ -13,7 +13,6 @@
 #include "shell/run/hooks.h"
 #include "shell/run/registries.h"
 #include "shell/run/run.h"
-#include "shell/windows/windows.h"
 
 namespace batch {
 
@@ -277,25 +276,6 @@ std::string KebabCase(const std::string& title) {
         }
     }
     return name;
-}
-
-void WritePlotPictures(const std::string& folder, shell::PictureFormat format, int width,
-                       int height, double scale, std::vector<std::string>* failures) {
-    const char* ext = format == shell::PictureFormat::kPng   ? ".png"
-                      : format == shell::PictureFormat::kPdf ? ".pdf"
-                                                             : ".svg";
-    for (int p = 0; p < shell::numberOfPlots; ++p) {
-        const std::string path = folder + "/" + std::to_string(p) + "-" +
-                                 KebabCase(shell::PToString(shell::pData[p].title)) + ext;
-        shell::ComputeWindowData(shell::pData[p], static_cast<int16_t>(width),
-                                 static_cast<int16_t>(height));
-        std::string bytes, error;
-        if (!shell::RenderPlotPicture(p, format, scale, &bytes))
-            failures->push_back("cannot draw '" + path + "'");
-        else if (!shell::WriteFileAtomic(path, bytes, &error))
-            failures->push_back(error);
-        shell::SetWindowData(p);
-    }
 }
 
 }  // namespace batch

@@ -2,6 +2,7 @@
 #include "shell/app/startup.h"
 
 #include "numerics/alloc.h"
+#include "shell/app/desktop_front_end.h"
 #include "shell/app/event_loop.h"
 #include "shell/app/menus.h"
 #include "shell/base/screen.h"
@@ -21,28 +22,12 @@ namespace shell {
 
 void Initialize() {
     const ModelHooks& model = Model();
+    UseDesktopFrontEnd();
     ToolInit();
     // The Quit command and the window system's quit both come here; installing a
     // handler cannot fail on this platform, so "Can't Open Error Handler" is never raised.
     toolbox::SetQuitHandler(quitAppEventHandler);
-    ClearRegistries();
-    model.SetUpButtons();
-    model.SetUpParameters();
-    model.SetUpSlideLimits();
-    model.SetRunTiming();
-    SetColors();
-    CWOffSet = inDemoMode ? 0 : kControlWindowOffset;
-    for (int p = 0; p < numberOfPlots; ++p) {
-        PlotRecord& pd = pData[p];
-        pd.xOrigin = 0;
-        pd.yOrigin = 0;
-        pd.textSize = 12;
-        pd.backColor = {1, 1, 1, 1};
-        pd.foreColor = {0, 0, 0, 1};
-        model.SetPlotData(p);
-        pd.tableCapacity = numerics::LVector(pd.numberOfTables);
-        for (int t = 0; t < pd.numberOfTables; ++t) pd.tableCapacity[t] = defaultTS;
-    }
+    SetUpModel();
     SetUpPlotWindows();
     SetUpMenus();
     model.ArrangeWindows();

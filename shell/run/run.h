@@ -103,6 +103,12 @@ inline void StartPlotClock(Session& s) {
     s.dtTestInterval = s.dt * (-0.5) + s.dtPlot;
 }
 
+// The model's part of start-up, before any window: the registries cleared and declared
+// by the model, its run timing, the colours, every plot record defined by the model with
+// tables of defaultTS entries. Initialize (the desktop program) starts with it; a
+// headless run on the application session calls it alone.
+void SetUpModel();
+
 // Opens a context on every shown plot, empties its tables, shows the Run button as "Stop".
 void StartRun();
 // The stepping driver: BeforeRun, then trials of BeforePlot, steps, AfterPlot while runGoing, AfterRun.

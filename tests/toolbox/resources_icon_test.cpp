@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "process/self.h"
 #include "tests/support/toolbox_env.h"
 #include "toolbox/internal.h"
 #include "toolbox/resources.h"
@@ -73,7 +74,7 @@ TEST(ManualSearch, InstalledTreeThenDataDirs) {
 }
 
 TEST(ResourceSearch, TheProgramIsFoundByItsRealPath) {
-    const std::string self = ProgramPath();
+    const std::string self = process::ProgramPath();
     ASSERT_FALSE(self.empty());
     EXPECT_EQ(self.front(), '/');
     EXPECT_NE(self.find("toolbox_tests"), std::string::npos) << self;
@@ -117,7 +118,7 @@ TEST_F(ResourceProblem, TheDefaultSearchFindsTheFileBesideTheProgram) {
     SetResourceFilePath(nullptr);
     EXPECT_TRUE(HasResource("MENU", 129));
     EXPECT_EQ(ResourceFileProblem(), "");
-    const std::string self = ProgramPath();
+    const std::string self = process::ProgramPath();
     EXPECT_EQ(std::string(ResourceFilePath()), self.substr(0, self.rfind('/')) + "/resources.json");
 }
 

@@ -1,0 +1,34 @@
+// The model's part of start-up, which every front end makes before any window.
+#include "numerics/alloc.h"
+#include "shell/base/colors.h"
+#include "shell/base/screen.h"
+#include "shell/plot/plot_record.h"
+#include "shell/run/hooks.h"
+#include "shell/run/registries.h"
+#include "shell/run/run.h"
+
+namespace shell {
+
+void SetUpModel() {
+    const ModelHooks& model = Model();
+    ClearRegistries();
+    model.SetUpButtons();
+    model.SetUpParameters();
+    model.SetUpSlideLimits();
+    model.SetRunTiming();
+    SetColors();
+    CWOffSet = inDemoMode ? 0 : kControlWindowOffset;
+    for (int p = 0; p < numberOfPlots; ++p) {
+        PlotRecord& pd = pData[p];
+        pd.xOrigin = 0;
+        pd.yOrigin = 0;
+        pd.textSize = 12;
+        pd.backColor = {1, 1, 1, 1};
+        pd.foreColor = {0, 0, 0, 1};
+        model.SetPlotData(p);
+        pd.tableCapacity = numerics::LVector(pd.numberOfTables);
+        for (int t = 0; t < pd.numberOfTables; ++t) pd.tableCapacity[t] = defaultTS;
+    }
+}
+
+}  // namespace shell
