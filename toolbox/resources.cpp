@@ -77,6 +77,15 @@ bool Parse(std::string_view bytes, const std::string& name) {
             what = what.substr(colon + 2);
         problem = name + " is not valid: " + what + " (at byte " + std::to_string(e.byte) + ")";
         return false;
+    } catch (const nlohmann::json::exception& e) {
+        // A number beyond a double: "[json.exception.out_of_range.406] number overflow
+        // parsing '1e999'" (the words after the kind, at most a line of them).
+        std::string what = e.what();
+        if (const size_t bracket = what.find("] "); bracket != std::string::npos)
+            what = what.substr(bracket + 2);
+        if (what.size() > 120) what = what.substr(0, 120) + "...";
+        problem = name + " is not valid: " + what;
+        return false;
     } catch (const TooDeep&) {
         problem = name + " is not valid: too deeply nested document";
         return false;
