@@ -179,7 +179,7 @@ int main(int argc, char** argv) {
         shell::Initialize();  // the desktop program's start-up, on offscreen windows
     } else {
         shell::SetUpModel();  // its model part alone; the headless front end draws nothing
-        shell::Model().ArrangeWindows();
+        shell::Model().ArrangeWindows(shell::AppSession());
     }
 
     // The console's overflow report follows the model's arrangement, as in the desktop
@@ -195,7 +195,7 @@ int main(int argc, char** argv) {
             shell::ShowPlot(p);
     }
 
-    shell::Model().SetGlobals();
+    shell::Model().SetGlobals(shell::AppSession());
     if (!options.haveSeed)
         std::fprintf(stderr, "piriform-batch: seed %ld\n", network->rng.SeedUsed());
 

@@ -16,7 +16,7 @@ shell::CountingPlots* counting = nullptr;  // the application session's sink (St
 
 void StartShell() {
     shell::SetUpModel();
-    shell::Model().ArrangeWindows();
+    shell::Model().ArrangeWindows(shell::AppSession());
     // The console's overflow report follows the model's arrangement, as in the desktop
     // program: the counting sink counts what its shown plots would store, while every plot
     // is hidden (nothing is stored or drawn). Drawing changes no result.

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <memory>
 
 #include "model/piriform.h"
 #include "numerics/random.h"
@@ -194,41 +195,44 @@ bool EndTrialRecord(double wallSeconds, std::string* error) {
 
 namespace {
 
-shell::ModelHooks unhooked;
 void (*trialDone)(double) = nullptr;
 bool (*trialCut)() = nullptr;
-std::chrono::steady_clock::time_point trialStart;
 std::string recordError;
 
-void TimedBeforePlot() {
-    trialStart = std::chrono::steady_clock::now();
-    unhooked.BeforePlot();
-    if (recordError.empty()) BeginTrialRecord();
-}
-
-void RecordedAfterPlot() {
-    unhooked.AfterPlot();
-    const double wall =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - trialStart).count();
-    if (trialCut && trialCut()) {
-        if (record) record->CutTrial();
-        return;
+// The network's hooks with each trial timed and recorded.
+class RecordedModel : public shell::ForwardingModel {
+  public:
+    using ForwardingModel::ForwardingModel;
+    void BeforePlot(shell::Session& s) override {
+        trialStart_ = std::chrono::steady_clock::now();
+        Inner().BeforePlot(s);
+        if (recordError.empty()) BeginTrialRecord();
     }
-    if (recordError.empty()) EndTrialRecord(wall, &recordError);
-    if (trialDone) trialDone(wall);
-}
+    void AfterPlot(shell::Session& s) override {
+        Inner().AfterPlot(s);
+        const double wall =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - trialStart_).count();
+        if (trialCut && trialCut()) {
+            if (record) record->CutTrial();
+            return;
+        }
+        if (recordError.empty()) EndTrialRecord(wall, &recordError);
+        if (trialDone) trialDone(wall);
+    }
+
+  private:
+    std::chrono::steady_clock::time_point trialStart_;
+};
+std::unique_ptr<RecordedModel> recorded;  // registered by HookTrialRecords
 
 }  // namespace
 
 void HookTrialRecords(model::Network& net, void (*afterTrial)(double wallSeconds), bool (*cut)()) {
     network = &net;
-    unhooked = shell::Model();
     trialDone = afterTrial;
     trialCut = cut;
-    shell::ModelHooks hooks = unhooked;
-    hooks.BeforePlot = TimedBeforePlot;
-    hooks.AfterPlot = RecordedAfterPlot;
-    shell::RegisterModel(hooks);
+    recorded = std::make_unique<RecordedModel>(net);
+    shell::RegisterModel(*recorded);
 }
 
 const std::string& RecordError() { return recordError; }

@@ -21,7 +21,8 @@
 namespace shell {
 
 void Initialize() {
-    const ModelHooks& model = Model();
+    ModelHooks& model = Model();
+    Session& session = AppSession();
     UseDesktopFrontEnd();
     ToolInit();
     // The Quit command and the window system's quit both come here; installing a
@@ -30,7 +31,7 @@ void Initialize() {
     SetUpModel();
     SetUpPlotWindows();
     SetUpMenus();
-    model.ArrangeWindows();
+    model.ArrangeWindows(session);
     for (int p = 0; p < numberOfPlots; ++p) {
         if (!pData[p].visible) continue;
         ShowPlot(p);

@@ -62,7 +62,7 @@ void ClearRegistries() { AppSession().ClearRegistries(); }
 
 void ToggleModelButton(int k) {
     button[k] = !button[k];
-    Model().ButtonAction();
+    Model().ButtonAction(AppSession());
     Front().ShowButtons();  // the hook may have changed any button
 }
 

@@ -10,12 +10,13 @@
 namespace shell {
 
 void SetUpModel() {
-    const ModelHooks& model = Model();
+    ModelHooks& model = Model();
+    Session& session = AppSession();
     ClearRegistries();
-    model.SetUpButtons();
-    model.SetUpParameters();
-    model.SetUpSlideLimits();
-    model.SetRunTiming();
+    model.SetUpButtons(session);
+    model.SetUpParameters(session);
+    model.SetUpSlideLimits(session);
+    model.SetRunTiming(session);
     SetColors();
     CWOffSet = inDemoMode ? 0 : kControlWindowOffset;
     for (int p = 0; p < numberOfPlots; ++p) {
@@ -25,7 +26,7 @@ void SetUpModel() {
         pd.textSize = 12;
         pd.backColor = {1, 1, 1, 1};
         pd.foreColor = {0, 0, 0, 1};
-        model.SetPlotData(p);
+        model.SetPlotData(session, p);
         pd.tableCapacity = numerics::LVector(pd.numberOfTables);
         for (int t = 0; t < pd.numberOfTables; ++t) pd.tableCapacity[t] = defaultTS;
     }

@@ -52,11 +52,11 @@ void SetUpOnce() {
         model::RegisterPiriformModel(*n);
         shell::SetFrontEnd(&StartUp());
         shell::SetUpModel();
-        shell::Model().ArrangeWindows();
+        shell::Model().ArrangeWindows(shell::AppSession());
         counting = new shell::CountingPlots(nullptr);
         shell::AppSession().plots = counting;
         for (int p = 0; p < shell::numberOfPlots; ++p) shell::pData[p].visible = false;
-        n->SetGlobals();
+        n->SetGlobals(shell::AppSession());
         shell::SetFrontEnd(nullptr);
         return true;
     }();
