@@ -22,17 +22,22 @@ class Desktop final : public FrontEnd {
     void FlushEvents() override { toolbox::FlushEvents(toolbox::kEventMaskAll16, 0); }
     void ShowBusy(bool busy) override { toolbox::QDDisplayWaitCursor(busy); }
 
+    void StartRunDrawing() override { BeginDrawingAside(); }
+    void FinishRunDrawing() override { EndDrawingAside(); }
+
     void OpenPlotContext(int plot) override {
         if (windowCtx[plot]) ErrorAlert("Can't Create Graphics Context");
         toolbox::QDBeginCGContext(myPort[plot], &windowCtx[plot]);
     }
     void ClosePlotContext(int plot) override {
+        WaitForDrawingAside();  // nothing draws into the port any more
         if (windowCtx[plot] == nullptr) ErrorAlert("Can't Remove Graphics Context");
         toolbox::QDEndCGContext(myPort[plot], &windowCtx[plot]);
         windowCtx[plot] = nullptr;
     }
     void DrawAddedTable(int plot, int item, int32_t end) override {
         if (windowCtx[plot]) {
+            WaitForDrawingAside();
             toolbox::QDEndCGContext(myPort[plot], &windowCtx[plot]);
             windowCtx[plot] = nullptr;
         }

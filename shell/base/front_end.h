@@ -18,6 +18,10 @@ class FrontEnd {
     virtual void FlushEvents() {}
     virtual void ShowBusy(bool /*busy*/) {}
 
+    // The run's drawing may go aside (to a render thread) from its start; it is all done
+    // when FinishRunDrawing returns.
+    virtual void StartRunDrawing() {}
+    virtual void FinishRunDrawing() {}
     // A shown plot's drawing context, opened when a run starts and closed when it ends.
     virtual void OpenPlotContext(int /*plot*/) {}
     virtual void ClosePlotContext(int /*plot*/) {}

@@ -41,6 +41,7 @@ void StartRun() {
     Front().FlushEvents();
     StartPlotClock(AppSession());  // the plot interval falls due at the first step
     for (int p = 0; p < numberOfPlots; ++p) OpenPlot(p);  // hidden plots keep their counters
+    Front().StartRunDrawing();
 }
 
 bool CheckPlotTime() { return CheckPlotTime(AppSession()); }
@@ -53,6 +54,7 @@ void RunPlotsNew() {
 
 void EndRun(bool reportOverflow) {
     runGoing = false;
+    Front().FinishRunDrawing();  // every drawing of the run is in the ports before they close
     for (int p = 0; p < numberOfPlots; ++p) {
         if (pData[p].visible) Front().ClosePlotContext(p);
         if (reportOverflow) ReportOverflow(p);
