@@ -203,7 +203,7 @@ int main(int argc, char** argv) {
     // the user's changes, as in the dialogs and on the buttons.
     if (haveSession) {
         sessions::ApplySessionSettings(opened, *network);
-        sessions::ApplySessionPlots(opened);
+        sessions::ApplySessionLayoutState(opened);
     }
     cli::ApplyModelSettings(options, *network);
     shell::dt = timing.dt;

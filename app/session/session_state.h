@@ -14,6 +14,10 @@
 #include "model/piriform.h"
 #include "session/session_file.h"
 
+namespace shell {
+struct PlotRecord;
+}
+
 namespace sessions {
 
 // Which parts of the state a session holds.
@@ -42,9 +46,16 @@ bool OpenSessionFile(const std::string& path, session::Session* out, std::string
 // others keep their defaults), buttons (toggled as a click toggles them), the run timing
 // (time axes follow a new duration), threads.
 void ApplySessionSettings(const session::Session& s, model::Network& network);
+// The same on a network's own session, for a run without windows (model::RunTrials), with
+// the session's slider limits.
+void ApplySessionSettings(const session::Session& s, model::Network& network,
+                          shell::Session& session);
 // Slider limits, the plots' definitions and held tables: the layout without the windows
 // (the desktop program's ApplySessionLayout, session_windows.h, adds them). Only the
 // parts the session holds.
-void ApplySessionPlots(const session::Session& s);
+void ApplySessionLayoutState(const session::Session& s);
+// The plots' definitions of the session (limits, origins, ticks, labels; not the held
+// tables) on records of a network run without windows, numberOfPlots of them.
+void ApplySessionPlots(const session::Session& s, shell::PlotRecord* records);
 
 }  // namespace sessions

@@ -62,7 +62,7 @@ session::Session GatherSession(unsigned parts, const model::Network& network) {
 }
 
 void ApplySessionLayout(const session::Session& s, bool windows) {
-    ApplySessionPlots(s);
+    ApplySessionLayoutState(s);
     if (!windows) return;
     const int plots = std::min<int>(static_cast<int>(s.plots.size()), shell::numberOfPlots);
     for (int p = 0; p < plots; ++p) {
