@@ -11,6 +11,7 @@
 #include "piriform_version.h"
 #include "shell/base/atomic_file.h"
 #include "shell/base/pstring.h"
+#include "shell/plot/frame.h"
 #include "shell/plot/plot_record.h"
 #include "shell/run/hooks.h"
 #include "shell/run/registries.h"
