@@ -36,7 +36,6 @@ Session& AppSession() {
                 shell::WriteText(line.label.c_str());
         };
         s->checkTextSpace = [](int lines) { shell::CheckTextSpace(lines); };
-        s->plots = &EnginePlots();
         return s;
     }();
     return *session;
