@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <cmath>
 
 #include "model/piriform.h"
 #include "numerics/random.h"
@@ -279,21 +280,44 @@ std::string KebabCase(const std::string& title) {
     return name;
 }
 
+namespace {
+
+// A spacing of 1, 2, 2.5 or 5 times a power of ten giving about five ticks over the axis:
+// for an axis with a scale whose spacing passes its whole range (the rasters' cell axes);
+// the definition's own otherwise, and on the colour maps' axes (1e10: no scale).
+double PictureTickSpacing(double spacing, double a, double b) {
+    const double span = std::fabs(b - a);
+    if (!(span > 0) || spacing <= span || spacing >= 1e9) return spacing;
+    const double raw = span / 5;
+    const double power = std::pow(10, std::floor(std::log10(raw)));
+    for (double m : {1.0, 2.0, 2.5, 5.0})
+        if (raw <= m * power) return m * power;
+    return 10 * power;
+}
+
+}  // namespace
+
 void WritePlotPictures(const std::string& folder, shell::PictureFormat format, int width,
                        int height, double scale, std::vector<std::string>* failures) {
     const char* ext = format == shell::PictureFormat::kPng   ? ".png"
                       : format == shell::PictureFormat::kPdf ? ".pdf"
                                                              : ".svg";
     for (int p = 0; p < shell::numberOfPlots; ++p) {
-        const std::string path = folder + "/" + std::to_string(p) + "-" +
-                                 KebabCase(shell::PToString(shell::pData[p].title)) + ext;
-        shell::ComputeWindowData(shell::pData[p], static_cast<int16_t>(width),
-                                 static_cast<int16_t>(height));
+        shell::PlotRecord& pd = shell::pData[p];
+        const std::string path =
+            folder + "/" + std::to_string(p) + "-" + KebabCase(shell::PToString(pd.title)) + ext;
+        // Every axis with a scale gets tick numbers in a picture.
+        const double xTicks = pd.xTickSpacing, yTicks = pd.yTickSpacing;
+        pd.xTickSpacing = PictureTickSpacing(xTicks, pd.leftLimit, pd.rightLimit);
+        pd.yTickSpacing = PictureTickSpacing(yTicks, pd.bottomLimit, pd.topLimit);
+        shell::ComputeWindowData(pd, static_cast<int16_t>(width), static_cast<int16_t>(height));
         std::string bytes, error;
         if (!shell::RenderPlotPicture(p, format, scale, &bytes))
             failures->push_back("cannot draw '" + path + "'");
         else if (!shell::WriteFileAtomic(path, bytes, &error))
             failures->push_back(error);
+        pd.xTickSpacing = xTicks;
+        pd.yTickSpacing = yTicks;
         shell::SetWindowData(p);
     }
 }

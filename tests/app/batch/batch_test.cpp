@@ -567,6 +567,26 @@ TEST(Batch, OutputsMakeTheirMissingFolderOneLevelDeep) {
     EXPECT_FALSE(std::filesystem::exists(dir + "/new"));
 }
 
+// The rasters' cell axes, whose definitions space their ticks wider than the axis, get
+// tick numbers in the pictures: separate marks left of the plot area, under the label.
+TEST(Batch, PicturesNumberEveryAxisThatHasAScale) {
+    const std::string dir = TestFolder();
+    ASSERT_EQ(RunBatch(dir, "--seed 4 --duration 0.05 --plots " + dir).status, 0);
+    for (const char* name : {"0-piriform-raster", "1-membrane-potentials"}) {
+        const Grey g = ReadGrey(dir + "/" + name + ".png");
+        ASSERT_EQ(g.width, 1200) << name;
+        int runs = 0;
+        bool before = false;
+        for (int y = 100; y < g.height - 40; ++y) {
+            bool dark = false;
+            for (int x = 0; x < 36 && !dark; ++x) dark = g.Dark(x, y);
+            runs += dark && !before;
+            before = dark;
+        }
+        EXPECT_GE(runs, 3) << name;
+    }
+}
+
 TEST(Batch, PictureSizeScaleAndFormatsFollowTheOptions) {
     const std::string dir = TestFolder();
     Result r = RunBatch(
