@@ -4,6 +4,7 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <new>
 
 #include "model/piriform.h"
 #include "numerics/random.h"
@@ -201,10 +202,27 @@ bool (*trialCut)() = nullptr;
 std::chrono::steady_clock::time_point trialStart;
 std::string recordError;
 
+// Running out of memory for the record ends the record, never the run: the trials go on
+// unrecorded and the reason is kept for the end of the run. The desktop program's record
+// of the last trial only misses the trial that failed.
+void RecordFailed(const std::string& why) {
+    if (keeping == Keep::kEveryTrial) {
+        recordError = why;
+    } else if (network != nullptr) {
+        network->recorder = nullptr;  // until the next trial's record is begun
+    }
+}
+
 void TimedBeforePlot() {
     trialStart = std::chrono::steady_clock::now();
     unhooked.BeforePlot();
-    if (recordError.empty()) BeginTrialRecord();
+    if (!recordError.empty()) return;
+    try {
+        BeginTrialRecord();
+    } catch (const std::bad_alloc&) {
+        network->recorder = nullptr;
+        RecordFailed("out of memory to begin a trial's record");
+    }
 }
 
 void RecordedAfterPlot() {
@@ -215,7 +233,14 @@ void RecordedAfterPlot() {
         if (record) record->CutTrial();
         return;
     }
-    if (recordError.empty()) EndTrialRecord(wall, &recordError);
+    if (recordError.empty()) {
+        std::string why;
+        bool ended = false;
+        try {
+            ended = EndTrialRecord(wall, &why);
+        } catch (const std::bad_alloc&) { why = "out of memory to store a trial"; }
+        if (!ended) RecordFailed(why);
+    }
     if (trialDone) trialDone(wall);
 }
 
