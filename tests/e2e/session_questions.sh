@@ -122,11 +122,15 @@ duration=$(e2e_copy_field)
 e2e_key Escape
 e2e_wait_gone "$dlg" 5 || e2e_fail "Escape did not cancel Run Timing"
 
-# New: nothing unsaved, so nothing is asked; an untitled session with the default timing.
+# New: nothing unsaved, so nothing is asked; an untitled session with the defaults, whose
+# run at start is continuous (button 1 off). It starts again on the same console: its
+# trials come after the old lines, and it is stopped before the quit.
+trials_before=$(e2e_console_count "$E2E_TRIAL")
 e2e_activate "$E2E_CONTROLS"
 e2e_key ctrl+n
 E2E_CONTROLS=$(wait_new_window '^Controls — seed [0-9]+$' 60) || e2e_fail "New did not start an untitled session"
-e2e_wait_console "$E2E_TRIAL" 1 120 || e2e_fail "New made no run"
+e2e_wait_console "$E2E_TRIAL" $((trials_before + 1)) 120 || e2e_fail "New made no run"
+e2e_stop_run_at_start
 e2e_shot new
 e2e_activate "$E2E_CONTROLS"
 e2e_quit_app
