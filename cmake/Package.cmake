@@ -13,6 +13,11 @@ set(CPACK_PACKAGE_DESCRIPTION
     "runs, steered with buttons, sliders and dialogs; plot data can be saved as\n"
     "text and plots printed. piriform-batch runs the same model headless for\n"
     "scripted, reproducible experiments.")
+if(PIRIFORM_PYTHON)
+    list(APPEND CPACK_PACKAGE_DESCRIPTION "\n"
+        "The Python module piriform runs the network in the interpreter, with the\n"
+        "results as numpy arrays.")
+endif()
 string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
@@ -27,6 +32,13 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # "Helvetica" is drawn with a metric-compatible face (Nimbus Sans), found through fontconfig;
 # on a Wayland desktop without X, Qt loads its Wayland platform.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-urw-base35, qt6-wayland")
+# The Python module is built for one interpreter version and hands out numpy arrays.
+if(PIRIFORM_PYTHON)
+    math(EXPR _next_minor "${Python_VERSION_MINOR} + 1")
+    string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS
+        ", python3 (>= ${Python_VERSION_MAJOR}.${Python_VERSION_MINOR}~)"
+        ", python3 (<< ${Python_VERSION_MAJOR}.${_next_minor}), python3-numpy")
+endif()
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 
 # Packing and installing take what the build made and never build: the package test

@@ -15,11 +15,15 @@ nlohmann-json3-dev"
 # Tests only: GoogleTest and Benchmark, the real-X tools (Xvfb, five window managers and a
 # session bus for those that want one, weston and Xwayland for Wayland, xdotool and wmctrl,
 # screenshots, the clipboard), PDF and picture readers, the package and file-type checks,
-# clang with its runtime for the fuzz targets, and locales for a decimal-comma locale.
+# clang with its runtime for the fuzz targets, locales for a decimal-comma locale, and the
+# Python module with what its tests and examples use (pybind11, numpy, pytest, matplotlib,
+# a Jupyter kernel and nbconvert to run the notebook headless).
 TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-utils \
 openbox xfwm4 metacity fluxbox icewm weston xwayland wmctrl dbus imagemagick poppler-utils \
 dpkg-dev file lintian desktop-file-utils man-db shared-mime-info xdg-utils libfile-mimeinfo-perl \
 hdf5-tools python3 python3-h5py python3-pandas python3-numpy python3-matplotlib xclip \
+pybind11-dev python3-dev python3-pytest python3-nbconvert python3-ipykernel \
+python3-jupyter-client \
 slurmctld slurmd slurm-client munge clang libclang-rt-14-dev locales"
 
 case "${1:-run}" in

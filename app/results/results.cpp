@@ -127,23 +127,23 @@ const std::vector<shell::RecordPopulation> kNetwork = {
 };
 const std::vector<shell::RecordPopulation> kInput = {{"mitral", 0, model::kMitral - 1}};
 
-bool OpenRecord(shell::TrialRecorder* r, const std::string& path, shell::RecordFormat format,
-                std::string* error) {
-    return r->Open(path, format, kNetwork, kInput, error);
-}
-
 void WriteRunAttributes(shell::TrialRecorder* r) {
     for (const auto& [name, value] : RunColumns()) r->SetRunAttribute(name, value);
 }
 
 }  // namespace
 
+bool OpenTrialRecord(shell::TrialRecorder* r, const std::string& path, shell::RecordFormat format,
+                     std::string* error) {
+    return r->Open(path, format, kNetwork, kInput, error);
+}
+
 bool StartRecording(Keep keep, const std::vector<int>& extraCells, std::string* error) {
     model::Network* net = network;
     keeping = keep;
     extraTraced.assign(extraCells.begin(), extraCells.end());
     record = new shell::TrialRecorder();  // lives until the process ends
-    if (!OpenRecord(record, "", shell::RecordFormat::kTrials, error)) return false;
+    if (!OpenTrialRecord(record, "", shell::RecordFormat::kTrials, error)) return false;
     net->recorder = &tap;
     return true;
 }
@@ -154,7 +154,7 @@ bool StartRecordingTo(const std::string& path, shell::RecordFormat format, long 
     keeping = Keep::kEveryTrial;
     extraTraced.assign(extraCells.begin(), extraCells.end());
     record = new shell::TrialRecorder();  // lives until the process ends
-    if (!OpenRecord(record, path, format, error)) return false;
+    if (!OpenTrialRecord(record, path, format, error)) return false;
     record->SetTrialDigits(static_cast<int>(std::to_string(trials).size()));
     net->recorder = &tap;
     return true;
@@ -164,7 +164,7 @@ void BeginTrialRecord() {
     model::Network* net = network;
     if (!record) return;
     if (keeping == Keep::kLastTrial &&
-        !OpenRecord(record, "", shell::RecordFormat::kTrials, nullptr)) {
+        !OpenTrialRecord(record, "", shell::RecordFormat::kTrials, nullptr)) {
         net->recorder = nullptr;  // no memory for a record: the trial runs unrecorded
         return;
     }

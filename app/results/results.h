@@ -40,6 +40,10 @@ std::string TsvRow(double wallSeconds);
 // with the settings it ran with (File > Export Trial Record…; RecordImage).
 enum class Keep { kEveryTrial, kLastTrial };
 bool StartRecording(Keep keep, const std::vector<int>& extraCells, std::string* error);
+// Opens r (at path, or in memory when path is empty) with the model's populations named
+// as every trial record names them.
+bool OpenTrialRecord(shell::TrialRecorder* r, const std::string& path, shell::RecordFormat format,
+                     std::string* error);
 // Every trial into path (a scratch file beside it until FinishRecording); trials: the
 // number planned (the trial groups' numbers get as many digits).
 bool StartRecordingTo(const std::string& path, shell::RecordFormat format, long trials,

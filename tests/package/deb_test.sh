@@ -5,7 +5,10 @@
 #  - Depends names the shared libraries' packages (dpkg-shlibdeps) and the font;
 #  - lintian reports no error;
 #  - unpacked into a scratch root (dpkg -x), its piriform-batch answers --version and
-#    runs a trial from another working directory with the packaged resource file.
+#    runs a trial from another working directory with the packaged resource file;
+#  - with PIRIFORM_PYTHON_DIR: the package holds the Python module, Depends names python3
+#    and python3-numpy, and python3 imports the unpacked module from another folder and
+#    runs the same trial.
 #   deb_test.sh <build-dir> <man pages...>
 set -eu
 unset PIRIFORM_RESOURCES
@@ -48,6 +51,15 @@ for p in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6printsuppo
     fonts-urw-base35 qt6-wayland; do
     echo "$depends" | tr ',' '\n' | grep -q "^ *$p\( \|$\)" || fail "Depends lacks $p"
 done
+if [ -n "${PIRIFORM_PYTHON_DIR:-}" ]; then
+    for p in python3 python3-numpy; do
+        echo "$depends" | tr ',' '\n' | grep -q "^ *$p\( \|$\)" || fail "Depends lacks $p"
+    done
+    grep -qxF "/usr/$PIRIFORM_PYTHON_DIR/piriform/__init__.py" "$scratch/files.txt" ||
+        fail "the Python package is not in the package"
+    grep -q "^/usr/$PIRIFORM_PYTHON_DIR/piriform/_piriform\..*\.so$" "$scratch/files.txt" ||
+        fail "the Python extension is not in the package"
+fi
 for field in Maintainer Version Section Description; do
     [ -n "$(dpkg-deb -f "$deb" "$field")" ] || fail "no $field"
 done
@@ -69,4 +81,13 @@ mkdir "$scratch/elsewhere"
 (cd "$scratch/elsewhere" && XDG_DATA_DIRS="$scratch/nodata" "$batch" --seed 1 --trials 1) \
     >"$scratch/run.txt" || fail "the packaged piriform-batch cannot run a trial"
 grep -q "% Resp. Pyr." "$scratch/run.txt" || fail "no trial line"
+if [ -n "${PIRIFORM_PYTHON_DIR:-}" ]; then
+    XDG_DATA_DIRS="$scratch/nodata" sh "$(dirname "$0")/python_trial.sh" \
+        "$scratch/root/usr/$PIRIFORM_PYTHON_DIR" "$scratch/elsewhere" >"$scratch/python.txt" ||
+        fail "the packaged Python module cannot run a trial"
+    cmp "$scratch/run.txt" "$scratch/python.txt" || {
+        diff "$scratch/run.txt" "$scratch/python.txt" >&2 || true
+        fail "the packaged Python module's console differs from piriform-batch's"
+    }
+fi
 echo "package test passed"

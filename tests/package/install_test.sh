@@ -10,7 +10,10 @@
 #    database made from the installed type knows a .piriform file (xdg-mime query filetype,
 #    by name and by content), and the type's icon is installed;
 #  - man -l renders every page, each with its sections beyond --help (windows, menus, keys,
-#    mouse; files, examples).
+#    mouse; files, examples);
+#  - with PIRIFORM_PYTHON_DIR (the Python module's folder below the prefix): python3
+#    imports the installed module from another folder and its trial prints what the
+#    installed piriform-batch prints.
 #   install_test.sh <build-dir> <build-tree piriform-batch> <man pages...>
 set -eu
 unset PIRIFORM_RESOURCES
@@ -59,6 +62,16 @@ cmp "$scratch/build.txt" "$scratch/installed.txt" || {
     diff "$scratch/build.txt" "$scratch/installed.txt" >&2 || true
     fail "the installed program's output differs from the build tree's"
 }
+
+if [ -n "${PIRIFORM_PYTHON_DIR:-}" ]; then
+    site=$prefix/$PIRIFORM_PYTHON_DIR
+    sh "$(dirname "$0")/python_trial.sh" "$site" "$scratch/elsewhere" >"$scratch/python.txt" ||
+        fail "the installed Python module cannot run a trial"
+    cmp "$scratch/build.txt" "$scratch/python.txt" || {
+        diff "$scratch/build.txt" "$scratch/python.txt" >&2 || true
+        fail "the installed Python module's console differs from piriform-batch's"
+    }
+fi
 
 # No resource file anywhere: the program ends and names the places it searched.
 mv "$prefix/share/piriform" "$scratch/moved"
