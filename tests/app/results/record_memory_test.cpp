@@ -97,13 +97,13 @@ TEST(RecordOutOfMemory, TheRecorderFailsWithTheReasonAndThrowsNothing) {
     std::vector<int32_t> traced(1000);
     for (int i = 0; i < 1000; ++i) traced[i] = i;
     std::vector<double> v(1000, -65.0);
-    std::vector<int> spikes(1000);
-    for (int i = 0; i < 1000; ++i) spikes[i] = i;
-    r.BeginTrial(1, 0, traced);  // its buffers made; they cannot be flushed
+    const int spikes[8] = {1, 2, 3, 5, 8, 13, 21, 34};  // 8 a step: the buffer's chunk is full
+                                                        // exactly, never grown
+    r.BeginTrial(1, 0, traced);                         // its buffers made; they cannot be flushed
     {
         LargeAllocationsFail fail(kLarge);
         for (int step = 0; step < 5000; ++step) {
-            r.AddSpikes(spikes.data(), 1000, step * 1e-4);
+            r.AddSpikes(spikes, 8, step * 1e-4);
             r.AddPotentials(v.data());
         }
         EXPECT_GT(refused.load(), 0);
