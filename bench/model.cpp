@@ -44,7 +44,7 @@ void StartShell() {
     shell::Initialize();
     for (int p = 0; p < shell::numberOfPlots; ++p) shell::pData[p].visible = false;  // headless
     const auto t0 = std::chrono::steady_clock::now();
-    Net().SetGlobals();
+    Net().SetGlobals(shell::AppSession());
     setGlobalsSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     rusage usage{};
@@ -165,7 +165,7 @@ void BM_LongStep(benchmark::State& state) {
     for (auto _ : state) shell::RunSimulation();
     shell::dt = dt;
     shell::duration = duration;
-    Net().BeforeRun();  // the schedule sized for the default step again
+    Net().BeforeRun(shell::AppSession());  // the schedule sized for the default step again
 }
 BENCHMARK(BM_LongStep)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -222,8 +222,8 @@ BENCHMARK(BM_Propagation);
 void BM_MitralInput(benchmark::State& state) {
     StartShell();
     shell::RunSimulation();
-    Net().BeforeRun();
-    Net().BeforePlot();
+    Net().BeforeRun(shell::AppSession());
+    Net().BeforePlot(shell::AppSession());
     int64_t events = 0;
     for (auto _ : state) {
         if (Net().iT < 0) Net().iT = Net().tSn - 1;

@@ -36,7 +36,7 @@ void StartShell() {
     Net().SetThreadCount(1);  // one thread: the tap's cost against the step's own, not the pool's
     shell::Initialize();
     for (int p = 0; p < shell::numberOfPlots; ++p) shell::pData[p].visible = false;  // headless
-    Net().SetGlobals();
+    Net().SetGlobals(shell::AppSession());
     shell::SetRunPolls({});
     shell::button[1] = true;  // "Once": a run is one trial
 }

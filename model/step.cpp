@@ -594,7 +594,8 @@ void Network::SetUpTeam() {
     step_->teamChosen = true;
 }
 
-void Network::RunOneStep() {
+void Network::RunOneStep(shell::Session& s) {
+    session = &s;
     Step& st = *step_;
     const bool guarding = team_->Guarding();
     const bool timed = st.profiling;

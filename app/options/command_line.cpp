@@ -519,12 +519,13 @@ ParseOutcome ParseGuiCommandLine(int argc, const char* const* argv, GuiOptions* 
 }
 
 void DeclareModelSettings() {
-    const shell::ModelHooks& model = shell::Model();
+    shell::ModelHooks& model = shell::Model();
+    shell::Session& session = shell::AppSession();
     shell::ClearRegistries();
-    model.SetUpButtons();
-    model.SetUpParameters();
-    model.SetUpSlideLimits();
-    model.SetRunTiming();
+    model.SetUpButtons(session);
+    model.SetUpParameters(session);
+    model.SetUpSlideLimits(session);
+    model.SetRunTiming(session);
 }
 
 namespace {

@@ -298,7 +298,7 @@ class Network {
         consoleSink = &console_;
         {
             py::gil_scoped_release nogil;
-            shell::Model().SetGlobals();
+            shell::Model().SetGlobals(shell::AppSession());
             batch::ApplyBatchSettings(options, timing, *net_);
         }
         consoleSink = nullptr;

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <memory>
 #include <new>
 
 #include "model/piriform.h"
@@ -196,10 +197,8 @@ bool EndTrialRecord(double wallSeconds, std::string* error) {
 
 namespace {
 
-shell::ModelHooks unhooked;
 void (*trialDone)(double) = nullptr;
 bool (*trialCut)() = nullptr;
-std::chrono::steady_clock::time_point trialStart;
 std::string recordError;
 
 // Running out of memory for the record ends the record, never the run: the trials go on
@@ -213,48 +212,53 @@ void RecordFailed(const std::string& why) {
     }
 }
 
-void TimedBeforePlot() {
-    trialStart = std::chrono::steady_clock::now();
-    unhooked.BeforePlot();
-    if (!recordError.empty()) return;
-    try {
-        BeginTrialRecord();
-    } catch (const std::bad_alloc&) {
-        network->recorder = nullptr;
-        RecordFailed("out of memory to begin a trial's record");
-    }
-}
-
-void RecordedAfterPlot() {
-    unhooked.AfterPlot();
-    const double wall =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - trialStart).count();
-    if (trialCut && trialCut()) {
-        if (record) record->CutTrial();
-        return;
-    }
-    if (recordError.empty()) {
-        std::string why;
-        bool ended = false;
+// The network's hooks with each trial timed and recorded.
+class RecordedModel : public shell::ForwardingModel {
+  public:
+    using ForwardingModel::ForwardingModel;
+    void BeforePlot(shell::Session& s) override {
+        trialStart_ = std::chrono::steady_clock::now();
+        Inner().BeforePlot(s);
+        if (!recordError.empty()) return;
         try {
-            ended = EndTrialRecord(wall, &why);
-        } catch (const std::bad_alloc&) { why = "out of memory to store a trial"; }
-        if (!ended) RecordFailed(why);
+            BeginTrialRecord();
+        } catch (const std::bad_alloc&) {
+            network->recorder = nullptr;
+            RecordFailed("out of memory to begin a trial's record");
+        }
     }
-    if (trialDone) trialDone(wall);
-}
+    void AfterPlot(shell::Session& s) override {
+        Inner().AfterPlot(s);
+        const double wall =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - trialStart_).count();
+        if (trialCut && trialCut()) {
+            if (record) record->CutTrial();
+            return;
+        }
+        if (recordError.empty()) {
+            std::string why;
+            bool ended = false;
+            try {
+                ended = EndTrialRecord(wall, &why);
+            } catch (const std::bad_alloc&) { why = "out of memory to store a trial"; }
+            if (!ended) RecordFailed(why);
+        }
+        if (trialDone) trialDone(wall);
+    }
+
+  private:
+    std::chrono::steady_clock::time_point trialStart_;
+};
+std::unique_ptr<RecordedModel> recorded;  // registered by HookTrialRecords
 
 }  // namespace
 
 void HookTrialRecords(model::Network& net, void (*afterTrial)(double wallSeconds), bool (*cut)()) {
     network = &net;
-    unhooked = shell::Model();
     trialDone = afterTrial;
     trialCut = cut;
-    shell::ModelHooks hooks = unhooked;
-    hooks.BeforePlot = TimedBeforePlot;
-    hooks.AfterPlot = RecordedAfterPlot;
-    shell::RegisterModel(hooks);
+    recorded = std::make_unique<RecordedModel>(net);
+    shell::RegisterModel(*recorded);
 }
 
 const std::string& RecordError() { return recordError; }

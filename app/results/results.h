@@ -58,8 +58,8 @@ const std::string& RecordError();
 // (a trial cut short is left out); false with a message, the old file then untouched.
 bool FinishRecording(std::string* error);
 
-// Wraps the registered model's BeforePlot and AfterPlot so that each trial is timed and,
-// once recording started, recorded; afterTrial (may be null) follows every trial's
+// Registers network as the application session's model with its BeforePlot and
+// AfterPlot wrapped so that each trial is timed and, once recording started, recorded; afterTrial (may be null) follows every trial's
 // record with the trial's wall time in seconds. When cut (may be null) says the trial
 // that just ended was cut short, it is left out of the record and afterTrial is not called.
 // The network's results and settings are what the columns report.

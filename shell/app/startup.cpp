@@ -20,16 +20,17 @@
 namespace shell {
 
 void Initialize() {
-    const ModelHooks& model = Model();
+    ModelHooks& model = Model();
+    Session& session = AppSession();
     ToolInit();
     // The Quit command and the window system's quit both come here; installing a
     // handler cannot fail on this platform, so "Can't Open Error Handler" is never raised.
     toolbox::SetQuitHandler(quitAppEventHandler);
     ClearRegistries();
-    model.SetUpButtons();
-    model.SetUpParameters();
-    model.SetUpSlideLimits();
-    model.SetRunTiming();
+    model.SetUpButtons(session);
+    model.SetUpParameters(session);
+    model.SetUpSlideLimits(session);
+    model.SetRunTiming(session);
     SetColors();
     CWOffSet = inDemoMode ? 0 : kControlWindowOffset;
     for (int p = 0; p < numberOfPlots; ++p) {
@@ -39,13 +40,13 @@ void Initialize() {
         pd.textSize = 12;
         pd.backColor = {1, 1, 1, 1};
         pd.foreColor = {0, 0, 0, 1};
-        model.SetPlotData(p);
+        model.SetPlotData(session, p);
         pd.tableCapacity = numerics::LVector(pd.numberOfTables);
         for (int t = 0; t < pd.numberOfTables; ++t) pd.tableCapacity[t] = defaultTS;
     }
     SetUpPlotWindows();
     SetUpMenus();
-    model.ArrangeWindows();
+    model.ArrangeWindows(session);
     for (int p = 0; p < numberOfPlots; ++p) {
         if (!pData[p].visible) continue;
         ShowPlot(p);

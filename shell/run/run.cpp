@@ -49,21 +49,8 @@ void StartRun() {
 bool CheckPlotTime() { return CheckPlotTime(AppSession()); }
 
 void RunPlotsNew() {
-    const ModelHooks& model = Model();
-    // The registered hooks as the loop's model.
-    struct Hooks {
-        const ModelHooks& h;
-        void BeforeRun() { h.BeforeRun(); }
-        void BeforePlot() { h.BeforePlot(); }
-        void RunOneStep() { h.RunOneStep(); }
-        void OnPlotInterval() { h.OnPlotInterval(); }
-        void OnStop() { h.OnStop(); }
-        void OnControl() { h.OnControl(); }
-        void AfterPlot() { h.AfterPlot(); }
-        void AfterRun() { h.AfterRun(); }
-    } hooks{model};
     RunLoop(
-        AppSession(), hooks, [] { return polls.stop && polls.stop(); },
+        AppSession(), Model(), [] { return polls.stop && polls.stop(); },
         [] { return polls.controls && polls.controls(); });
 }
 

@@ -168,7 +168,7 @@ void DoRunTiming() {
                 SetVarItem(dialog, kPlotInterval, dtPlot);
             }
         } else {  // Defaults: the model's timing; the working flags stay as they are
-            Model().SetRunTiming();
+            Model().SetRunTiming(AppSession());
             if (autoFlag) dtPlot = AutoPlotInterval(duration, hiResFlag);
             SetVarItem(dialog, kPlotInterval, dtPlot);
         }
