@@ -230,8 +230,13 @@ void DoExportTrialRecord() {
 
 bool WriteTrialRecordFile(const char* path) {
     std::string bytes, error;
-    if (!trialRecordSource.image || !trialRecordSource.image(&bytes, &error) ||
-        !WriteFileAtomic(path, bytes, &error)) {
+    if (!trialRecordSource.image || !trialRecordSource.image(&bytes, &error)) {
+        // The record could not be made: the reason, named after the file asked for.
+        WarningAlert(kCantWrite, "Can't write '" + std::string(path) +
+                                     "': " + (error.empty() ? "there is no record" : error));
+        return false;
+    }
+    if (!WriteFileAtomic(path, bytes, &error)) {
         WarningAlert(kCantWrite, error);
         return false;
     }

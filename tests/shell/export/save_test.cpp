@@ -291,6 +291,7 @@ TEST_F(SaveTest, TrialRecordIsWrittenFromTheProgramsSource) {
         EXPECT_FALSE(WriteTrialRecordFile(target.c_str()));
         EXPECT_EQ(alerts.warnings(),
                   (std::vector<std::string>{"No trial has ended yet", "Can't write file"}));
+        EXPECT_EQ(alerts.details()[1], "Can't write '" + target.string() + "': nothing");
         EXPECT_FALSE(fs::exists(target));
     }
     fakeHave = true;
