@@ -137,7 +137,7 @@ TEST(RecordOutOfMemory, TheRunGoesOnAndTheRecordFailsWithTheReason) {
     model::RegisterPiriformModel(net);
     shell::Initialize();
     for (int p = 0; p < shell::numberOfPlots; ++p) shell::pData[p].visible = false;
-    net.SetGlobals();
+    net.SetGlobals(shell::AppSession());
     batch::HookTrialRecords(net, TrialEnded);
     const std::string path = testing::TempDir() + "record-run-" + std::to_string(getpid()) + ".h5";
     std::string error;
