@@ -35,7 +35,7 @@ front_plot
 e2e_key ctrl+s
 sheet=$(e2e_wait_window '^Save$' 10) || e2e_fail "Ctrl+S did not open the save sheet"
 e2e_wait_active "$sheet" || e2e_fail "the save sheet did not get the keyboard"
-e2e_type "$out/plain/glomeruli.txt"
+e2e_type_path "$out/plain/glomeruli.txt"
 e2e_shot save-typed
 e2e_key Return
 expect_write_warning save
@@ -49,7 +49,7 @@ sheet=$(e2e_wait_window '^Print$' 10) || e2e_fail "Ctrl+P did not open the print
 e2e_wait_active "$sheet" || e2e_fail "the print sheet did not get the keyboard"
 e2e_key Tab Tab
 e2e_key ctrl+a
-e2e_type "/dev/full"
+e2e_type_path "/dev/full"
 e2e_shot print-typed
 e2e_key Return
 e2e_settle 1
