@@ -199,6 +199,10 @@ e2e_start_app() {
     # A new console: no trial has been timed or stopped (see _e2e_trials_settled).
     E2E_TRIALS_AT_STOP=-1
     E2E_TRIAL_PERIOD=1.5
+    # Emptied here, not only by the child's redirection: that may come after the first
+    # look at the console, which would then see the last program's lines.
+    : >"$E2E_CONSOLE"
+    : >"$E2E_STDERR"
     "$@" >"$E2E_CONSOLE" 2>"$E2E_STDERR" &
     E2E_APP_PID=$!
     _e2e_track "$E2E_APP_PID"
