@@ -595,8 +595,8 @@ TEST_F(Model, OnceRunsOneTrialAndAStoppedTrialStillReports) {
     shell::RunSimulation();
     EXPECT_EQ(shell::plotCount, 1);
     EXPECT_EQ(net.trialCounts.steps, 3001);
-    EXPECT_EQ(Console(),
-              (std::vector<std::string>{"before", "Odor", "% Active Glom.", "% Resp. Pyr."}));
+    EXPECT_EQ(Console(), (std::vector<std::string>{"Odor", "% Active Glom.", "% Resp. Pyr."}))
+        << "the page shown holds the whole report";
     EXPECT_EQ(linesAtErase, 1u) << "erased before the trial's first line";
     shell::SetConsoleDrawer({});
 
