@@ -128,7 +128,7 @@ e2e_wait_gone "$dlg" 5 || e2e_fail "Escape did not cancel Run Timing"
 trials_before=$(e2e_console_count "$E2E_TRIAL")
 e2e_activate "$E2E_CONTROLS"
 e2e_key ctrl+n
-E2E_CONTROLS=$(wait_new_window '^Controls — seed [0-9]+$' 60) || e2e_fail "New did not start an untitled session"
+E2E_CONTROLS=$(wait_new_window '^Controls$' 60) || e2e_fail "New did not start an untitled session"
 e2e_wait_console "$E2E_TRIAL" $((trials_before + 1)) 120 || e2e_fail "New made no run"
 e2e_stop_run_at_start
 e2e_shot new
