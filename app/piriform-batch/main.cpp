@@ -133,11 +133,8 @@ int main(int argc, char** argv) {
     if (haveSession) {
         if (!sessions::OpenSessionFile(options.session, &opened, &error, &warnings))
             Fail("--session: " + error);
-        if (opened.seed && !options.haveSeed) {
-            options.haveSeed = true;
-            options.seed = *opened.seed;
+        if (sessions::TakeSessionSeed(opened, &options))
             network->rng.Seed(options.seed);  // before its first draw
-        }
         if (opened.runTiming) {
             shell::duration = opened.runTiming->duration;
             shell::dt = opened.runTiming->dt;

@@ -84,11 +84,8 @@ int main(int argc, char** argv) {
     bool haveSession = false;
     if (!options.session.empty()) {
         haveSession = sessions::OpenSessionFile(options.session, &opened, &sessionError, &warnings);
-        if (haveSession && opened.seed && !options.haveSeed) {
-            options.haveSeed = true;
-            options.seed = *opened.seed;
+        if (haveSession && sessions::TakeSessionSeed(opened, &options))
             network->rng.Seed(options.seed);  // before its first draw
-        }
     }
     for (const std::string& w : warnings)
         std::fprintf(stderr, "piriform: warning: %s\n", w.c_str());

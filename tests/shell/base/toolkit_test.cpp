@@ -221,8 +221,7 @@ void ExpectColour(const ColorRecord& c, double r, double g, double b) {
     EXPECT_EQ(c.alpha, 1.0);
 }
 
-TEST(SetColors, NamedColoursAndBothScalesAreExact) {
-    SetColors();
+TEST(Colors, NamedColoursAndBothScalesAreExact) {
     ExpectColour(kBlack, 0, 0, 0);
     ExpectColour(kYellow, 1, 1, 0);
     ExpectColour(kMagenta, 1, 0, 1);
