@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "numerics/color.h"
+#include "shell/base/desk.h"  // myWindow, myPort, windowCtx, sItem
 #include "shell/base/limits.h"
 #include "shell/base/pstring.h"
 #include "toolbox/types.h"
@@ -66,10 +67,6 @@ struct PlotRecord {
 
 extern int32_t numberOfPlots;  // 9; every loop over plots runs 0 to numberOfPlots - 1
 extern PlotRecord pData[kMaxPlots];
-extern toolbox::WindowRef myWindow[kMaxPlots];    // plot windows; refcon = plot number
-extern toolbox::PortRef myPort[kMaxPlots];        // their ports
-extern toolbox::ContextRef windowCtx[kMaxPlots];  // open context, or null
-extern int16_t sItem;  // adjust dialog item to select; set by CheckPlotData
 
 // The plot-number guard of every plot operation: "Bad reference to plot" (fatal)
 // unless 0 <= plot < numberOfPlots.
