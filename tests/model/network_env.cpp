@@ -47,7 +47,8 @@ Snapshot::Snapshot() {
     for (double* a : {net.V, net.tSLS, net.iBias, net.gEx, net.gMit, net.gInFF, net.gInFB, net.r})
         arrays_.insert(arrays_.end(), a, a + kPaddedCells);
     ints_ = {net.iOdor, net.iPlot, net.iT, net.nLotBackSpikes, net.trialOdor};
-    doubles_ = {shell::timeSincePlotGl, shell::plotTime, net.rTot, net.rTotGlm, net.pGlom};
+    doubles_ = {net.session->timeSincePlotGl, net.session->plotTime, net.rTot, net.rTotGlm,
+                net.pGlom};
     random_ = net.rng;
 }
 
@@ -64,8 +65,8 @@ void Snapshot::Restore() const {
     net.iT = ints_[2];
     net.nLotBackSpikes = ints_[3];
     net.trialOdor = ints_[4];
-    shell::timeSincePlotGl = doubles_[0];
-    shell::plotTime = doubles_[1];
+    net.session->timeSincePlotGl = doubles_[0];
+    net.session->plotTime = doubles_[1];
     net.rTot = doubles_[2];
     net.rTotGlm = doubles_[3];
     net.pGlom = doubles_[4];
@@ -74,5 +75,25 @@ void Snapshot::Restore() const {
 
 void StartRunForTest() { shell::StartRun(); }
 void EndRunForTest() { shell::EndRun(); }
+
+void AttachSession(shell::Session& s) {
+    model::DeclareSettings(Net(), s);
+    s.plots = &shell::EnginePlots();
+}
+
+void DetachSession() {
+    Net().session = &shell::AppSession();
+    Net().SetParameterValues();
+}
+
+void RunSimulation(shell::Session& s, bool (*stop)(), bool (*controls)()) {
+    InRun([&] {
+        shell::StartPlotClock(s);
+        shell::RunLoop(
+            s, Net(), [stop] { return stop && stop(); },
+            [controls] { return controls && controls(); });
+        s.runGoing = false;
+    });
+}
 
 }  // namespace modeltest
