@@ -246,11 +246,16 @@ e2e_wait() {
 
 e2e_settle() { sleep "${1:-0.3}"; }
 
+# One search per try, not xdotool's --sync: a search that meets a window being destroyed
+# ends with an X error and no result, which --sync takes for the end of the wait.
 e2e_wait_window() {
-    local id
-    id=$(timeout "${2:-20}" xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n 1)
-    [ -n "$id" ] || return 1
-    echo "$id"
+    local id deadline=$((SECONDS + ${2:-20}))
+    while :; do
+        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1)
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        [ $SECONDS -lt $deadline ] || return 1
+        sleep 0.2
+    done
 }
 
 _e2e_window_gone() {
@@ -284,10 +289,22 @@ e2e_geometry() {
     E2E_X=$X E2E_Y=$Y E2E_W=$WIDTH E2E_H=$HEIGHT
 }
 
-e2e_content_top() {
-    local colour="${2:-#FFFFFF}"
+_e2e_content_row() {
     import -window "$1" png:- 2>/dev/null | convert - -crop 1x200+3+0 -depth 8 txt:- |
-        awk -F'[,:]' -v c="$colour" 'index($0, c) { print $2; exit }'
+        awk -F'[,:]' -v c="$2" 'index($0, c) { print $2; exit }'
+}
+
+# A window just uncovered may not have repainted yet (a busy program under load): the
+# screenshot then still shows what covered it, so look again for a while.
+e2e_content_top() {
+    local colour="${2:-#FFFFFF}" row tries=50
+    while [ $tries -gt 0 ]; do
+        row=$(_e2e_content_row "$1" "$colour")
+        [ -n "$row" ] && { echo "$row"; return 0; }
+        sleep 0.2
+        tries=$((tries - 1))
+    done
+    return 1
 }
 
 e2e_window_name() { xdotool getwindowname "$1" 2>/dev/null; }
