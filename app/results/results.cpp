@@ -306,23 +306,30 @@ void WritePlotPictures(const std::string& folder, shell::PictureFormat format, i
     const char* ext = format == shell::PictureFormat::kPng   ? ".png"
                       : format == shell::PictureFormat::kPdf ? ".pdf"
                                                              : ".svg";
+    // Drawn one after another (the plots' layouts are shared state), encoded meanwhile.
+    shell::PlotPictures pictures(format, scale);
+    std::vector<std::string> paths;
     for (int p = 0; p < shell::numberOfPlots; ++p) {
         shell::PlotRecord& pd = shell::pData[p];
-        const std::string path =
-            folder + "/" + std::to_string(p) + "-" + KebabCase(shell::PToString(pd.title)) + ext;
+        paths.push_back(folder + "/" + std::to_string(p) + "-" +
+                        KebabCase(shell::PToString(pd.title)) + ext);
         // Every axis with a scale gets tick numbers in a picture.
         const double xTicks = pd.xTickSpacing, yTicks = pd.yTickSpacing;
         pd.xTickSpacing = PictureTickSpacing(xTicks, pd.leftLimit, pd.rightLimit);
         pd.yTickSpacing = PictureTickSpacing(yTicks, pd.bottomLimit, pd.topLimit);
         shell::ComputeWindowData(pd, static_cast<int16_t>(width), static_cast<int16_t>(height));
-        std::string bytes, error;
-        if (!shell::RenderPlotPicture(p, format, scale, &bytes))
-            failures->push_back("cannot draw '" + path + "'");
-        else if (!shell::WriteFileAtomic(path, bytes, &error))
-            failures->push_back(error);
+        pictures.Add(p);
         pd.xTickSpacing = xTicks;
         pd.yTickSpacing = yTicks;
         shell::SetWindowData(p);
+    }
+    for (int p = 0; p < shell::numberOfPlots; ++p) {
+        const std::string& path = paths[static_cast<size_t>(p)];
+        std::string bytes, error;
+        if (!pictures.Take(p, &bytes))
+            failures->push_back("cannot draw '" + path + "'");
+        else if (!shell::WriteFileAtomic(path, bytes, &error))
+            failures->push_back(error);
     }
 }
 

@@ -132,6 +132,7 @@ void AddPlot(int plot, int item) {
     PlotRecord& pd = pData[plot];
     if (!pd.visible) return;
     if (windowCtx[plot]) {
+        WaitForDrawingAside();
         toolbox::QDEndCGContext(myPort[plot], &windowCtx[plot]);
         windowCtx[plot] = nullptr;
     }
@@ -165,6 +166,7 @@ void OpenPlot(int plot) {
 }
 
 void ClosePlots() {
+    WaitForDrawingAside();
     for (int p = 0; p < numberOfPlots; ++p) {
         PlotRecord& pd = pData[p];
         if (pd.visible && windowCtx[p]) {

@@ -40,6 +40,7 @@ void StartRun() {
     toolbox::FlushEvents(toolbox::kEventMaskAll16, 0);
     StartPlotClock(AppSession());  // the plot interval falls due at the first step
     for (int p = 0; p < numberOfPlots; ++p) OpenPlot(p);  // hidden plots keep their counters
+    BeginDrawingAside();  // the run's drawing goes to the render thread
 }
 
 bool CheckPlotTime() { return CheckPlotTime(AppSession()); }
@@ -52,6 +53,7 @@ void RunPlotsNew() {
 
 void EndRun(bool reportOverflow) {
     runGoing = false;
+    EndDrawingAside();  // every drawing of the run is in the ports before they close
     for (int p = 0; p < numberOfPlots; ++p) {
         PlotRecord& pd = pData[p];
         if (pd.visible) {

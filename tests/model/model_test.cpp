@@ -13,10 +13,12 @@
 #include "numerics/random.h"
 #include "shell/base/console.h"
 #include "shell/base/pstring.h"
+#include "shell/plot/drawing.h"
 #include "shell/plot/plot_record.h"
 #include "shell/run/registries.h"
 #include "shell/run/run.h"
 #include "tests/model/network_env.h"
+#include "toolbox/windows.h"
 
 namespace {
 
@@ -580,6 +582,39 @@ TEST_F(Model, PlotsShownOrHiddenGiveTheSameTrial) {
     const std::vector<double> hidden = trial();
     EXPECT_EQ(shown.size(), hidden.size());
     EXPECT_TRUE(std::memcmp(shown.data(), hidden.data(), shown.size() * sizeof(double)) == 0);
+}
+
+// The run's drawing on the render thread (live and at the trial's end, every plot shown)
+// gives the windows the pixels of the drawing on the run's own thread. Each run starts
+// from erased windows, so a drawing the render thread left out would show.
+TEST_F(Model, TheRenderThreadDrawsThePicturesOfTheRunsThread) {
+    shell::button[1] = true;
+    auto pictures = [&](bool renderThread) {
+        const bool old = shell::UseRenderThread(renderThread);
+        std::vector<uint32_t> pixels;
+        for (int p = 0; p < 9; ++p) {
+            toolbox::SetPortWindowPort(shell::myWindow[p]);
+            toolbox::EraseRect(shell::pData[p].plotRect);
+        }
+        shell::RunSimulation();
+        for (int p = 0; p < 9; ++p) {
+            const toolbox::Rect& r = shell::pData[p].plotRect;
+            for (int16_t v = 0; v < r.bottom; ++v)
+                for (int16_t h = 0; h < r.right; ++h)
+                    pixels.push_back(toolbox::GetPortPixel(shell::myWindow[p], h, v));
+        }
+        shell::UseRenderThread(old);
+        return pixels;
+    };
+    const modeltest::Snapshot start;
+    for (int p = 0; p < 9; ++p) shell::pData[p].visible = true;
+    const std::vector<uint32_t> here = pictures(false);
+    start.Restore();
+    const std::vector<uint32_t> aside = pictures(true);
+    ASSERT_EQ(here.size(), aside.size());
+    ASSERT_GT(here.size(), 0u);
+    EXPECT_NE(std::count(here.begin(), here.end(), here.front()), static_cast<long>(here.size()));
+    EXPECT_TRUE(here == aside);
 }
 
 // ---- plot definitions ----

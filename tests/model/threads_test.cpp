@@ -10,6 +10,7 @@
 #include "model/piriform.h"
 #include "model/team.h"
 #include "shell/base/console.h"
+#include "shell/plot/drawing.h"
 #include "shell/plot/plot_record.h"
 #include "shell/run/registries.h"
 #include "shell/run/run.h"
@@ -191,6 +192,7 @@ TEST_F(Threads, TheStepAllocatesNothing) {
                 .GuardForget();  // the automatic count times one thread, then brings the team in
             net.BeforeRun(session);
             net.BeforePlot(session);
+            shell::WaitForDrawingAside();  // the render thread's drawing is not the step's
             allocations = 0;
             counting = true;
             for (int n = 0; n < 1000; ++n) net.RunOneStep(session);
