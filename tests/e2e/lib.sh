@@ -60,6 +60,7 @@
 #   e2e_key <keys...>                 presses keys in the focused window (xdotool names: Return,
 #                                     Escape, ctrl+r, ...).
 #   e2e_type <text>                   types text into the focused window.
+#   e2e_type_path <path>              types a path into a file sheet, waiting out its completer.
 #
 # Evidence
 #   e2e_shot <step name>              saves the screen as <artifact dir>/<name>/NN-<step>.png.
@@ -356,6 +357,35 @@ e2e_key() {
 }
 
 e2e_type() { xdotool type --clearmodifiers --delay 40 -- "$1"; }
+
+# A pop-up of the program is up (a menu, a completer's list): override-redirect windows.
+e2e_popup_up() {
+    local w
+    for w in $(xdotool search --onlyvisible --class '^piriform$' 2>/dev/null); do
+        xwininfo -id "$w" 2>/dev/null | grep -q 'Override Redirect State: yes' && return 0
+    done
+    return 1
+}
+
+# Types a path into a file sheet's name field. The field's completer lists a folder once it
+# has been read; under load that comes after the typing, with the matches of an earlier
+# prefix, and the list then takes the next Return or Escape. Typing the last character
+# again filters it by the whole name; done when no list has shown for a second and a half.
+e2e_type_path() {
+    local quiet=0 tries=60
+    e2e_type "$1"
+    while [ $quiet -lt 3 ] && [ $tries -gt 0 ]; do
+        sleep 0.5
+        if e2e_popup_up; then
+            quiet=0
+            e2e_key BackSpace
+            e2e_type "${1: -1}"
+        else
+            quiet=$((quiet + 1))
+        fi
+        tries=$((tries - 1))
+    done
+}
 
 e2e_shot() {
     E2E_STEP=$((E2E_STEP + 1))

@@ -48,7 +48,7 @@ sheet=$(e2e_wait_window '^Save$' 10) || e2e_fail "Ctrl+S did not open the save s
 e2e_wait_active "$sheet" || e2e_fail "the save sheet did not get the keyboard"
 keeps_keyboard "$sheet" save
 target="$out/saved glomeruli.txt"
-e2e_type "$target"
+e2e_type_path "$target"
 e2e_shot save-typed
 e2e_key Return
 e2e_wait 10 test -s "$target" || e2e_fail "Return in the save sheet did not write $target"
@@ -60,7 +60,7 @@ front_plot
 e2e_key ctrl+s
 sheet=$(e2e_wait_window '^Save$' 10) || e2e_fail "Ctrl+S did not open the save sheet"
 e2e_wait_active "$sheet" || e2e_fail "the save sheet did not get the keyboard"
-e2e_type "$out/cancelled.txt"
+e2e_type_path "$out/cancelled.txt"
 e2e_key Escape
 e2e_wait_gone "$sheet" 15 || e2e_fail "Escape did not cancel the save sheet"
 
@@ -87,7 +87,7 @@ sheet=$(e2e_wait_window '^Print$' 10) || e2e_fail "Ctrl+P did not open the print
 e2e_wait_active "$sheet" || e2e_fail "the print sheet did not get the keyboard"
 keeps_keyboard "$sheet" print
 e2e_key Tab Tab
-e2e_type "$out/printed.pdf"
+e2e_type_path "$out/printed.pdf"
 e2e_shot print-typed
 e2e_key Return
 e2e_wait 15 test -s "$out/printed.pdf" || e2e_fail "the print sheet did not print to the typed path"
