@@ -65,8 +65,16 @@ struct PlotRecord {
     ColorRecord foreColor{0, 0, 0, 1};
 };
 
-extern int32_t numberOfPlots;  // 9; every loop over plots runs 0 to numberOfPlots - 1
-extern PlotRecord pData[kMaxPlots];
+// The plot records of a session (Session::plotRecords): one PlotRecord per plot.
+struct PlotRecords {
+    int32_t numberOfPlots = kMaxPlots;  // 9; every loop over plots runs 0 to numberOfPlots - 1
+    PlotRecord pData[kMaxPlots];
+};
+// The application session's plot records, the ones the plot engine draws (made at the
+// first call; they live as long as the program). The floors reach them by these names.
+PlotRecords& AppPlotRecords();
+inline int32_t& numberOfPlots = AppPlotRecords().numberOfPlots;
+inline PlotRecord (&pData)[kMaxPlots] = AppPlotRecords().pData;
 
 // The plot-number guard of every plot operation: "Bad reference to plot" (fatal)
 // unless 0 <= plot < numberOfPlots.

@@ -1,5 +1,7 @@
 #include "shell/run/session.h"
 
+#include "shell/plot/plot_record.h"
+
 namespace shell {
 
 void Session::WriteText(const char* text) {
@@ -36,6 +38,7 @@ Session& AppSession() {
                 shell::WriteText(line.label.c_str());
         };
         s->plots = &EnginePlots();
+        s->plotRecords = &AppPlotRecords();
         return s;
     }();
     return *session;

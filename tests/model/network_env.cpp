@@ -6,6 +6,7 @@
 #include "numerics/random.h"
 #include "shell/app/startup.h"
 #include "shell/base/console.h"
+#include "shell/plot/plot_record.h"
 #include "shell/run/run.h"
 #include "tests/support/toolbox_env.h"
 
@@ -79,6 +80,7 @@ void EndRunForTest() { shell::EndRun(); }
 void AttachSession(shell::Session& s) {
     model::DeclareSettings(Net(), s);
     s.plots = &shell::EnginePlots();
+    s.plotRecords = &shell::AppPlotRecords();
 }
 
 void DetachSession() {

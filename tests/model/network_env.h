@@ -23,8 +23,9 @@ const std::vector<std::string>& StartupLines();
 const std::vector<double>& StartupValues();
 
 // Makes s the shared network's session for a test of its own: the registries and run
-// timing declared as start-up declares them, the plot engine as its plot sink (the
-// engine's records say which plots are shown), its console lines kept in s.consoleLog.
+// timing declared as start-up declares them, the plot engine as its plot sink and the
+// engine's plot records as its own (they say which plots are shown), its console lines
+// kept in s.consoleLog.
 // DetachSession hands the network back to the application session.
 void AttachSession(shell::Session& s);
 void DetachSession();
