@@ -43,9 +43,9 @@ void StartShell() {
 
 shell::TrialRecorder* record = nullptr;
 const model::StepRecorder tap = {
-    [](const int* cells, int n, double t) { record->AddInput(cells, n, t); },
-    [](const int* cells, int n, double t) { record->AddSpikes(cells, n, t); },
-    [](const double* v) { record->AddPotentials(v); },
+    [](void*, const int* cells, int n, double t) { record->AddInput(cells, n, t); },
+    [](void*, const int* cells, int n, double t) { record->AddSpikes(cells, n, t); },
+    [](void*, const double* v) { record->AddPotentials(v); },
 };
 
 void BM_TrialPlain(benchmark::State& state) {

@@ -207,11 +207,13 @@ struct StepProfile {
 // the step: the mitral spikes delivered (DeliverMitralInput, the slot's list in schedule
 // order), the cells that fired in increasing order (SpreadSpikes, on the main thread),
 // and the membrane potentials V after the step (RunOneStep). Null, the default, records
-// nothing; the step tests the pointer once per event kind.
+// nothing; the step tests the pointer once per event kind. Each call gets the recorder's
+// context, so that networks running at once record into records of their own.
 struct StepRecorder {
-    void (*mitralDelivered)(const int* mitralCells, int n, double t);
-    void (*fired)(const int* cells, int n, double t);
-    void (*afterStep)(const double* v);
+    void (*mitralDelivered)(void* context, const int* mitralCells, int n, double t);
+    void (*fired)(void* context, const int* cells, int n, double t);
+    void (*afterStep)(void* context, const double* v);
+    void* context = nullptr;
 };
 
 // ---------------------------------------------------------------------------------------

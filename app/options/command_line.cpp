@@ -618,6 +618,21 @@ void ApplyModelSettings(const ModelSettings& s, model::Network& network) {
     if (s.haveThreads) network.SetThreadCount(s.threads);
 }
 
+void ApplyModelSettings(const ModelSettings& s, model::Network& network, shell::Session& session) {
+    network.session = &session;
+    for (const auto& [name, value] : s.params)
+        for (int i = 0; i < shell::kParameterCount; ++i)
+            if (session.parameterName[i][0] != 0 &&
+                shell::PToString(session.parameterName[i]) == name)
+                session.parameter[i] = value;
+    for (const auto& [k, on] : s.buttons)
+        if (session.button[k] != on) {
+            session.button[k] = on;
+            network.ButtonAction(session);
+        }
+    if (s.haveThreads) network.SetThreadCount(s.threads);
+}
+
 std::string ParameterListing() {
     std::string text = "name\tdefault\tslider_min\tslider_max\tunit\tdescription\n";
     for (int i = 0; i < shell::kParameterCount; ++i) {

@@ -58,13 +58,16 @@ std::vector<std::string> TrialColumnNames() {
 }
 
 Columns TrialColumns(double wallSeconds) {
-    model::Network* net = network;
-    const model::TrialCounts& n = net->trialCounts;
+    return TrialColumns(*network, shell::AppSession(), wallSeconds);
+}
+
+Columns TrialColumns(const model::Network& net, const shell::Session& session, double wallSeconds) {
+    const model::TrialCounts& n = net.trialCounts;
     const shell::RecordValue values[] = {
-        int64_t{shell::plotCount},
-        int64_t{net->trialOdor},
-        net->pGlom * 100,
-        net->respondingFraction * 100,
+        int64_t{session.plotCount},
+        int64_t{net.trialOdor},
+        net.pGlom * 100,
+        net.respondingFraction * 100,
         n.pyramidalSpikes,
         n.fbinSpikes,
         n.ffinSpikes,
@@ -77,19 +80,20 @@ Columns TrialColumns(double wallSeconds) {
     return columns;
 }
 
-Columns RunColumns() {
-    model::Network* net = network;
-    Columns columns = {{"seed", int64_t{net->rng.SeedUsed()}}};
+Columns RunColumns() { return RunColumns(*network, shell::AppSession()); }
+
+Columns RunColumns(model::Network& net, const shell::Session& s) {
+    Columns columns = {{"seed", int64_t{net.rng.SeedUsed()}}};
     for (int i = 0; i < shell::kParameterCount; ++i)
-        if (shell::parameterName[i][0] != 0)
-            columns.emplace_back(ParameterColumn(shell::PToString(shell::parameterName[i])),
-                                 shell::parameter[i]);
+        if (s.parameterName[i][0] != 0)
+            columns.emplace_back(ParameterColumn(shell::PToString(s.parameterName[i])),
+                                 s.parameter[i]);
     for (int k = 1; k <= shell::kModelButtons; ++k)
-        columns.emplace_back("button" + std::to_string(k), int64_t{shell::button[k]});
-    columns.emplace_back("dt", shell::dt);
-    columns.emplace_back("duration", shell::duration);
-    columns.emplace_back("dtplot", shell::dtPlot);
-    columns.emplace_back("threads", int64_t{net->ThreadCount()});
+        columns.emplace_back("button" + std::to_string(k), int64_t{s.button[k]});
+    columns.emplace_back("dt", s.dt);
+    columns.emplace_back("duration", s.duration);
+    columns.emplace_back("dtplot", s.dtPlot);
+    columns.emplace_back("threads", int64_t{net.ThreadCount()});
     columns.emplace_back("version", std::string(PIRIFORM_VERSION));
     return columns;
 }
@@ -113,9 +117,9 @@ shell::TrialRecorder* lastTrial = nullptr;  // kLastTrial: the last trial that e
 std::vector<int32_t> extraTraced;
 bool runAttributesWritten = false;
 
-void MitralDelivered(const int* cells, int n, double t) { record->AddInput(cells, n, t); }
-void Fired(const int* cells, int n, double t) { record->AddSpikes(cells, n, t); }
-void AfterStep(const double* v) { record->AddPotentials(v); }
+void MitralDelivered(void*, const int* cells, int n, double t) { record->AddInput(cells, n, t); }
+void Fired(void*, const int* cells, int n, double t) { record->AddSpikes(cells, n, t); }
+void AfterStep(void*, const double* v) { record->AddPotentials(v); }
 
 const model::StepRecorder tap = {MitralDelivered, Fired, AfterStep};
 

@@ -10,6 +10,7 @@
 #include "model/piriform.h"
 #include "shell/export/export_plot.h"
 #include "shell/record/trial_record.h"
+#include "shell/run/session.h"
 
 namespace batch {
 
@@ -17,6 +18,10 @@ using Columns = std::vector<std::pair<std::string, shell::RecordValue>>;
 
 // The trial just ended: trial, odor, percentages, spike counts, wall time.
 Columns TrialColumns(double wallSeconds);
+// The same of a network on a session of its own (model::RunTrials); and RunColumns below.
+Columns TrialColumns(const model::Network& network, const shell::Session& session,
+                     double wallSeconds);
+Columns RunColumns(model::Network& network, const shell::Session& session);
 // Their names, in that order (no network needed).
 std::vector<std::string> TrialColumnNames();
 // The run's settings: seed, every declared parameter (as ParameterColumn), the five

@@ -19,6 +19,18 @@
 
 namespace shell {
 
+void DefinePlotRecord(int plot, const std::function<void(int)>& define) {
+    PlotRecord& pd = pData[plot];
+    pd.xOrigin = 0;
+    pd.yOrigin = 0;
+    pd.textSize = 12;
+    pd.backColor = {1, 1, 1, 1};
+    pd.foreColor = {0, 0, 0, 1};
+    define(plot);
+    pd.tableCapacity = numerics::LVector(pd.numberOfTables);
+    for (int t = 0; t < pd.numberOfTables; ++t) pd.tableCapacity[t] = defaultTS;
+}
+
 void Initialize() {
     ModelHooks& model = Model();
     Session& session = AppSession();
@@ -33,17 +45,8 @@ void Initialize() {
     model.SetRunTiming(session);
     SetColors();
     CWOffSet = inDemoMode ? 0 : kControlWindowOffset;
-    for (int p = 0; p < numberOfPlots; ++p) {
-        PlotRecord& pd = pData[p];
-        pd.xOrigin = 0;
-        pd.yOrigin = 0;
-        pd.textSize = 12;
-        pd.backColor = {1, 1, 1, 1};
-        pd.foreColor = {0, 0, 0, 1};
-        model.SetPlotData(session, p);
-        pd.tableCapacity = numerics::LVector(pd.numberOfTables);
-        for (int t = 0; t < pd.numberOfTables; ++t) pd.tableCapacity[t] = defaultTS;
-    }
+    for (int p = 0; p < numberOfPlots; ++p)
+        DefinePlotRecord(p, [&](int plot) { model.SetPlotData(session, plot); });
     SetUpPlotWindows();
     SetUpMenus();
     model.ArrangeWindows(session);

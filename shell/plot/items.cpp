@@ -7,6 +7,7 @@
 #include "shell/base/console.h"
 #include "shell/plot/drawing.h"
 #include "shell/plot/plot_record.h"
+#include "shell/run/session.h"
 #include "toolbox/draw.h"
 
 namespace shell {
@@ -178,10 +179,14 @@ void ClosePlots() {
 }
 
 void WriteOverflow(int plot, int table, int32_t total) {
-    WriteText("OVERFLOW");
-    WriteLine("window", plot);
-    WriteLine("table", table);
-    WriteLine("size", total);
+    WriteOverflow(AppSession(), plot, table, total);
+}
+
+void WriteOverflow(Session& session, int plot, int table, int32_t total) {
+    session.WriteText("OVERFLOW");
+    session.WriteLine("window", plot);
+    session.WriteLine("table", table);
+    session.WriteLine("size", total);
 }
 
 void ReportOverflow(int plot) {

@@ -79,8 +79,9 @@ TimingProblem CheckRunTiming(double trial, double step, double interval) {
     return {};
 }
 
-void RescaleTimeAxis(int plot, double newDuration) {
-    PlotRecord& pd = pData[plot];
+void RescaleTimeAxis(int plot, double newDuration) { RescaleTimeAxis(pData[plot], newDuration); }
+
+void RescaleTimeAxis(PlotRecord& pd, double newDuration) {
     const double old = pd.rightLimit;
     // 0.6931471805599453 is ln 2: k is the whole number of doublings between the ranges.
     if (newDuration > old && old > 0) {
