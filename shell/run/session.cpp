@@ -37,7 +37,6 @@ Session& AppSession() {
             else
                 shell::WriteText(line.label.c_str());
         };
-        s->plots = &EnginePlots();
         s->plotRecords = &AppPlotRecords();
         return s;
     }();
