@@ -38,6 +38,7 @@ Session& AppSession() {
                 shell::WriteText(line.label.c_str());
         };
         s->plotRecords = &AppPlotRecords();
+        s->checkTextSpace = [](int lines) { shell::CheckTextSpace(lines); };
         return s;
     }();
     return *session;

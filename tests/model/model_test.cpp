@@ -13,6 +13,7 @@
 #include "numerics/random.h"
 #include "shell/base/console.h"
 #include "shell/base/pstring.h"
+#include "shell/base/screen.h"
 #include "shell/plot/drawing.h"
 #include "shell/plot/plot_record.h"
 #include "shell/run/registries.h"
@@ -576,13 +577,34 @@ TEST_F(Model, HiddenPyramidalMapLeavesEveryMapAlone) {
 int stopAtStep = -1;
 int stepsSeen = 0;
 bool StopPoll() { return ++stepsSeen == stopAtStep; }
+size_t linesAtErase = 0;  // the console log's length at the last erase
+void NoteErase() { linesAtErase = shell::ConsoleLog().size(); }
 
+// A trial's report stands on one page of the console: with room for two more lines the
+// console is erased before the trial's first line, not between its lines. A trial stopped
+// midway is marked under its report; one run to its end is not.
 TEST_F(Model, OnceRunsOneTrialAndAStoppedTrialStillReports) {
+    // This session reports into the text console, as the application session does.
+    session.console = shell::AppSession().console;
+    session.checkTextSpace = shell::AppSession().checkTextSpace;
+    shell::EraseControlText();  // the console from its top
+    shell::SetConsoleDrawer({nullptr, nullptr, NoteErase, 0});
     session.button[1] = true;  // "Once"
+    shell::WriteText("before");
+    shell::jWrite = (shell::dragRect.bottom - shell::dragRect.top) - 18;  // two lines left
+    linesAtErase = 0;
     modeltest::RunSimulation(session);
     EXPECT_EQ(session.plotCount, 1);
     EXPECT_EQ(net.trialCounts.steps, 3001);
-    EXPECT_EQ(Console().size(), 3u);
+    std::vector<std::string> shown;
+    for (const auto& l : shell::ConsoleLog()) shown.push_back(l.label);
+    EXPECT_EQ(shown, (std::vector<std::string>{"Odor", "% Active Glom.", "% Resp. Pyr."}))
+        << "the page shown holds the whole report";
+    EXPECT_EQ(linesAtErase, 1u) << "erased before the trial's first line";
+    shell::SetConsoleDrawer({});
+    shell::EraseControlText();
+    session.console = nullptr;
+    session.checkTextSpace = nullptr;
 
     session.button[1] = false;
     session.consoleLog.clear();
@@ -591,7 +613,8 @@ TEST_F(Model, OnceRunsOneTrialAndAStoppedTrialStillReports) {
     modeltest::RunSimulation(session, StopPoll);
     EXPECT_EQ(session.plotCount, 1);
     EXPECT_EQ(net.trialCounts.steps, 1000);
-    EXPECT_EQ(Console(), (std::vector<std::string>{"Odor", "% Active Glom.", "% Resp. Pyr."}));
+    EXPECT_EQ(Console(),
+              (std::vector<std::string>{"Odor", "% Active Glom.", "% Resp. Pyr.", "(stopped)"}));
 }
 
 // Drawing never draws a random number: the same trial with every plot shown and hidden.
