@@ -25,6 +25,12 @@ if(PIRIFORM_SANITIZE)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Builds with AddressSanitizer check leaks at exit (the programs' and the tests'), with the
+# system libraries' own leaks suppressed from one file.
+if(PIRIFORM_SANITIZE OR PIRIFORM_FUZZ)
+    add_compile_definitions(PIRIFORM_LSAN_SUPPRESSIONS="${PROJECT_SOURCE_DIR}/tests/lsan.supp")
+endif()
+
 # Where the resource file is copied so that every executable finds it beside itself.
 set(PIRIFORM_RESOURCE_FILE ${PROJECT_SOURCE_DIR}/resources/resources.json)
 

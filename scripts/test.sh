@@ -1,7 +1,8 @@
 #!/bin/sh
 # Builds piriform and runs the whole test suite. Installs what is missing first.
 #   scripts/test.sh             the suite, in build/
-#   scripts/test.sh --sanitize  the suite under AddressSanitizer + UBSan, in build-asan/
+#   scripts/test.sh --sanitize  the suite under AddressSanitizer + UBSan, in build-asan/; every
+#                               test and program checks leaks at exit (tests/lsan.supp)
 #   scripts/test.sh --tsan      the model tests (the threaded step) under ThreadSanitizer,
 #                               in build-tsan/: only what they need is built
 set -eu

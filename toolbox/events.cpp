@@ -28,9 +28,12 @@
 #include "toolbox/windows.h"
 
 #if defined(__SANITIZE_ADDRESS__)
-// Leak checks of sanitizer builds: fontconfig, under Qt's fonts, keeps a cache it never frees.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
-extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
+#include <sanitizer/lsan_interface.h>
+// Leak checks of sanitizer builds: the system libraries' own leaks are listed in the
+// repository's suppressions file (tests/lsan.supp), for the tests and the programs alike.
+extern "C" const char* __lsan_default_options() {
+    return "suppressions=" PIRIFORM_LSAN_SUPPRESSIONS ":print_suppressions=0";
+}
 #endif
 
 namespace toolbox {
@@ -606,6 +609,9 @@ void SetFrontProcess() {
 void ExitToShell(int status) {
     std::fflush(stdout);
     std::fflush(stderr);
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_do_leak_check();  // _Exit skips the check that exit() would run
+#endif
     std::_Exit(status);  // at once: nothing is torn down
 }
 

@@ -30,10 +30,12 @@ int WritePrintedFile(PMPrintSession session) {
     return WriteFileAtomic(path, bytes, &why) ? 0 : kPMGeneralError;
 }
 
-// The window property: one record per window, kept for the life of the window.
+// The window property: one record per window, kept for the life of the window (plot
+// windows live until the process ends, so the list is never destroyed: at exit it still
+// holds the records, and a leak check finds them owned).
 std::vector<PrintInfo*>& Records() {
-    static std::vector<PrintInfo*> records;
-    return records;
+    static auto* const records = new std::vector<PrintInfo*>;
+    return *records;
 }
 
 // The record of the plot's window, made on first use; status -108 when there is none.
