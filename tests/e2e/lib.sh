@@ -75,6 +75,9 @@
 set -u
 
 E2E_WM="${E2E_WM:-openbox}"
+# How many times slower than a plain build the program runs (a whole number; the
+# race-detector build sets it): every wait's timeout and every settling pause is scaled.
+E2E_SLOWDOWN="${E2E_SLOWDOWN:-1}"
 E2E_PIDS=""  # processes to end at exit, newest first
 E2E_STEP=0
 E2E_APP_PID=""
@@ -234,7 +237,7 @@ _e2e_dont_save() {
 }
 
 e2e_wait() {
-    local t=$(($1 * 10))
+    local t=$(($1 * 10 * E2E_SLOWDOWN))
     shift
     while [ $t -gt 0 ]; do
         if "$@"; then return 0; fi
@@ -244,11 +247,11 @@ e2e_wait() {
     "$@"
 }
 
-e2e_settle() { sleep "${1:-0.3}"; }
+e2e_settle() { sleep "$(awk -v s="${1:-0.3}" -v f="$E2E_SLOWDOWN" 'BEGIN { print s * f }')"; }
 
 e2e_wait_window() {
     local id
-    id=$(timeout "${2:-20}" xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n 1)
+    id=$(timeout "$((${2:-20} * E2E_SLOWDOWN))" xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n 1)
     [ -n "$id" ] || return 1
     echo "$id"
 }
