@@ -18,10 +18,13 @@
 #include "model/piriform.h"
 #include "numerics/random.h"
 #include "shell/app/startup.h"
+#include "shell/export/export_plot.h"
+#include "shell/plot/drawing.h"
 #include "shell/plot/plot_record.h"
 #include "shell/run/hooks.h"
 #include "shell/run/registries.h"
 #include "shell/run/run.h"
+#include "shell/windows/windows.h"
 #include "tests/support/toolbox_env.h"
 
 namespace {
@@ -44,7 +47,7 @@ void StartShell() {
     shell::Initialize();
     for (int p = 0; p < shell::numberOfPlots; ++p) shell::pData[p].visible = false;  // headless
     const auto t0 = std::chrono::steady_clock::now();
-    Net().SetGlobals();
+    Net().SetGlobals(shell::AppSession());
     setGlobalsSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     rusage usage{};
@@ -111,10 +114,76 @@ BENCHMARK(BM_Trial)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
 
+// The trial with every plot shown and drawn (offscreen windows, as the desktop program
+// draws them: live and at the trial's end), the drawing on the render thread (render:1)
+// or on the run's own thread (render:0). Against BM_Trial at the same count: the GUI's
+// cost of a trial. The time includes the wait for the last drawing at the run's end.
+void BM_TrialDrawn(benchmark::State& state) {
+    StartShell();
+    for (int p = 0; p < shell::numberOfPlots; ++p) shell::pData[p].visible = true;
+    const bool old = shell::UseRenderThread(state.range(1) != 0);
+    Net().SetThreadCount(static_cast<int>(state.range(0)));
+    for (auto _ : state) shell::RunSimulation();
+    state.counters["threads"] = Net().ThreadCount();
+    Net().SetThreadCount(1);
+    shell::UseRenderThread(old);
+    for (int p = 0; p < shell::numberOfPlots; ++p) shell::pData[p].visible = false;
+}
+BENCHMARK(BM_TrialDrawn)
+    ->ArgNames({"threads", "render"})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Args({4, 0})
+    ->Args({4, 1})
+    ->Args({8, 0})
+    ->Args({8, 1})
+    ->Args({0, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
+
+// The nine pictures piriform-batch --plots writes (PNG, 1200 x 900) after a trial with
+// every plot shown: drawn and encoded one after another (together:0), or drawn one after
+// another and encoded meanwhile on threads of their own (together:1).
+void BM_PlotPictures(benchmark::State& state) {
+    StartShell();
+    for (int p = 0; p < shell::numberOfPlots; ++p) shell::pData[p].visible = true;
+    shell::RunSimulation();
+    const bool together = state.range(0) != 0;
+    size_t bytes = 0;
+    for (auto _ : state) {
+        shell::PlotPictures pictures(shell::PictureFormat::kPng, 1);
+        for (int p = 0; p < shell::numberOfPlots; ++p) {
+            shell::ComputeWindowData(shell::pData[p], 1200, 900);
+            std::string png;
+            if (together)
+                pictures.Add(p);
+            else if (shell::RenderPlotPicture(p, shell::PictureFormat::kPng, 1, &png))
+                bytes += png.size();
+            shell::SetWindowData(p);
+        }
+        if (together)
+            for (int p = 0; p < shell::numberOfPlots; ++p) {
+                std::string png;
+                if (pictures.Take(p, &png)) bytes += png.size();
+            }
+    }
+    state.counters["png_mb"] =
+        benchmark::Counter(static_cast<double>(bytes) / 1e6, benchmark::Counter::kAvgIterations);
+    for (int p = 0; p < shell::numberOfPlots; ++p) shell::pData[p].visible = false;
+}
+BENCHMARK(BM_PlotPictures)
+    ->ArgName("together")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(1.0);
+
 // The same trial with the step's phases timed, in ns per step: on the main thread the
 // driver between steps (polls, plot intervals, the trial's start and end), handing the step
 // to the team, and the recording of the spikes; for each phase of the threads the main
-// thread's time (_0), the mean over the other threads (_mean) and the slowest (_max).
+// thread's time (_0), the mean over the other threads (_mean) and the slowest (_max); and
+// each thread's own work (own_tN: delivery, integration and spreading).
 void BM_TrialPhases(benchmark::State& state) {
     StartShell();
     model::Network& net = Net();
@@ -142,6 +211,11 @@ void BM_TrialPhases(benchmark::State& state) {
     };
     phase("deliver", p.deliver);
     phase("integrate", p.integrate);
+    // Each thread's integration with its delivery and spreading: a thread whose range
+    // costs more shows here run after run (core noise moves from thread to thread).
+    for (int t = 0; t < p.threads; ++t)
+        state.counters["own_t" + std::to_string(t)] =
+            (p.deliver[t] + p.integrate[t] + p.spread[t]) / steps;
     phase("wait", p.wait);
     phase("spread", p.spread);
     net.SetThreadCount(1);
@@ -165,7 +239,7 @@ void BM_LongStep(benchmark::State& state) {
     for (auto _ : state) shell::RunSimulation();
     shell::dt = dt;
     shell::duration = duration;
-    Net().BeforeRun();  // the schedule sized for the default step again
+    Net().BeforeRun(shell::AppSession());  // the schedule sized for the default step again
 }
 BENCHMARK(BM_LongStep)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -222,8 +296,8 @@ BENCHMARK(BM_Propagation);
 void BM_MitralInput(benchmark::State& state) {
     StartShell();
     shell::RunSimulation();
-    Net().BeforeRun();
-    Net().BeforePlot();
+    Net().BeforeRun(shell::AppSession());
+    Net().BeforePlot(shell::AppSession());
     int64_t events = 0;
     for (auto _ : state) {
         if (Net().iT < 0) Net().iT = Net().tSn - 1;

@@ -36,16 +36,16 @@ void StartShell() {
     Net().SetThreadCount(1);  // one thread: the tap's cost against the step's own, not the pool's
     shell::Initialize();
     for (int p = 0; p < shell::numberOfPlots; ++p) shell::pData[p].visible = false;  // headless
-    Net().SetGlobals();
+    Net().SetGlobals(shell::AppSession());
     shell::SetRunPolls({});
     shell::button[1] = true;  // "Once": a run is one trial
 }
 
 shell::TrialRecorder* record = nullptr;
 const model::StepRecorder tap = {
-    [](const int* cells, int n, double t) { record->AddInput(cells, n, t); },
-    [](const int* cells, int n, double t) { record->AddSpikes(cells, n, t); },
-    [](const double* v) { record->AddPotentials(v); },
+    [](void*, const int* cells, int n, double t) { record->AddInput(cells, n, t); },
+    [](void*, const int* cells, int n, double t) { record->AddSpikes(cells, n, t); },
+    [](void*, const double* v) { record->AddPotentials(v); },
 };
 
 void BM_TrialPlain(benchmark::State& state) {

@@ -47,7 +47,8 @@ double CountValue(double count) {
 
 MapColour MapColourOf(double v) { return {Clamp01(v - 2), Clamp01(v - 1), Clamp01(v), 1}; }
 
-void Network::OnPlotInterval() {
+void Network::OnPlotInterval(shell::Session& s) {
+    session = &s;
     const double t = session->plotTime;
 
     const double* a = ActivationTimes();
@@ -79,11 +80,18 @@ void Network::PlotInterval(shell::PlotSink& plots, double t) {
     plots.DrawWindowNow(kBias, kLiveDrawRate);
 }
 
-void Network::OnStop() { session->plotTime = session->duration; }
+void Network::OnStop(shell::Session& s) {
+    session = &s;
+    session->plotTime = session->duration;
+}
 
-void Network::OnControl() { SetParameterValues(); }
+void Network::OnControl(shell::Session& s) {
+    session = &s;
+    SetParameterValues();
+}
 
-void Network::AfterPlot() {
+void Network::AfterPlot(shell::Session& s) {
+    session = &s;
     if (session->button[1]) session->runGoing = false;  // "Once"
     shell::PlotSink* plots = session->plots;
 
@@ -142,6 +150,9 @@ void Network::MakeColorPlot() {
     }
 }
 
-void Network::AfterRun() { SettleStep(); }
+void Network::AfterRun(shell::Session& s) {
+    session = &s;
+    SettleStep();
+}
 
 }  // namespace model

@@ -330,7 +330,8 @@ void Network::UnmapCellRange(CellViews& v) {
     v = CellViews{V, tSLS, gEx, gMit, gInFF, gInFB, nullptr, 0};
 }
 
-void Network::SetGlobals() {
+void Network::SetGlobals(shell::Session& s) {
+    session = &s;
     const Clock::time_point start = Clock::now();
     team_->BeginIdleSample();  // the machine's load while the network is built
 

@@ -54,6 +54,7 @@
 
 #include "model/team.h"
 #include "numerics/random.h"
+#include "shell/run/hooks.h"
 #include "shell/run/session.h"
 
 namespace model {
@@ -206,11 +207,13 @@ struct StepProfile {
 // the step: the mitral spikes delivered (DeliverMitralInput, the slot's list in schedule
 // order), the cells that fired in increasing order (SpreadSpikes, on the main thread),
 // and the membrane potentials V after the step (RunOneStep). Null, the default, records
-// nothing; the step tests the pointer once per event kind.
+// nothing; the step tests the pointer once per event kind. Each call gets the recorder's
+// context, so that networks running at once record into records of their own.
 struct StepRecorder {
-    void (*mitralDelivered)(const int* mitralCells, int n, double t);
-    void (*fired)(const int* cells, int n, double t);
-    void (*afterStep)(const double* v);
+    void (*mitralDelivered)(void* context, const int* mitralCells, int n, double t);
+    void (*fired)(void* context, const int* cells, int n, double t);
+    void (*afterStep)(void* context, const double* v);
+    void* context = nullptr;
 };
 
 // ---------------------------------------------------------------------------------------
@@ -220,9 +223,10 @@ struct StepRecorder {
 // team and random generator, each in one place. Networks share nothing, so several can be
 // built and run in one process (on several threads at once) and give the bits that
 // separate processes give. Not copyable; the hooks below are its whole life:
-//   Network net(seed);  net.SetGlobals();  then per run BeforeRun, per trial BeforePlot,
-//   RunOneStep per step (OnPlotInterval when due), AfterPlot; AfterRun.
-class Network {
+//   Network net(seed);  net.SetGlobals(session);  then per run BeforeRun, per trial
+//   BeforePlot, RunOneStep per step (OnPlotInterval when due), AfterPlot; AfterRun, each
+//   called with the session (shell::ModelHooks; the shell's run loop calls them).
+class Network : public shell::ModelHooks {
   public:
     explicit Network(long seed = 0);  // seed 0: the clock, at the first draw
     ~Network();
@@ -318,18 +322,19 @@ class Network {
     int ThreadCount();
     team::Team& Team() { return *team_; }
 
-    // ---- the hooks ----
-    void SetGlobals();
-    void SetRunTiming();
-    void SetUpButtons();
-    void SetUpSlideLimits();
-    void SetUpParameters();
-    void ButtonAction();
+    // ---- the hooks (shell::ModelHooks): each attaches the network to the session it is
+    // called with (session, below), which the step and the plots then use ----
+    void SetGlobals(shell::Session& s) override;
+    void SetRunTiming(shell::Session& s) override;
+    void SetUpButtons(shell::Session& s) override;
+    void SetUpSlideLimits(shell::Session& s) override;
+    void SetUpParameters(shell::Session& s) override;
+    void ButtonAction(shell::Session& s) override;
     void SetParameterValues();
-    void BeforeRun();
-    void BeforePlot();
+    void BeforeRun(shell::Session& s) override;
+    void BeforePlot(shell::Session& s) override;
     void NewOdorVexp();
-    void RunOneStep();
+    void RunOneStep(shell::Session& s) override;
     // The three parts of RunOneStep, in its order (separate for the benchmarks).
     void DeliverMitralInput();  // the current schedule slot's spikes onto gMit; iT -= 1
     int IntegrateCells();       // decay, relaxation, reset; returns the number that fired
@@ -337,14 +342,15 @@ class Network {
     int FiredCount() const { return spikeCount_; }     // increasing order, on any team
     void SpreadSpikes(const int* cells, int n);  // DoPlotNow, counts and propagation of spikes
     void DoPlotNow(int cell);
-    void OnPlotInterval();
-    void OnStop();
-    void OnControl();
-    void AfterPlot();
+    void OnPlotInterval(shell::Session& s) override;
+    void OnStop(shell::Session& s) override;
+    void OnControl(shell::Session& s) override;
+    void AfterPlot(shell::Session& s) override;
     void MakeColorPlot();  // the three maps, into the session's plot sink
-    void AfterRun();
-    void SetPlotData(int plot);
-    void ArrangeWindows();
+    void AfterRun(shell::Session& s) override;
+    void SetPlotData(shell::Session& s, int plot) override;
+    long SeedUsed() const override { return rng.SeedUsed(); }
+    void ArrangeWindows(shell::Session& s) override;
 
     // tIn and tSn for the time step dt (floor(0.2 / dt) + 1 and floor(0.3 / dt) + 1, in
     // double, then truncated); the slot arrays are made again when tSn changes. Draws no
@@ -471,7 +477,7 @@ const char* ParameterUnit(int slot);
 // Each network on a session of its own, for example:
 //     model::Network net(seed);            shell::Session s;      // s.plots null: no pictures
 //     model::DeclareSettings(net, s);      // registries and run timing, as start-up makes them
-//     net.SetGlobals();                    // builds the network ("numExFbcon" on s's console)
+//     net.SetGlobals(s);                   // builds the network ("numExFbcon" on s's console)
 //     s.parameter[model::kGM2P] = 12;      // the user's settings, as the dialogs would
 //     model::TrialRun run;  run.trials = 3;  model::RunTrials(net, s, run);
 // The console lines are in s.consoleLog (or s.console); the trial's results in the
@@ -492,8 +498,9 @@ void RunTrials(Network& network, shell::Session& session, const TrialRun& run);
 // trial runs in full.
 bool StopAfterTrials(const shell::Session& session, long trials);
 
-// Installs the network's hooks with shell::RegisterModel; the shell calls them on this
-// network until another is registered. Both applications call it first.
+// Makes network the application session's model (shell::RegisterModel); the shell calls
+// its hooks with that session until another model is registered. Both applications call
+// it first.
 void RegisterPiriformModel(Network& network);
 
 // Parameter to index: truncated toward zero, then limited to lo..hi; not a number gives lo.

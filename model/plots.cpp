@@ -57,7 +57,8 @@ constexpr int kPlotCount = sizeof kPlots / sizeof kPlots[0];
 
 }  // namespace
 
-void Network::SetPlotData(int plot) {
+void Network::SetPlotData(shell::Session& s, int plot) {
+    session = &s;
     if (plot < 0 || plot >= kPlotCount) shell::ErrorAlert("Plot data not available");
     const PlotDefinition& d = kPlots[plot];
     shell::PlotRecord& pd = shell::pData[plot];
@@ -78,7 +79,8 @@ void Network::SetPlotData(int plot) {
     shell::TextCopy(d.yLabel, pd.yLabel);
 }
 
-void Network::ArrangeWindows() {
+void Network::ArrangeWindows(shell::Session& s) {
+    session = &s;
     for (int p = 0; p < kPlotCount; ++p)
         shell::SetWindow(p, kPlaces[p].left, kPlaces[p].top, kPlaces[p].width, kPlaces[p].height);
 }

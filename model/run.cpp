@@ -8,10 +8,10 @@ namespace model {
 void DeclareSettings(Network& network, shell::Session& session) {
     network.session = &session;
     session.ClearRegistries();
-    network.SetUpButtons();
-    network.SetUpParameters();
-    network.SetUpSlideLimits();
-    network.SetRunTiming();
+    network.SetUpButtons(session);
+    network.SetUpParameters(session);
+    network.SetUpSlideLimits(session);
+    network.SetRunTiming(session);
 }
 
 bool StopAfterTrials(const shell::Session& s, long trials) {
@@ -22,21 +22,15 @@ void RunTrials(Network& network, shell::Session& session, const TrialRun& run) {
     network.session = &session;
     // As StartRun: the plot interval falls due at the first step.
     shell::StartPlotClock(session);
-    // The hooks, with the caller's look at each trial's end.
-    struct Hooks {
+    // The network's hooks, with the caller's look at each trial's end.
+    struct Hooks : shell::ForwardingModel {
         Network& n;
         const TrialRun& run;
-        void BeforeRun() { n.BeforeRun(); }
-        void BeforePlot() { n.BeforePlot(); }
-        void RunOneStep() { n.RunOneStep(); }
-        void OnPlotInterval() { n.OnPlotInterval(); }
-        void OnStop() { n.OnStop(); }
-        void OnControl() { n.OnControl(); }
-        void AfterPlot() {
-            n.AfterPlot();
+        Hooks(Network& network, const TrialRun& r) : ForwardingModel(network), n(network), run(r) {}
+        void AfterPlot(shell::Session& s) override {
+            n.AfterPlot(s);
             if (run.afterTrial) run.afterTrial(n);
         }
-        void AfterRun() { n.AfterRun(); }
     } hooks{network, run};
     shell::RunLoop(
         session, hooks,

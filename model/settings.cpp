@@ -9,7 +9,8 @@
 
 namespace model {
 
-void Network::SetRunTiming() {
+void Network::SetRunTiming(shell::Session& s) {
+    session = &s;
     session->duration = kTrialDuration;
     session->dt = kTimeStep;
     session->dtPlot = kPlotInterval;
@@ -17,7 +18,8 @@ void Network::SetRunTiming() {
     session->hiResFlag = true;
 }
 
-void Network::SetUpButtons() {
+void Network::SetUpButtons(shell::Session& s) {
+    session = &s;
     session->SetButton(1, false, "Continuous", "Once");
     session->SetButton(2, false, "Recurrent", "No Recurrent");
     session->SetButton(3, false, "FFI", "No FFI");
@@ -25,13 +27,15 @@ void Network::SetUpButtons() {
     session->SetButton(5, false, "Parameters", "Parameters");
 }
 
-void Network::SetUpSlideLimits() {
+void Network::SetUpSlideLimits(shell::Session& s) {
+    session = &s;
     for (int i = 0; i < kParameterSlots; ++i)
         if (kParameters[i].slider)
             session->SetSlideLimits(i, kParameters[i].slideMin, kParameters[i].slideMax);
 }
 
-void Network::SetUpParameters() {
+void Network::SetUpParameters(shell::Session& s) {
+    session = &s;
     for (int i = 0; i < kParameterSlots; ++i)
         session->SetParameter(i, kParameters[i].name, kParameters[i].value);
 }
@@ -40,7 +44,8 @@ const char* ParameterUnit(int slot) {
     return slot >= 0 && slot < kParameterSlots ? kParameters[slot].unit : "";
 }
 
-void Network::ButtonAction() {
+void Network::ButtonAction(shell::Session& s) {
+    session = &s;
     // Button 5 is momentary: it opens the parameter dialog and turns itself off.
     if (session->button[5]) {
         shell::DoParameterMenu(1);

@@ -553,7 +553,7 @@ void Network::ThreadedStep() {
         }
     }
     spikeCount_ = merged;
-    if (recorder) recorder->fired(spikes_, merged, session->plotTime);
+    if (recorder) recorder->fired(recorder->context, spikes_, merged, session->plotTime);
     const Clock::time_point t3 = Now(timed);
     SpreadAll(0, step);
     if (timed) {
@@ -594,7 +594,8 @@ void Network::SetUpTeam() {
     step_->teamChosen = true;
 }
 
-void Network::RunOneStep() {
+void Network::RunOneStep(shell::Session& s) {
+    session = &s;
     Step& st = *step_;
     const bool guarding = team_->Guarding();
     const bool timed = st.profiling;
@@ -619,12 +620,14 @@ void Network::RunOneStep() {
             rTotGlm += n;
             trialCounts.mitralDelivered += n;
             trialCounts.synapticEvents += static_cast<int64_t>(n) * nM2P;
-            if (recorder) recorder->mitralDelivered(mList + slotStart[iT], n, session->plotTime);
+            if (recorder)
+                recorder->mitralDelivered(recorder->context, mList + slotStart[iT], n,
+                                          session->plotTime);
         }
         ThreadedStep();
         if (iT >= 0) iT -= 1;
     }
-    if (recorder) recorder->afterStep(V);
+    if (recorder) recorder->afterStep(recorder->context, V);
     if (guarding) {
         const int next = team_->GuardNextTeam(st.teamSize, Nanoseconds(start, Clock::now()));
         if (next != st.teamSize) UseTeam(next);
@@ -675,7 +678,7 @@ void Network::DeliverMitralInput() {
         }
     }
     trialCounts.mitralDelivered += n;
-    if (recorder) recorder->mitralDelivered(list, n, session->plotTime);
+    if (recorder) recorder->mitralDelivered(recorder->context, list, n, session->plotTime);
     trialCounts.synapticEvents += static_cast<int64_t>(n) * nM2P;
     iT -= 1;
 }
@@ -689,7 +692,7 @@ int Network::IntegrateCells() {
 void Network::SpreadSpikes(const int* cells, int fired) {
     const Order o = CurrentOrder(*this, 1, nullptr, nullptr, 0);
     const bool afterOnset = session->plotTime > kOdorOnset;
-    if (recorder) recorder->fired(cells, fired, session->plotTime);
+    if (recorder) recorder->fired(recorder->context, cells, fired, session->plotTime);
     for (int s = 0; s < fired; ++s) {
         const int i = cells[s];
         RecordSpike(i, afterOnset, o.noRecurrent, o.noFFI);

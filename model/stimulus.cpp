@@ -223,7 +223,8 @@ void Network::SizeSchedule(double dt) {
 
 // The schedule follows the dt in force: sizes first (no random number is drawn), then the
 // parameters, whose background cap depends on tSn.
-void Network::BeforeRun() {
+void Network::BeforeRun(shell::Session& s) {
+    session = &s;
     SizeSchedule(session->dt);
     SetParameterValues();
     const double dt = session->dt;
@@ -272,7 +273,8 @@ void Network::NewOdorVexp() {
     sc.Ask(inputsFor(next), rng);
 }
 
-void Network::BeforePlot() {
+void Network::BeforePlot(shell::Session& s) {
+    session = &s;
     // The team may still be finishing the last step, whose workers read the schedule that
     // NewOdorVexp is about to draw again.
     SettleStep();

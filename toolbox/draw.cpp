@@ -14,13 +14,16 @@
 // batches (drawLines, drawEllipse) instead of one QPainterPath with every element; the
 // arrays keep their capacity, so a steady run allocates nothing here.
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
+#include <QThread>
 
 #include <cmath>
+#include <thread>
 #include <vector>
 
 #include "toolbox/draw.h"
@@ -202,6 +205,49 @@ bool EncodePNG(const QImage& image, std::string* bytes) {
 
 bool ImageContextPNG(ContextRef ctx, std::string* bytes) {
     return ctx && ctx->image && bytes && EncodePNG(*ctx->image, bytes);
+}
+
+struct PNGEncoder::Job {
+    std::unique_ptr<QImage> image;  // read by the job's thread only, until it is joined
+    std::string bytes;
+    bool encoded = false;
+    std::thread thread;
+};
+
+PNGEncoder::PNGEncoder() = default;
+
+PNGEncoder::~PNGEncoder() {
+    for (auto& job : jobs_)
+        if (job->thread.joinable()) job->thread.join();
+}
+
+int PNGEncoder::Start(ContextRef ctx) {
+    auto job = std::make_unique<Job>();
+    if (ctx && ctx->image && ctx->ownsPainter) {
+        // The drawing ends here: from now on the job's thread alone reads the image.
+        ctx->painter->end();
+        delete ctx->painter;
+        job->image.reset(ctx->image);
+        delete ctx;
+        Job* j = job.get();
+        j->thread = std::thread([j] {
+            j->encoded = EncodePNG(*j->image, &j->bytes);
+            j->image.reset();  // its pixels are not needed once encoded
+        });
+    } else {
+        ReleaseContext(ctx);
+    }
+    jobs_.push_back(std::move(job));
+    return static_cast<int>(jobs_.size()) - 1;
+}
+
+bool PNGEncoder::Finish(int k, std::string* bytes) {
+    if (k < 0 || k >= static_cast<int>(jobs_.size())) return false;
+    Job& job = *jobs_[static_cast<size_t>(k)];
+    if (job.thread.joinable()) job.thread.join();
+    job.image.reset();
+    if (bytes) *bytes = std::move(job.bytes);
+    return job.encoded;
 }
 
 uint32_t ImageContextPixel(ContextRef ctx, int x, int yFromTop) {
@@ -506,7 +552,23 @@ double CGContextTextWidth(ContextRef ctx, const char* text, int length) {
 // [SECTION] Flush and pages
 
 void CGContextFlush(ContextRef ctx) {
-    if (ctx && ctx->window) FlushWindow(ctx->window);
+    if (!ctx || !ctx->window) return;
+    Window* w = ctx->window;
+    if (!qApp || QThread::currentThread() == qApp->thread()) {
+        FlushWindow(w);
+        return;
+    }
+    // The window may be gone by the time the GUI thread gets to it: FlushWindow checks.
+    QMetaObject::invokeMethod(
+        qApp, [w] { FlushWindow(w); }, Qt::QueuedConnection);
+}
+
+void LockContextImage(ContextRef ctx) {
+    if (ctx && ctx->window) ctx->window->imageMutex.lock();
+}
+
+void UnlockContextImage(ContextRef ctx) {
+    if (ctx && ctx->window) ctx->window->imageMutex.unlock();
 }
 
 void CGContextBeginPage(ContextRef ctx, const CGRect*) {

@@ -8,7 +8,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "toolbox/types.h"
 
@@ -25,6 +27,27 @@ ContextRef CreateImageContext(int width, int height, double scale);
 bool ImageContextPNG(ContextRef ctx, std::string* bytes);
 uint32_t ImageContextPixel(ContextRef ctx, int x, int yFromTop);  // 0xAARRGGBB
 void ReleaseContext(ContextRef ctx);
+
+// Encodes the pictures of image contexts as PNG files' bytes on threads of its own, each
+// from the moment it is handed over, so that the caller draws the next picture meanwhile
+// and a batch takes about as long as its drawing plus its largest encoding. The bytes are
+// those ImageContextPNG gives. The destructor waits for every encoding.
+class PNGEncoder {
+  public:
+    PNGEncoder();
+    ~PNGEncoder();
+    PNGEncoder(const PNGEncoder&) = delete;
+    PNGEncoder& operator=(const PNGEncoder&) = delete;
+    // Takes an image context over (its drawing ends and it is released here, on the
+    // caller's thread) and starts encoding its picture; returns the picture's number.
+    int Start(ContextRef ctx);
+    // Waits for picture k; its bytes into *bytes, false when it could not be encoded.
+    bool Finish(int k, std::string* bytes);
+
+  private:
+    struct Job;
+    std::vector<std::unique_ptr<Job>> jobs_;
+};
 
 void CGContextSetRGBFillColor(ContextRef ctx, double r, double g, double b, double a);
 void CGContextSetRGBStrokeColor(ContextRef ctx, double r, double g, double b, double a);
@@ -74,8 +97,17 @@ double CGContextTextWidth(ContextRef ctx, const char* text, int length);
 void CGContextFillDiscs(ContextRef ctx, const float* xy, int n, double diameter, double r, double g,
                         double b, double a);
 
-// Makes what was drawn visible (a window context pushes its backing image to the screen).
+// Makes what was drawn visible (a window context pushes its backing image to the screen;
+// on a thread other than the GUI's, the push is queued to the GUI thread).
 void CGContextFlush(ContextRef ctx);
+
+// A port's context may draw on one thread other than the GUI's (Qt paints images on any
+// thread), each drawing between LockContextImage and UnlockContextImage: the window's
+// painting and the pixel reads wait meanwhile. The port's opening and closing, and all
+// other use of the window, stay on the GUI thread; the caller makes sure no drawing is
+// under way when the context is closed.
+void LockContextImage(ContextRef ctx);
+void UnlockContextImage(ContextRef ctx);
 // Printing pages: begins and ends a page whose media box is mediaBox.
 void CGContextBeginPage(ContextRef ctx, const CGRect* mediaBox);
 void CGContextEndPage(ContextRef ctx);

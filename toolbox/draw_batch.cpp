@@ -51,7 +51,7 @@ struct DiscSprites {
 };
 
 DiscSprites& Sprites() {
-    static DiscSprites sprites;
+    thread_local DiscSprites sprites;  // the render thread draws beside the GUI thread
     return sprites;
 }
 

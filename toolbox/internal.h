@@ -17,6 +17,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -43,7 +44,10 @@ struct Window {
     bool compactBar = false;       // the bar holds one menu of menus (the full bar does not fit)
     QToolButton* menuButton = nullptr;  // or a menu button over the content's top-right corner
     QImage image;                       // the port: content pixels at the device pixel ratio
-    int width = 0, height = 0;          // content size in logical pixels (what the shell sees)
+    // Held while the image is drawn on another thread (LockContextImage) and while the
+    // GUI thread reads it: a drawing off the GUI thread is never seen half done.
+    std::mutex imageMutex;
+    int width = 0, height = 0;  // content size in logical pixels (what the shell sees)
     long refCon = 0;
     bool goAway = true;
     bool growable = true;

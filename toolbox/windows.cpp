@@ -40,6 +40,7 @@ ContentView::ContentView(Window* w, QWidget* parent) : QWidget(parent), win(w) {
 void ContentView::paintEvent(QPaintEvent* e) {
     QPainter p(this);
     p.fillRect(e->rect(), Qt::white);
+    std::lock_guard<std::mutex> drawn(win->imageMutex);
     p.drawImage(QPointF(0, 0), win->image);
 }
 
@@ -945,6 +946,7 @@ void GetAvailableWindowPositioningBounds(Rect* bounds) {
 
 uint32_t GetPortPixel(WindowRef w, int16_t h, int16_t v) {
     if (!IsOurWindow(w)) return 0;
+    std::lock_guard<std::mutex> drawn(w->imageMutex);
     qreal dpr = w->image.devicePixelRatio();
     int x = int(h * dpr), y = int(v * dpr);
     if (x < 0 || y < 0 || x >= w->image.width() || y >= w->image.height()) return 0;
@@ -952,7 +954,9 @@ uint32_t GetPortPixel(WindowRef w, int16_t h, int16_t v) {
 }
 
 bool SavePortImage(WindowRef w, const char* pngPath) {
-    return IsOurWindow(w) && w->image.save(QString::fromLocal8Bit(pngPath), "PNG");
+    if (!IsOurWindow(w)) return false;
+    std::lock_guard<std::mutex> drawn(w->imageMutex);
+    return w->image.save(QString::fromLocal8Bit(pngPath), "PNG");
 }
 
 }  // namespace toolbox

@@ -519,12 +519,13 @@ ParseOutcome ParseGuiCommandLine(int argc, const char* const* argv, GuiOptions* 
 }
 
 void DeclareModelSettings() {
-    const shell::ModelHooks& model = shell::Model();
+    shell::ModelHooks& model = shell::Model();
+    shell::Session& session = shell::AppSession();
     shell::ClearRegistries();
-    model.SetUpButtons();
-    model.SetUpParameters();
-    model.SetUpSlideLimits();
-    model.SetRunTiming();
+    model.SetUpButtons(session);
+    model.SetUpParameters(session);
+    model.SetUpSlideLimits(session);
+    model.SetRunTiming(session);
 }
 
 namespace {
@@ -614,6 +615,21 @@ void ApplyModelSettings(const ModelSettings& s, model::Network& network) {
     // As a click would: the model's reaction, the button's title and the menu's mark.
     for (const auto& [k, on] : s.buttons)
         if (shell::button[k] != on) shell::ToggleModelButton(k);
+    if (s.haveThreads) network.SetThreadCount(s.threads);
+}
+
+void ApplyModelSettings(const ModelSettings& s, model::Network& network, shell::Session& session) {
+    network.session = &session;
+    for (const auto& [name, value] : s.params)
+        for (int i = 0; i < shell::kParameterCount; ++i)
+            if (session.parameterName[i][0] != 0 &&
+                shell::PToString(session.parameterName[i]) == name)
+                session.parameter[i] = value;
+    for (const auto& [k, on] : s.buttons)
+        if (session.button[k] != on) {
+            session.button[k] = on;
+            network.ButtonAction(session);
+        }
     if (s.haveThreads) network.SetThreadCount(s.threads);
 }
 

@@ -21,6 +21,9 @@ class App;
 namespace model {
 class Network;
 }
+namespace shell {
+struct Session;
+}
 
 namespace cli {
 
@@ -143,6 +146,10 @@ void DeclareModelSettings();
 // (the Controls window must exist): parameters (the sliders follow), buttons (toggled
 // as a click toggles them), thread count.
 void ApplyModelSettings(const ModelSettings& settings, model::Network& network);
+// The same on a network's own session, for a run without windows (model::RunTrials): the
+// values into session's registries, the model's reaction to each button changed.
+void ApplyModelSettings(const ModelSettings& settings, model::Network& network,
+                        shell::Session& session);
 
 // The parameter listing of --list-params: a header and one tab-separated row per
 // declared parameter (name, default, slider range where it has one, unit).

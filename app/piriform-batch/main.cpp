@@ -179,7 +179,7 @@ int main(int argc, char** argv) {
             shell::ShowPlot(p);
     }
 
-    shell::Model().SetGlobals();
+    shell::Model().SetGlobals(shell::AppSession());
     if (!options.haveSeed)
         std::fprintf(stderr, "piriform-batch: seed %ld\n", network->rng.SeedUsed());
 

@@ -120,7 +120,7 @@ int main(int argc, char** argv) {
                              deskError.c_str());
         }
     }
-    shell::Model().SetGlobals();
+    shell::Model().SetGlobals(shell::AppSession());
     std::fprintf(stderr, "piriform: seed %ld\n", network->rng.SeedUsed());
     // The session's settings and layout, then the user's options, before the first run
     // (in the order piriform-batch --session applies them).

@@ -1,42 +1,46 @@
 // _piriform: the extension module under the Python package piriform (piriform/__init__.py
-// holds the documented API). It runs the batch runner's headless path in the process:
-// the same option checks and messages, the same start-up, the same run of N trials, the
-// same TSV columns and trial-record writer, so that a seed gives the same bits here as
-// in piriform-batch.
+// holds the documented API). Each Network is a model::Network on a shell::Session of its
+// own, checked and set up as piriform-batch does it (the same option checks and messages,
+// the same session reader, the same TSV columns and trial-record writer), so that a seed
+// gives the same bits here as in piriform-batch; nothing of one network is shared with
+// another, so their runs go at once on several Python threads.
 //
-// Runs release the GIL; the driver's per-step poll takes it back only to let Python
-// handle pending signals (Ctrl+C), so a KeyboardInterrupt ends the run after the step in
-// progress. Events are recorded straight into the vectors that the numpy arrays of the
-// result then view: each event is copied once, from the step into its vector.
+// A run steps on a worker thread without the GIL; the calling thread takes the GIL back
+// every 20 ms only to let Python handle pending signals (Ctrl+C), and a KeyboardInterrupt
+// ends the run at the end of the step in progress. Events are recorded straight into the
+// vectors that the numpy arrays of the result then view: each event is copied once, from
+// the step into its vector.
 #include <Python.h>
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <exception>
 #include <memory>
-#include <optional>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "app/options/command_line.h"
-#include "app/results/headless.h"
 #include "app/results/results.h"
+#include "app/session/session_state.h"
 #include "model/piriform.h"
 #include "piriform_version.h"
-#include "shell/base/atomic_file.h"
+#include "shell/app/startup.h"
 #include "shell/base/console.h"
 #include "shell/base/pstring.h"
-#include "shell/controls/controls.h"
+#include "shell/plot/plot_record.h"
+#include "shell/plot/plot_sink.h"
 #include "shell/record/trial_record.h"
-#include "shell/run/hooks.h"
 #include "shell/run/registries.h"
-#include "shell/run/run.h"
-#include "toolbox/resources.h"
+#include "shell/run/run_timing.h"
+#include "shell/run/session.h"
 
 namespace py = pybind11;
 
@@ -64,95 +68,89 @@ struct Result {
 };
 
 // ---- the run in progress ----
-// The shell is one per process (its registries, clocks and driver), so one run goes at a
-// time; the hooks are plain functions, so they find it through this pointer.
+// One per Network.run: the run's worker thread steps the network on its own session and
+// records into it (through the recording tap's context), so runs of several networks go
+// at once on as many threads.
 
 struct RunInProgress {
-    Result* result;
+    Result* result = nullptr;
+    model::Network* net = nullptr;
+    shell::Session* session = nullptr;
     Trial trial;                       // the trial being recorded
     std::vector<int32_t> extraTraced;  // record_v
-    bool stop = false;                 // a stop was asked: the run ends after this step
-    int32_t cutTrial = 0;              // the trial the stop cut short (0: none)
-    py::handle progress;               // called after each trial, or None (the caller holds it)
+    double lastEnd = 0;                // s on the run's clock where the last trial ended
+    int64_t wholeTrialSteps = 0;       // steps of a trial run in full
+    std::chrono::steady_clock::time_point trialStart;
+    std::atomic<bool> stop{false};  // polled after every step: the run ends there
+    py::handle progress;            // called after each trial, or None (the caller holds it)
     long trials = 0;
-    double lastEnd = 0;  // s on the run's clock where the last trial ended (a trial's start)
+    py::object exception;  // what ended the run early (None when nothing did)
+    model::StepRecorder tap;
 };
-RunInProgress* running = nullptr;
-std::vector<std::string>* consoleSink = nullptr;  // where the console's lines go, if anywhere
-
-void CollectLine(const shell::ConsoleLine& line, void*) {
-    if (consoleSink) consoleSink->push_back(line.Format());
-}
 
 // The recording tap, as the batch runner's trial record takes the events.
-void MitralDelivered(const int* cells, int n, double t) {
-    Trial& k = running->trial;
+void MitralDelivered(void* context, const int* cells, int n, double t) {
+    Trial& k = static_cast<RunInProgress*>(context)->trial;
     const size_t first = k.inputCell.size();
     k.inputCell.insert(k.inputCell.end(), cells, cells + n);
     k.inputTime.insert(k.inputTime.end(), static_cast<size_t>(n), t);
     std::sort(k.inputCell.begin() + static_cast<std::ptrdiff_t>(first), k.inputCell.end());
 }
 
-void Fired(const int* cells, int n, double t) {
-    Trial& k = running->trial;
+void Fired(void* context, const int* cells, int n, double t) {
+    Trial& k = static_cast<RunInProgress*>(context)->trial;
     k.spikeCell.insert(k.spikeCell.end(), cells, cells + n);
     k.spikeTime.insert(k.spikeTime.end(), static_cast<size_t>(n), t);
 }
 
-model::Network* recordedNetwork = nullptr;  // the network of the run in progress
-
-void AfterStep(const double* v) {
-    Trial& k = running->trial;
+void AfterStep(void* context, const double* v) {
+    auto* run = static_cast<RunInProgress*>(context);
+    Trial& k = run->trial;
     if (k.traced.empty()) {
         // The cells the membrane-potential plot shows (0 to 3 and "PyrPlot"), then the
-        // extra ones: known once the run has set iPlot.
-        k.traced = {0, 1, 2, 3, recordedNetwork->iPlot};
-        k.traced.insert(k.traced.end(), running->extraTraced.begin(), running->extraTraced.end());
+        // extra ones: known once the trial has set iPlot.
+        k.traced = {0, 1, 2, 3, run->net->iPlot};
+        k.traced.insert(k.traced.end(), run->extraTraced.begin(), run->extraTraced.end());
         std::sort(k.traced.begin(), k.traced.end());
         k.traced.erase(std::unique(k.traced.begin(), k.traced.end()), k.traced.end());
     }
     for (int32_t c : k.traced) k.trace.push_back(v[c]);
 }
 
-const model::StepRecorder tap = {MitralDelivered, Fired, AfterStep};
-
-// After every trial (the batch runner's trial hook): the row and the events go into the
-// result, then the caller's progress function runs.
-void TrialDone(double wallSeconds) {
-    if (!running) return;
-    Trial& k = running->trial;
-    k.trialColumns = batch::TrialColumns(wallSeconds);
-    k.runColumns = batch::RunColumns();
-    k.startTime = running->lastEnd;
-    k.endTime = running->lastEnd = shell::runTime;
-    if (shell::plotCount != running->cutTrial) running->result->trials.push_back(std::move(k));
-    k = Trial();
-    if (running->stop || !running->progress || running->progress.is_none()) return;
-    py::gil_scoped_acquire gil;
-    try {
-        running->progress(static_cast<long>(running->result->trials.size()), running->trials);
-    } catch (py::error_already_set& e) {
-        // The run ends here, with every trial so far complete.
-        running->stop = true;
-        running->result->interrupted = true;
-        running->result->exception = e.value();
-        shell::runGoing = false;
-    }
+// The steps of a trial run in full, counted as the run loop counts them.
+int64_t WholeTrialSteps(const shell::Session& s) {
+    int64_t steps = 0;
+    double t = 0;
+    if (s.duration > 0) do {
+            t += s.dt;
+            ++steps;
+        } while (s.duration > t);
+    return steps;
 }
 
-// The driver's poll after every step: pending signals are handled by Python (the
-// default SIGINT handler raises KeyboardInterrupt); one that raises stops the run after
-// this step. A trial stopped before its last step is cut short and left out.
-bool StopForPython() {
-    if (running->stop) return true;
+// After every trial, on the run's thread: the row and the events go into the result
+// (unless a stop cut the trial short), then the caller's progress function runs.
+void TrialDone(RunInProgress& run) {
+    const auto now = std::chrono::steady_clock::now();
+    const double wall = std::chrono::duration<double>(now - run.trialStart).count();
+    run.trialStart = now;
+    Trial& k = run.trial;
+    k.trialColumns = batch::TrialColumns(*run.net, *run.session, wall);
+    k.runColumns = batch::RunColumns(*run.net, *run.session);
+    k.startTime = run.lastEnd;
+    k.endTime = run.lastEnd = run.session->runTime;
+    const bool cut = run.net->trialCounts.steps < run.wholeTrialSteps;
+    if (!cut) run.result->trials.push_back(std::move(k));
+    k = Trial();
+    if (run.stop || run.progress.is_none()) return;
     py::gil_scoped_acquire gil;
-    if (PyErr_CheckSignals() == 0) return false;
-    py::error_already_set e;  // takes the pending exception
-    running->stop = true;
-    running->result->interrupted = true;
-    running->result->exception = e.value();
-    if (shell::duration > shell::plotTime + shell::dt) running->cutTrial = shell::plotCount;
-    return true;
+    try {
+        run.progress(static_cast<long>(run.result->trials.size()), run.trials);
+    } catch (py::error_already_set& e) {
+        // The run ends here, with every trial so far complete.
+        run.exception = e.value();
+        run.stop = true;
+    }
 }
 
 // ---- conversions ----
@@ -199,8 +197,7 @@ cli::BatchOptions Parse(const std::vector<std::string>& args) {
     return options;
 }
 
-// The model's declarations as start-up makes them, taken at import, before any network
-// exists (the registries then hold the active network's values).
+// The model's declarations as start-up makes them, taken once, at import.
 struct ParameterRow {
     std::string name;
     double value;
@@ -216,13 +213,20 @@ struct ButtonRow {
 struct Declarations {
     std::vector<ParameterRow> parameters;
     std::vector<ButtonRow> buttons;
+    std::vector<shell::PlotRecord> plots;  // as start-up defines them: what a network copies
 };
 
 Declarations Declare() {
+    // Into the application session, where the option checks read the declarations; no
+    // network of the module runs on it.
     model::Network declaring;
-    model::RegisterPiriformModel(declaring);
-    cli::DeclareModelSettings();
+    model::DeclareSettings(declaring, shell::AppSession());
     Declarations d;
+    for (int p = 0; p < shell::numberOfPlots; ++p) {
+        shell::DefinePlotRecord(
+            p, [&declaring](int plot) { declaring.SetPlotData(shell::AppSession(), plot); });
+        d.plots.push_back(shell::pData[p]);
+    }
     for (const model::ParameterInfo& p : model::kParameters)
         d.parameters.push_back(
             {p.name, p.value, p.slider, p.slideMin, p.slideMax, p.unit, p.description});
@@ -240,74 +244,79 @@ const Declarations& Declared() {
 
 // ---- the network ----
 
-// What the shell's registries and run timing hold for one network. The shell has one set
-// per process: the network about to run puts its own back (and the Controls window's
-// sliders with it; the hidden plots' time axes are left, they draw nothing).
-struct ShellSettings {
-    double parameter[shell::kParameterCount];
-    bool button[shell::kModelButtons + 1];
-    double duration, dt, dtPlot;
-    bool autoFlag, hiResFlag;
-
-    void Save() {
-        std::copy(shell::parameter, shell::parameter + shell::kParameterCount, parameter);
-        std::copy(shell::button, shell::button + shell::kModelButtons + 1, button);
-        duration = shell::duration;
-        dt = shell::dt;
-        dtPlot = shell::dtPlot;
-        autoFlag = shell::autoFlag;
-        hiResFlag = shell::hiResFlag;
-    }
-    void Restore() const {
-        std::copy(parameter, parameter + shell::kParameterCount, shell::parameter);
-        std::copy(button, button + shell::kModelButtons + 1, shell::button);
-        shell::duration = duration;
-        shell::dt = dt;
-        shell::dtPlot = dtPlot;
-        shell::autoFlag = autoFlag;
-        shell::hiResFlag = hiResFlag;
-        for (int i = 0; i < shell::kSliderCount; ++i) shell::SetSlideValue(i, shell::parameter[i]);
-    }
-};
-
-class Network;
-Network* active = nullptr;  // the network the shell's hooks and registries are set for
-bool shellStarted = false;
-
 class Network {
   public:
     // args: the batch runner's options (--seed, --param, --button, --threads, --dt,
-    // --duration, --dtplot); resources: places to look for the resource file first.
-    Network(const std::vector<std::string>& args, const std::vector<std::string>& resources) {
-        const cli::BatchOptions options = Parse(args);
-        if (running) throw std::runtime_error("a network of this process is running");
-        Declared();
-        net_ = std::make_unique<model::Network>(options.haveSeed ? options.seed : 0);
-        // The registries go back to the declarations for this network's settings.
-        active = nullptr;
-        Register();
-        cli::DeclareModelSettings();
+    // --duration, --dtplot, --session), checked as piriform-batch checks them; the network
+    // built and set up as it builds and sets up its own.
+    explicit Network(const std::vector<std::string>& args) {
+        cli::BatchOptions options = Parse(args);
+        const Declarations& declared = Declared();
         std::string error;
         std::vector<std::string> warnings = options.warnings;
+        // A session: its seed unless the seed is given, and its run timing as the one the
+        // timing options change.
+        session::Session opened;
+        const bool haveSession = !options.session.empty();
+        if (haveSession) {
+            if (!sessions::OpenSessionFile(options.session, &opened, &error, &warnings))
+                throw py::value_error("--session: " + error);
+            if (opened.seed && !options.haveSeed) {
+                options.haveSeed = true;
+                options.seed = *opened.seed;
+            }
+        }
         cli::Timing timing;
-        if (!cli::CheckBatchOptions(options, &timing, &error, &warnings))
-            throw py::value_error(error);
+        {
+            // The checks read the run timing from the application session: the session's
+            // for the while, the declared one again after.
+            shell::Session& app = shell::AppSession();
+            const shell::Session declaredTiming = app;
+            if (haveSession && opened.runTiming) {
+                app.duration = opened.runTiming->duration;
+                app.dt = opened.runTiming->dt;
+                app.dtPlot = opened.runTiming->dtPlot;
+                app.autoFlag = opened.runTiming->autoFlag;
+                app.hiResFlag = opened.runTiming->hiResFlag;
+            }
+            const bool ok = cli::CheckBatchOptions(options, &timing, &error, &warnings);
+            app.duration = declaredTiming.duration;
+            app.dt = declaredTiming.dt;
+            app.dtPlot = declaredTiming.dtPlot;
+            app.autoFlag = declaredTiming.autoFlag;
+            app.hiResFlag = declaredTiming.hiResFlag;
+            if (!ok) throw py::value_error(error);
+        }
         warnings_ = warnings;
-        if (!shellStarted) StartShell(resources);
 
-        consoleSink = &console_;
+        net_ = std::make_unique<model::Network>(options.haveSeed ? options.seed : 0);
+        model::DeclareSettings(*net_, session_);
+        // The plots of the default arrangement, counted as the batch runner counts them
+        // for its overflow report; nothing is drawn.
+        plots_ = declared.plots;
+        counting_ = std::make_unique<shell::CountingPlots>(nullptr, plots_.data());
+        session_.plots = counting_.get();
         {
             py::gil_scoped_release nogil;
-            shell::Model().SetGlobals();
-            batch::ApplyBatchSettings(options, timing, *net_);
+            net_->SetGlobals(session_);
         }
-        consoleSink = nullptr;
-        settings_.Save();
-        active = this;
-    }
-
-    ~Network() {
-        if (active == this) active = nullptr;
+        // The session's settings and plot settings as the desktop program opens them; then
+        // the options, as in the dialogs and on the buttons.
+        const double declaredDuration = session_.duration;
+        if (haveSession) {
+            sessions::ApplySessionSettings(opened, *net_, session_);
+            if (session_.duration != declaredDuration) RescaleTimeAxes(session_.duration);
+            sessions::ApplySessionPlots(opened, plots_.data());
+        }
+        cli::ApplyModelSettings(options, *net_, session_);
+        session_.dt = timing.dt;
+        session_.dtPlot = timing.dtPlot;
+        session_.autoFlag = timing.autoFlag;
+        if (options.haveDuration) {
+            session_.duration = timing.duration;
+            RescaleTimeAxes(session_.duration);
+        }
+        console_ = TakeConsole();
     }
 
     long seed() const { return net_->rng.SeedUsed(); }
@@ -319,17 +328,21 @@ class Network {
     std::pair<std::shared_ptr<Result>, std::vector<std::string>> Run(long trials, bool record,
                                                                      const std::string& recordV,
                                                                      py::object progress) {
-        const cli::BatchOptions o = Parse({"--trials", std::to_string(trials)});
-        if (running) throw std::runtime_error("a network of this process is running");
-        Activate();
+        // Checked as the batch runner checks --trials for this network: with its button 1.
+        std::vector<std::string> args = {"--trials", std::to_string(trials)};
+        if (session_.button[1]) args.insert(args.end(), {"--button", "1=on"});
+        const cli::BatchOptions o = Parse(args);
+        if (running_) throw std::runtime_error("this network is running (from another thread)");
         std::vector<std::string> warnings;
         std::string error;
         cli::Timing timing;
         if (!cli::CheckBatchOptions(o, &timing, &error, &warnings)) throw py::value_error(error);
         RunInProgress run;
         if (!recordV.empty()) {
-            if (!cli::ParseCellList(recordV, model::kCells, &run.extraTraced, &error))
+            std::vector<int> cells;
+            if (!cli::ParseCellList(recordV, model::kCells, &cells, &error))
                 throw py::value_error("--record-v: " + error);
+            run.extraTraced.assign(cells.begin(), cells.end());
             if (!record) warnings.push_back("--record-v has no effect without --record");
         }
 
@@ -338,62 +351,97 @@ class Network {
         result->planned = trials;
         result->exception = py::none();
         run.result = result.get();
+        run.net = net_.get();
+        run.session = &session_;
         run.progress = progress;
         run.trials = trials;
-        running = &run;
-        recordedNetwork = net_.get();
-        consoleSink = &result->console;
-        net_->recorder = record ? &tap : nullptr;
+        run.exception = py::none();
+        run.wholeTrialSteps = WholeTrialSteps(session_);
+        run.tap = {MitralDelivered, Fired, AfterStep, &run};
+        net_->recorder = record ? &run.tap : nullptr;
+
+        model::TrialRun trialRun;
+        trialRun.trials = trials;
+        trialRun.stop = &run.stop;
+        trialRun.afterTrial = [&run](model::Network&) { TrialDone(run); };
+        std::exception_ptr failure;
         {
+            // running_ changes with the GIL held: a second run of this network from another
+            // thread sees it.
+            running_ = true;
             py::gil_scoped_release nogil;
-            batch::RunTrials(trials, StopForPython);
+            counting_->StartRun();
+            RunOnWorker(run, trialRun, &failure);
+            counting_->ReportOverflow(session_);
         }
+        running_ = false;
         net_->recorder = nullptr;
-        result->runColumns = batch::RunColumns();
-        consoleSink = nullptr;
-        running = nullptr;
+        result->runColumns = batch::RunColumns(*net_, session_);
+        result->console = TakeConsole();
+        result->interrupted = !run.exception.is_none();
+        result->exception = run.exception;
+        if (failure) std::rethrow_exception(failure);
         return {result, warnings};
     }
 
   private:
-    void Register() {
-        model::RegisterPiriformModel(*net_);
-        batch::HookTrialRecords(*net_, TrialDone);
-    }
-
-    // The shell's hooks and registries set for this network.
-    void Activate() {
-        if (active == this) return;
-        Register();
-        settings_.Restore();
-        active = this;
-    }
-
-    // The toolbox and the shell's start-up, once per process, with the resource file.
-    static void StartShell(const std::vector<std::string>& resources) {
-        if (!std::getenv("PIRIFORM_RESOURCES") || !*std::getenv("PIRIFORM_RESOURCES"))
-            for (const std::string& place : resources) {
-                std::error_code ec;
-                if (std::filesystem::exists(place, ec)) {
-                    toolbox::SetResourceFilePath(place.c_str());
-                    break;
+    // The run on a thread of its own, while this thread (without the GIL) lets Python
+    // handle pending signals every 20 ms: one that raises (Ctrl+C: KeyboardInterrupt)
+    // stops the run at the end of the step in progress.
+    void RunOnWorker(RunInProgress& run, const model::TrialRun& trialRun,
+                     std::exception_ptr* failure) {
+        std::mutex m;
+        std::condition_variable ended;
+        bool done = false;
+        run.trialStart = std::chrono::steady_clock::now();
+        std::thread worker([&] {
+            try {
+                model::RunTrials(*net_, session_, trialRun);
+            } catch (...) { *failure = std::current_exception(); }
+            std::lock_guard<std::mutex> lock(m);
+            done = true;
+            ended.notify_all();
+        });
+        std::unique_lock<std::mutex> lock(m);
+        while (!ended.wait_for(lock, std::chrono::milliseconds(20), [&] { return done; })) {
+            lock.unlock();
+            {
+                py::gil_scoped_acquire gil;
+                if (!run.stop && PyErr_CheckSignals() != 0) {
+                    py::error_already_set e;  // takes the pending exception
+                    run.exception = e.value();
+                    run.stop = true;
                 }
             }
-        if (const std::string problem = toolbox::ResourceFileProblem(); !problem.empty())
-            throw std::runtime_error("Can't open resource file. " + problem);
-        shell::AddConsoleListener(CollectLine, nullptr);
-        static int argc = 1;
-        static char name[] = "piriform";
-        static char* argv[] = {name, nullptr};
-        py::gil_scoped_release nogil;
-        batch::StartShell(&argc, argv, false);
-        shellStarted = true;
+            lock.lock();
+        }
+        lock.unlock();
+        worker.join();
     }
 
+    // As the run timing dialog does: time axes span the new duration with about as many
+    // ticks as before.
+    void RescaleTimeAxes(double duration) {
+        for (shell::PlotRecord& pd : plots_)
+            if (pd.timeAxis) shell::RescaleTimeAxis(pd, duration);
+    }
+
+    // The console's lines written on the network's session since the last call.
+    std::vector<std::string> TakeConsole() {
+        std::vector<std::string> lines;
+        lines.reserve(session_.consoleLog.size());
+        for (const shell::ConsoleLine& line : session_.consoleLog) lines.push_back(line.Format());
+        session_.consoleLog.clear();
+        return lines;
+    }
+
+    shell::Session session_;
+    std::vector<shell::PlotRecord> plots_;  // the network's own copies of the plot records
+    std::unique_ptr<shell::CountingPlots> counting_;
     std::unique_ptr<model::Network> net_;
-    ShellSettings settings_;
     std::vector<std::string> warnings_;
     std::vector<std::string> console_;  // the lines written while it was built
+    bool running_ = false;              // a run goes (changed with the GIL held)
 };
 
 // ---- the result ----
@@ -481,8 +529,6 @@ void WriteRecord(const Result& r, const std::string& path, const std::string& fo
 PYBIND11_MODULE(_piriform, m) {
     m.doc() = "The piriform network in this process (see the package piriform).";
     m.attr("version") = PIRIFORM_VERSION;
-    // The installed data folder (the resource file) relative to the package's folder.
-    m.attr("data_from_module") = PIRIFORM_DATA_FROM_MODULE;
 
     m.def("parameter_table", [] {
         py::list table;
@@ -503,7 +549,7 @@ PYBIND11_MODULE(_piriform, m) {
     Declared();  // before any network exists
 
     py::class_<Network>(m, "Network")
-        .def(py::init<const std::vector<std::string>&, const std::vector<std::string>&>())
+        .def(py::init<const std::vector<std::string>&>())
         .def_property_readonly("seed", &Network::seed)
         .def_property_readonly("warnings", &Network::warnings)
         .def_property_readonly("console", &Network::console)

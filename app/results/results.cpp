@@ -4,6 +4,7 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <memory>
 
 #include "model/piriform.h"
 #include "numerics/random.h"
@@ -57,13 +58,16 @@ std::vector<std::string> TrialColumnNames() {
 }
 
 Columns TrialColumns(double wallSeconds) {
-    model::Network* net = network;
-    const model::TrialCounts& n = net->trialCounts;
+    return TrialColumns(*network, shell::AppSession(), wallSeconds);
+}
+
+Columns TrialColumns(const model::Network& net, const shell::Session& session, double wallSeconds) {
+    const model::TrialCounts& n = net.trialCounts;
     const shell::RecordValue values[] = {
-        int64_t{shell::plotCount},
-        int64_t{net->trialOdor},
-        net->pGlom * 100,
-        net->respondingFraction * 100,
+        int64_t{session.plotCount},
+        int64_t{net.trialOdor},
+        net.pGlom * 100,
+        net.respondingFraction * 100,
         n.pyramidalSpikes,
         n.fbinSpikes,
         n.ffinSpikes,
@@ -76,19 +80,20 @@ Columns TrialColumns(double wallSeconds) {
     return columns;
 }
 
-Columns RunColumns() {
-    model::Network* net = network;
-    Columns columns = {{"seed", int64_t{net->rng.SeedUsed()}}};
+Columns RunColumns() { return RunColumns(*network, shell::AppSession()); }
+
+Columns RunColumns(model::Network& net, const shell::Session& s) {
+    Columns columns = {{"seed", int64_t{net.rng.SeedUsed()}}};
     for (int i = 0; i < shell::kParameterCount; ++i)
-        if (shell::parameterName[i][0] != 0)
-            columns.emplace_back(ParameterColumn(shell::PToString(shell::parameterName[i])),
-                                 shell::parameter[i]);
+        if (s.parameterName[i][0] != 0)
+            columns.emplace_back(ParameterColumn(shell::PToString(s.parameterName[i])),
+                                 s.parameter[i]);
     for (int k = 1; k <= shell::kModelButtons; ++k)
-        columns.emplace_back("button" + std::to_string(k), int64_t{shell::button[k]});
-    columns.emplace_back("dt", shell::dt);
-    columns.emplace_back("duration", shell::duration);
-    columns.emplace_back("dtplot", shell::dtPlot);
-    columns.emplace_back("threads", int64_t{net->ThreadCount()});
+        columns.emplace_back("button" + std::to_string(k), int64_t{s.button[k]});
+    columns.emplace_back("dt", s.dt);
+    columns.emplace_back("duration", s.duration);
+    columns.emplace_back("dtplot", s.dtPlot);
+    columns.emplace_back("threads", int64_t{net.ThreadCount()});
     columns.emplace_back("version", std::string(PIRIFORM_VERSION));
     return columns;
 }
@@ -112,9 +117,9 @@ shell::TrialRecorder* lastTrial = nullptr;  // kLastTrial: the last trial that e
 std::vector<int32_t> extraTraced;
 bool runAttributesWritten = false;
 
-void MitralDelivered(const int* cells, int n, double t) { record->AddInput(cells, n, t); }
-void Fired(const int* cells, int n, double t) { record->AddSpikes(cells, n, t); }
-void AfterStep(const double* v) { record->AddPotentials(v); }
+void MitralDelivered(void*, const int* cells, int n, double t) { record->AddInput(cells, n, t); }
+void Fired(void*, const int* cells, int n, double t) { record->AddSpikes(cells, n, t); }
+void AfterStep(void*, const double* v) { record->AddPotentials(v); }
 
 const model::StepRecorder tap = {MitralDelivered, Fired, AfterStep};
 
@@ -195,41 +200,44 @@ bool EndTrialRecord(double wallSeconds, std::string* error) {
 
 namespace {
 
-shell::ModelHooks unhooked;
 void (*trialDone)(double) = nullptr;
 bool (*trialCut)() = nullptr;
-std::chrono::steady_clock::time_point trialStart;
 std::string recordError;
 
-void TimedBeforePlot() {
-    trialStart = std::chrono::steady_clock::now();
-    unhooked.BeforePlot();
-    if (recordError.empty()) BeginTrialRecord();
-}
-
-void RecordedAfterPlot() {
-    unhooked.AfterPlot();
-    const double wall =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - trialStart).count();
-    if (trialCut && trialCut()) {
-        if (record) record->CutTrial();
-        return;
+// The network's hooks with each trial timed and recorded.
+class RecordedModel : public shell::ForwardingModel {
+  public:
+    using ForwardingModel::ForwardingModel;
+    void BeforePlot(shell::Session& s) override {
+        trialStart_ = std::chrono::steady_clock::now();
+        Inner().BeforePlot(s);
+        if (recordError.empty()) BeginTrialRecord();
     }
-    if (recordError.empty()) EndTrialRecord(wall, &recordError);
-    if (trialDone) trialDone(wall);
-}
+    void AfterPlot(shell::Session& s) override {
+        Inner().AfterPlot(s);
+        const double wall =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - trialStart_).count();
+        if (trialCut && trialCut()) {
+            if (record) record->CutTrial();
+            return;
+        }
+        if (recordError.empty()) EndTrialRecord(wall, &recordError);
+        if (trialDone) trialDone(wall);
+    }
+
+  private:
+    std::chrono::steady_clock::time_point trialStart_;
+};
+std::unique_ptr<RecordedModel> recorded;  // registered by HookTrialRecords
 
 }  // namespace
 
 void HookTrialRecords(model::Network& net, void (*afterTrial)(double wallSeconds), bool (*cut)()) {
     network = &net;
-    unhooked = shell::Model();
     trialDone = afterTrial;
     trialCut = cut;
-    shell::ModelHooks hooks = unhooked;
-    hooks.BeforePlot = TimedBeforePlot;
-    hooks.AfterPlot = RecordedAfterPlot;
-    shell::RegisterModel(hooks);
+    recorded = std::make_unique<RecordedModel>(net);
+    shell::RegisterModel(*recorded);
 }
 
 const std::string& RecordError() { return recordError; }
@@ -302,23 +310,30 @@ void WritePlotPictures(const std::string& folder, shell::PictureFormat format, i
     const char* ext = format == shell::PictureFormat::kPng   ? ".png"
                       : format == shell::PictureFormat::kPdf ? ".pdf"
                                                              : ".svg";
+    // Drawn one after another (the plots' layouts are shared state), encoded meanwhile.
+    shell::PlotPictures pictures(format, scale);
+    std::vector<std::string> paths;
     for (int p = 0; p < shell::numberOfPlots; ++p) {
         shell::PlotRecord& pd = shell::pData[p];
-        const std::string path =
-            folder + "/" + std::to_string(p) + "-" + KebabCase(shell::PToString(pd.title)) + ext;
+        paths.push_back(folder + "/" + std::to_string(p) + "-" +
+                        KebabCase(shell::PToString(pd.title)) + ext);
         // Every axis with a scale gets tick numbers in a picture.
         const double xTicks = pd.xTickSpacing, yTicks = pd.yTickSpacing;
         pd.xTickSpacing = PictureTickSpacing(xTicks, pd.leftLimit, pd.rightLimit);
         pd.yTickSpacing = PictureTickSpacing(yTicks, pd.bottomLimit, pd.topLimit);
         shell::ComputeWindowData(pd, static_cast<int16_t>(width), static_cast<int16_t>(height));
-        std::string bytes, error;
-        if (!shell::RenderPlotPicture(p, format, scale, &bytes))
-            failures->push_back("cannot draw '" + path + "'");
-        else if (!shell::WriteFileAtomic(path, bytes, &error))
-            failures->push_back(error);
+        pictures.Add(p);
         pd.xTickSpacing = xTicks;
         pd.yTickSpacing = yTicks;
         shell::SetWindowData(p);
+    }
+    for (int p = 0; p < shell::numberOfPlots; ++p) {
+        const std::string& path = paths[static_cast<size_t>(p)];
+        std::string bytes, error;
+        if (!pictures.Take(p, &bytes))
+            failures->push_back("cannot draw '" + path + "'");
+        else if (!shell::WriteFileAtomic(path, bytes, &error))
+            failures->push_back(error);
     }
 }
 

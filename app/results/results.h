@@ -10,6 +10,7 @@
 #include "model/piriform.h"
 #include "shell/export/export_plot.h"
 #include "shell/record/trial_record.h"
+#include "shell/run/session.h"
 
 namespace batch {
 
@@ -17,6 +18,10 @@ using Columns = std::vector<std::pair<std::string, shell::RecordValue>>;
 
 // The trial just ended: trial, odor, percentages, spike counts, wall time.
 Columns TrialColumns(double wallSeconds);
+// The same of a network on a session of its own (model::RunTrials); and RunColumns below.
+Columns TrialColumns(const model::Network& network, const shell::Session& session,
+                     double wallSeconds);
+Columns RunColumns(model::Network& network, const shell::Session& session);
 // Their names, in that order (no network needed).
 std::vector<std::string> TrialColumnNames();
 // The run's settings: seed, every declared parameter (as ParameterColumn), the five
@@ -58,8 +63,8 @@ const std::string& RecordError();
 // (a trial cut short is left out); false with a message, the old file then untouched.
 bool FinishRecording(std::string* error);
 
-// Wraps the registered model's BeforePlot and AfterPlot so that each trial is timed and,
-// once recording started, recorded; afterTrial (may be null) follows every trial's
+// Registers network as the application session's model with its BeforePlot and
+// AfterPlot wrapped so that each trial is timed and, once recording started, recorded; afterTrial (may be null) follows every trial's
 // record with the trial's wall time in seconds. When cut (may be null) says the trial
 // that just ended was cut short, it is left out of the record and afterTrial is not called.
 // The network's results and settings are what the columns report.

@@ -170,18 +170,45 @@ bool OpenSessionFile(const std::string& path, session::Session* out, std::string
     return true;
 }
 
-void ApplySessionSettings(const session::Session& s, model::Network& network) {
+namespace {
+
+// The session's model settings as options would give them: the parameters the model
+// declares, buttons 1 to 4 (button 5 only opens the parameter dialog), threads.
+cli::ModelSettings ModelSettingsOf(const session::Session& s) {
     cli::ModelSettings settings;
     for (const auto& [name, value] : s.parameters)
         if (ParameterIndex(name) >= 0) settings.params.emplace_back(name, value);
-    // Buttons 1 to 4 hold a state; button 5 only opens the parameter dialog.
     if (s.buttons)
         for (int k = 1; k <= 4; ++k) settings.buttons.emplace_back(k, (*s.buttons)[k - 1]);
     if (s.threads) {
         settings.haveThreads = true;
         settings.threads = *s.threads;
     }
-    cli::ApplyModelSettings(settings, network);
+    return settings;
+}
+
+}  // namespace
+
+void ApplySessionSettings(const session::Session& s, model::Network& network,
+                          shell::Session& session) {
+    cli::ApplyModelSettings(ModelSettingsOf(s), network, session);
+    if (s.runTiming) {
+        const session::RunTiming& t = *s.runTiming;
+        session.duration = t.duration;
+        session.dt = t.dt;
+        session.dtPlot = t.dtPlot;
+        session.autoFlag = t.autoFlag;
+        session.hiResFlag = t.hiResFlag;
+    }
+    if (s.sliders)
+        for (int i = 0; i < shell::kSliderCount; ++i) {
+            session.slideMin[i] = (*s.sliders)[i].min;
+            session.slideMax[i] = (*s.sliders)[i].max;
+        }
+}
+
+void ApplySessionSettings(const session::Session& s, model::Network& network) {
+    cli::ApplyModelSettings(ModelSettingsOf(s), network);
     if (s.runTiming) {
         const session::RunTiming& t = *s.runTiming;
         shell::dt = t.dt;
@@ -200,6 +227,31 @@ void ApplySessionSettings(const session::Session& s, model::Network& network) {
     }
 }
 
+namespace {
+
+void ApplyPlotDefinition(const session::PlotSettings& ps, shell::PlotRecord& pd) {
+    ToCounted(ps.title, pd.title);
+    ToCounted(ps.xLabel, pd.xLabel);
+    ToCounted(ps.yLabel, pd.yLabel);
+    pd.leftLimit = ps.leftLimit;
+    pd.rightLimit = ps.rightLimit;
+    pd.xOrigin = ps.xOrigin;
+    pd.xTickSpacing = ps.xTickSpacing;
+    pd.bottomLimit = ps.bottomLimit;
+    pd.topLimit = ps.topLimit;
+    pd.yOrigin = ps.yOrigin;
+    pd.yTickSpacing = ps.yTickSpacing;
+    pd.textSize = ps.textSize;
+    pd.timeAxis = ps.timeAxis;
+}
+
+}  // namespace
+
+void ApplySessionPlots(const session::Session& s, shell::PlotRecord* records) {
+    const int plots = std::min<int>(static_cast<int>(s.plots.size()), shell::numberOfPlots);
+    for (int p = 0; p < plots; ++p) ApplyPlotDefinition(s.plots[p], records[p]);
+}
+
 void ApplySessionLayout(const session::Session& s, bool windows) {
     if (s.sliders) {
         for (int i = 0; i < shell::kSliderCount; ++i) {
@@ -213,19 +265,7 @@ void ApplySessionLayout(const session::Session& s, bool windows) {
     for (int p = 0; p < plots; ++p) {
         const session::PlotSettings& ps = s.plots[p];
         shell::PlotRecord& pd = shell::pData[p];
-        ToCounted(ps.title, pd.title);
-        ToCounted(ps.xLabel, pd.xLabel);
-        ToCounted(ps.yLabel, pd.yLabel);
-        pd.leftLimit = ps.leftLimit;
-        pd.rightLimit = ps.rightLimit;
-        pd.xOrigin = ps.xOrigin;
-        pd.xTickSpacing = ps.xTickSpacing;
-        pd.bottomLimit = ps.bottomLimit;
-        pd.topLimit = ps.topLimit;
-        pd.yOrigin = ps.yOrigin;
-        pd.yTickSpacing = ps.yTickSpacing;
-        pd.textSize = ps.textSize;
-        pd.timeAxis = ps.timeAxis;
+        ApplyPlotDefinition(ps, pd);
         const int tables = std::min<int>(static_cast<int>(ps.held.size()), pd.numberOfTables);
         for (int t = 0; t < tables && pd.tableHold; ++t) pd.tableHold[t] = ps.held[t];
         if (!windows || !shell::myWindow[p]) continue;

@@ -14,6 +14,10 @@
 #include "model/piriform.h"
 #include "session/session_file.h"
 
+namespace shell {
+struct PlotRecord;
+}
+
 namespace sessions {
 
 // Which parts of the state a session holds.
@@ -41,9 +45,16 @@ bool OpenSessionFile(const std::string& path, session::Session* out, std::string
 // others keep their defaults), buttons (toggled as a click toggles them), the run timing
 // (time axes follow a new duration), threads.
 void ApplySessionSettings(const session::Session& s, model::Network& network);
+// The same on a network's own session, for a run without windows (model::RunTrials), with
+// the session's slider limits.
+void ApplySessionSettings(const session::Session& s, model::Network& network,
+                          shell::Session& session);
 // Slider limits, the plots' definitions and held tables; with windows, also which plots
 // are shown, the windows' places, sizes and minimised state (kept on the screen) and the
 // layout option. Only the parts the session holds.
 void ApplySessionLayout(const session::Session& s, bool windows);
+// The plots' definitions of the session (limits, origins, ticks, labels; not the held
+// tables) on records of a network run without windows, numberOfPlots of them.
+void ApplySessionPlots(const session::Session& s, shell::PlotRecord* records);
 
 }  // namespace sessions

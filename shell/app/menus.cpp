@@ -101,7 +101,7 @@ void DoFileMenu(int item) {
 void DemoMode() {
     inDemoMode = !inDemoMode;
     CWOffSet = inDemoMode ? 0 : kControlWindowOffset;
-    Model().ArrangeWindows();
+    Model().ArrangeWindows(AppSession());
     for (int p = numberOfPlots - 1; p >= 0; --p) {
         if (!pData[p].visible) continue;
         ReDrawWindow(p);

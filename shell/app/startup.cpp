@@ -19,33 +19,37 @@
 
 namespace shell {
 
+void DefinePlotRecord(int plot, const std::function<void(int)>& define) {
+    PlotRecord& pd = pData[plot];
+    pd.xOrigin = 0;
+    pd.yOrigin = 0;
+    pd.textSize = 12;
+    pd.backColor = {1, 1, 1, 1};
+    pd.foreColor = {0, 0, 0, 1};
+    define(plot);
+    pd.tableCapacity = numerics::LVector(pd.numberOfTables);
+    for (int t = 0; t < pd.numberOfTables; ++t) pd.tableCapacity[t] = defaultTS;
+}
+
 void Initialize() {
-    const ModelHooks& model = Model();
+    ModelHooks& model = Model();
+    Session& session = AppSession();
     ToolInit();
     // The Quit command and the window system's quit both come here; installing a
     // handler cannot fail on this platform, so "Can't Open Error Handler" is never raised.
     toolbox::SetQuitHandler(quitAppEventHandler);
     ClearRegistries();
-    model.SetUpButtons();
-    model.SetUpParameters();
-    model.SetUpSlideLimits();
-    model.SetRunTiming();
+    model.SetUpButtons(session);
+    model.SetUpParameters(session);
+    model.SetUpSlideLimits(session);
+    model.SetRunTiming(session);
     SetColors();
     CWOffSet = inDemoMode ? 0 : kControlWindowOffset;
-    for (int p = 0; p < numberOfPlots; ++p) {
-        PlotRecord& pd = pData[p];
-        pd.xOrigin = 0;
-        pd.yOrigin = 0;
-        pd.textSize = 12;
-        pd.backColor = {1, 1, 1, 1};
-        pd.foreColor = {0, 0, 0, 1};
-        model.SetPlotData(p);
-        pd.tableCapacity = numerics::LVector(pd.numberOfTables);
-        for (int t = 0; t < pd.numberOfTables; ++t) pd.tableCapacity[t] = defaultTS;
-    }
+    for (int p = 0; p < numberOfPlots; ++p)
+        DefinePlotRecord(p, [&](int plot) { model.SetPlotData(session, plot); });
     SetUpPlotWindows();
     SetUpMenus();
-    model.ArrangeWindows();
+    model.ArrangeWindows(session);
     for (int p = 0; p < numberOfPlots; ++p) {
         if (!pData[p].visible) continue;
         ShowPlot(p);

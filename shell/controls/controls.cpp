@@ -379,7 +379,7 @@ double DoSlide(toolbox::ControlRef control, int16_t part, toolbox::Point where) 
 
 void ToggleModelButton(int k) {
     button[k] = !button[k];
-    Model().ButtonAction();
+    Model().ButtonAction(AppSession());
     // The hook may have changed any button: refresh all five and their marks.
     ShowModelButtons();
     if (myMenus[kActionMenuIndex])

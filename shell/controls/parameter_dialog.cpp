@@ -61,7 +61,7 @@ void DoParameterMenu(int item) {
         }
         if (itemHit != kDefaults) break;
         // The defaults are written to the registry at once, so they hold after a Cancel too.
-        Model().SetUpParameters();
+        Model().SetUpParameters(AppSession());
     }
     for (int i = 0; i < kSliderCount; ++i) SetSlideValue(i, parameter[i]);
     toolbox::DisposeDialog(dialog);

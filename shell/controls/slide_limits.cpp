@@ -115,7 +115,7 @@ void SlideLimits() {
             break;
         }
         if (itemHit == kDefault) {
-            Model().SetUpSlideLimits();
+            Model().SetUpSlideLimits(AppSession());
             shown = Stored();
             Store(opened);
             const int16_t bad = CheckLimits(shown);

@@ -91,6 +91,31 @@ bool RenderPlotPicture(int plot, PictureFormat format, double scale, std::string
     return encoded;
 }
 
+int PlotPictures::Add(int plot) {
+    CheckPlotNumber(plot);
+    Picture picture;
+    if (format_ != PictureFormat::kPng) {
+        picture.rendered = RenderPlotPicture(plot, format_, scale_, &picture.bytes);
+    } else if (toolbox::ContextRef ctx =
+                   toolbox::CreateImageContext(PlotWidth(plot), PlotHeight(plot), scale_)) {
+        DrawPlotPicture(plot, ctx);
+        picture.encoding = encoder_.Start(ctx);
+    }
+    pictures_.push_back(std::move(picture));
+    return static_cast<int>(pictures_.size()) - 1;
+}
+
+bool PlotPictures::Take(int k, std::string* bytes) {
+    if (k < 0 || k >= static_cast<int>(pictures_.size())) return false;
+    Picture& picture = pictures_[static_cast<size_t>(k)];
+    if (picture.encoding >= 0) {
+        picture.rendered = encoder_.Finish(picture.encoding, &picture.bytes);
+        picture.encoding = -1;
+    }
+    *bytes = std::move(picture.bytes);
+    return picture.rendered;
+}
+
 bool ExportPlotPNG(int plot, const char* path, int scale) {
     if (scale != 1 && scale != 2 && scale != 4) scale = 1;
     std::string bytes;

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "toolbox/draw.h"
 #include "toolbox/types.h"
 
 namespace shell {
@@ -29,6 +31,30 @@ void DrawPlotPicture(int plot, toolbox::ContextRef ctx);
 // when it cannot be rendered.
 enum class PictureFormat { kPng, kPdf, kSvg };
 bool RenderPlotPicture(int plot, PictureFormat format, double scale, std::string* bytes);
+
+// Pictures of several plots in one go, as RenderPlotPicture gives them: each is drawn
+// when it is added, at the plot's layout then; PNG pictures are encoded on threads of
+// their own meanwhile, so nine pictures take about as long as their drawing and the
+// largest encoding.
+class PlotPictures {
+  public:
+    PlotPictures(PictureFormat format, double scale) : format_(format), scale_(scale) {}
+    // Draws plot's picture now; returns its number for Take.
+    int Add(int plot);
+    // Waits for picture k: its bytes into *bytes, false when it could not be rendered.
+    bool Take(int k, std::string* bytes);
+
+  private:
+    struct Picture {
+        int encoding = -1;  // the encoder's number (PNG), or -1: rendered into bytes
+        bool rendered = false;
+        std::string bytes;
+    };
+    PictureFormat format_;
+    double scale_;
+    toolbox::PNGEncoder encoder_;
+    std::vector<Picture> pictures_;
+};
 
 // Each writes the picture of plot to path, replacing any file there only once the new
 // one is complete; "Can't write file" (warning) and false when it cannot be written.

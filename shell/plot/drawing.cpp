@@ -8,8 +8,15 @@
 #include "shell/plot/drawing.h"
 
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "alerts/alerts.h"
+#include "shell/plot/frame.h"
 #include "shell/plot/items.h"
 #include "shell/plot/plot_record.h"
 #include "toolbox/draw.h"
@@ -79,40 +86,74 @@ class DotBatch {
 
 namespace {
 
-void DrawRange(int plot, int table, int first, int end, ContextRef ctx);
+// What drawing entries first .. end - 1 of a table draws, and what it leaves in
+// tableDrawn: the bookkeeping half of DrawFromTable, done by the thread that owns the tables.
+struct RangePlan {
+    bool draws = false;
+    int first = 0, end = 0;  // end within the capacity
+    int32_t drawn = 0;
+};
 
-}  // namespace
+RangePlan PlanRange(const PlotRecord& pd, int table, int first, int end) {
+    const int32_t capacity = pd.tableCapacity[table];
+    if (end > capacity) end = capacity;  // entries beyond the capacity were never stored
+    const int16_t* kind = pd.tableKind[table];
+    if (first < 0 || first >= capacity || !kind)  // no entry to take the mode from
+        return {false, first, end, end > 0 ? end : 0};
+    if (kind[first] == kLineItem) {
+        if (end <= 1) return {false, first, end, 0};
+        return {true, first, end, end - 1};  // the next range starts at this last vertex
+    }
+    return {true, first, end, end};
+}
+
+// The columns of a range's entries (a table's, or a copy of some of them).
+struct Entries {
+    const double* X;
+    const double* Y;
+    const int16_t* kind;
+    const double* size;
+    const ColorRecord* colour;
+};
+
+Entries TableEntries(const PlotRecord& pd, int table) {
+    return {pd.tableX[table], pd.tableY[table], pd.tableKind[table], pd.tableItemSize[table],
+            pd.tableColor[table]};
+}
+
+void PaintRange(const PlotRecord& pd, const Entries& e, int first, int end, ContextRef ctx);
 
 // Every range is drawn clipped to the plot area (with a pixel's room for a line on its
 // edge), so that items beyond the limits, after a zoom or a shorter duration, never cover
 // the axes' numbers and labels: on the screen, in pictures and in print alike.
-void DrawFromTable(int plot, int table, int first, int end, ContextRef ctx) {
-    const PlotRecord& pd = pData[plot];
+void PaintClipped(const PlotRecord& pd, const Entries& e, const RangePlan& r, ContextRef ctx) {
     const float W = pd.plotRect.right, H = pd.plotRect.bottom;
     const float left = pd.marginLeft - 1.0f, bottom = pd.marginBottom - 1.0f;
     const toolbox::CGRect area = {left, bottom, W - pd.marginRight + 1.0f - left,
                                   H - pd.marginTop + 1.0f - bottom};
     toolbox::CGContextSaveGState(ctx);
     toolbox::CGContextClipToRect(ctx, area);
-    DrawRange(plot, table, first, end, ctx);
+    if (r.draws) PaintRange(pd, e, r.first, r.end, ctx);
     toolbox::CGContextRestoreGState(ctx);
+}
+
+}  // namespace
+
+void DrawFromTable(int plot, int table, int first, int end, ContextRef ctx) {
+    PlotRecord& pd = pData[plot];
+    const RangePlan r = PlanRange(pd, table, first, end);
+    pd.tableDrawn[table] = r.drawn;
+    PaintClipped(pd, TableEntries(pd, table), r, ctx);
 }
 
 namespace {
 
-void DrawRange(int plot, int table, int first, int end, ContextRef ctx) {
-    PlotRecord& pd = pData[plot];
-    const int32_t capacity = pd.tableCapacity[table];
-    if (end > capacity) end = capacity;  // entries beyond the capacity were never stored
-    const double* X = pd.tableX[table];
-    const double* Y = pd.tableY[table];
-    const int16_t* kind = pd.tableKind[table];
-    const double* size = pd.tableItemSize[table];
-    const ColorRecord* colour = pd.tableColor[table];
-    if (first < 0 || first >= capacity || !kind) {  // no entry to take the mode from
-        pd.tableDrawn[table] = end > 0 ? end : 0;
-        return;
-    }
+void PaintRange(const PlotRecord& pd, const Entries& e, int first, int end, ContextRef ctx) {
+    const double* X = e.X;
+    const double* Y = e.Y;
+    const int16_t* kind = e.kind;
+    const double* size = e.size;
+    const ColorRecord* colour = e.colour;
 
     const double ox = pd.originCGX, oy = pd.originCGY, x0 = pd.xOrigin, y0 = pd.yOrigin;
     const double xs = pd.xScale, ys = pd.yScale;
@@ -121,11 +162,6 @@ void DrawRange(int plot, int table, int first, int end, ContextRef ctx) {
     const ColorRecord& c0 = colour[first];
 
     if (kind[first] == kLineItem) {
-        if (end <= 1) {
-            pd.tableDrawn[table] = 0;
-            return;
-        }
-        pd.tableDrawn[table] = end - 1;  // the next range starts at this last vertex
         toolbox::CGContextMoveToPoint(ctx, PX(first), PY(first));
         for (int i = first + 1; i < end; ++i) toolbox::CGContextAddLineToPoint(ctx, PX(i), PY(i));
         toolbox::CGContextSetRGBStrokeColor(ctx, c0.red, c0.green, c0.blue, c0.alpha);
@@ -136,7 +172,6 @@ void DrawRange(int plot, int table, int first, int end, ContextRef ctx) {
     }
 
     if (kind[first] == kSegStartItem || kind[first] == kSegEndItem) {
-        pd.tableDrawn[table] = end;
         for (int i = first; i < end; ++i) {
             if (kind[i] == kSegStartItem)
                 toolbox::CGContextMoveToPoint(ctx, PX(i), PY(i));
@@ -151,7 +186,6 @@ void DrawRange(int plot, int table, int first, int end, ContextRef ctx) {
     }
 
     // Shapes: each in its own colour, with the alpha of the range's first entry.
-    pd.tableDrawn[table] = end;
     const double alpha = c0.alpha;
     DotBatch dots(ctx);
     auto Fill = [&](const ColorRecord& c) {
@@ -235,12 +269,206 @@ int HeldEnd(const PlotRecord& pd, int t) {
 
 }  // namespace
 
+// [SECTION] the render thread
+//
+// While drawing aside is on, DrawWindow and DrawWindowNow do their bookkeeping (what is
+// drawn, tableDrawn, tableCount, the frame flag, the draw time) at once, copy the entries
+// they draw into a job and hand it to the render thread, which draws the jobs in the order
+// handed over with the same calls into the same port: the same pixels, while the caller
+// (the run's main thread) goes on with the next steps. The copy is what makes it safe:
+// the model overwrites the tables it has handed over from the next step on.
+
+namespace {
+
+class Renderer {
+  public:
+    struct Table {
+        RangePlan range;  // indices into the copies below (first 0)
+        std::vector<double> x, y, size;
+        std::vector<int16_t> kind;
+        std::vector<ColorRecord> colour;
+    };
+    struct Job {
+        ContextRef ctx = nullptr;
+        bool frame = false;   // the frame first
+        PlotRecord geometry;  // the plot's definition and layout (no tables)
+        std::vector<Table> tables;
+        int tableCount = 0;  // tables in use
+    };
+
+    ~Renderer() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        if (thread_.joinable()) thread_.join();
+    }
+
+    // A job to fill (its vectors keep the capacity of earlier jobs: steady runs allocate
+    // nothing here).
+    Job* Take() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (spare_.empty()) {
+            jobs_.push_back(std::make_unique<Job>());
+            return jobs_.back().get();
+        }
+        Job* job = spare_.back();
+        spare_.pop_back();
+        return job;
+    }
+
+    void Hand(Job* job) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (!thread_.joinable()) thread_ = std::thread([this] { Work(); });
+            queue_.push_back(job);
+        }
+        wake_.notify_one();
+    }
+
+    void Wait() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        idle_.wait(lock, [this] { return queue_.empty() && !busy_; });
+    }
+
+  private:
+    void Work() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+            if (queue_.empty()) return;  // stopping, nothing left
+            Job* job = queue_.front();
+            queue_.pop_front();
+            busy_ = true;
+            lock.unlock();
+            Draw(*job);
+            lock.lock();
+            busy_ = false;
+            spare_.push_back(job);
+            if (queue_.empty()) idle_.notify_all();
+        }
+    }
+
+    static void Draw(const Job& job) {
+        ContextRef ctx = job.ctx;
+        toolbox::LockContextImage(ctx);
+        if (job.frame) DrawFrame(job.geometry, ctx);
+        toolbox::CGContextBeginPath(ctx);
+        for (int t = 0; t < job.tableCount; ++t) {
+            const Table& tb = job.tables[static_cast<size_t>(t)];
+            const Entries e{tb.x.data(), tb.y.data(), tb.kind.data(), tb.size.data(),
+                            tb.colour.data()};
+            PaintClipped(job.geometry, e, tb.range, ctx);
+        }
+        toolbox::CGContextFlush(ctx);
+        toolbox::UnlockContextImage(ctx);
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_, idle_;
+    std::deque<Job*> queue_;
+    std::vector<Job*> spare_;
+    std::vector<std::unique_ptr<Job>> jobs_;
+    bool busy_ = false, stop_ = false;
+    std::thread thread_;
+};
+
+struct DrawingAside {
+    bool use = true;  // UseRenderThread
+    bool on = false;  // between BeginDrawingAside and EndDrawingAside
+    Renderer renderer;
+};
+
+DrawingAside& Aside() {
+    static DrawingAside aside;
+    return aside;
+}
+
+// Copies entries r.first .. r.end - 1 of a table into tb, with the range's plan moved to
+// the copy's indices.
+void CopyRange(const PlotRecord& pd, int table, const RangePlan& r, Renderer::Table* tb) {
+    tb->range = r;
+    if (!r.draws) return;
+    const size_t first = static_cast<size_t>(r.first);
+    const int count = r.end > r.first ? r.end - r.first : 0;
+    tb->range.first = 0;
+    tb->range.end = count;
+    // The first entry gives an empty range its mode: it is copied too (it is stored).
+    const size_t n = static_cast<size_t>(count > 0 ? count : 1);
+    const Entries e = TableEntries(pd, table);
+    tb->x.assign(e.X + first, e.X + first + n);
+    tb->y.assign(e.Y + first, e.Y + first + n);
+    tb->size.assign(e.size + first, e.size + first + n);
+    tb->kind.assign(e.kind + first, e.kind + first + n);
+    tb->colour.assign(e.colour + first, e.colour + first + n);
+}
+
+// A job for plot's context with its geometry; the tables are added with AddRange.
+Renderer::Job* StartJob(int plot, ContextRef ctx, bool frame) {
+    const PlotRecord& pd = pData[plot];
+    Renderer::Job* job = Aside().renderer.Take();
+    job->ctx = ctx;
+    job->frame = frame;
+    job->geometry = pd;
+    PlotRecord& g = job->geometry;  // the job sees no table: only its copies
+    g.tableCapacity = g.tableCount = g.tableDrawn = g.tableTotal = nullptr;
+    g.tableHold = nullptr;
+    g.tableX = g.tableY = g.tableItemSize = nullptr;
+    g.tableKind = nullptr;
+    g.tableColor = nullptr;
+    job->tableCount = 0;
+    if (job->tables.size() < static_cast<size_t>(pd.numberOfTables))
+        job->tables.resize(static_cast<size_t>(pd.numberOfTables));
+    if (frame) SelectPlotPort(plot);  // as StartPlot leaves the current port
+    return job;
+}
+
+// DrawFromTable's bookkeeping now, its drawing into the job.
+void AddRange(int plot, int table, int first, int end, Renderer::Job* job) {
+    PlotRecord& pd = pData[plot];
+    const RangePlan r = PlanRange(pd, table, first, end);
+    pd.tableDrawn[table] = r.drawn;
+    CopyRange(pd, table, r, &job->tables[static_cast<size_t>(job->tableCount++)]);
+}
+
+}  // namespace
+
+void BeginDrawingAside() { Aside().on = Aside().use; }
+
+void WaitForDrawingAside() {
+    if (Aside().on) Aside().renderer.Wait();
+}
+
+void EndDrawingAside() {
+    WaitForDrawingAside();
+    Aside().on = false;
+}
+
+bool UseRenderThread(bool use) {
+    const bool old = Aside().use;
+    Aside().use = use;
+    return old;
+}
+
 void DrawWindow(int plot) {
     CheckPlotNumber(plot);
     PlotRecord& pd = pData[plot];
     if (!pd.visible) return;
     ContextRef ctx = windowCtx[plot];
     if (!ctx) ErrorAlert("Undefined graphics context");
+    if (Aside().on) {
+        Renderer::Job* job = StartJob(plot, ctx, true);
+        pd.redrawFrame = true;
+        for (int t = 0; t < pd.numberOfTables; ++t) {
+            AddRange(plot, t, 0, pd.tableHold[t] ? HeldEnd(pd, t) : pd.tableCount[t], job);
+            pd.tableCount[t] = 0;
+            pd.tableDrawn[t] = 0;
+        }
+        Aside().renderer.Hand(job);
+        pd.lastDrawTime = toolbox::UpTime();
+        return;
+    }
     StartPlot(plot, ctx);
     pd.redrawFrame = true;
     toolbox::CGContextBeginPath(ctx);
@@ -284,6 +512,16 @@ void DrawWindowNow(int plot, int rate) {
     if (since <= static_cast<uint64_t>(1000000000LL / rate)) return;
     ContextRef ctx = windowCtx[plot];
     if (!ctx) ErrorAlert("Undefined graphics context");
+    if (Aside().on) {
+        Renderer::Job* job = StartJob(plot, ctx, pd.redrawFrame);
+        pd.redrawFrame = false;
+        for (int t = 0; t < pd.numberOfTables; ++t)
+            if (!pd.tableHold[t] && pd.tableCount[t] > pd.tableDrawn[t])
+                AddRange(plot, t, pd.tableDrawn[t], pd.tableCount[t], job);
+        Aside().renderer.Hand(job);
+        pd.lastDrawTime = toolbox::UpTime();
+        return;
+    }
     if (pd.redrawFrame) {
         StartPlot(plot, ctx);
         pd.redrawFrame = false;

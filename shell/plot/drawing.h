@@ -5,8 +5,16 @@
 
 namespace shell {
 
-// Draws the frame of the plot (background, axes, ticks, numbers, labels) into ctx.
+struct PlotRecord;
+
+// Draws the frame of the plot (background, axes, ticks, numbers, labels) into ctx, after
+// SelectPlotPort.
 void StartPlot(int plot, toolbox::ContextRef ctx);
+// The frame of a plot record's definition and layout into ctx; touches no other state,
+// so the render thread draws with it.
+void DrawFrame(const PlotRecord& pd, toolbox::ContextRef ctx);
+// Makes the plot's window the current port, with the plot's text size.
+void SelectPlotPort(int plot);
 // Draws entries first .. end-1 of one table into ctx and records tableDrawn.
 void DrawFromTable(int plot, int table, int first, int end, toolbox::ContextRef ctx);
 // Full drawing into the run's context; afterwards the tables count as consumed.
@@ -17,5 +25,16 @@ void ReDrawWindow(int plot);
 void ClearPlot(int plot);
 // Incremental drawing into the run's context, at most rate times a second.
 void DrawWindowNow(int plot, int rate);
+
+// The render thread. Between BeginDrawingAside and EndDrawingAside (StartRun and EndRun)
+// DrawWindow and DrawWindowNow do their bookkeeping at once and hand the drawing, with a
+// copy of the entries it draws, to one render thread that draws into the plots' ports in
+// the order handed over: the same pixels, while the caller goes on. Whoever closes a
+// plot's context or draws into its port otherwise first waits (WaitForDrawingAside).
+void BeginDrawingAside();
+void WaitForDrawingAside();  // until everything handed over is drawn
+void EndDrawingAside();      // waits, then draws on the caller's thread again
+// False keeps every drawing on the caller's thread (for comparisons); returns the old value.
+bool UseRenderThread(bool use);
 
 }  // namespace shell

@@ -29,8 +29,8 @@ int FormatNumber(double value, char* buf) {
 namespace {
 
 // Flip a window row to a context y with the plot's content height.
-double FlipY(int plot, int v) {
-    return static_cast<double>(pData[plot].plotRect.bottom) - Saturate16(v);
+double FlipY(const PlotRecord& pd, int v) {
+    return static_cast<double>(pd.plotRect.bottom) - Saturate16(v);
 }
 
 void ShowAt(ContextRef ctx, double x, double y, const char* text, int length) {
@@ -42,25 +42,32 @@ int TextWidth(ContextRef ctx, const char* text, int length) {
 }
 
 // Alignment of a text on h: 0 starts there, 1 centres, 2 ends there.
-void CGText(int plot, int h, int v, const char* text, int length, int align, ContextRef ctx) {
+void CGText(const PlotRecord& pd, int h, int v, const char* text, int length, int align,
+            ContextRef ctx) {
     int x = Saturate16(h);
     if (align == 1) x -= TextWidth(ctx, text, length) / 2;
     if (align == 2) x -= TextWidth(ctx, text, length);
-    ShowAt(ctx, x, FlipY(plot, v), text, length);
+    ShowAt(ctx, x, FlipY(pd, v), text, length);
 }
 
-void CGNums(int plot, int h, int v, double value, int align, ContextRef ctx) {
+void CGNums(const PlotRecord& pd, int h, int v, double value, int align, ContextRef ctx) {
     char buf[256];
     int n = FormatNumber(value, buf);
-    CGText(plot, h, v, buf, n, align, ctx);
+    CGText(pd, h, v, buf, n, align, ctx);
 }
 
-void CGChars(int plot, int h, int v, const unsigned char* text, int align, ContextRef ctx) {
+void CGChars(const PlotRecord& pd, int h, int v, const unsigned char* text, int align,
+             ContextRef ctx) {
     char buf[256];
     int n = text[0];
     std::memcpy(buf, text + 1, n);
     buf[n] = 0;
-    CGText(plot, h, v, buf, n, align, ctx);
+    CGText(pd, h, v, buf, n, align, ctx);
+}
+
+void CGLine(const PlotRecord& pd, int hFrom, int vFrom, int hTo, int vTo, ContextRef ctx) {
+    toolbox::CGContextMoveToPoint(ctx, Saturate16(hFrom), FlipY(pd, vFrom));
+    toolbox::CGContextAddLineToPoint(ctx, Saturate16(hTo), FlipY(pd, vTo));
 }
 
 void ToPString(const char* text, int length, unsigned char* p) {
@@ -90,24 +97,23 @@ void QDNums(int h, int v, double value, int align) {
 // [SECTION] text and line routines
 
 void CGLine(int plot, int hFrom, int vFrom, int hTo, int vTo, ContextRef ctx) {
-    toolbox::CGContextMoveToPoint(ctx, Saturate16(hFrom), FlipY(plot, vFrom));
-    toolbox::CGContextAddLineToPoint(ctx, Saturate16(hTo), FlipY(plot, vTo));
+    CGLine(pData[plot], hFrom, vFrom, hTo, vTo, ctx);
 }
 
 void CGDrawNums(int plot, int h, int v, double value, ContextRef ctx) {
-    CGNums(plot, h, v, value, 0, ctx);
+    CGNums(pData[plot], h, v, value, 0, ctx);
 }
 void CGCenterNums(int plot, int h, int v, double value, ContextRef ctx) {
-    CGNums(plot, h, v, value, 1, ctx);
+    CGNums(pData[plot], h, v, value, 1, ctx);
 }
 void CGRightNums(int plot, int h, int v, double value, ContextRef ctx) {
-    CGNums(plot, h, v, value, 2, ctx);
+    CGNums(pData[plot], h, v, value, 2, ctx);
 }
 void CGDrawChars(int plot, int h, int v, const unsigned char* text, ContextRef ctx) {
-    CGChars(plot, h, v, text, 0, ctx);
+    CGChars(pData[plot], h, v, text, 0, ctx);
 }
 void CGRightChars(int plot, int h, int v, const unsigned char* text, ContextRef ctx) {
-    CGChars(plot, h, v, text, 2, ctx);
+    CGChars(pData[plot], h, v, text, 2, ctx);
 }
 
 void DrawChars(int h, int v, const unsigned char* text) { QDText(h, v, text, 0); }
@@ -354,15 +360,11 @@ PlotMargins FrameMargins(const PlotRecord& pd) {
     return m;
 }
 
-void StartPlot(int plot, ContextRef ctx) {
-    CheckPlotNumber(plot);
-    PlotRecord& pd = pData[plot];
+void DrawFrame(const PlotRecord& pd, ContextRef ctx) {
     const int L = pd.plotRect.left;
     const int W = pd.plotRect.right, H = pd.plotRect.bottom;
     const int mL = pd.marginLeft, mR = pd.marginRight, mT = pd.marginTop, mB = pd.marginBottom;
 
-    toolbox::SetPortWindowPort(myWindow[plot]);
-    toolbox::TextSize(pd.textSize);
     const FontMetrics fm = MetricsOf(pd);
     const int ascent = fm.ascent, descent = fm.descent;
 
@@ -383,8 +385,8 @@ void StartPlot(int plot, ContextRef ctx) {
     // An axis outside the plot area (its origin value beyond the limits) would take its
     // ticks, numbers and label out of the window: it is drawn at the area's edge instead.
     const int aH = AxisColumn(pd), aV = AxisRow(pd);
-    CGLine(plot, aH, mT, aH, H - mB, ctx);
-    CGLine(plot, mL, aV, W - mR, aV, ctx);
+    CGLine(pd, aH, mT, aH, H - mB, ctx);
+    CGLine(pd, mL, aV, W - mR, aV, ctx);
 
     // x ticks and numbers. A number that would touch its neighbour (ticks closer than the
     // numbers are wide) is left out; its tick stays.
@@ -396,13 +398,13 @@ void StartPlot(int plot, ContextRef ctx) {
                     std::fmax(pd.leftLimit, pd.rightLimit), [&](double v, bool up) {
                         const int32_t p = TruncToInt32(pd.originH + (v - pd.xOrigin) * pd.xScale);
                         if (p < mL || p > W - mR) return;
-                        CGLine(plot, p, aV, p, tickEnd, ctx);
+                        CGLine(pd, p, aV, p, tickEnd, ctx);
                         const int w = NumberWidth(pd, v);
                         const double left = p - w / 2, right = left + w;
                         const bool rising = (pd.xScale > 0) == up;  // moving right on screen
                         if (rising ? left < upEdge + 4 : right > downEdge - 4) return;
                         (rising ? upEdge : downEdge) = rising ? right : left;
-                        CGCenterNums(plot, p, base, v, ctx);
+                        CGNums(pd, p, base, v, 1, ctx);
                     });
     }
     // y ticks and numbers, likewise.
@@ -413,14 +415,14 @@ void StartPlot(int plot, ContextRef ctx) {
                     std::fmax(pd.bottomLimit, pd.topLimit), [&](double v, bool up) {
                         const int32_t p = TruncToInt32(pd.originV + (v - pd.yOrigin) * pd.yScale);
                         if (p < mT || p > H - mB) return;
-                        CGLine(plot, aH, p, tickEnd, p, ctx);
+                        CGLine(pd, aH, p, tickEnd, p, ctx);
                         int32_t& last = up ? lastUp : lastDown;
                         if (last != INT32_MIN / 2 && std::abs(p - last) < ascent + 2) return;
                         last = p;
                         if (yAxisRight)
-                            CGDrawNums(plot, aH + 5, p + ascent / 2, v, ctx);
+                            CGNums(pd, aH + 5, p + ascent / 2, v, 0, ctx);
                         else
-                            CGRightNums(plot, aH - 5, p + ascent / 2, v, ctx);
+                            CGNums(pd, aH - 5, p + ascent / 2, v, 2, ctx);
                     });
     }
     // labels
@@ -436,24 +438,24 @@ void StartPlot(int plot, ContextRef ctx) {
             line[0] = static_cast<unsigned char>(lines[i].length);
             std::memcpy(line + 1, pd.yLabel + 1 + lines[i].start, lines[i].length);
             if (yAxisRight)
-                CGRightChars(plot, i == 0 ? aH : W - kEdgeRoom, yBase, line, ctx);
+                CGChars(pd, i == 0 ? aH : W - kEdgeRoom, yBase, line, 2, ctx);
             else
-                CGDrawChars(plot, i == 0 ? aH : L + kEdgeRoom, yBase, line, ctx);
+                CGChars(pd, i == 0 ? aH : L + kEdgeRoom, yBase, line, 0, ctx);
         }
         if (!XLabelOnItsOwnLine(pd)) {
             const int xBase = xAxisLow ? aV : aV + ascent;
             if (yAxisRight)
-                CGRightChars(plot, L + 35, xBase, pd.xLabel, ctx);
+                CGChars(pd, L + 35, xBase, pd.xLabel, 2, ctx);
             else
-                CGDrawChars(plot, W - 35, xBase, pd.xLabel, ctx);
+                CGChars(pd, W - 35, xBase, pd.xLabel, 0, ctx);
         } else {
             // Under the numbers (over them when the axis is in the upper half), at the edge.
             const int xBase =
                 xAxisLow ? aV + ascent + 3 + descent + 1 + ascent : aV - 5 - ascent - 1 - descent;
             if (yAxisRight)
-                CGDrawChars(plot, L + kEdgeRoom, xBase, pd.xLabel, ctx);
+                CGChars(pd, L + kEdgeRoom, xBase, pd.xLabel, 0, ctx);
             else
-                CGRightChars(plot, W - kEdgeRoom, xBase, pd.xLabel, ctx);
+                CGChars(pd, W - kEdgeRoom, xBase, pd.xLabel, 2, ctx);
         }
     }
 
@@ -461,6 +463,17 @@ void StartPlot(int plot, ContextRef ctx) {
     toolbox::CGContextSetLineWidth(ctx, 1);
     toolbox::CGContextSetRGBStrokeColor(ctx, 0, 0, 0, 1);
     toolbox::CGContextSetRGBFillColor(ctx, 0, 0, 0, 1);
+}
+
+void SelectPlotPort(int plot) {
+    toolbox::SetPortWindowPort(myWindow[plot]);
+    toolbox::TextSize(pData[plot].textSize);
+}
+
+void StartPlot(int plot, ContextRef ctx) {
+    CheckPlotNumber(plot);
+    SelectPlotPort(plot);
+    DrawFrame(pData[plot], ctx);
 }
 
 }  // namespace shell

@@ -7,6 +7,7 @@
 #include "shell/base/console.h"
 #include "shell/plot/drawing.h"
 #include "shell/plot/plot_record.h"
+#include "shell/run/session.h"
 #include "toolbox/draw.h"
 
 namespace shell {
@@ -132,6 +133,7 @@ void AddPlot(int plot, int item) {
     PlotRecord& pd = pData[plot];
     if (!pd.visible) return;
     if (windowCtx[plot]) {
+        WaitForDrawingAside();
         toolbox::QDEndCGContext(myPort[plot], &windowCtx[plot]);
         windowCtx[plot] = nullptr;
     }
@@ -165,6 +167,7 @@ void OpenPlot(int plot) {
 }
 
 void ClosePlots() {
+    WaitForDrawingAside();
     for (int p = 0; p < numberOfPlots; ++p) {
         PlotRecord& pd = pData[p];
         if (pd.visible && windowCtx[p]) {
@@ -176,10 +179,14 @@ void ClosePlots() {
 }
 
 void WriteOverflow(int plot, int table, int32_t total) {
-    WriteText("OVERFLOW");
-    WriteLine("window", plot);
-    WriteLine("table", table);
-    WriteLine("size", total);
+    WriteOverflow(AppSession(), plot, table, total);
+}
+
+void WriteOverflow(Session& session, int plot, int table, int32_t total) {
+    session.WriteText("OVERFLOW");
+    session.WriteLine("window", plot);
+    session.WriteLine("table", table);
+    session.WriteLine("size", total);
 }
 
 void ReportOverflow(int plot) {

@@ -13,6 +13,8 @@
 
 namespace shell {
 
+struct Session;
+
 using numerics::ColorRecord;
 
 // Item kind codes stored in tableKind.
@@ -95,6 +97,7 @@ void ClosePlots();
 void ReportOverflow(int plot);
 // The four lines of one table's report: "OVERFLOW", window, table, size.
 void WriteOverflow(int plot, int table, int32_t total);
+void WriteOverflow(Session& session, int plot, int table, int32_t total);  // on its console
 
 // The rule of a table taking n entries (an item) with count entries stored of capacity:
 // all of them (count and total move on; true) or none (dropped: total counts them for the

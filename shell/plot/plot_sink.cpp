@@ -4,6 +4,7 @@
 #include "shell/plot/drawing.h"
 #include "shell/plot/items.h"
 #include "shell/plot/plot_record.h"
+#include "shell/run/session.h"
 
 namespace shell {
 
@@ -48,9 +49,12 @@ PlotSink& EnginePlots() {
     return engine;
 }
 
-CountingPlots::CountingPlots(PlotSink* drawn) : drawn_(drawn) {
+CountingPlots::CountingPlots(PlotSink* drawn) : CountingPlots(drawn, pData) {}
+
+CountingPlots::CountingPlots(PlotSink* drawn, const PlotRecord* records)
+    : drawn_(drawn), records_(records) {
     for (int p = 0; p < numberOfPlots; ++p) {
-        const PlotRecord& pd = pData[p];
+        const PlotRecord& pd = records_[p];
         shown_[p] = pd.visible;
         tables_[p].resize(static_cast<std::size_t>(pd.numberOfTables));
         for (int t = 0; t < pd.numberOfTables; ++t) tables_[p][t].capacity = pd.tableCapacity[t];
@@ -62,13 +66,15 @@ void CountingPlots::StartRun() {
         for (Table& t : plot) t.count = t.total = 0;
 }
 
-void CountingPlots::ReportOverflow() {
+void CountingPlots::ReportOverflow() { ReportOverflow(AppSession()); }
+
+void CountingPlots::ReportOverflow(Session& session) {
     for (int p = 0; p < numberOfPlots; ++p) {
         if (!shown_[p]) continue;
         for (std::size_t t = 0; t < tables_[p].size(); ++t) {
             Table& table = tables_[p][t];
             if (table.total > table.capacity) {
-                WriteOverflow(p, static_cast<int>(t), table.total);
+                WriteOverflow(session, p, static_cast<int>(t), table.total);
                 table.total = table.capacity;
             }
         }
@@ -83,8 +89,8 @@ void CountingPlots::Take(int plot, int item, int n) {
 
 bool CountingPlots::Visible(int plot) { return drawn_ ? drawn_->Visible(plot) : shown_[plot]; }
 // The limits are the plot records' whether or not the plot is drawn.
-double CountingPlots::LeftLimit(int plot) { return pData[plot].leftLimit; }
-double CountingPlots::RightLimit(int plot) { return pData[plot].rightLimit; }
+double CountingPlots::LeftLimit(int plot) { return records_[plot].leftLimit; }
+double CountingPlots::RightLimit(int plot) { return records_[plot].rightLimit; }
 
 void CountingPlots::SetUpTable(int plot, int table, int capacity) {
     if (table >= 0 && table < static_cast<int>(tables_[plot].size()))

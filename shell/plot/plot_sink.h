@@ -9,6 +9,9 @@
 
 namespace shell {
 
+struct PlotRecord;
+struct Session;
+
 // Where a model's pictures go: the item makers and drawing calls of the plot engine, and
 // what the model reads back (a plot's visibility and x limits). The desktop program's
 // sink is the plot engine itself (EnginePlots()).
@@ -47,8 +50,12 @@ class CountingPlots final : public PlotSink {
     // The arrangement as the plot records hold it now (visible, numberOfTables,
     // tableCapacity): call after the model defined its plots and before hiding any.
     explicit CountingPlots(PlotSink* drawn);
+    // The same over records of the caller's (numberOfPlots of them, outliving the sink),
+    // for a network run without windows on a session of its own.
+    CountingPlots(PlotSink* drawn, const PlotRecord* records);
     void StartRun();        // as StartRun's OpenPlot: the counts of every table begin again
     void ReportOverflow();  // as EndRun: the report of every shown plot, in plot order
+    void ReportOverflow(Session& session);  // ... on session's console
 
     bool Visible(int plot) override;
     double LeftLimit(int plot) override;
@@ -73,6 +80,7 @@ class CountingPlots final : public PlotSink {
     };
     void Take(int plot, int item, int n);
     PlotSink* drawn_;
+    const PlotRecord* records_;  // pData, or the caller's
     bool shown_[kMaxPlots] = {};
     std::vector<Table> tables_[kMaxPlots];
 };

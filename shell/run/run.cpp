@@ -44,31 +44,20 @@ void StartRun() {
     toolbox::FlushEvents(toolbox::kEventMaskAll16, 0);
     StartPlotClock(AppSession());  // the plot interval falls due at the first step
     for (int p = 0; p < numberOfPlots; ++p) OpenPlot(p);  // hidden plots keep their counters
+    BeginDrawingAside();  // the run's drawing goes to the render thread
 }
 
 bool CheckPlotTime() { return CheckPlotTime(AppSession()); }
 
 void RunPlotsNew() {
-    const ModelHooks& model = Model();
-    // The registered hooks as the loop's model.
-    struct Hooks {
-        const ModelHooks& h;
-        void BeforeRun() { h.BeforeRun(); }
-        void BeforePlot() { h.BeforePlot(); }
-        void RunOneStep() { h.RunOneStep(); }
-        void OnPlotInterval() { h.OnPlotInterval(); }
-        void OnStop() { h.OnStop(); }
-        void OnControl() { h.OnControl(); }
-        void AfterPlot() { h.AfterPlot(); }
-        void AfterRun() { h.AfterRun(); }
-    } hooks{model};
     RunLoop(
-        AppSession(), hooks, [] { return polls.stop && polls.stop(); },
+        AppSession(), Model(), [] { return polls.stop && polls.stop(); },
         [] { return polls.controls && polls.controls(); });
 }
 
 void EndRun(bool reportOverflow) {
     runGoing = false;
+    EndDrawingAside();  // every drawing of the run is in the ports before they close
     for (int p = 0; p < numberOfPlots; ++p) {
         PlotRecord& pd = pData[p];
         if (pd.visible) {

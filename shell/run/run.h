@@ -53,9 +53,10 @@ RunUpcalls& Upcalls();
 // The stepping loop of a run, for any model: BeforeRun, then while s.runGoing trials of
 // BeforePlot, steps (clocks, RunOneStep, OnPlotInterval when due, then the polls: stop()
 // true ends the trial through OnStop, else controls() true calls OnControl), AfterPlot;
-// then AfterRun. model needs those hook members; stop and controls are callables
-// returning bool. RunPlotsNew is this loop on the application session and the
-// registered hooks; model::RunTrials runs a network on a session of its own.
+// then AfterRun, each called with s. model is a ModelHooks (or anything with those hook
+// members); stop and controls are callables returning bool. RunPlotsNew is this loop on
+// the application session and its model; model::RunTrials runs a network on a session
+// of its own.
 // Advances s's plot-interval clock by dt; true when the interval falls due at this step.
 inline bool CheckPlotTime(Session& s) {
     s.timeSincePlotGl += s.dt;
@@ -71,30 +72,30 @@ void RunLoop(Session& s, Model& model, Stop stop, Controls controls) {
     s.plotCount = 0;
     s.runTime = 0;
     s.runGoing = true;
-    model.BeforeRun();
+    model.BeforeRun(s);
     while (s.runGoing) {
         ++s.plotCount;
         ++s.runningPlotCount;
-        model.BeforePlot();
+        model.BeforePlot(s);
         s.plotTime = 0;
         if (s.duration > 0) {
             do {
                 s.simTime += s.dt;
                 s.runTime += s.dt;
-                model.RunOneStep();
-                if (CheckPlotTime(s)) model.OnPlotInterval();
+                model.RunOneStep(s);
+                if (CheckPlotTime(s)) model.OnPlotInterval(s);
                 if (stop()) {
                     s.runGoing = false;
-                    model.OnStop();
+                    model.OnStop(s);
                 } else if (controls()) {
-                    model.OnControl();
+                    model.OnControl(s);
                 }
                 s.plotTime += s.dt;
             } while (s.duration > s.plotTime);  // not runGoing: OnStop ends the trial
         }
-        model.AfterPlot();
+        model.AfterPlot(s);
     }
-    model.AfterRun();
+    model.AfterRun(s);
 }
 
 // Sets the plot-interval clock as a run's start does: due at the first step.

@@ -79,8 +79,9 @@ TimingProblem CheckRunTiming(double trial, double step, double interval) {
     return {};
 }
 
-void RescaleTimeAxis(int plot, double newDuration) {
-    PlotRecord& pd = pData[plot];
+void RescaleTimeAxis(int plot, double newDuration) { RescaleTimeAxis(pData[plot], newDuration); }
+
+void RescaleTimeAxis(PlotRecord& pd, double newDuration) {
     const double old = pd.rightLimit;
     // 0.6931471805599453 is ln 2: k is the whole number of doublings between the ranges.
     if (newDuration > old && old > 0) {
@@ -168,7 +169,7 @@ void DoRunTiming() {
                 SetVarItem(dialog, kPlotInterval, dtPlot);
             }
         } else {  // Defaults: the model's timing; the working flags stay as they are
-            Model().SetRunTiming();
+            Model().SetRunTiming(AppSession());
             if (autoFlag) dtPlot = AutoPlotInterval(duration, hiResFlag);
             SetVarItem(dialog, kPlotInterval, dtPlot);
         }

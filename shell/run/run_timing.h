@@ -6,6 +6,8 @@
 
 namespace shell {
 
+struct PlotRecord;
+
 // Runs the dialog. OK takes the values, validates them (the dialog comes back with the
 // offending field selected until they are sound) and moves the x axis of every plot
 // whose x axis spans the trial to 0..duration, rescaling its x ticks by a power of 2 so
@@ -14,6 +16,7 @@ void DoRunTiming();
 
 // The x-tick rescaling of one time-axis plot for a new duration (no drawing).
 void RescaleTimeAxis(int plot, double newDuration);
+void RescaleTimeAxis(PlotRecord& record, double newDuration);  // the same on any record
 
 // The automatic plot interval for a duration: fine duration/1000, else (duration/1000)*10.
 double AutoPlotInterval(double duration, bool fine);

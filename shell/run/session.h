@@ -21,6 +21,8 @@
 
 namespace shell {
 
+class ModelHooks;
+
 struct Session {
     // ---- run timing (the model's SetRunTiming, the run timing dialog) ----
     double duration = 0;    // s: simulated length of one trial
@@ -69,6 +71,9 @@ struct Session {
 
     // ---- pictures ----
     PlotSink* plots = nullptr;  // null: nothing is drawn, every plot counts as hidden
+
+    // ---- the model the shell's commands drive (RegisterModel); null: none ----
+    ModelHooks* model = nullptr;
 };
 
 // The session of the desktop program and the batch runner: its console is the text

@@ -170,7 +170,7 @@ void PlotAdjust(int plot) {
         // Defaults: the dialog does not show or hide the window, so the record keeps
         // saying what the window does.
         const bool shown = pd.visible;
-        Model().SetPlotData(plot);
+        Model().SetPlotData(AppSession(), plot);
         pd.visible = shown;
         CheckPlotData(plot);
     }

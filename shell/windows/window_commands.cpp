@@ -221,7 +221,7 @@ void MyZoomWindow(toolbox::WindowRef window, toolbox::Point, int) {
 void DoWindowMenu(int item) {
     switch (item) {
     case kWindowArrange:
-        Model().ArrangeWindows();
+        Model().ArrangeWindows(AppSession());
         for (int p = 0; p < numberOfPlots; ++p)
             if (pData[p].visible) ReDrawWindow(p);
         break;

@@ -58,7 +58,7 @@ e2e_click_content "$plot" 60 60
 e2e_key ctrl+s
 sheet=$(e2e_wait_window '^Save$' 10) || e2e_fail "Ctrl+S did not open the save sheet"
 e2e_wait_active "$sheet" || e2e_fail "the save sheet did not get the keyboard"
-e2e_type "$E2E_DIR/rates.txt"
+e2e_type_path "$E2E_DIR/rates.txt"
 e2e_key Return
 e2e_wait 10 test -s "$E2E_DIR/rates.txt" || e2e_fail "the save did not write rates.txt"
 grep -q '[0-9]\.[0-9]' "$E2E_DIR/rates.txt" || e2e_fail "no decimal numbers in the saved text"

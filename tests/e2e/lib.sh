@@ -60,6 +60,7 @@
 #   e2e_key <keys...>                 presses keys in the focused window (xdotool names: Return,
 #                                     Escape, ctrl+r, ...).
 #   e2e_type <text>                   types text into the focused window.
+#   e2e_type_path <path>              types a path into a file sheet, waiting out its completer.
 #
 # Evidence
 #   e2e_shot <step name>              saves the screen as <artifact dir>/<name>/NN-<step>.png.
@@ -249,11 +250,16 @@ e2e_wait() {
 
 e2e_settle() { sleep "$(awk -v s="${1:-0.3}" -v f="$E2E_SLOWDOWN" 'BEGIN { print s * f }')"; }
 
+# One search per try, not xdotool's --sync: a search that meets a window being destroyed
+# ends with an X error and no result, which --sync takes for the end of the wait.
 e2e_wait_window() {
-    local id
-    id=$(timeout "$((${2:-20} * E2E_SLOWDOWN))" xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n 1)
-    [ -n "$id" ] || return 1
-    echo "$id"
+    local id deadline=$((SECONDS + ${2:-20} * E2E_SLOWDOWN))
+    while :; do
+        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1)
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        [ $SECONDS -lt $deadline ] || return 1
+        sleep 0.2
+    done
 }
 
 _e2e_window_gone() {
@@ -287,10 +293,22 @@ e2e_geometry() {
     E2E_X=$X E2E_Y=$Y E2E_W=$WIDTH E2E_H=$HEIGHT
 }
 
-e2e_content_top() {
-    local colour="${2:-#FFFFFF}"
+_e2e_content_row() {
     import -window "$1" png:- 2>/dev/null | convert - -crop 1x200+3+0 -depth 8 txt:- |
-        awk -F'[,:]' -v c="$colour" 'index($0, c) { print $2; exit }'
+        awk -F'[,:]' -v c="$2" 'index($0, c) { print $2; exit }'
+}
+
+# A window just uncovered may not have repainted yet (a busy program under load): the
+# screenshot then still shows what covered it, so look again for a while.
+e2e_content_top() {
+    local colour="${2:-#FFFFFF}" row tries=50
+    while [ $tries -gt 0 ]; do
+        row=$(_e2e_content_row "$1" "$colour")
+        [ -n "$row" ] && { echo "$row"; return 0; }
+        sleep 0.2
+        tries=$((tries - 1))
+    done
+    return 1
 }
 
 e2e_window_name() { xdotool getwindowname "$1" 2>/dev/null; }
@@ -342,6 +360,35 @@ e2e_key() {
 }
 
 e2e_type() { xdotool type --clearmodifiers --delay 40 -- "$1"; }
+
+# A pop-up of the program is up (a menu, a completer's list): override-redirect windows.
+e2e_popup_up() {
+    local w
+    for w in $(xdotool search --onlyvisible --class '^piriform$' 2>/dev/null); do
+        xwininfo -id "$w" 2>/dev/null | grep -q 'Override Redirect State: yes' && return 0
+    done
+    return 1
+}
+
+# Types a path into a file sheet's name field. The field's completer lists a folder once it
+# has been read; under load that comes after the typing, with the matches of an earlier
+# prefix, and the list then takes the next Return or Escape. Typing the last character
+# again filters it by the whole name; done when no list has shown for a second and a half.
+e2e_type_path() {
+    local quiet=0 tries=60
+    e2e_type "$1"
+    while [ $quiet -lt 3 ] && [ $tries -gt 0 ]; do
+        sleep 0.5
+        if e2e_popup_up; then
+            quiet=0
+            e2e_key BackSpace
+            e2e_type "${1: -1}"
+        else
+            quiet=$((quiet + 1))
+        fi
+        tries=$((tries - 1))
+    done
+}
 
 e2e_shot() {
     E2E_STEP=$((E2E_STEP + 1))

@@ -78,7 +78,7 @@ e2e_key ctrl+shift+s
 sheet=$(e2e_wait_window '^Save$' 10) || e2e_fail "Ctrl+Shift+S did not open the save sheet"
 e2e_wait_active "$sheet" || e2e_fail "the save sheet did not get the keyboard"
 e2e_key ctrl+a
-e2e_type "$E2E_DIR/lesson1"  # the extension is added
+e2e_type_path "$E2E_DIR/lesson1"  # the extension is added
 e2e_key Return
 e2e_wait 10 test -s "$file" || e2e_fail "Save Session As did not write $file"
 e2e_wait 5 _e2e_title_is "^Controls — lesson1$" ||

@@ -67,7 +67,7 @@ e2e_key Return  # Save: the session has no file yet, so the sheet asks for one
 sheet=$(e2e_wait_window '^Save$' 30) || e2e_fail "Save did not open the save sheet"
 e2e_wait_active "$sheet" || e2e_fail "the save sheet did not get the keyboard"
 e2e_key ctrl+a
-e2e_type "$saved"
+e2e_type_path "$saved"
 e2e_key Return
 ended "Save"
 grep -q '"buttons": \[' "$saved" || e2e_fail "Save wrote no session: $(head -c 300 "$saved" 2>&1)"
@@ -103,7 +103,7 @@ e2e_key ctrl+o
 sheet=$(e2e_wait_window '^Open$' 30) || e2e_fail "Ctrl+O did not open the open sheet"
 e2e_wait_active "$sheet" || e2e_fail "the open sheet did not get the keyboard"
 e2e_key ctrl+a
-e2e_type "$E2E_DIR/bad.piriform"
+e2e_type_path "$E2E_DIR/bad.piriform"
 e2e_key Return
 msg=$(e2e_wait_window '^Session$' 30) || e2e_fail "the bad file was not refused with a message"
 e2e_shot bad-file

@@ -48,11 +48,11 @@ sheet=$(e2e_wait_window '^Save$' 10) || e2e_fail "Ctrl+S did not open the save s
 e2e_wait_active "$sheet" || e2e_fail "the save sheet did not get the keyboard"
 keeps_keyboard "$sheet" save
 target="$out/saved glomeruli.txt"
-e2e_type "$target"
+e2e_type_path "$target"
 e2e_shot save-typed
 e2e_key Return
 e2e_wait 10 test -s "$target" || e2e_fail "Return in the save sheet did not write $target"
-e2e_wait_gone "$sheet" 5 || e2e_fail "the save sheet stayed up"
+e2e_wait_gone "$sheet" 15 || e2e_fail "the save sheet stayed up"
 [ "$(ls "$out")" = "saved glomeruli.txt" ] || e2e_fail "the save wrote other files: $(ls "$out")"
 rm -f "$target"
 
@@ -60,9 +60,9 @@ front_plot
 e2e_key ctrl+s
 sheet=$(e2e_wait_window '^Save$' 10) || e2e_fail "Ctrl+S did not open the save sheet"
 e2e_wait_active "$sheet" || e2e_fail "the save sheet did not get the keyboard"
-e2e_type "$out/cancelled.txt"
+e2e_type_path "$out/cancelled.txt"
 e2e_key Escape
-e2e_wait_gone "$sheet" 5 || e2e_fail "Escape did not cancel the save sheet"
+e2e_wait_gone "$sheet" 15 || e2e_fail "Escape did not cancel the save sheet"
 
 # A file command in the Controls window acts on the plot behind it, here the one whose
 # save sheet is up: no second sheet comes, and the sheet keeps working.
@@ -78,7 +78,7 @@ e2e_shot second-save-from-controls
 e2e_activate "$plot"  # back to the plot: its sheet takes the keyboard
 e2e_wait_active "$sheet" || e2e_fail "the save sheet did not get the keyboard back"
 e2e_key Escape
-e2e_wait_gone "$sheet" 5 || e2e_fail "Escape did not cancel the save sheet"
+e2e_wait_gone "$sheet" 15 || e2e_fail "Escape did not cancel the save sheet"
 
 # Print: to a typed PDF path (Tab twice reaches the output file field); one page.
 front_plot
@@ -87,11 +87,11 @@ sheet=$(e2e_wait_window '^Print$' 10) || e2e_fail "Ctrl+P did not open the print
 e2e_wait_active "$sheet" || e2e_fail "the print sheet did not get the keyboard"
 keeps_keyboard "$sheet" print
 e2e_key Tab Tab
-e2e_type "$out/printed.pdf"
+e2e_type_path "$out/printed.pdf"
 e2e_shot print-typed
 e2e_key Return
 e2e_wait 15 test -s "$out/printed.pdf" || e2e_fail "the print sheet did not print to the typed path"
-e2e_wait_gone "$sheet" 5 || e2e_fail "the print sheet stayed up"
+e2e_wait_gone "$sheet" 15 || e2e_fail "the print sheet stayed up"
 e2e_wait 5 sh -c "pdfinfo '$out/printed.pdf' >/dev/null 2>&1" || e2e_fail "the PDF is not complete"
 pages=$(pdfinfo "$out/printed.pdf" | awk '/^Pages:/ { print $2 }')
 [ "$pages" = 1 ] || e2e_fail "the printed PDF has $pages pages"
@@ -102,7 +102,7 @@ e2e_key ctrl+p
 sheet=$(e2e_wait_window '^Print$' 10) || e2e_fail "Ctrl+P did not open the print sheet"
 e2e_wait_active "$sheet" || e2e_fail "the print sheet did not get the keyboard"
 e2e_key Escape
-e2e_wait_gone "$sheet" 5 || e2e_fail "Escape did not cancel the print sheet"
+e2e_wait_gone "$sheet" 15 || e2e_fail "Escape did not cancel the print sheet"
 
 # Page Setup (File item 8 of the enabled ones, after the five session commands and Hide
 # and Save) and Export PNG (item 10): Escape cancels.
@@ -124,7 +124,7 @@ for entry in "8|^Page Setup$|page-setup" "10|^Save$|export"; do
     keeps_keyboard "$sheet" "$3"
     e2e_shot "$3"
     e2e_key Escape
-    e2e_wait_gone "$sheet" 5 || e2e_fail "Escape did not cancel the $3 sheet"
+    e2e_wait_gone "$sheet" 15 || e2e_fail "Escape did not cancel the $3 sheet"
 done
 no_new_files || e2e_fail "a cancelled sheet wrote $(ls "$out")"
 

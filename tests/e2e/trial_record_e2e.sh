@@ -23,7 +23,7 @@ e2e_wait_active "$sheet" || e2e_fail "the save sheet did not take the keyboard"
 e2e_settle 0.5
 e2e_shot save-sheet
 e2e_key ctrl+a
-e2e_type "$target"
+e2e_type_path "$target"
 e2e_key Return
 e2e_wait 10 test -s "$target" || e2e_fail "no record was written to $target"
 e2e_shot saved

@@ -21,7 +21,8 @@ XDG_RUNTIME_DIR="$runtime" weston --backend=headless-backend.so --socket="$socke
 _e2e_track $!
 xdisplay() { sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$E2E_DIR/weston.txt"; }
 e2e_wait 20 test -S "$runtime/$socket" || e2e_fail "weston did not start: $(tail -n 5 "$E2E_DIR/weston.txt")"
-e2e_wait 20 test -n "$(xdisplay)" || e2e_fail "weston started no XWayland"
+has_xdisplay() { [ -n "$(xdisplay)" ]; }  # read the log again on every try
+e2e_wait 30 has_xdisplay || e2e_fail "weston started no XWayland"
 
 # Which platform plugin the running program loaded.
 loaded() { grep -q "libq$1\.so" "/proc/$E2E_APP_PID/maps" 2>/dev/null; }

@@ -13,10 +13,12 @@
 #include "numerics/random.h"
 #include "shell/base/console.h"
 #include "shell/base/pstring.h"
+#include "shell/plot/drawing.h"
 #include "shell/plot/plot_record.h"
 #include "shell/run/registries.h"
 #include "shell/run/run.h"
 #include "tests/model/network_env.h"
+#include "toolbox/windows.h"
 
 namespace {
 
@@ -48,7 +50,7 @@ class Model : public testing::Test {
             net.tSLS[i] = net.gEx[i] = net.gMit[i] = net.gInFF[i] = net.gInFB[i] = net.iBias[i] =
                 net.r[i] = 0;
         }
-        net.BeforeRun();
+        net.BeforeRun(shell::AppSession());
         for (int i = 0; i < kCells; ++i) net.iBias[i] = 0;
         net.iT = -1;
         net.trialCounts = {};
@@ -108,7 +110,7 @@ TEST_F(Model, BiasFollowsTheParametersForPyramidalCellsOnly) {
 TEST_F(Model, DeclaresItsButtonsSlidersAndParameters) {
     const char* off[] = {"", "Continuous", "Recurrent", "FFI", "Fix Odor", "Parameters"};
     const char* on[] = {"", "Once", "No Recurrent", "No FFI", "Step Odor", "Parameters"};
-    net.SetUpButtons();
+    net.SetUpButtons(shell::AppSession());
     for (int b = 1; b <= 5; ++b) {
         EXPECT_EQ(shell::PToString(shell::buttonOffName[b]), off[b]);
         EXPECT_EQ(shell::PToString(shell::buttonOnName[b]), on[b]);
@@ -116,7 +118,7 @@ TEST_F(Model, DeclaresItsButtonsSlidersAndParameters) {
     }
     const double high[] = {4, 10, 10, 50};
     for (int s = 0; s < 4; ++s) EXPECT_EQ(shell::slideMax[s], high[s]);
-    net.SetUpParameters();
+    net.SetUpParameters(shell::AppSession());
     const char* names[] = {"c",           "gP2FB", "gP2P",   "gM2P",     "gM2FF",
                            "gFFI",        "gFBI",  "Ibias",  "IbiasVar", "threshold",
                            "MBackground", "Odor",  "PyrPlot"};
@@ -174,7 +176,7 @@ TEST_F(Model, TheScheduleHoldsWhatAPlainDrawOfTheRuleHolds) {
         SCOPED_TRACE(testing::Message() << c.dt << " s, " << c.background << " /s");
         shell::dt = c.dt;
         shell::parameter[kMBackground] = c.background;
-        net.BeforeRun();
+        net.BeforeRun(shell::AppSession());
         const modeltest::Snapshot before;
         std::vector<std::vector<int>> slots(net.tSn);
         const double dt = shell::dt;
@@ -216,7 +218,7 @@ TEST_F(Model, TheScheduleHoldsWhatAPlainDrawOfTheRuleHolds) {
         }
     }
     shell::dt = savedDt;
-    net.BeforeRun();
+    net.BeforeRun(shell::AppSession());
 }
 
 // The schedule follows the dt of the run: the odor still reaches the cells, and the
@@ -238,11 +240,11 @@ TEST_F(Model, TheScheduleFollowsTheRunsTimeStep) {
     }
     shell::dt = 0.05;  // six slots of 1000
     shell::parameter[kMBackground] = 1e9;
-    net.BeforeRun();
+    net.BeforeRun(shell::AppSession());
     EXPECT_EQ(net.tSn, 6);
     EXPECT_EQ(net.nLotBackSpikes, 6000);
     shell::dt = savedDt;
-    net.BeforeRun();
+    net.BeforeRun(shell::AppSession());
     EXPECT_EQ(net.tSn, 3000);
 }
 
@@ -250,17 +252,17 @@ TEST_F(Model, StepModeCyclesAndFixedModeKeepsTheOdor) {
     modeltest::InRun([&] {
         shell::button[4] = true;
         shell::parameter[kOdor] = 99;
-        net.BeforeRun();
-        net.BeforePlot();
+        net.BeforeRun(shell::AppSession());
+        net.BeforePlot(shell::AppSession());
         EXPECT_EQ(net.iOdor, 0);
-        net.BeforePlot();
+        net.BeforePlot(shell::AppSession());
         EXPECT_EQ(net.iOdor, 1);
         shell::button[4] = false;
         shell::parameter[kOdor] = 42;
-        net.BeforeRun();
-        net.BeforePlot();
+        net.BeforeRun(shell::AppSession());
+        net.BeforePlot(shell::AppSession());
         EXPECT_EQ(net.iOdor, 42);
-        net.BeforePlot();
+        net.BeforePlot(shell::AppSession());
         EXPECT_EQ(net.iOdor, 42);
     });
 }
@@ -268,8 +270,8 @@ TEST_F(Model, StepModeCyclesAndFixedModeKeepsTheOdor) {
 TEST_F(Model, TheMitralRasterShowsEveryScheduledSpike) {
     shell::pData[5].visible = true;
     modeltest::InRun([&] {
-        net.BeforeRun();
-        net.BeforePlot();
+        net.BeforeRun(shell::AppSession());
+        net.BeforePlot(shell::AppSession());
         int scheduled = 0;
         for (int s = 0; s < net.tSn; ++s) scheduled += net.nS[s];
         EXPECT_EQ(shell::pData[5].tableTotal[1], scheduled);
@@ -281,7 +283,7 @@ TEST_F(Model, TheMitralRasterShowsEveryScheduledSpike) {
 
 TEST_F(Model, ACellAtRestStaysExactlyAtRest) {
     Quiet();
-    for (int n = 0; n < 500; ++n) net.RunOneStep();
+    for (int n = 0; n < 500; ++n) net.RunOneStep(shell::AppSession());
     for (int i = 0; i < kCells; ++i) ASSERT_EQ(net.V[i], -65.0) << "cell " << i;
 }
 
@@ -291,7 +293,7 @@ TEST_F(Model, ABiasedCellFiresIsHeldTenStepsAndIntegratesAgain) {
     net.iBias[5] = 20;
     std::vector<double> v;
     for (int n = 0; n < 400; ++n) {
-        net.RunOneStep();
+        net.RunOneStep(shell::AppSession());
         v.push_back(net.V[5]);
     }
     int fired = -1;
@@ -310,7 +312,7 @@ TEST_F(Model, StrongInhibitionStopsAtMinus75) {
     Quiet();
     net.gInFB[7] = 1000;
     for (int n = 0; n < 300; ++n) {
-        net.RunOneStep();
+        net.RunOneStep(shell::AppSession());
         ASSERT_GE(net.V[7], -75.0);
     }
     EXPECT_EQ(net.V[7], -75.0);
@@ -323,7 +325,7 @@ TEST_F(Model, NoRecurrentAndNoFfiSilenceTheirSpikes) {
     for (int i = 0; i < 50; ++i) net.iBias[i] = 30;                        // pyramidal cells fire
     for (int i = kFirstFfin; i < kFirstFfin + 50; ++i) net.iBias[i] = 30;  // and FFINs
     for (int n = 0; n < 300; ++n) {
-        net.RunOneStep();
+        net.RunOneStep(shell::AppSession());
         for (int i = 0; i < kCells; ++i) {
             ASSERT_EQ(net.gEx[i], 0.0);
             ASSERT_EQ(net.gInFF[i], 0.0);
@@ -345,7 +347,7 @@ TEST_F(Model, AMitralSpikeRaisesItsTargetsInput) {
     net.nS[0] = 1;
     net.mList[0] = m;  // slot 0 starts the list
     net.iT = 0;
-    net.RunOneStep();
+    net.RunOneStep(shell::AppSession());
     double expected = 0;
     for (int k = 0; k < copies; ++k) expected += net.dGLIn;
     EXPECT_EQ(net.gMit[11225], expected * net.expFacMit);  // added, then decayed in the same step
@@ -375,12 +377,12 @@ TEST_F(Model, SpikesBeforeTheOnsetAreShownButNotCounted) {
         net.iBias[9] = 30;
         const int before = shell::pData[0].tableCount[0];
         shell::plotTime = 0.05;
-        for (int n = 0; n < 300; ++n) net.RunOneStep();
+        for (int n = 0; n < 300; ++n) net.RunOneStep(shell::AppSession());
         EXPECT_GT(shell::pData[0].tableCount[0], before);
         EXPECT_EQ(net.r[9], 0);
         EXPECT_EQ(shell::pData[6].tableCount[0], 0);
         shell::plotTime = 0.15;
-        for (int n = 0; n < 300; ++n) net.RunOneStep();
+        for (int n = 0; n < 300; ++n) net.RunOneStep(shell::AppSession());
         EXPECT_GT(net.r[9], 0);
         EXPECT_GT(shell::pData[6].tableCount[0], 0);
     });
@@ -389,11 +391,11 @@ TEST_F(Model, SpikesBeforeTheOnsetAreShownButNotCounted) {
 // The step written out as plainly as the rule reads, on a copy of a busy network.
 TEST_F(Model, TheStepEqualsThePlainUpdateBitForBit) {
     modeltest::InRun([&] {
-        net.BeforeRun();
-        net.BeforePlot();
+        net.BeforeRun(shell::AppSession());
+        net.BeforePlot(shell::AppSession());
         shell::plotTime = 0;
         for (int n = 0; n < 1500; ++n) {  // into the odor response
-            net.RunOneStep();
+            net.RunOneStep(shell::AppSession());
             shell::plotTime += shell::dt;
         }
         std::vector<double> v(net.V, net.V + kCells), ts(net.tSLS, net.tSLS + kCells),
@@ -441,7 +443,7 @@ TEST_F(Model, TheStepEqualsThePlainUpdateBitForBit) {
                         ff[t2] += net.dGInFF;
                 }
             }
-            net.RunOneStep();
+            net.RunOneStep(shell::AppSession());
         }
         net.SettleStep();  // the team may still be spreading the last step's spikes
         EXPECT_GT(spikes, 100);
@@ -494,14 +496,14 @@ TEST_F(Model, TrialSummaryHistogramResponseAndConsole) {
         net.r[1] = 1;
         net.r[2] = 2;
         net.thresh = 0;
-        net.AfterPlot();
+        net.AfterPlot(shell::AppSession());
         EXPECT_EQ(net.respondingFraction, 3.0 / 10000);
         double total = 0;
         for (int k = 0; k < kHistBins; ++k) total += net.hist[k];
         EXPECT_NEAR(total, 100, 1e-9);
         EXPECT_EQ(net.hist[20], 100.0 / 10000);
         net.thresh = 1;
-        net.AfterPlot();
+        net.AfterPlot(shell::AppSession());
         EXPECT_EQ(net.respondingFraction, 2.0 / 10000);
     });
     const std::vector<std::string> lines = Console();
@@ -519,13 +521,13 @@ TEST_F(Model, AControlChangeMidTrialLeavesTheTrialsOdor) {
         shell::parameter[kOdor] = 59;
         modeltest::InRun([&] {
             net.iOdor = 59;
-            net.BeforePlot();
+            net.BeforePlot(shell::AppSession());
             const int presented = step ? 60 : 59;
             EXPECT_EQ(net.trialOdor, presented);
             shell::parameter[kOdor] = 0;
-            net.OnControl();
+            net.OnControl(shell::AppSession());
             EXPECT_EQ(net.iOdor, 0) << "the sequence goes on from the new setting";
-            net.AfterPlot();
+            net.AfterPlot(shell::AppSession());
             ASSERT_FALSE(shell::ConsoleLog().empty());
             EXPECT_EQ(shell::ConsoleLog()[0].label, "Odor");
             EXPECT_EQ(shell::ConsoleLog()[0].value, presented) << (step ? "step" : "fixed");
@@ -537,7 +539,7 @@ TEST_F(Model, HiddenPyramidalMapLeavesEveryMapAlone) {
     shell::pData[2].visible = false;
     shell::pData[4].visible = true;
     modeltest::InRun([&] {
-        net.AfterPlot();
+        net.AfterPlot(shell::AppSession());
         EXPECT_EQ(shell::pData[4].tableTotal[0], 0);
     });
 }
@@ -587,16 +589,49 @@ TEST_F(Model, PlotsShownOrHiddenGiveTheSameTrial) {
     EXPECT_TRUE(std::memcmp(shown.data(), hidden.data(), shown.size() * sizeof(double)) == 0);
 }
 
+// The run's drawing on the render thread (live and at the trial's end, every plot shown)
+// gives the windows the pixels of the drawing on the run's own thread. Each run starts
+// from erased windows, so a drawing the render thread left out would show.
+TEST_F(Model, TheRenderThreadDrawsThePicturesOfTheRunsThread) {
+    shell::button[1] = true;
+    auto pictures = [&](bool renderThread) {
+        const bool old = shell::UseRenderThread(renderThread);
+        std::vector<uint32_t> pixels;
+        for (int p = 0; p < 9; ++p) {
+            toolbox::SetPortWindowPort(shell::myWindow[p]);
+            toolbox::EraseRect(shell::pData[p].plotRect);
+        }
+        shell::RunSimulation();
+        for (int p = 0; p < 9; ++p) {
+            const toolbox::Rect& r = shell::pData[p].plotRect;
+            for (int16_t v = 0; v < r.bottom; ++v)
+                for (int16_t h = 0; h < r.right; ++h)
+                    pixels.push_back(toolbox::GetPortPixel(shell::myWindow[p], h, v));
+        }
+        shell::UseRenderThread(old);
+        return pixels;
+    };
+    const modeltest::Snapshot start;
+    for (int p = 0; p < 9; ++p) shell::pData[p].visible = true;
+    const std::vector<uint32_t> here = pictures(false);
+    start.Restore();
+    const std::vector<uint32_t> aside = pictures(true);
+    ASSERT_EQ(here.size(), aside.size());
+    ASSERT_GT(here.size(), 0u);
+    EXPECT_NE(std::count(here.begin(), here.end(), here.front()), static_cast<long>(here.size()));
+    EXPECT_TRUE(here == aside);
+}
+
 // ---- plot definitions ----
 
 TEST_F(Model, PlotDefinitionsFollowTheDuration) {
     const double saved = shell::duration;
     shell::duration = 0.5;
-    net.SetPlotData(5);
+    net.SetPlotData(shell::AppSession(), 5);
     EXPECT_EQ(shell::pData[5].rightLimit, 0.5);
     EXPECT_EQ(shell::pData[5].xTickSpacing, 0.5 / 3);
     shell::duration = saved;
-    net.SetPlotData(5);
+    net.SetPlotData(shell::AppSession(), 5);
     const char* titles[] = {"Piriform Raster",
                             "Membrane Potentials",
                             "Pyramidal Cells",
@@ -616,9 +651,10 @@ TEST_F(Model, PlotDefinitionsFollowTheDuration) {
 
 TEST(ModelDeath, ABadPlotNumberHasNoData) {
     model::Network net;
-    net.session = &shell::AppSession();
-    EXPECT_EXIT(net.SetPlotData(9), testing::ExitedWithCode(1), "Plot data not available");
-    EXPECT_EXIT(net.SetPlotData(-1), testing::ExitedWithCode(1), "Plot data not available");
+    EXPECT_EXIT(net.SetPlotData(shell::AppSession(), 9), testing::ExitedWithCode(1),
+                "Plot data not available");
+    EXPECT_EXIT(net.SetPlotData(shell::AppSession(), -1), testing::ExitedWithCode(1),
+                "Plot data not available");
 }
 
 }  // namespace

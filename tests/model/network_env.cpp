@@ -33,7 +33,7 @@ void EnsureNetwork() {
     model::RegisterPiriformModel(net);
     shell::Initialize();
     shell::ClearConsoleLog();
-    net.SetGlobals();
+    net.SetGlobals(shell::AppSession());
     for (const shell::ConsoleLine& line : shell::ConsoleLog()) {
         startupLines.push_back(line.label);
         startupValues.push_back(line.value);

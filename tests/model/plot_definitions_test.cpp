@@ -47,7 +47,6 @@ const Definition kExpected[9] = {
 
 TEST(PlotDefinitions, EveryFieldOfEveryPlot) {
     model::Network net;
-    net.session = &shell::AppSession();
     const double saved = shell::duration;
     shell::duration = D;
     for (int p = 0; p < 9; ++p) {
@@ -56,7 +55,7 @@ TEST(PlotDefinitions, EveryFieldOfEveryPlot) {
         // Whatever a user left in the record, the definition replaces it.
         pd.xOrigin = pd.yOrigin = 99;
         pd.textSize = 30;
-        net.SetPlotData(p);
+        net.SetPlotData(shell::AppSession(), p);
         const Definition& e = kExpected[p];
         EXPECT_EQ(shell::PToString(pd.title), e.title);
         EXPECT_EQ(pd.leftLimit, e.left);
@@ -75,7 +74,7 @@ TEST(PlotDefinitions, EveryFieldOfEveryPlot) {
         EXPECT_EQ(pd.textSize, 12);
     }
     shell::duration = saved;
-    for (int p = 0; p < 9; ++p) net.SetPlotData(p);
+    for (int p = 0; p < 9; ++p) net.SetPlotData(shell::AppSession(), p);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "model/piriform.h"
 #include "model/team.h"
 #include "shell/base/console.h"
+#include "shell/plot/drawing.h"
 #include "shell/plot/plot_record.h"
 #include "shell/run/registries.h"
 #include "shell/run/run.h"
@@ -75,7 +76,7 @@ class Threads : public testing::Test {
         std::memcpy(shell::button, savedButtons, sizeof savedButtons);
         shell::pData[0].visible = savedVisible;
         net.SetThreadCount(0);
-        net.BeforeRun();  // the schedule sized for the default dt again
+        net.BeforeRun(shell::AppSession());  // the schedule sized for the default dt again
     }
 
     Outcome Run(int threads, double dt = 0.0001) {
@@ -198,11 +199,12 @@ TEST_F(Threads, TheStepAllocatesNothing) {
             net.SetThreadCount(threads);
             net.Team()
                 .GuardForget();  // the automatic count times one thread, then brings the team in
-            net.BeforeRun();
-            net.BeforePlot();
+            net.BeforeRun(shell::AppSession());
+            net.BeforePlot(shell::AppSession());
+            shell::WaitForDrawingAside();  // the render thread's drawing is not the step's
             allocations = 0;
             counting = true;
-            for (int n = 0; n < 1000; ++n) net.RunOneStep();
+            for (int n = 0; n < 1000; ++n) net.RunOneStep(shell::AppSession());
             counting = false;
             EXPECT_EQ(allocations.load(), 0);
             EXPECT_GE(net.ThreadCount(), 1);

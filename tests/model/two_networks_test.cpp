@@ -37,7 +37,7 @@ std::string RunAlone(const Setting& setting) {
     shell::Session session;
     model::DeclareSettings(net, session);
     net.SetThreadCount(setting.threads);
-    net.SetGlobals();
+    net.SetGlobals(session);
     session.parameter[model::kGM2P] = setting.gM2P;
     session.button[4] = setting.stepOdor;
     session.duration = 0.15;  // two short trials
@@ -127,14 +127,14 @@ TEST(TwoNetworks, AFreshNetworkDoesNotDisturbAnother) {
     shell::Session s1;
     model::DeclareSettings(first, s1);
     first.SetThreadCount(1);
-    first.SetGlobals();
+    first.SetGlobals(s1);
     model::RunTrials(first, s1, oneTrial);
     {
         model::Network second(kA.seed);  // same seed: the same draws, from its own generator
         shell::Session s2;
         model::DeclareSettings(second, s2);
         second.SetThreadCount(1);
-        second.SetGlobals();
+        second.SetGlobals(s2);
         for (int i = 0; i < model::kCells; ++i) ASSERT_EQ(second.nConnect[i], first.nConnect[i]);
     }
     const model::TrialCounts one = first.trialCounts;
@@ -144,7 +144,7 @@ TEST(TwoNetworks, AFreshNetworkDoesNotDisturbAnother) {
     shell::Session s3;
     model::DeclareSettings(again, s3);
     again.SetThreadCount(1);
-    again.SetGlobals();
+    again.SetGlobals(s3);
     model::RunTrials(again, s3, oneTrial);
     EXPECT_EQ(again.trialCounts.pyramidalSpikes, one.pyramidalSpikes);
     model::RunTrials(again, s3, oneTrial);

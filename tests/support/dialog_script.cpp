@@ -104,17 +104,18 @@ void ResetProgram() {
     idleWithoutScript = 0;
     toolbox::ClearInjectedInput();
     toolbox::FlushEvents(toolbox::everyEvent, 0);
-    const ModelHooks& m = Model();
+    ModelHooks& m = Model();
+    Session& session = AppSession();
     ClearRegistries();
-    m.SetUpButtons();
-    m.SetUpParameters();
-    m.SetUpSlideLimits();
-    m.SetRunTiming();
+    m.SetUpButtons(session);
+    m.SetUpParameters(session);
+    m.SetUpSlideLimits(session);
+    m.SetRunTiming(session);
     for (int p = 0; p < numberOfPlots; ++p) {
         pData[p].xOrigin = 0;
         pData[p].yOrigin = 0;
         pData[p].textSize = 12;
-        m.SetPlotData(p);
+        m.SetPlotData(session, p);
         toolbox::SetWTitle(myWindow[p], pData[p].title);
         toolbox::SetMenuItemText(myMenus[kWindowMenuIndex], int16_t(14 + p), pData[p].title);
         if (pData[p].visible)

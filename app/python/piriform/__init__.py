@@ -21,14 +21,16 @@ A raster of one trial::
 Contents:
     parameters()   the parameter table (name, default, slider range, unit, description)
     buttons()      the model's buttons (number, titles, default state)
-    Network        a network built from a seed and settings; run() runs trials
+    Network        a network built from a seed and settings; run() runs trials;
+                   Network.from_session(path) the one a saved session sets up
     Result         what a run leaves: TSV rows, spikes, input, potentials, console
     __version__    the program version, as ``piriform-batch --version`` prints it
 
 Networks live side by side: each keeps its own state and settings, and each run
-continues from the state its network's last run left (as pressing Run again does). One
-run goes at a time in a process (a run started meanwhile from another thread raises
-RuntimeError); for runs at once on several cores use processes (``multiprocessing``).
+continues from the state its network's last run left (as pressing Run again does).
+Networks share nothing, so runs of several networks on several Python threads go at
+once, each giving the bits it gives alone; one network runs one run at a time (a second
+run of it started meanwhile from another thread raises RuntimeError).
 """
 
 import collections as _collections
@@ -88,12 +90,26 @@ def _integer(value, what):
     return str(int(value))
 
 
-def _resource_places():
-    # Beside the module in the build tree; in the installed data folder once installed.
-    here = _os.path.dirname(_os.path.abspath(_piriform.__file__))
-    return [_os.path.join(here, "resources.json"),
-            _os.path.normpath(_os.path.join(here, _piriform.data_from_module,
-                                            "resources.json"))]
+def _options(seed, params, buttons, dt, duration, dtplot, threads):
+    # The keywords as the batch runner's options (None: not given).
+    args = []
+    if seed is not None:
+        args += ["--seed", _integer(seed, "seed")]
+    for name, value in (params or {}).items():
+        if not isinstance(name, str):
+            raise TypeError("parameter names are strings, not %s" % type(name).__name__)
+        args += ["--param", "%s=%s" % (name, _number(value, "parameter %r" % name))]
+    for number, on in (buttons or {}).items():
+        if not isinstance(on, bool):
+            raise TypeError("button %r must be True or False" % (number,))
+        args += ["--button", "%s=%s" % (_integer(number, "a button number"),
+                                        "on" if on else "off")]
+    for option, value in (("--dt", dt), ("--duration", duration), ("--dtplot", dtplot)):
+        if value is not None:
+            args += [option, _number(value, option[2:])]
+    if threads is not None:
+        args += ["--threads", _integer(threads, "threads")]
+    return args
 
 
 class Network:
@@ -129,25 +145,33 @@ class Network:
 
     def __init__(self, seed=None, params=None, buttons=None, dt=None, duration=None,
                  dtplot=None, threads=0):
-        args = []
-        if seed is not None:
-            args += ["--seed", _integer(seed, "seed")]
-        for name, value in (params or {}).items():
-            if not isinstance(name, str):
-                raise TypeError("parameter names are strings, not %s" % type(name).__name__)
-            args += ["--param", "%s=%s" % (name, _number(value, "parameter %r" % name))]
-        for number, on in (buttons or {}).items():
-            if not isinstance(on, bool):
-                raise TypeError("button %r must be True or False" % (number,))
-            args += ["--button", "%s=%s" % (_integer(number, "a button number"),
-                                            "on" if on else "off")]
-        for option, value in (("--dt", dt), ("--duration", duration), ("--dtplot", dtplot)):
-            if value is not None:
-                args += [option, _number(value, option[2:])]
-        args += ["--threads", _integer(threads, "threads")]
-        self._net = _piriform.Network(args, _resource_places())
+        self._build(_options(seed, params, buttons, dt, duration, dtplot, threads))
+
+    @classmethod
+    def from_session(cls, path, seed=None, params=None, buttons=None, dt=None,
+                     duration=None, dtplot=None, threads=None):
+        """The network a session file (.piriform, saved by the desktop program) sets up,
+        as ``piriform-batch --session path`` runs it: the same console lines and the
+        same rows. The session gives the seed (the clock's when it holds none), the
+        parameters, buttons, run timing and thread count; the keywords, as in
+        ``Network()``, change them as the batch runner's options do (its seed, a
+        parameter, ...). A file that cannot be read or holds a bad value raises
+        ValueError with the batch runner's message, naming the file and the field;
+        fields of a newer or older program that this one does not know warn
+        (UserWarning) and are left out.
+
+        >>> net = Network.from_session("lesson1.piriform")    # doctest: +SKIP
+        >>> rows = net.run(trials=5).trials                   # doctest: +SKIP
+        """
+        net = cls.__new__(cls)
+        net._build(["--session", _os.fspath(path)] +
+                   _options(seed, params, buttons, dt, duration, dtplot, threads))
+        return net
+
+    def _build(self, args):
+        self._net = _piriform.Network(args)
         for w in self._net.warnings:
-            _warnings.warn(w, stacklevel=2)
+            _warnings.warn(w, stacklevel=3)
         self.last_result = None
 
     @property

@@ -37,6 +37,13 @@ def batch_error(args):
     return first[len("piriform-batch: "):]
 
 
+def batch_warnings(args):
+    """The warnings piriform-batch gives for args (it runs them), without the prefix."""
+    done = subprocess.run([BATCH, *args], capture_output=True, text=True, check=True)
+    prefix = "piriform-batch: warning: "
+    return [line[len(prefix):] for line in done.stderr.splitlines() if line.startswith(prefix)]
+
+
 def same_row(python_row, text_row, skip=("wall_s",)):
     """A row of Result.trials against the TSV's row: every column, the same value."""
     assert list(python_row) == list(text_row), "columns differ"

@@ -5,7 +5,7 @@ import warnings
 import pytest
 
 import piriform
-from conftest import batch_error
+from conftest import batch_error, batch_warnings
 
 nan, inf = float("nan"), float("inf")
 
@@ -71,3 +71,14 @@ def test_bad_run_options_and_warnings():
     assert net.last_result is None
     res = net.run(trials=1)
     assert len(res) == 1 and res.trials[0]["param_gM2P"] == 60 and res.trials[0]["odor"] == 0
+
+
+def test_a_run_of_a_network_with_button_1_on_warns_as_the_batch_runner():
+    net = piriform.Network(seed=3, buttons={1: True}, duration=0.01, threads=1)
+    with warnings.catch_warnings(record=True) as seen:
+        warnings.simplefilter("always")
+        res = net.run(trials=3)
+    expected = batch_warnings(["--seed", "3", "--button", "1=on", "--duration", "0.01",
+                               "--trials", "3"])
+    assert expected and [str(w.message) for w in seen] == expected
+    assert len(res) == 1

@@ -1,13 +1,14 @@
 """Two networks live side by side in one process, each with its own state and settings:
-runs taking turns give each network the bits it gives alone (and the batch runner's for
-its first run). One run goes at a time: a second thread's run meanwhile is refused."""
+runs taking turns, and runs at once on two Python threads, give each network the bits it
+gives alone in a process of its own (the batch runner's). A network runs one run at a
+time: a second run of it meanwhile is refused."""
 import threading
 
+import h5py
 import numpy
-import pytest
 
 import piriform
-from conftest import same_row
+from conftest import BatchRun, same_hdf5, same_row
 
 A = dict(seed=1, threads=1)
 B = dict(seed=2, params={"gM2P": 20}, buttons={2: True}, duration=0.15, threads=2)
@@ -48,25 +49,74 @@ def test_runs_taking_turns_give_each_network_its_own_bits(batch):
     same_run(alone_b.run(trials=2, record=True), b2)
 
 
-def test_one_run_at_a_time():
-    a, b = piriform.Network(seed=3, threads=1), piriform.Network(seed=4, threads=1)
-    refused = []
+def run_at_once(networks, **run):
+    """Runs each network on a Python thread of its own; after its first trial each waits
+    for the others' first trial, so the runs are under way at the same time."""
+    meet = threading.Barrier(len(networks), timeout=60)
+    results, errors = [None] * len(networks), []
 
-    def meanwhile(done, trials):
-        if done == 1:  # a's run is going: b may not start one, nor a new network be built
-            for attempt in (lambda: b.run(), lambda: piriform.Network(seed=5)):
-                t = threading.Thread(target=lambda: refused.append(_error_of(attempt)))
+    def after_trial(done, trials):
+        if done == 1:
+            meet.wait()
+
+    def one(i):
+        try:
+            results[i] = networks[i].run(progress=after_trial, **run)
+        except BaseException as e:  # reported by the test, not lost in the thread
+            errors.append(e)
+
+    threads = [threading.Thread(target=one, args=(i,)) for i in range(len(networks))]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    assert not errors, errors
+    return results
+
+
+def test_runs_at_once_give_the_bits_of_separate_processes(batch, tmp_path):
+    # Each network's run against the batch runner's in a process of its own: rows,
+    # console lines and the trial record, bit for bit.
+    runs = [(dict(seed=11, params={"gM2P": 16}, threads=2),
+             ["--seed", "11", "--param", "gM2P=16"]),
+            (dict(seed=12, buttons={3: True, 4: False}, duration=0.2, threads=1),
+             ["--seed", "12", "--button", "3=on", "--button", "4=off", "--duration", "0.2"])]
+    refs = []
+    for i, (_, args) in enumerate(runs):
+        folder = tmp_path / ("batch%d" % i)
+        folder.mkdir()
+        refs.append(BatchRun(str(folder), args + ["--trials", "3", "--threads", "1"]))
+    networks = [piriform.Network(**kwargs) for kwargs, _ in runs]
+    results = run_at_once(networks, trials=3, record=True)
+    for net, res, ref in zip(networks, results, refs):
+        assert net.console + res.console == ref.console
+        for row, text in zip(res.trials, ref.rows):
+            same_row(row, text, skip=("wall_s", "threads"))
+        path = tmp_path / ("python-%d.h5" % net.seed)
+        res.to_hdf5(path)
+        with h5py.File(ref.record) as expected, h5py.File(path) as written:
+            same_hdf5(expected, written, skip=("wall_s", "threads"))
+
+
+def test_one_network_runs_one_run_at_a_time():
+    a, b = piriform.Network(seed=3, threads=1), piriform.Network(seed=4, threads=1)
+    meanwhile = []
+
+    def during_a(done, trials):
+        if done == 1:  # a's run is going: a may not start another; b and a new one may
+            for attempt in (lambda: a.run(), lambda: len(b.run()),
+                            lambda: piriform.Network(seed=5).seed):
+                t = threading.Thread(target=lambda: meanwhile.append(_outcome(attempt)))
                 t.start()
                 t.join()
 
-    a.run(trials=2, progress=meanwhile)
-    assert refused == ["a network of this process is running"] * 2
-    assert len(b.run()) == 1
+    assert len(a.run(trials=2, progress=during_a)) == 2
+    assert meanwhile == ["this network is running (from another thread)", 1, 5]
+    assert len(a.run()) == 1
 
 
-def _error_of(call):
+def _outcome(call):
     try:
-        call()
+        return call()
     except RuntimeError as e:
         return str(e)
-    return None

@@ -29,7 +29,7 @@ TEST(LastTrialRecord, KeepsOnlyTheLastTrialWithItsSettingsAndCounts) {
     model::RegisterPiriformModel(net);
     shell::Initialize();
     for (int p = 0; p < shell::numberOfPlots; ++p) shell::pData[p].visible = false;
-    net.SetGlobals();
+    net.SetGlobals(shell::AppSession());
     batch::HookTrialRecords(net, nullptr);
     std::string error;
     ASSERT_TRUE(batch::StartRecording(batch::Keep::kLastTrial, {}, &error)) << error;

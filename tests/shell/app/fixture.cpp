@@ -44,20 +44,20 @@ void Arrange() {
     for (int p = 0; p < numberOfPlots; ++p) SetWindow(p, 0.1 * p, 0.05 * p, 0.3, 0.3);
 }
 
-ModelHooks FakeModel() {
-    ModelHooks h;
-    h.SetUpButtons = [] { SetButton(1, true, "Continuous", "Once"); };
-    h.SetRunTiming = [] {
-        duration = 0.01;
-        dt = 0.001;
-        dtPlot = 0.003;
-    };
-    h.SetPlotData = DefinePlot;
-    h.ArrangeWindows = Arrange;
-    h.BeforeRun = [] { ++trace.runs; };
-    h.AfterPlot = [] { runGoing = false; };
-    return h;
-}
+// The fake model: a button, a short run timing, numbered plots, one trial per run.
+struct FakeModel : ModelHooks {
+    void SetUpButtons(Session& s) override { s.SetButton(1, true, "Continuous", "Once"); }
+    void SetRunTiming(Session& s) override {
+        s.duration = 0.01;
+        s.dt = 0.001;
+        s.dtPlot = 0.003;
+    }
+    void SetPlotData(Session&, int plot) override { DefinePlot(plot); }
+    void ArrangeWindows(Session&) override { Arrange(); }
+    void BeforeRun(Session&) override { ++trace.runs; }
+    void AfterPlot(Session& s) override { s.runGoing = false; }
+};
+FakeModel fakeModel;
 
 bool started = false;
 
@@ -66,7 +66,7 @@ bool started = false;
 void StartShell() {
     testsupport::EnsureToolbox();
     if (!started) {
-        RegisterModel(FakeModel());
+        RegisterModel(fakeModel);
         Initialize();
         started = true;
     }

@@ -19,52 +19,53 @@ ModelTrace trace;
 
 namespace {
 
-shell::ModelHooks FakeModel() {
-    ModelHooks h;
-    h.SetUpButtons = [] {
-        SetButton(1, false, "Continuous", "Once");
-        SetButton(2, false, "Recurrent", "No Recurrent");
-        SetButton(3, false, "FFI", "No FFI");
-        SetButton(4, false, "Step Odor", "Fixed Odor");
-        SetButton(5, false, "Parameters", "Parameters");
-    };
-    h.SetUpParameters = [] {
-        SetParameter(0, "c", 1.5);
-        SetParameter(1, "gP2FB", 1);
-        SetParameter(2, "gP2P", 0.25);
-        SetParameter(3, "gM2P", 10);
-    };
-    h.SetUpSlideLimits = [] {
-        SetSlideLimits(0, 0, 4);
-        SetSlideLimits(1, 0, 2);
-        SetSlideLimits(2, 0, 1);
-        SetSlideLimits(3, 0, 20);
-    };
-    h.SetRunTiming = [] {
-        duration = 0.01;  // 100 steps: short runs for the polling tests
-        dt = 0.0001;
-        dtPlot = 0.0003;
-    };
-    h.ButtonAction = [] {
+// The fake model: the Controls window's buttons, parameters and sliders, short runs of
+// one trial, and a trace of the hooks the window's clicks call.
+struct FakeModel : ModelHooks {
+    void SetUpButtons(Session& s) override {
+        s.SetButton(1, false, "Continuous", "Once");
+        s.SetButton(2, false, "Recurrent", "No Recurrent");
+        s.SetButton(3, false, "FFI", "No FFI");
+        s.SetButton(4, false, "Step Odor", "Fixed Odor");
+        s.SetButton(5, false, "Parameters", "Parameters");
+    }
+    void SetUpParameters(Session& s) override {
+        s.SetParameter(0, "c", 1.5);
+        s.SetParameter(1, "gP2FB", 1);
+        s.SetParameter(2, "gP2P", 0.25);
+        s.SetParameter(3, "gM2P", 10);
+    }
+    void SetUpSlideLimits(Session& s) override {
+        s.SetSlideLimits(0, 0, 4);
+        s.SetSlideLimits(1, 0, 2);
+        s.SetSlideLimits(2, 0, 1);
+        s.SetSlideLimits(3, 0, 20);
+    }
+    void SetRunTiming(Session& s) override {
+        s.duration = 0.01;  // 100 steps: short runs for the polling tests
+        s.dt = 0.0001;
+        s.dtPlot = 0.0003;
+    }
+    void ButtonAction(Session& s) override {
         ++trace.buttonActions;
-        button[5] = false;  // like a parameters button: acts and springs back
-    };
-    h.BeforeRun = [] {
-        if (trace.runs > 0 && runGoing && trace.steps > 0) ++trace.beforeRunsWhileGoing;
+        s.button[5] = false;  // like a parameters button: acts and springs back
+    }
+    void BeforeRun(Session& s) override {
+        if (trace.runs > 0 && s.runGoing && trace.steps > 0) ++trace.beforeRunsWhileGoing;
         ++trace.runs;
-    };
-    h.RunOneStep = [] {
+    }
+    void RunOneStep(Session&) override {
         ++trace.steps;
         if (trace.atStep) trace.atStep(trace.steps);
-    };
-    h.OnStop = [] {
+    }
+    void OnStop(Session& s) override {
         ++trace.onStop;
-        plotTime = duration;
-    };
-    h.OnControl = [] { ++trace.onControl; };
-    h.AfterPlot = [] { runGoing = false; };  // one trial per run
-    return h;
-}
+        s.plotTime = s.duration;
+    }
+    void OnControl(Session&) override { ++trace.onControl; }
+    void AfterPlot(Session& s) override { s.runGoing = false; }  // one trial per run
+};
+FakeModel fakeModel;
 
 }  // namespace
 
@@ -81,12 +82,12 @@ void StartControls() {
     dragRect = {int16_t(screen.top + 10), int16_t(screen.left + 4), int16_t(screen.bottom - 4),
                 int16_t(screen.right - 6)};
     numberOfPlots = 0;  // these tests have no plots
-    RegisterModel(FakeModel());
+    RegisterModel(fakeModel);
     ClearRegistries();
-    Model().SetUpButtons();
-    Model().SetUpParameters();
-    Model().SetUpSlideLimits();
-    Model().SetRunTiming();
+    fakeModel.SetUpButtons(AppSession());
+    fakeModel.SetUpParameters(AppSession());
+    fakeModel.SetUpSlideLimits(AppSession());
+    fakeModel.SetRunTiming(AppSession());
     SetUpControls();
 }
 
@@ -99,10 +100,10 @@ void ResetControls() {
     clickStopFlag = true;
     optionKeyOnSlide = false;
     ClearRegistries();
-    Model().SetUpButtons();
-    Model().SetUpParameters();
-    Model().SetUpSlideLimits();
-    Model().SetRunTiming();
+    fakeModel.SetUpButtons(AppSession());
+    fakeModel.SetUpParameters(AppSession());
+    fakeModel.SetUpSlideLimits(AppSession());
+    fakeModel.SetRunTiming(AppSession());
     for (int i = 0; i < kSliderCount; ++i) SetSlideValue(i, parameter[i]);
     ShowModelButtons();
     EraseControlText();

@@ -166,6 +166,30 @@ TEST_F(ExportTest, SVGIsWellFormedAndRendersThePlot) {
     ExpectProbes(img, 2);
 }
 
+// Pictures taken together are those taken one by one, each as the plot was when it was
+// added (later changes reach only later pictures), whatever order they are taken in.
+TEST_F(ExportTest, PicturesTakenTogetherAreThoseTakenOneByOne) {
+    for (PictureFormat format : {PictureFormat::kPng, PictureFormat::kSvg}) {
+        SCOPED_TRACE(format == PictureFormat::kPng ? "png" : "svg");
+        pData[kPlot].backColor = ColorRecord{1, 1, 0.8, 1};
+        std::string yellow, white;
+        ASSERT_TRUE(RenderPlotPicture(kPlot, format, 2, &yellow));
+        PlotPictures pictures(format, 2);
+        const int first = pictures.Add(kPlot);
+        pData[kPlot].backColor = ColorRecord{1, 1, 1, 1};
+        ASSERT_TRUE(RenderPlotPicture(kPlot, format, 2, &white));
+        ASSERT_NE(white, yellow);
+        const int second = pictures.Add(kPlot);
+        std::string bytes;
+        ASSERT_TRUE(pictures.Take(second, &bytes));
+        EXPECT_EQ(bytes, white);
+        ASSERT_TRUE(pictures.Take(first, &bytes));
+        EXPECT_EQ(bytes, yellow);
+        EXPECT_FALSE(pictures.Take(2, &bytes));  // no such picture
+    }
+    pData[kPlot].backColor = ColorRecord{1, 1, 0.8, 1};
+}
+
 TEST_F(ExportTest, UnwritableTargetWarnsAndLeavesNoFile) {
     const std::string path = (dir / "missing" / "p.png").string();
     for (int kind : {kExportPNG2x, kExportPDF, kExportSVG}) {

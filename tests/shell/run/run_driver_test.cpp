@@ -2,6 +2,8 @@
 // ways of ending a run, and the overflow report at the run's end.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
 #include <vector>
 
 #include "shell/base/console.h"
@@ -26,42 +28,41 @@ Trace t;
 
 bool StopPoll() { return t.steps == t.stopAtStep; }
 
-ModelHooks FakeModel() {
-    ModelHooks h;
-    h.BeforeRun = [] {
+struct FakeModel : ModelHooks {
+    void BeforeRun(Session& s) override {
         ++t.beforeRun;
         t.order.push_back("BeforeRun");
-        if (t.cancelInBeforeRun) runGoing = false;
-    };
-    h.BeforePlot = [] {
+        if (t.cancelInBeforeRun) s.runGoing = false;
+    }
+    void BeforePlot(Session&) override {
         ++t.beforePlot;
         t.order.push_back("BeforePlot");
-    };
-    h.RunOneStep = [] { ++t.steps; };
-    h.OnPlotInterval = [] { t.intervalSteps.push_back(t.steps); };
-    h.OnStop = [] {
+    }
+    void RunOneStep(Session&) override { ++t.steps; }
+    void OnPlotInterval(Session&) override { t.intervalSteps.push_back(t.steps); }
+    void OnStop(Session& s) override {
         ++t.onStop;
         t.order.push_back("OnStop");
-        plotTime = duration;
-    };
-    h.OnControl = [] { ++t.onControl; };
-    h.AfterPlot = [] {
+        s.plotTime = s.duration;
+    }
+    void OnControl(Session&) override { ++t.onControl; }
+    void AfterPlot(Session& s) override {
         ++t.afterPlot;
         t.order.push_back("AfterPlot");
-        if (t.trialsBeforeOnce > 0 && plotCount >= t.trialsBeforeOnce) runGoing = false;
-    };
-    h.AfterRun = [] {
+        if (t.trialsBeforeOnce > 0 && s.plotCount >= t.trialsBeforeOnce) s.runGoing = false;
+    }
+    void AfterRun(Session&) override {
         ++t.afterRun;
         t.order.push_back("AfterRun");
-    };
-    return h;
-}
+    }
+};
 
 class RunDriver : public testing::Test {
   protected:
     void SetUp() override {
         t = Trace{};
-        RegisterModel(FakeModel());
+        oldModel = AppSession().model;
+        RegisterModel(fake);
         oldPolls = SetRunPolls({StopPoll, nullptr});
         duration = 0.3;
         dt = 0.0001;
@@ -74,8 +75,10 @@ class RunDriver : public testing::Test {
     }
     void TearDown() override {
         SetRunPolls(oldPolls);
-        RegisterModel({});
+        AppSession().model = oldModel;
     }
+    FakeModel fake;
+    ModelHooks* oldModel = nullptr;
     RunPolls oldPolls;
 };
 
@@ -167,3 +170,56 @@ TEST_F(RunDriver, OverflowingTableIsReportedAndClampedAtRunEnd) {
 }
 
 }  // namespace
+
+// The loop hands every hook the session it drives: a second session's run leaves the
+// application session's clocks alone, and a model that overrides nothing does nothing.
+TEST(RunLoopSession, EveryHookGetsTheSessionItDrives) {
+    struct Seen : ModelHooks {
+        const Session* expected = nullptr;
+        std::map<std::string, int> calls;
+        int wrong = 0;
+        void See(Session& s, const char* hook) {
+            ++calls[hook];
+            if (&s != expected) ++wrong;
+        }
+        void BeforeRun(Session& s) override { See(s, "BeforeRun"); }
+        void BeforePlot(Session& s) override { See(s, "BeforePlot"); }
+        void RunOneStep(Session& s) override { See(s, "RunOneStep"); }
+        void OnPlotInterval(Session& s) override { See(s, "OnPlotInterval"); }
+        void OnStop(Session& s) override {
+            See(s, "OnStop");
+            s.plotTime = s.duration;
+        }
+        void OnControl(Session& s) override { See(s, "OnControl"); }
+        void AfterPlot(Session& s) override { See(s, "AfterPlot"); }
+        void AfterRun(Session& s) override { See(s, "AfterRun"); }
+    } model;
+    Session own;  // trials of about 10 steps; the stop comes at step 15, in trial 2
+    own.duration = 0.001;
+    own.dt = 0.0001;
+    own.dtPlot = 0.0003;
+    model.expected = &own;
+    StartPlotClock(own);
+    const double appSimTime = AppSession().simTime;
+    int step = 0;
+    RunLoop(
+        own, model, [&] { return ++step == 15; }, [&] { return step % 2 == 0; });
+    EXPECT_EQ(model.wrong, 0);
+    const std::map<std::string, int> expected = {
+        {"BeforeRun", 1}, {"BeforePlot", 2}, {"RunOneStep", 15}, {"OnPlotInterval", 5},
+        {"OnStop", 1},    {"OnControl", 7},  {"AfterPlot", 2},   {"AfterRun", 1}};
+    EXPECT_EQ(model.calls, expected);
+    EXPECT_EQ(own.plotCount, 2);
+    EXPECT_FALSE(own.runGoing);
+    EXPECT_EQ(AppSession().simTime, appSimTime);
+
+    ModelHooks nothing;  // every hook a no-op: a run of it only moves the clocks
+    Session quiet;
+    quiet.duration = 0.001;
+    quiet.dt = 0.0001;
+    int steps = 0;
+    RunLoop(
+        quiet, nothing, [&] { return ++steps == 25; }, [] { return false; });
+    EXPECT_EQ(quiet.plotCount, 3);
+    EXPECT_FALSE(quiet.runGoing);
+}

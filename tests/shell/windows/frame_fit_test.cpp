@@ -73,7 +73,7 @@ TEST(FrameFit, EveryNumberAndLabelLiesInsideItsWindow) {
     for (const Screen& screen : screens) {
         // The usable area start-up derives from a screen without panels.
         dragRect = {10, 4, int16_t(screen.height - 4), int16_t(screen.width - 6)};
-        Model().ArrangeWindows();
+        Model().ArrangeWindows(AppSession());
         for (int p = 0; p < numberOfPlots; ++p) {
             SCOPED_TRACE(::testing::Message() << screen.width << "x" << screen.height << " at "
                                               << screen.scale << "x, plot " << p);
