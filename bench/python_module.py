@@ -7,6 +7,8 @@
   trial     a trial's wall time (the rows' wall_s, measured alike in both) with the same
             seed and thread count, median over every trial of REPEATS runs of TRIALS
             trials each, the two programs taking turns; and run()'s whole time per trial
+  at once   two networks (THREADS threads each) running TRIALS trials on two Python
+            threads at once against the same two runs one after the other (wall time)
 
 usage: PYTHONPATH=build/python python3 bench/python_module.py build/app/piriform-batch \\
            [THREADS=1] [TRIALS=10] [REPEATS=3]
@@ -80,3 +82,29 @@ print("trial (threads %d, %d x %d trials): piriform-batch %.2f ms, Python %.2f m
 print("start-up: Network() %.3f s; piriform-batch before its first trial %.3f s "
       "(the whole process: exec, Qt, start-up)"
       % (statistics.median(py_build), statistics.median(batch_startup)))
+
+AT_ONCE = """
+import json, threading, time
+import piriform
+nets = [piriform.Network(seed=s, threads=%d) for s in (1, 2)]
+t = time.perf_counter()
+for n in nets:
+    n.run(trials=%d)
+apart = time.perf_counter() - t
+workers = [threading.Thread(target=n.run, kwargs={"trials": %d}) for n in nets]
+t = time.perf_counter()
+for w in workers:
+    w.start()
+for w in workers:
+    w.join()
+print(json.dumps({"apart": apart, "together": time.perf_counter() - t}))
+"""
+apart, together = [], []
+for _ in range(repeats):
+    r = json.loads(subprocess.run([python, "-c", AT_ONCE % (threads, trials, trials)],
+                                  capture_output=True, text=True, check=True).stdout)
+    apart.append(r["apart"])
+    together.append(r["together"])
+a, t = statistics.median(apart), statistics.median(together)
+print("at once: two networks of %d thread(s), %d trials each: one after the other %.2f s, "
+      "on two Python threads at once %.2f s: %.2fx faster" % (threads, trials, a, t, a / t))

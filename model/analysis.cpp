@@ -47,6 +47,9 @@ double CountValue(double count) {
 
 MapColour MapColourOf(double v) { return {Clamp01(v - 2), Clamp01(v - 1), Clamp01(v), 1}; }
 
+double CountAtMapValue(double v) { return v * 3 / 15 * 7; }
+double ActivationAtMapValue(double v) { return kTrialDuration - v * 3 / 10 * kOdorWindow; }
+
 void Network::OnPlotInterval(shell::Session& s) {
     session = &s;
     const double t = session->plotTime;

@@ -421,6 +421,11 @@ struct MapColour {
     double red, green, blue, alpha;
 };
 MapColour MapColourOf(double v);
+// The quantities at map value v (0 to 3), the inverses of the maps' expressions, for the
+// colour scales: a cell's spike count in the trial (4.2 and more are white), and a
+// glomerulus's activation time in s into the trial (0.12 s and earlier are white).
+double CountAtMapValue(double v);
+double ActivationAtMapValue(double v);
 
 // ---------------------------------------------------------------------------------------
 // [SECTION] The parameter table

@@ -18,6 +18,8 @@ struct PlotDefinition {
     int tables;
     const char* xLabel;
     const char* yLabel;
+    const char* xUnit = "";  // the units of the axes' values, where there is one
+    const char* yUnit = "";
 };
 
 constexpr double kDuration = -1;  // stands for the duration at the moment of the call
@@ -27,21 +29,23 @@ constexpr const char* kCellMapLabel =
 
 const PlotDefinition kPlots[] = {
     {"Piriform Raster", 0, kDuration, 0.05, 0, kCells, 20000, true, true, 3, "t",
-     "cells - (FFINs-top,FBINs-middle, Pyramidal-down"},
-    {"Membrane Potentials", 0, kDuration, 0.05, kVFloor, 320, 1000, true, true, 30, "t", "V"},
+     "cells - (FFINs-top,FBINs-middle, Pyramidal-down", "s"},
+    {"Membrane Potentials", 0, kDuration, 0.05, kVFloor, 320, 1000, true, true, 30, "t", "V", "s",
+     "mV"},
     {"Pyramidal Cells", 0, kPyramidalSide, 1e10, 0, kPyramidalSide, 1e10, true, false, 1, "",
      kCellMapLabel},
     {"FBINs", 0, kFbinSide, 1e10, 0, kFbinSide, 1e10, false, false, 1, "", kCellMapLabel},
     {"Glomeruli", 0, kGlomerulusSide, 1e10, 0, kGlomerulusSide, 1e10, true, false, 1, "",
      "Each pixel is a glomerulus. Timing of activation is given by the color. Brightest - "
      "early to respond, darker - later"},
-    {"Mitral Cell Raster", 0, kDuration, kDuration, 0, kMitral, 2000, true, false, 2, "t", "cell"},
+    {"Mitral Cell Raster", 0, kDuration, kDuration, 0, kMitral, 2000, true, false, 2, "t", "cell",
+     "s"},
     {"I bias", kOdorOnset, kDuration, 0.05, -10, 10, 5, false, true, 2, "Spike Time",
-     "I bias of spiked pyramidal cells"},
+     "I bias of spiked pyramidal cells", "s", "mV"},
     {"Pyramidal Cell Spike Counts", 0, 10, 1, 0, 100, 25, true, false, 1, "number of spikes",
      "percent"},
     {"Total Rate and Input", 0, kDuration, 0.05, 0, 15, 5, true, true, 4, "t",
-     "Pyramidal rate (blue), Mitral cell rate (grean), Active glomeruli (black)"},
+     "Pyramidal rate (blue), Mitral cell rate (grean), Active glomeruli (black)", "s"},
 };
 
 struct Place {
@@ -54,6 +58,29 @@ constexpr Place kPlaces[] = {
 };
 
 constexpr int kPlotCount = sizeof kPlots / sizeof kPlots[0];
+
+// The colour scale of a colour map: its quantity at the stops of the map colours (black,
+// blue, cyan and white at map values 0 to 3), from the inverses of the maps' expressions.
+shell::ColorScale ColorScaleOf(int plot) {
+    shell::ColorScale s;
+    double (*at)(double) = nullptr;
+    if (plot == kPyramidalMap || plot == kFbinMap) {
+        at = CountAtMapValue;
+        shell::TextCopy("spikes in the trial", s.label);
+    } else if (plot == kGlomerulusMap) {
+        at = ActivationAtMapValue;
+        shell::TextCopy("activation time", s.label);
+        shell::TextCopy("s", s.unit);
+    } else {
+        return s;
+    }
+    for (int v = 0; v <= 3; ++v) {
+        const MapColour c = MapColourOf(v);
+        s.stop[v] = {at(v), c.red, c.green, c.blue};
+    }
+    s.stops = 4;
+    return s;
+}
 
 }  // namespace
 
@@ -77,6 +104,9 @@ void Network::SetPlotData(shell::Session& s, int plot) {
     pd.numberOfTables = d.tables;
     shell::TextCopy(d.xLabel, pd.xLabel);
     shell::TextCopy(d.yLabel, pd.yLabel);
+    shell::TextCopy(d.xUnit, pd.xUnit);
+    shell::TextCopy(d.yUnit, pd.yUnit);
+    pd.colorScale = ColorScaleOf(plot);
 }
 
 void Network::ArrangeWindows(shell::Session& s) {

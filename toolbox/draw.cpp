@@ -316,6 +316,9 @@ void CGContextTranslateCTM(ContextRef ctx, double tx, double ty) {
 void CGContextScaleCTM(ContextRef ctx, double sx, double sy) {
     if (ctx) ctx->painter->scale(sx, sy);
 }
+void CGContextRotateCTM(ContextRef ctx, double angle) {
+    if (ctx) ctx->painter->rotate(angle * 360 / kTwoPi);
+}
 
 // [SECTION] Rectangles, ellipses and segments
 

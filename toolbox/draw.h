@@ -59,6 +59,9 @@ void CGContextFillEllipsesInRects(ContextRef ctx, const CGRect* rects, size_t co
 // The current transform (kept by Save/RestoreGState), e.g. to scale a plot onto a page.
 void CGContextTranslateCTM(ContextRef ctx, double tx, double ty);
 void CGContextScaleCTM(ContextRef ctx, double sx, double sy);
+// Turns the coordinates by angle radians, counter-clockwise as seen with y up (upright text
+// of a figure's vertical labels).
+void CGContextRotateCTM(ContextRef ctx, double angle);
 // The colours, line width, font, transform and clip, saved and restored in pairs.
 void CGContextSaveGState(ContextRef ctx);
 void CGContextRestoreGState(ContextRef ctx);

@@ -22,6 +22,8 @@ struct NavDialog {
     bool open = false;      // choosing an existing file (else naming one to write)
     bool running = false;   // shown and not yet answered
     bool answered = false;  // the callbacks have been queued
+    QStringList choices;    // NavSetChoices' labels, in order
+    int choice = 0;         // the one picked when the sheet was answered
 };
 
 namespace {
@@ -42,6 +44,7 @@ void Deliver(NavDialog* d, bool saved, const QString& path) {
         folder = QFile::encodeName(info.absolutePath());
         name = QFile::encodeName(info.fileName());
         reply.userAction = d->open ? kNavUserActionOpen : kNavUserActionSaveAs;
+        reply.choice = d->choice;
         reply.folder = folder.constData();
         reply.name = name.constData();
     } else {
@@ -59,6 +62,9 @@ void Answer(NavDialog* d, bool saved, const QString& path) {
     if (d->answered) return;
     d->answered = true;
     d->running = false;
+    if (d->dialog && !d->choices.isEmpty())
+        d->choice =
+            std::max(0, static_cast<int>(d->choices.indexOf(d->dialog->selectedNameFilter())));
     if (d->dialog) d->dialog->hide();
     // Queued: the callbacks always come from the event loop, after the answering call.
     QTimer::singleShot(0, [d, saved, path] {
@@ -138,6 +144,16 @@ int NavCreateGetFileDialog(WindowRef parent, const char* filterName, const char*
     return kNavNoErr;
 }
 
+int NavSetChoices(NavDialogRef d, const char* const* labels, int count) {
+    if (d == nullptr || !d->dialog || (count > 0 && labels == nullptr) || count < 0)
+        return kNavParamErr;
+    d->choices.clear();
+    for (int i = 0; i < count; ++i) d->choices.push_back(QString::fromUtf8(labels[i]));
+    d->dialog->setNameFilters(d->choices);
+    if (!d->choices.isEmpty()) d->dialog->selectNameFilter(d->choices.constFirst());
+    return kNavNoErr;
+}
+
 int NavDialogRun(NavDialogRef d) {
     if (d == nullptr) return kNavParamErr;
     if (d->running || d->answered || !d->dialog) return kNavWrongDialogStateErr;
@@ -181,6 +197,11 @@ void NavSheetName(NavDialogRef d, unsigned char* name) {
 void NavSheetChoose(NavDialogRef d, const char* path) {
     if (d == nullptr || !d->running) return;
     Answer(d, true, QFile::decodeName(path));
+}
+
+void NavSheetPick(NavDialogRef d, int choice) {
+    if (d == nullptr || !d->dialog || choice < 0 || choice >= d->choices.size()) return;
+    d->dialog->selectNameFilter(d->choices.at(choice));
 }
 
 void NavSheetCancel(NavDialogRef d) {

@@ -39,6 +39,7 @@ struct NavReply {
     int userAction = kNavUserActionNone;
     const char* folder = nullptr;  // the chosen folder (UTF-8), valid during the callback
     const char* name = nullptr;    // the name typed by the user (UTF-8), valid during the callback
+    int choice = 0;                // the choice picked in the sheet (NavSetChoices), 0 without
 };
 
 // reply is null for kNavCBTerminate.
@@ -53,6 +54,10 @@ int NavCreatePutFileDialog(WindowRef parent, const unsigned char* defaultName, N
 // those files first, with every file a choice away; both may be null.
 int NavCreateGetFileDialog(WindowRef parent, const char* filterName, const char* pattern,
                            NavEventProc proc, void* userData, NavDialogRef* outDialog);
+// Offers count choices in a save sheet's list of file types (labels such as "Paper figure
+// (*.png)"), the first one picked; the reply names the one picked when the user saves.
+// Call before NavDialogRun. Status 0 or kNavParamErr.
+int NavSetChoices(NavDialogRef dialog, const char* const* labels, int count);
 // Shows the sheet and returns at once.
 int NavDialogRun(NavDialogRef dialog);
 // Closes the sheet if it is up and releases it (later, from the event loop).
@@ -66,6 +71,7 @@ WindowRef NavSheetParent(NavDialogRef dialog);
 bool NavSheetIsWindowModal(NavDialogRef dialog);
 void NavSheetName(NavDialogRef dialog, unsigned char* name);
 void NavSheetChoose(NavDialogRef dialog, const char* path);  // as if the user saved as path
+void NavSheetPick(NavDialogRef dialog, int choice);          // as if the user picked that choice
 void NavSheetCancel(NavDialogRef dialog);
 
 }  // namespace toolbox

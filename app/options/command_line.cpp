@@ -373,7 +373,7 @@ ParseOutcome ParseBatchCommandLine(int argc, const char* const* argv, BatchOptio
         "Exit status: 0 after the run, 1 when a file cannot be written or a fatal error "
         "ends the run, 2 for a bad option or value (nothing is run).");
     SharedText shared;
-    std::string trials, duration, dt, dtPlot, plotSize, plotScale, plotFormat, recordV,
+    std::string trials, duration, dt, dtPlot, plotSize, plotScale, plotFormat, plotStyle, recordV,
         recordFormat;
     app.add_option("--trials", trials, "trials in the run (default 1)")->option_text("N");
     AddSharedOptions(app, &shared);
@@ -398,6 +398,12 @@ ParseOutcome ParseBatchCommandLine(int argc, const char* const* argv, BatchOptio
         ->option_text("K");
     app.add_option("--plot-format", plotFormat, "png (default), svg or pdf")
         ->option_text("png|svg|pdf");
+    app.add_option("--plot-style", plotStyle,
+                   "screen (default): as the plot windows show them; paper: figures for a "
+                   "paper, with the title, axis labels with their units, a colour scale "
+                   "beside the colour maps, and text and lines scaled with the picture "
+                   "(8 points when printed 1200 pixels to 85 mm)")
+        ->option_text("screen|paper");
     app.add_option("--record", o->record,
                    "writes the spikes, the delivered mitral input and the membrane "
                    "potential traces of every trial into an HDF5 file")
@@ -453,6 +459,14 @@ ParseOutcome ParseBatchCommandLine(int argc, const char* const* argv, BatchOptio
             else
                 Refuse("--plot-format", "expected png, svg or pdf", plotFormat);
         }
+        if (app.count("--plot-style")) {
+            if (plotStyle == "screen")
+                o->plotStyle = PlotStyle::kScreen;
+            else if (plotStyle == "paper")
+                o->plotStyle = PlotStyle::kPaper;
+            else
+                Refuse("--plot-style", "expected screen or paper", plotStyle);
+        }
         if ((o->haveRecord = app.count("--record") > 0)) {
             if (o->record == "-")
                 throw BadValue{"--record: an HDF5 record needs a file, not standard output"};
@@ -483,7 +497,8 @@ ParseOutcome ParseBatchCommandLine(int argc, const char* const* argv, BatchOptio
         if (app.count("--plot-scale") && o->plotFormat != PlotFormat::kPng)
             o->warnings.push_back("--plot-scale has no effect on svg and pdf pictures");
         if (!o->havePlots)
-            for (const char* option : {"--plot-size", "--plot-scale", "--plot-format"})
+            for (const char* option :
+                 {"--plot-size", "--plot-scale", "--plot-format", "--plot-style"})
                 if (app.count(option))
                     o->warnings.push_back(std::string(option) + " has no effect without --plots");
         if (!o->haveRecord && app.count("--record-v"))

@@ -39,6 +39,8 @@ struct ModelSettings {
 };
 
 enum class PlotFormat { kPng, kSvg, kPdf };
+// --plot-style: the plots as their windows show them, or as figures for a paper.
+enum class PlotStyle { kScreen, kPaper };
 enum class RecordFormat { kTrials, kSonata };
 
 // The default size of the batch pictures: large enough for a printed figure, with room
@@ -60,6 +62,7 @@ struct BatchOptions : ModelSettings {
     int plotWidth = kDefaultPlotWidth, plotHeight = kDefaultPlotHeight;
     double plotScale = 1;  // device pixels per picture unit (PNG)
     PlotFormat plotFormat = PlotFormat::kPng;
+    PlotStyle plotStyle = PlotStyle::kScreen;
     bool haveRecord = false;
     std::string record;
     RecordFormat recordFormat = RecordFormat::kTrials;

@@ -244,8 +244,11 @@ int main(int argc, char** argv) {
             : options.plotFormat == cli::PlotFormat::kSvg ? shell::PictureFormat::kSvg
                                                           : shell::PictureFormat::kPng;
         std::vector<std::string> failures;
-        batch::WritePlotPictures(options.plots, format, options.plotWidth, options.plotHeight,
-                                 options.plotScale, &failures);
+        batch::WritePlotPictures(
+            options.plots, format, options.plotWidth, options.plotHeight, options.plotScale,
+            options.plotStyle == cli::PlotStyle::kPaper ? shell::PlotStyle::kPaper
+                                                        : shell::PlotStyle::kScreen,
+            &failures);
         for (const std::string& f : failures)
             std::fprintf(stderr, "piriform-batch: --plots: %s\n", f.c_str());
         if (!failures.empty() && status == 0) status = 1;

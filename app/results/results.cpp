@@ -11,6 +11,7 @@
 #include "piriform_version.h"
 #include "shell/base/atomic_file.h"
 #include "shell/base/pstring.h"
+#include "shell/plot/frame.h"
 #include "shell/plot/plot_record.h"
 #include "shell/run/hooks.h"
 #include "shell/run/registries.h"
@@ -288,25 +289,9 @@ std::string KebabCase(const std::string& title) {
     return name;
 }
 
-namespace {
-
-// A spacing of 1, 2, 2.5 or 5 times a power of ten giving about five ticks over the axis:
-// for an axis with a scale whose spacing passes its whole range (the rasters' cell axes);
-// the definition's own otherwise, and on the colour maps' axes (1e10: no scale).
-double PictureTickSpacing(double spacing, double a, double b) {
-    const double span = std::fabs(b - a);
-    if (!(span > 0) || spacing <= span || spacing >= 1e9) return spacing;
-    const double raw = span / 5;
-    const double power = std::pow(10, std::floor(std::log10(raw)));
-    for (double m : {1.0, 2.0, 2.5, 5.0})
-        if (raw <= m * power) return m * power;
-    return 10 * power;
-}
-
-}  // namespace
-
 void WritePlotPictures(const std::string& folder, shell::PictureFormat format, int width,
-                       int height, double scale, std::vector<std::string>* failures) {
+                       int height, double scale, shell::PlotStyle style,
+                       std::vector<std::string>* failures) {
     const char* ext = format == shell::PictureFormat::kPng   ? ".png"
                       : format == shell::PictureFormat::kPdf ? ".pdf"
                                                              : ".svg";
@@ -319,9 +304,10 @@ void WritePlotPictures(const std::string& folder, shell::PictureFormat format, i
                         KebabCase(shell::PToString(pd.title)) + ext);
         // Every axis with a scale gets tick numbers in a picture.
         const double xTicks = pd.xTickSpacing, yTicks = pd.yTickSpacing;
-        pd.xTickSpacing = PictureTickSpacing(xTicks, pd.leftLimit, pd.rightLimit);
-        pd.yTickSpacing = PictureTickSpacing(yTicks, pd.bottomLimit, pd.topLimit);
-        shell::ComputeWindowData(pd, static_cast<int16_t>(width), static_cast<int16_t>(height));
+        pd.xTickSpacing = shell::PictureTickSpacing(xTicks, pd.leftLimit, pd.rightLimit);
+        pd.yTickSpacing = shell::PictureTickSpacing(yTicks, pd.bottomLimit, pd.topLimit);
+        shell::ComputeWindowData(pd, static_cast<int16_t>(width), static_cast<int16_t>(height),
+                                 style);
         pictures.Add(p);
         pd.xTickSpacing = xTicks;
         pd.yTickSpacing = yTicks;

@@ -8,6 +8,7 @@
 #include "shell/base/atomic_file.h"
 #include "shell/export/save.h"
 #include "shell/plot/drawing.h"
+#include "shell/plot/frame.h"
 #include "shell/plot/plot_record.h"
 #include "toolbox/draw.h"
 #include "toolbox/export.h"
@@ -144,6 +145,30 @@ bool ExportPlot(int plot, int kind, const char* path) {
     case kExportSVG: return ExportPlotSVG(plot, path);
     default: return false;
     }
+}
+
+bool ExportPlot(int plot, int kind, const char* path, PlotStyle style) {
+    if (style == PlotStyle::kScreen) return ExportPlot(plot, kind, path);
+    CheckPlotNumber(plot);
+    // The figure's layout for the picture only: the window's is put back after.
+    PlotRecord& pd = pData[plot];
+    const PlotRecord window = pd;
+    LayOutPaperFigure(pd, static_cast<int16_t>(PlotWidth(plot)),
+                      static_cast<int16_t>(PlotHeight(plot)));
+    const bool written = ExportPlot(plot, kind, path);
+    pd.style = window.style;
+    pd.lineScale = window.lineScale;
+    pd.marginLeft = window.marginLeft;
+    pd.marginRight = window.marginRight;
+    pd.marginTop = window.marginTop;
+    pd.marginBottom = window.marginBottom;
+    pd.xScale = window.xScale;
+    pd.yScale = window.yScale;
+    pd.originH = window.originH;
+    pd.originV = window.originV;
+    pd.originCGX = window.originCGX;
+    pd.originCGY = window.originCGY;
+    return written;
 }
 
 int DoExportCommand(int plot, int kind) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/plot/plot_record.h"
 #include "toolbox/draw.h"
 #include "toolbox/types.h"
 
@@ -63,6 +64,12 @@ bool ExportPlotPDF(int plot, const char* path);  // one page of the window's siz
 bool ExportPlotSVG(int plot, const char* path);
 // One of the above by kind; false for an unknown kind.
 bool ExportPlot(int plot, int kind, const char* path);
+// The same in style: a paper figure of the window's size (PaperMargins, lineScale), the
+// plot laid out for its window again afterwards.
+bool ExportPlot(int plot, int kind, const char* path, PlotStyle style);
+// The export sheet's two choices of style, before the file pattern.
+inline constexpr const char* kScreenPictureChoice = "Screen picture";
+inline constexpr const char* kPaperFigureChoice = "Paper figure";
 
 // The export command for the front plot: opens the save sheet on its window with the
 // window title + ".png", ".pdf" or ".svg"; the picture is written when the user saves.

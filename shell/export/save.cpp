@@ -158,6 +158,16 @@ int OpenSaveSheet(int target, int kind, const unsigned char* defaultName) {
     int status = toolbox::NavCreatePutFileDialog(front, defaultName, getFilePutFileEventFunction,
                                                  front, &dialog);
     if (status != 0) return status;
+    // A picture is made as the window shows it, or as a figure for a paper (the second
+    // choice of the sheet's file types).
+    if (kind >= kExportPNG1x && kind <= kExportSVG) {
+        const char* pattern =
+            kind == kExportPDF ? " (*.pdf)" : (kind == kExportSVG ? " (*.svg)" : " (*.png)");
+        const std::string screen = std::string(kScreenPictureChoice) + pattern;
+        const std::string paper = std::string(kPaperFigureChoice) + pattern;
+        const char* labels[] = {screen.c_str(), paper.c_str()};
+        toolbox::NavSetChoices(dialog, labels, 2);
+    }
     wNRefNum = target;
     wNKind = kind;
     theNavDialog = dialog;
@@ -201,7 +211,9 @@ void getFilePutFileEventFunction(int selector, const toolbox::NavReply* reply, v
         return;
     }
     if (wNKind != 0) {
-        if (wNRefNum >= 0 && wNRefNum < numberOfPlots) ExportPlot(wNRefNum, wNKind, path.c_str());
+        if (wNRefNum >= 0 && wNRefNum < numberOfPlots)
+            ExportPlot(wNRefNum, wNKind, path.c_str(),
+                       reply->choice == 1 ? PlotStyle::kPaper : PlotStyle::kScreen);
         return;
     }
     if (wNRefNum >= 0 && wNRefNum < numberOfPlots) {

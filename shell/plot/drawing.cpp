@@ -128,11 +128,14 @@ void PaintRange(const PlotRecord& pd, const Entries& e, int first, int end, Cont
 // the axes' numbers and labels: on the screen, in pictures and in print alike.
 void PaintClipped(const PlotRecord& pd, const Entries& e, const RangePlan& r, ContextRef ctx) {
     const float W = pd.plotRect.right, H = pd.plotRect.bottom;
-    const float left = pd.marginLeft - 1.0f, bottom = pd.marginBottom - 1.0f;
-    const toolbox::CGRect area = {left, bottom, W - pd.marginRight + 1.0f - left,
-                                  H - pd.marginTop + 1.0f - bottom};
+    const float room = static_cast<float>(pd.lineScale);
+    const float left = pd.marginLeft - room, bottom = pd.marginBottom - room;
+    const toolbox::CGRect area = {left, bottom, W - pd.marginRight + room - left,
+                                  H - pd.marginTop + room - bottom};
     toolbox::CGContextSaveGState(ctx);
     toolbox::CGContextClipToRect(ctx, area);
+    // A paper figure's outlines are as much wider as its items.
+    if (pd.lineScale != 1) toolbox::CGContextSetLineWidth(ctx, pd.lineScale);
     if (r.draws) PaintRange(pd, e, r.first, r.end, ctx);
     toolbox::CGContextRestoreGState(ctx);
 }
@@ -152,7 +155,10 @@ void PaintRange(const PlotRecord& pd, const Entries& e, int first, int end, Cont
     const double* X = e.X;
     const double* Y = e.Y;
     const int16_t* kind = e.kind;
-    const double* size = e.size;
+    const double* sizes = e.size;
+    // Sizes are in pixels of the screen; a paper figure scales them with its text.
+    const double sizeScale = pd.lineScale;
+    auto size = [&](int i) { return sizes[i] * sizeScale; };
     const ColorRecord* colour = e.colour;
 
     const double ox = pd.originCGX, oy = pd.originCGY, x0 = pd.xOrigin, y0 = pd.yOrigin;
@@ -165,7 +171,7 @@ void PaintRange(const PlotRecord& pd, const Entries& e, int first, int end, Cont
         toolbox::CGContextMoveToPoint(ctx, PX(first), PY(first));
         for (int i = first + 1; i < end; ++i) toolbox::CGContextAddLineToPoint(ctx, PX(i), PY(i));
         toolbox::CGContextSetRGBStrokeColor(ctx, c0.red, c0.green, c0.blue, c0.alpha);
-        toolbox::CGContextSetLineWidth(ctx, size[first]);
+        toolbox::CGContextSetLineWidth(ctx, size(first));
         toolbox::CGContextStrokePath(ctx);
         ResetState(ctx);
         return;
@@ -179,7 +185,7 @@ void PaintRange(const PlotRecord& pd, const Entries& e, int first, int end, Cont
                 toolbox::CGContextAddLineToPoint(ctx, PX(i), PY(i));
         }
         toolbox::CGContextSetRGBStrokeColor(ctx, c0.red, c0.green, c0.blue, c0.alpha);
-        toolbox::CGContextSetLineWidth(ctx, size[first]);
+        toolbox::CGContextSetLineWidth(ctx, size(first));
         toolbox::CGContextStrokePath(ctx);
         ResetState(ctx);
         return;
@@ -193,7 +199,7 @@ void PaintRange(const PlotRecord& pd, const Entries& e, int first, int end, Cont
     };
     for (int i = first; i < end; ++i) {
         const float x = PX(i), y = PY(i);
-        const double s = size[i];
+        const double s = size(i);
         const int k = kind[i];
         if (k == kDotItem) {
             dots.Add(x, y, s, colour[i], alpha);
@@ -246,7 +252,7 @@ void PaintRange(const PlotRecord& pd, const Entries& e, int first, int end, Cont
             const ColorRecord& c = colour[i + 1];
             toolbox::CGContextAddArc(ctx, x, y, std::fabs(xs * X[i + 1]), 0, toolbox::kTwoPi, 1);
             toolbox::CGContextSetRGBStrokeColor(ctx, c.red, c.green, c.blue, alpha);
-            toolbox::CGContextSetLineWidth(ctx, size[i + 1]);
+            toolbox::CGContextSetLineWidth(ctx, size(i + 1));
             toolbox::CGContextStrokePath(ctx);
             ++i;
             break;

@@ -3,11 +3,13 @@
 #include "shell/plot/frame.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "shell/base/screen.h"
 #include "shell/plot/drawing.h"
@@ -169,8 +171,12 @@ FontMetrics MetricsOf(const PlotRecord& pd) {
     return {fi.ascent, fi.descent};
 }
 
+int WidthAtSize(double size, const char* text, int length) {
+    return static_cast<int>(std::ceil(toolbox::TextWidthAtSize(text, length, size)));
+}
+
 int MeasuredWidth(const PlotRecord& pd, const char* text, int length) {
-    return static_cast<int>(std::ceil(toolbox::TextWidthAtSize(text, length, pd.textSize)));
+    return WidthAtSize(pd.textSize, text, length);
 }
 
 int NumberWidth(const PlotRecord& pd, double value) {
@@ -239,8 +245,8 @@ struct LabelLine {
 // Breaks a label at spaces into lines no wider than firstWidth for the first line and
 // width for the others (a word longer than that gets a line of its own); returns the
 // number of lines, at most maxLines (the last one then takes the rest).
-int WrapLabel(const PlotRecord& pd, const unsigned char* label, int firstWidth, int width,
-              LabelLine* lines, int maxLines) {
+int WrapLabelAt(double size, const unsigned char* label, int firstWidth, int width,
+                LabelLine* lines, int maxLines) {
     const char* text = reinterpret_cast<const char*>(label + 1);
     const int n = label[0];
     auto wordEnd = [&](int i) {
@@ -263,7 +269,7 @@ int WrapLabel(const PlotRecord& pd, const unsigned char* label, int firstWidth, 
                 const int next = skipSpaces(end);
                 if (next >= n) break;
                 const int nextEnd = wordEnd(next);
-                if (MeasuredWidth(pd, text + pos, nextEnd - pos) > (count ? width : firstWidth))
+                if (WidthAtSize(size, text + pos, nextEnd - pos) > (count ? width : firstWidth))
                     break;
                 end = nextEnd;
             }
@@ -272,6 +278,11 @@ int WrapLabel(const PlotRecord& pd, const unsigned char* label, int firstWidth, 
         pos = skipSpaces(end);
     }
     return count;
+}
+
+int WrapLabel(const PlotRecord& pd, const unsigned char* label, int firstWidth, int width,
+              LabelLine* lines, int maxLines) {
+    return WrapLabelAt(pd.textSize, label, firstWidth, width, lines, maxLines);
 }
 
 // The column of the y axis and the row of the x axis as drawn: an axis outside the plot
@@ -360,7 +371,416 @@ PlotMargins FrameMargins(const PlotRecord& pd) {
     return m;
 }
 
+// [SECTION] the paper figure
+
+namespace {
+
+// Clears the window to the background colour; the fill and stroke colours become the
+// foreground colour.
+void ClearToBackground(const PlotRecord& pd, ContextRef ctx) {
+    const ColorRecord& b = pd.backColor;
+    toolbox::CGContextSetRGBFillColor(ctx, b.red, b.green, b.blue, b.alpha);
+    toolbox::CGContextFillRect(ctx, pd.plotCGRect);
+    const ColorRecord& f = pd.foreColor;
+    toolbox::CGContextSetRGBFillColor(ctx, f.red, f.green, f.blue, f.alpha);
+    toolbox::CGContextSetRGBStrokeColor(ctx, f.red, f.green, f.blue, f.alpha);
+}
+
+}  // namespace
+
+double RoundTickSpacing(double span) {
+    if (!(span > 0) || !std::isfinite(span)) return 0;
+    const double raw = span / 5;
+    const double power = std::pow(10, std::floor(std::log10(raw)));
+    for (double m : {1.0, 2.0, 2.5, 5.0})
+        if (raw <= m * power * (1 + 1e-12)) return m * power;
+    return 10 * power;
+}
+
+double PictureTickSpacing(double spacing, double a, double b) {
+    const double span = std::fabs(b - a);
+    if (!(span > 0) || spacing <= span || spacing >= kNoScaleSpacing) return spacing;
+    return RoundTickSpacing(span);
+}
+
+void MapPlotArea(PlotRecord& pd, int16_t width, int16_t height) {
+    pd.xScale = (width - pd.marginLeft - pd.marginRight) / (pd.rightLimit - pd.leftLimit);
+    pd.yScale = (pd.marginTop + pd.marginBottom - height) / (pd.topLimit - pd.bottomLimit);
+    pd.originH =
+        Saturate32(pd.marginLeft -
+                   static_cast<int64_t>(TruncToInt32((pd.leftLimit - pd.xOrigin) * pd.xScale)));
+    pd.originV =
+        Saturate32(height - pd.marginBottom -
+                   static_cast<int64_t>(TruncToInt32((pd.bottomLimit - pd.yOrigin) * pd.yScale)));
+    pd.originCGY = static_cast<double>(height) - pd.originV;
+    pd.originCGX = pd.originH;
+}
+
+double PaperScale(int width, int height) {
+    const double k = std::min(width / 360.0, height / 270.0);
+    return k > 0 ? k : 1;
+}
+
+namespace {
+
+// Sizes in units of the 360 x 270 figure; multiplied by the figure's scale.
+constexpr double kPaperPad = 5;            // text keeps this far from the picture's edges
+constexpr double kPaperTick = 3;           // tick length, outwards from the axis
+constexpr double kPaperGap = 3;            // between a tick and its number, numbers and a label
+constexpr double kPaperBarGap = 8;         // between the plot area and the colour bar
+constexpr double kPaperBarWidth = 9;       // the colour bar's width
+constexpr double kPaperAxisWidth = 1;      // axes and ticks
+constexpr double kPaperTitleRatio = 1.25;  // the title's size to the other text's
+constexpr int kPaperLabelLines = 3;
+
+struct PaperFont {
+    double size;
+    int ascent, descent;
+    int Line() const { return ascent + descent; }
+};
+
+PaperFont PaperFontOf(const PlotRecord& pd, double ratio) {
+    const double size = std::max(1.0, std::round(pd.textSize * pd.lineScale * ratio));
+    toolbox::FontInfo fi;
+    toolbox::GetFontInfoAtSize(size, &fi);
+    return {size, fi.ascent, fi.descent};
+}
+
+int Scaled(const PlotRecord& pd, double units) {
+    return static_cast<int>(std::lround(units * pd.lineScale));
+}
+
+// Numbers of a figure: the shortest text of up to six significant digits ("12000",
+// "0.15"), in the C locale whatever the user's.
+int PaperNumber(double value, char* buf) {
+    if (value == 0) value = 0;  // no "-0"
+    const auto r = std::to_chars(buf, buf + 31, value, std::chars_format::general, 6);
+    *r.ptr = 0;
+    return static_cast<int>(r.ptr - buf);
+}
+
+int PaperNumberWidth(double size, double value) {
+    char buf[32];
+    return WidthAtSize(size, buf, PaperNumber(value, buf));
+}
+
+// A spacing of 1, 2, 2.5 or 5 times a power of ten: the definition's when it is one and
+// gives at least one tick inside the axis, a round one of about five ticks otherwise; 0
+// for an axis without a scale (the colour maps').
+bool IsRoundSpacing(double spacing) {
+    const double m = spacing / std::pow(10, std::floor(std::log10(spacing)));
+    for (double r : {1.0, 2.0, 2.5, 5.0, 10.0})
+        if (std::fabs(m - r) < 1e-9) return true;
+    return false;
+}
+double PaperSpacing(double spacing, double a, double b) {
+    const double span = std::fabs(b - a);
+    if (!(spacing > 0) || spacing >= kNoScaleSpacing || !(span > 0)) return 0;
+    if (spacing <= span && span / spacing <= 50 && IsRoundSpacing(spacing)) return spacing;
+    return RoundTickSpacing(span);
+}
+
+// Calls f(value) for every multiple of spacing from the smaller to the larger of a and b.
+template <class F>
+void ForEachPaperTick(double spacing, double a, double b, F f) {
+    if (!(spacing > 0)) return;
+    const double lo = std::fmin(a, b), hi = std::fmax(a, b), room = spacing * 1e-9;
+    const double first = std::ceil((lo - room) / spacing), last = std::floor((hi + room) / spacing);
+    // Counted apart from k: far from zero k + 1 can equal k.
+    double k = first;
+    for (int n = 0; k <= last && n < kMaxTickSteps; ++n, k = first + n) f(k * spacing);
+}
+
+int WidestPaperNumber(double size, double spacing, double a, double b) {
+    int widest = 0;
+    ForEachPaperTick(spacing, a, b,
+                     [&](double v) { widest = std::max(widest, PaperNumberWidth(size, v)); });
+    return widest;
+}
+
+// An axis label with its unit: "t (s)"; empty without a label.
+void PaperLabel(const unsigned char* label, const unsigned char* unit, unsigned char* out) {
+    out[0] = 0;
+    if (label[0] == 0) return;
+    std::string text = PToString(label);
+    if (unit[0] != 0) text += " (" + PToString(unit) + ")";
+    TextCopy(text.c_str(), out);
+}
+
+// The y label of a figure: a colour map's y label describes its colours, which the colour
+// scale names instead.
+void PaperYLabel(const PlotRecord& pd, unsigned char* out) {
+    if (pd.colorScale.stops > 0)
+        out[0] = 0;
+    else
+        PaperLabel(pd.yLabel, pd.yUnit, out);
+}
+
+void PaperScaleLabel(const PlotRecord& pd, unsigned char* out) {
+    PaperLabel(pd.colorScale.label, pd.colorScale.unit, out);
+}
+
+// The smallest and largest value of the colour scale.
+void ScaleRange(const ColorScale& s, double* lo, double* hi) {
+    *lo = s.stop[0].value;
+    *hi = s.stop[0].value;
+    for (int i = 1; i < s.stops; ++i) {
+        *lo = std::fmin(*lo, s.stop[i].value);
+        *hi = std::fmax(*hi, s.stop[i].value);
+    }
+}
+
+// The colour of value on the scale: linear between the two stops around it, the end
+// stops' colours beyond them.
+ColorRecord ScaleColor(const ColorScale& s, double value) {
+    int below = -1, above = -1;
+    for (int i = 0; i < s.stops; ++i) {
+        const double v = s.stop[i].value;
+        if (v <= value && (below < 0 || v > s.stop[below].value)) below = i;
+        if (v >= value && (above < 0 || v < s.stop[above].value)) above = i;
+    }
+    if (below < 0) below = above;
+    if (above < 0) above = below;
+    const ColorStop &a = s.stop[below], &b = s.stop[above];
+    const double f = b.value > a.value ? (value - a.value) / (b.value - a.value) : 0;
+    return {a.red + f * (b.red - a.red), a.green + f * (b.green - a.green),
+            a.blue + f * (b.blue - a.blue), 1};
+}
+
+bool HasColorScale(const PlotRecord& pd) {
+    if (pd.colorScale.stops < 2 || pd.colorScale.stops > kMaxColorStops) return false;
+    double lo, hi;
+    ScaleRange(pd.colorScale, &lo, &hi);
+    return hi > lo;
+}
+
+double ScaleSpacing(const PlotRecord& pd) {
+    double lo, hi;
+    ScaleRange(pd.colorScale, &lo, &hi);
+    return RoundTickSpacing(hi - lo);
+}
+
+// Text turned upright (reading upwards) with its baseline on column h, centred on row v.
+void CGUprightChars(const PlotRecord& pd, int h, int v, const unsigned char* text, double size,
+                    ContextRef ctx) {
+    const int length = text[0];
+    const char* chars = reinterpret_cast<const char*>(text + 1);
+    toolbox::CGContextSaveGState(ctx);
+    toolbox::CGContextTranslateCTM(ctx, h, FlipY(pd, v));
+    toolbox::CGContextRotateCTM(ctx, toolbox::kTwoPi / 4);
+    ShowAt(ctx, -WidthAtSize(size, chars, length) / 2.0, 0, chars, length);
+    toolbox::CGContextRestoreGState(ctx);
+}
+
+int WrapPaperLabel(const PaperFont& f, const unsigned char* label, int width, LabelLine* lines) {
+    if (label[0] == 0) return 0;
+    return WrapLabelAt(f.size, label, width, width, lines, kPaperLabelLines);
+}
+
+void LineOf(const unsigned char* label, const LabelLine& l, unsigned char* line) {
+    line[0] = static_cast<unsigned char>(l.length);
+    std::memcpy(line + 1, label + 1 + l.start, l.length);
+}
+
+}  // namespace
+
+void LayOutPaperFigure(PlotRecord& pd, int16_t width, int16_t height) {
+    pd.plotRect = {0, 0, height, width};
+    pd.plotCGRect = {0, 0, static_cast<float>(width), static_cast<float>(height)};
+    pd.style = PlotStyle::kPaper;
+    pd.lineScale = PaperScale(width, height);
+    const PlotMargins m = PaperMargins(pd);
+    pd.marginLeft = m.left;
+    pd.marginRight = m.right;
+    pd.marginTop = m.top;
+    pd.marginBottom = m.bottom;
+    MapPlotArea(pd, width, height);
+}
+
+PlotMargins PaperMargins(const PlotRecord& pd) {
+    const int W = pd.plotRect.right, H = pd.plotRect.bottom;
+    const PaperFont f = PaperFontOf(pd, 1), title = PaperFontOf(pd, kPaperTitleRatio);
+    const int pad = Scaled(pd, kPaperPad), gap = Scaled(pd, kPaperGap),
+              tick = Scaled(pd, kPaperTick);
+    const double xs = PaperSpacing(pd.xTickSpacing, pd.leftLimit, pd.rightLimit);
+    const double ys = PaperSpacing(pd.yTickSpacing, pd.bottomLimit, pd.topLimit);
+    const int widestX = WidestPaperNumber(f.size, xs, pd.leftLimit, pd.rightLimit);
+    const int widestY = WidestPaperNumber(f.size, ys, pd.bottomLimit, pd.topLimit);
+
+    PlotMargins m;
+    // Above: the title, and room for half of the top y number.
+    m.top = pad + (pd.title[0] ? title.Line() + gap : 0) + f.ascent / 2 + 1;
+    // Below: ticks, numbers and the x label.
+    Str255 xLabel, yLabel;
+    PaperLabel(pd.xLabel, pd.xUnit, xLabel);
+    PaperYLabel(pd, yLabel);
+    m.bottom = pad + (widestX > 0 ? tick + gap + f.Line() : 0) + (xLabel[0] ? gap + f.Line() : 0);
+    if (widestX == 0 && xLabel[0] == 0) m.bottom = std::max(pad, f.ascent / 2 + 1);
+    // Left: the y label's lines (as long as the plot area is high), the numbers and ticks.
+    LabelLine lines[kPaperLabelLines];
+    const int count = WrapPaperLabel(f, yLabel, std::max(H - m.top - m.bottom, 30), lines);
+    m.left =
+        pad + (count > 0 ? count * f.Line() + gap : 0) + (widestY > 0 ? widestY + gap + tick : 0);
+    m.left = std::max(m.left, pad + widestX / 2 + 1);
+    // Right: half of the last x number, or the colour scale with its numbers and label.
+    m.right = pad + widestX / 2 + 1;
+    if (HasColorScale(pd)) {
+        double lo, hi;
+        ScaleRange(pd.colorScale, &lo, &hi);
+        Str255 scaleLabel;
+        PaperScaleLabel(pd, scaleLabel);
+        const int widest = WidestPaperNumber(f.size, ScaleSpacing(pd), lo, hi);
+        m.right = Scaled(pd, kPaperBarGap + kPaperBarWidth) + tick + gap + widest +
+                  (scaleLabel[0] ? gap + f.Line() : 0) + pad;
+    }
+    // A picture too small for the figure's margins keeps the least ones.
+    const PlotMargins least;
+    if (m.left + m.right > W - 20) m.left = least.left, m.right = least.right;
+    if (m.top + m.bottom > H - 20) m.top = least.top, m.bottom = least.bottom;
+    return m;
+}
+
+namespace {
+
+void DrawColorScale(const PlotRecord& pd, const PaperFont& f, ContextRef ctx) {
+    const ColorScale& s = pd.colorScale;
+    const int W = pd.plotRect.right, H = pd.plotRect.bottom;
+    const int top = pd.marginTop, bottom = H - pd.marginBottom;
+    if (bottom <= top) return;
+    const double x0 = W - pd.marginRight + Scaled(pd, kPaperBarGap);
+    const double width = Scaled(pd, kPaperBarWidth);
+    double lo, hi;
+    ScaleRange(s, &lo, &hi);
+    // The bar: one strip per row, the smallest value at the bottom.
+    const int rows = bottom - top;
+    for (int r = 0; r < rows; ++r) {
+        const ColorRecord c = ScaleColor(s, lo + (r + 0.5) / rows * (hi - lo));
+        toolbox::CGContextSetRGBFillColor(ctx, c.red, c.green, c.blue, 1);
+        const toolbox::CGRect strip = {static_cast<float>(x0), static_cast<float>(H - bottom + r),
+                                       static_cast<float>(width), 1.0f};
+        toolbox::CGContextFillRect(ctx, strip);
+    }
+    const ColorRecord& fg = pd.foreColor;
+    toolbox::CGContextSetRGBFillColor(ctx, fg.red, fg.green, fg.blue, fg.alpha);
+    toolbox::CGContextStrokeRect(ctx, {static_cast<float>(x0), static_cast<float>(H - bottom),
+                                       static_cast<float>(width), static_cast<float>(rows)});
+    // Ticks and numbers on its right, the label beyond them.
+    const int tick = Scaled(pd, kPaperTick), gap = Scaled(pd, kPaperGap);
+    const int right = static_cast<int>(std::lround(x0 + width));
+    int widest = 0, last = INT32_MIN / 2;
+    ForEachPaperTick(ScaleSpacing(pd), lo, hi, [&](double v) {
+        const int p = static_cast<int>(std::lround(bottom - (v - lo) / (hi - lo) * rows));
+        CGLine(pd, right, p, right + tick, p, ctx);
+        if (std::abs(p - last) < f.ascent + 2) return;
+        last = p;
+        char buf[32];
+        const int n = PaperNumber(v, buf);
+        widest = std::max(widest, WidthAtSize(f.size, buf, n));
+        ShowAt(ctx, right + tick + gap, FlipY(pd, p + f.ascent / 2), buf, n);
+    });
+    Str255 label;
+    PaperScaleLabel(pd, label);
+    if (label[0]) {
+        LabelLine line[1];
+        if (WrapLabelAt(f.size, label, 1 << 20, 1 << 20, line, 1) == 1)
+            CGUprightChars(pd, W - Scaled(pd, kPaperPad) - f.descent, (top + bottom) / 2, label,
+                           f.size, ctx);
+    }
+}
+
+void DrawPaperFrame(const PlotRecord& pd, ContextRef ctx) {
+    const int W = pd.plotRect.right, H = pd.plotRect.bottom;
+    const int mL = pd.marginLeft, mR = pd.marginRight, mT = pd.marginTop, mB = pd.marginBottom;
+    const PaperFont f = PaperFontOf(pd, 1), title = PaperFontOf(pd, kPaperTitleRatio);
+    const int pad = Scaled(pd, kPaperPad), gap = Scaled(pd, kPaperGap),
+              tick = Scaled(pd, kPaperTick);
+
+    ClearToBackground(pd, ctx);
+    toolbox::CGContextSetLineWidth(ctx, kPaperAxisWidth * pd.lineScale);
+
+    // The title, centred over the plot area (inside the picture).
+    if (pd.title[0]) {
+        toolbox::CGContextSelectFont(ctx, "Helvetica", title.size);
+        const char* text = reinterpret_cast<const char*>(pd.title + 1);
+        const int w = WidthAtSize(title.size, text, pd.title[0]);
+        const int left = std::clamp((mL + W - mR - w) / 2, pad, std::max(pad, W - pad - w));
+        ShowAt(ctx, left, FlipY(pd, pad + title.ascent), text, pd.title[0]);
+    }
+    toolbox::CGContextSelectFont(ctx, "Helvetica", f.size);
+
+    // The axes along the plot area's left and bottom edges, ticks outwards.
+    toolbox::CGContextBeginPath(ctx);
+    CGLine(pd, mL, mT, mL, H - mB, ctx);
+    CGLine(pd, mL, H - mB, W - mR, H - mB, ctx);
+    {
+        const double xs = PaperSpacing(pd.xTickSpacing, pd.leftLimit, pd.rightLimit);
+        double lastEdge = -1e9;
+        ForEachPaperTick(xs, pd.leftLimit, pd.rightLimit, [&](double v) {
+            const int p =
+                static_cast<int>(std::lround(pd.originCGX + (v - pd.xOrigin) * pd.xScale));
+            if (p < mL - 1 || p > W - mR + 1) return;
+            CGLine(pd, p, H - mB, p, H - mB + tick, ctx);
+            char buf[32];
+            const int n = PaperNumber(v, buf);
+            const int w = WidthAtSize(f.size, buf, n);
+            const double left = p - w / 2.0;
+            if (left < lastEdge + gap) return;
+            lastEdge = left + w;
+            ShowAt(ctx, left, FlipY(pd, H - mB + tick + gap + f.ascent), buf, n);
+        });
+    }
+    {
+        const double ys = PaperSpacing(pd.yTickSpacing, pd.bottomLimit, pd.topLimit);
+        int last = INT32_MIN / 2;
+        ForEachPaperTick(ys, pd.bottomLimit, pd.topLimit, [&](double v) {
+            const int p = static_cast<int>(std::lround(pd.originV + (v - pd.yOrigin) * pd.yScale));
+            if (p < mT - 1 || p > H - mB + 1) return;
+            CGLine(pd, mL, p, mL - tick, p, ctx);
+            if (std::abs(p - last) < f.ascent + 2) return;
+            last = p;
+            char buf[32];
+            const int n = PaperNumber(v, buf);
+            ShowAt(ctx, mL - tick - gap - WidthAtSize(f.size, buf, n), FlipY(pd, p + f.ascent / 2),
+                   buf, n);
+        });
+    }
+    // The labels: x centred under the plot area, y upright on its left.
+    Str255 xLabel, yLabel;
+    PaperLabel(pd.xLabel, pd.xUnit, xLabel);
+    PaperYLabel(pd, yLabel);
+    if (xLabel[0]) {
+        const char* text = reinterpret_cast<const char*>(xLabel + 1);
+        const int w = WidthAtSize(f.size, text, xLabel[0]);
+        ShowAt(ctx, (mL + W - mR - w) / 2, FlipY(pd, H - pad - f.descent), text, xLabel[0]);
+    }
+    LabelLine lines[kPaperLabelLines];
+    const int count = WrapPaperLabel(f, yLabel, std::max(H - mT - mB, 30), lines);
+    for (int i = 0; i < count; ++i) {
+        unsigned char line[256];
+        LineOf(yLabel, lines[i], line);
+        CGUprightChars(pd, pad + f.ascent + i * f.Line(), (mT + H - mB) / 2, line, f.size, ctx);
+    }
+    toolbox::CGContextStrokePath(ctx);
+
+    if (HasColorScale(pd)) {
+        toolbox::CGContextSetLineWidth(ctx, kPaperAxisWidth * pd.lineScale);
+        toolbox::CGContextBeginPath(ctx);
+        DrawColorScale(pd, f, ctx);
+        toolbox::CGContextStrokePath(ctx);
+    }
+
+    toolbox::CGContextSetLineWidth(ctx, 1);
+    toolbox::CGContextSetRGBStrokeColor(ctx, 0, 0, 0, 1);
+    toolbox::CGContextSetRGBFillColor(ctx, 0, 0, 0, 1);
+}
+
+}  // namespace
+
 void DrawFrame(const PlotRecord& pd, ContextRef ctx) {
+    if (pd.style == PlotStyle::kPaper) {
+        DrawPaperFrame(pd, ctx);
+        return;
+    }
     const int L = pd.plotRect.left;
     const int W = pd.plotRect.right, H = pd.plotRect.bottom;
     const int mL = pd.marginLeft, mR = pd.marginRight, mT = pd.marginTop, mB = pd.marginBottom;
@@ -373,12 +793,7 @@ void DrawFrame(const PlotRecord& pd, ContextRef ctx) {
     const double xStart = XStart(pd), yStart = YStart(pd);
 
     toolbox::CGContextSelectFont(ctx, "Helvetica", pd.textSize);
-    const ColorRecord& b = pd.backColor;
-    toolbox::CGContextSetRGBFillColor(ctx, b.red, b.green, b.blue, b.alpha);
-    toolbox::CGContextFillRect(ctx, pd.plotCGRect);
-    const ColorRecord& f = pd.foreColor;
-    toolbox::CGContextSetRGBFillColor(ctx, f.red, f.green, f.blue, f.alpha);
-    toolbox::CGContextSetRGBStrokeColor(ctx, f.red, f.green, f.blue, f.alpha);
+    ClearToBackground(pd, ctx);
     toolbox::CGContextBeginPath(ctx);
 
     // Widened so that the sums below cannot overflow for an origin far off the window.

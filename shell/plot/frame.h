@@ -42,6 +42,31 @@ struct PlotMargins {
 struct PlotRecord;
 PlotMargins FrameMargins(const PlotRecord& pd);
 
+// A tick spacing at or beyond this marks an axis without a scale (the colour maps': 1e10).
+inline constexpr double kNoScaleSpacing = 1e9;
+// A spacing of 1, 2, 2.5 or 5 times a power of ten giving about five ticks over span.
+double RoundTickSpacing(double span);
+// The tick spacing of an axis from a to b in a picture: every axis with a scale gets
+// numbers, so a spacing wider than the axis (the rasters' cell axes) becomes a round one;
+// the definition's otherwise, and on axes without a scale.
+double PictureTickSpacing(double spacing, double a, double b);
+
+// Derives the mapping (xScale, yScale, originH, originV, originCGX, originCGY) from the
+// limits, the origin values and the record's margins, for a content of width x height.
+void MapPlotArea(PlotRecord& pd, int16_t width, int16_t height);
+// Lays the record out as a paper figure of width x height: plotRect, style, lineScale,
+// PaperMargins and the mapping.
+void LayOutPaperFigure(PlotRecord& pd, int16_t width, int16_t height);
+
+// A paper figure of width x height is laid out as a figure of 360 x 270 scaled up (or down)
+// to fit: text, ticks and lines are that many times their screen size, so that 12-point
+// text of a picture printed 85 mm wide reads as 8 points. Returns the scale.
+double PaperScale(int width, int height);
+// The plot area's margins of a paper figure (pd.plotRect and lineScale set): the title
+// above, the y label (turned upright) and numbers on the left, the x numbers and label
+// below, and the colour scale on the right of a colour map.
+PlotMargins PaperMargins(const PlotRecord& pd);
+
 // The "%.4G" text of value into buf (256 bytes); returns its length.
 int FormatNumber(double value, char* buf);
 

@@ -18,6 +18,26 @@ namespace shell {
 
 using numerics::ColorRecord;
 
+// How a plot is laid out: as its window shows it, or as a figure for a paper (text and
+// lines scaled with the picture, the title, axis labels with their units, a colour scale
+// beside a colour map).
+enum class PlotStyle { kScreen, kPaper };
+
+// The colour scale of a colour map, as the model defines it: the data values at which its
+// colour ramp has its stops (linear in between), the quantity's name and its unit. Paper
+// figures draw it beside the map; stops = 0 for a plot that is no colour map.
+inline constexpr int kMaxColorStops = 8;
+struct ColorStop {
+    double value;
+    double red, green, blue;
+};
+struct ColorScale {
+    int32_t stops = 0;
+    ColorStop stop[kMaxColorStops];  // the first stops entries are set
+    Str255 label{};
+    Str255 unit{};
+};
+
 struct PlotRecord {
     toolbox::Rect plotRect;  // content rect, local pixels: (0, 0, height, width). Derived.
     toolbox::CGRect
@@ -47,6 +67,13 @@ struct PlotRecord {
     double yTickSpacing = 0;  // data units between y ticks; must be positive
     Str255 xLabel{};
     Str255 yLabel{};
+    Str255 xUnit{};  // the unit of the x values ("s"), empty where the model names none
+    Str255 yUnit{};  // the same for y ("mV")
+    ColorScale colorScale;
+    PlotStyle style = PlotStyle::kScreen;  // the style the geometry was laid out in. Derived.
+    // Item sizes (line widths, dot and box sides) are multiplied by it: 1 for the screen, the
+    // picture's scale in a paper figure. Derived.
+    double lineScale = 1;
     uint64_t lastDrawTime = 0;         // UpTime of the last drawing; throttles DrawWindowNow
     bool redrawFrame = false;          // the next incremental drawing first redraws the frame
     int32_t* tableCapacity = nullptr;  // per table: capacity in entries

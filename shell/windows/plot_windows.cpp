@@ -20,25 +20,19 @@
 
 namespace shell {
 
-namespace {
-// The mapping for the record's margins.
-void MapWithMargins(PlotRecord& pd, int16_t width, int16_t height) {
-    pd.xScale = (width - pd.marginLeft - pd.marginRight) / (pd.rightLimit - pd.leftLimit);
-    pd.yScale = (pd.marginTop + pd.marginBottom - height) / (pd.topLimit - pd.bottomLimit);
-    pd.originH =
-        Saturate32(pd.marginLeft -
-                   static_cast<int64_t>(TruncToInt32((pd.leftLimit - pd.xOrigin) * pd.xScale)));
-    pd.originV =
-        Saturate32(height - pd.marginBottom -
-                   static_cast<int64_t>(TruncToInt32((pd.bottomLimit - pd.yOrigin) * pd.yScale)));
-    pd.originCGY = static_cast<double>(height) - pd.originV;
-    pd.originCGX = pd.originH;
-}
-}  // namespace
-
 void ComputeWindowData(PlotRecord& pd, int16_t width, int16_t height) {
+    ComputeWindowData(pd, width, height, PlotStyle::kScreen);
+}
+
+void ComputeWindowData(PlotRecord& pd, int16_t width, int16_t height, PlotStyle style) {
+    if (style == PlotStyle::kPaper) {
+        LayOutPaperFigure(pd, width, height);
+        return;
+    }
     pd.plotRect = {0, 0, height, width};
     pd.plotCGRect = {0, 0, static_cast<float>(width), static_cast<float>(height)};
+    pd.style = PlotStyle::kScreen;
+    pd.lineScale = 1;
     // First with the least margins, which place the axes; then with the margins that the
     // tick numbers and labels of that layout need (the fixed 40 and 17 pixels clipped
     // wide numbers such as 1.8E+04 at the window's edge).
@@ -47,7 +41,7 @@ void ComputeWindowData(PlotRecord& pd, int16_t width, int16_t height) {
     pd.marginRight = least.right;
     pd.marginTop = least.top;
     pd.marginBottom = least.bottom;
-    MapWithMargins(pd, width, height);
+    MapPlotArea(pd, width, height);
     const PlotMargins m = FrameMargins(pd);
     if (m.left == least.left && m.right == least.right && m.top == least.top &&
         m.bottom == least.bottom)
@@ -56,7 +50,7 @@ void ComputeWindowData(PlotRecord& pd, int16_t width, int16_t height) {
     pd.marginRight = m.right;
     pd.marginTop = m.top;
     pd.marginBottom = m.bottom;
-    MapWithMargins(pd, width, height);
+    MapPlotArea(pd, width, height);
 }
 
 void SetWindowData(int plot) {

@@ -3,7 +3,8 @@
 # seed 1 and one trial per run, so that a picture in the manual cannot drift from what the
 # program shows: the desktop after the first trial, the Controls window, the plots, the
 # Help and File menus, a plot's right-click menu, the dialogs, and the desktop after a trial without
-# recurrent excitation (the tutorial's second exercise). Each picture goes to
+# recurrent excitation (the tutorial's second exercise), and a paper figure made by
+# piriform-batch. Each picture goes to
 # <images dir>/<name>.png (and, numbered, to the artifacts).
 #   manual_screens.sh <piriform binary> <artifact dir> <images dir>
 E2E_WM=openbox  # the pictures show one desktop, whatever the environment says
@@ -97,4 +98,11 @@ keep no-recurrent
 e2e_app_alive || e2e_fail "the app ended"
 e2e_activate "$E2E_CONTROLS"
 e2e_quit_app
+
+# A paper figure of the Glomeruli plot, as piriform-batch --plot-style paper makes it
+# (the scripting chapter), from the same seed.
+figures="$E2E_DIR/figures"
+"$(dirname "$1")/piriform-batch" --seed 1 --plot-style paper --plot-size 720x540 \
+    --plots "$figures" >/dev/null || e2e_fail "piriform-batch made no paper figures"
+cp "$figures/4-glomeruli.png" "$images/figure-paper.png" || e2e_fail "no paper figure"
 e2e_pass

@@ -489,6 +489,37 @@ TEST_F(Model, ColourMapsFollowSpikeCountsAndActivationTimes) {
     EXPECT_EQ(nan.red + nan.green + nan.blue, 0);
 }
 
+// Each stop of a map's colour scale names the quantity the map draws in that colour.
+TEST_F(Model, ColourScalesNameTheQuantitiesOfTheMapColours) {
+    for (int plot : {kPyramidalMap, kFbinMap, kGlomerulusMap}) {
+        net.SetPlotData(shell::AppSession(), plot);
+        ASSERT_EQ(shell::pData[plot].colorScale.stops, 4) << plot;
+    }
+    EXPECT_EQ(shell::PToString(shell::pData[kGlomerulusMap].colorScale.unit), "s");
+    net.SetPlotData(shell::AppSession(), kRates);
+    EXPECT_EQ(shell::pData[kRates].colorScale.stops, 0);
+    shell::pData[3].visible = true;
+    for (int k = 0; k < 4; ++k) {
+        const shell::ColorStop count = shell::pData[kPyramidalMap].colorScale.stop[k];
+        const shell::ColorStop time = shell::pData[kGlomerulusMap].colorScale.stop[k];
+        modeltest::InRun([&] {
+            net.r[0] = count.value;
+            net.r[kFirstFbin] = count.value;
+            const double saved = net.tLOT[net.trialOdor][0];
+            net.tLOT[net.trialOdor][0] = (time.value - kOdorOnset) * net.c;
+            net.MakeColorPlot();
+            net.tLOT[net.trialOdor][0] = saved;
+            for (auto [plot, stop] : {std::pair{kPyramidalMap, count}, std::pair{kFbinMap, count},
+                                      std::pair{kGlomerulusMap, time}}) {
+                const shell::ColorRecord drawn = shell::pData[plot].tableColor[0][0];
+                EXPECT_NEAR(drawn.red, stop.red, 1e-9) << plot << " stop " << k;
+                EXPECT_NEAR(drawn.green, stop.green, 1e-9) << plot << " stop " << k;
+                EXPECT_NEAR(drawn.blue, stop.blue, 1e-9) << plot << " stop " << k;
+            }
+        });
+    }
+}
+
 TEST_F(Model, TrialSummaryHistogramResponseAndConsole) {
     modeltest::InRun([&] {
         for (int i = 0; i < kCells; ++i) net.r[i] = 0;

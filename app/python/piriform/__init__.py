@@ -200,14 +200,16 @@ class Network:
         record_v  more cells whose membrane potential is traced (besides 0 to 3 and
                   the parameter "PyrPlot"): integers from 0 to 12449, or a text such
                   as "0,100,12000-12010".
-        progress  called as ``progress(done, trials)`` after each trial; an exception
-                  it raises ends the run there and is raised from run().
+        progress  called as ``progress(done, trials)`` after each trial, on the run's
+                  own thread (not the caller's); an exception it raises ends the run
+                  there and is raised from run().
 
         The steps run without the GIL, so other Python threads go on meanwhile.
         Ctrl+C (KeyboardInterrupt) ends the run after the step in progress: run()
         raises it, and ``self.last_result`` holds the trials finished before it (the
         trial it cut short is left out; the console keeps what was written). The next
-        run continues from where the network stopped.
+        run continues from where the network stopped. Python takes Ctrl+C on its main
+        thread: a run called from another thread goes on (end it from progress).
         """
         if isinstance(record_v, str):
             cells = record_v

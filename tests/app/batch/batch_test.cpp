@@ -448,17 +448,23 @@ std::pair<int, int> PngSize(const std::string& png) {
     return {be32(16), be32(20)};
 }
 
-Grey ReadGrey(const std::string& path) {
-    Grey g;
-    std::tie(g.width, g.height) = PngSize(ReadFile(path));
-    FILE* p = popen(("convert '" + path + "' -depth 8 gray:-").c_str(), "r");
-    if (!p) return g;
+// A PNG's pixels through ImageMagick as raw bytes of format ("gray", "rgb") into *pixels,
+// with its size; 0 x 0 when they cannot be read.
+template <class Picture>
+Picture ReadPixels(const std::string& path, const char* format, size_t bytesPerPixel) {
+    Picture c;
+    std::tie(c.width, c.height) = PngSize(ReadFile(path));
+    FILE* p = popen(("convert '" + path + "' -depth 8 " + format + ":-").c_str(), "r");
+    if (!p) return c;
     char buf[65536];
-    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) g.pixels.append(buf, n);
+    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) c.pixels.append(buf, n);
     pclose(p);
-    if (g.pixels.size() != static_cast<size_t>(g.width) * g.height) g.width = g.height = 0;
-    return g;
+    if (c.pixels.size() != static_cast<size_t>(c.width) * c.height * bytesPerPixel)
+        c.width = c.height = 0;
+    return c;
 }
+
+Grey ReadGrey(const std::string& path) { return ReadPixels<Grey>(path, "gray", 1); }
 
 // Separate marks in the bottom margin, where the x tick numbers and the x label stand:
 // runs of columns with a dark pixel in a band of 14 rows, apart by 6 columns or more, in
@@ -585,6 +591,145 @@ TEST(Batch, PicturesNumberEveryAxisThatHasAScale) {
         }
         EXPECT_GE(runs, 3) << name;
     }
+}
+
+// A picture's colours, three bytes a pixel, read through ImageMagick.
+struct Rgb {
+    int width = 0, height = 0;
+    std::string pixels;
+    int At(int x, int y, int channel) const {
+        return static_cast<unsigned char>(
+            pixels[(static_cast<size_t>(y) * width + x) * 3 + channel]);
+    }
+    // Black, blue, cyan, white or other: the stops of the maps' colour ramp.
+    char Stop(int x, int y) const {
+        const int r = At(x, y, 0), g = At(x, y, 1), b = At(x, y, 2);
+        if (r < 40 && g < 40 && b < 40) return 'k';
+        if (r > 225 && g > 225 && b > 225) return 'w';
+        if (r < 40 && g < 60 && b > 215) return 'b';
+        if (r < 40 && g > 215 && b > 215) return 'c';
+        return '.';
+    }
+};
+
+Rgb ReadRgb(const std::string& path) { return ReadPixels<Rgb>(path, "rgb", 3); }
+
+// The rows from the first to the last with a dark pixel in the box x0..x1, y0..y1.
+int InkHeight(const Grey& g, int x0, int x1, int y0, int y1) {
+    int first = -1, last = -1;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            if (g.Dark(x, y)) {
+                if (first < 0) first = y;
+                last = y;
+                break;
+            }
+    return first < 0 ? 0 : last - first + 1;
+}
+
+// Separate runs of rows (or of columns) with a dark pixel across the box: numbers in a
+// column (or in a row).
+int Runs(const Grey& g, int x0, int x1, int y0, int y1, bool alongRows) {
+    int runs = 0;
+    bool before = false;
+    const int n = alongRows ? y1 - y0 : x1 - x0;
+    for (int i = 0; i < n; ++i) {
+        bool dark = false;
+        for (int j = 0; j < (alongRows ? x1 - x0 : y1 - y0) && !dark; ++j)
+            dark = alongRows ? g.Dark(x0 + j, y0 + i) : g.Dark(x0 + i, y0 + j);
+        runs += dark && !before;
+        before = dark;
+    }
+    return runs;
+}
+
+// The lowest row and the leftmost column that are dark nearly as far as the longest
+// line each way: the axes of a paper figure (the raster's blue separators are as long).
+std::pair<int, int> Axes(const Grey& g) {
+    std::vector<int> rows(g.height), columns(g.width);
+    for (int y = 0; y < g.height; ++y)
+        for (int x = 0; x < g.width; ++x)
+            if (g.Dark(x, y)) ++rows[y], ++columns[x];
+    const int longestRow = *std::max_element(rows.begin(), rows.end());
+    const int longestColumn = *std::max_element(columns.begin(), columns.end());
+    int row = 0, column = g.width;
+    for (int y = 0; y < g.height; ++y)
+        if (rows[y] * 10 >= longestRow * 9) row = y;
+    for (int x = g.width - 1; x >= 0; --x)
+        if (columns[x] * 10 >= longestColumn * 9) column = x;
+    return {row, column};
+}
+
+// Paper figures: the title and the tick numbers grow with the picture (at 1200 pixels,
+// printed 85 mm wide, digits stand taller than those of 6-point text); every axis with a
+// scale is numbered and labelled with its unit; the colour maps have a colour scale of
+// their colours in order beside them, numbered.
+TEST(Batch, PaperFiguresScaleTheirTextNumberTheirAxesAndScaleTheirColours) {
+    const std::string dir = TestFolder();
+    for (const char* size : {"1200x900", "600x450"}) {
+        const std::string out = dir + "/" + size;
+        const Result r = RunBatch(dir, "--seed 4 --duration 0.1 --plot-style paper --plot-size " +
+                                           std::string(size) + " --plots " + out);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const Grey g = ReadGrey(out + "/0-piriform-raster.png");
+        ASSERT_GT(g.width, 0) << size;
+        const double W = g.width, H = g.height;
+        const int title = InkHeight(g, g.width / 4, g.width * 3 / 4, 0, g.height / 8);
+        const auto [axisRow, axisColumn] = Axes(g);
+        EXPECT_GT(axisRow, H * 0.7) << size;     // the x axis along the plot area's bottom
+        EXPECT_LT(axisColumn, W * 0.3) << size;  // the y axis along its left
+        // The x numbers under the axis, apart from the tick marks.
+        const int digits = InkHeight(g, axisColumn + 10, g.width - 10, axisRow + 3 * W / 360 + 2,
+                                     axisRow + static_cast<int>(W / 360 * 18));
+        EXPECT_GE(title, W * 0.025) << size;
+        EXPECT_LE(title, W * 0.045) << size;
+        // 6-point digits (0.7 of the size) on a column of 85 mm, 241 points.
+        EXPECT_GE(digits, W * 6 * 0.7 / 241) << size;
+        EXPECT_LE(digits, W * 0.04) << size;
+        // 0, 0.025, ..., 0.1 under the axis; 0 to 10000 left of it (the definition's
+        // spacing passes the axis); the upright y label beyond them.
+        EXPECT_GE(Runs(g, axisColumn, g.width, axisRow + 8, axisRow + digits + 20, false), 5)
+            << size;
+        EXPECT_GE(
+            Runs(g, axisColumn - static_cast<int>(W * 0.12), axisColumn - 8, 0, axisRow - 1, true),
+            5)
+            << size;
+        EXPECT_GE(InkHeight(g, 0, static_cast<int>(W * 0.05), 0, g.height), H * 0.3) << size;
+
+        // The colour scales: a column right of the map running through the ramp's colours
+        // in order (most counts and earliest activation are white), numbers beside it.
+        for (auto [name, ramp] :
+             {std::pair{"2-pyramidal-cells", "wcbk"}, std::pair{"4-glomeruli", "kbcw"}}) {
+            const Rgb c = ReadRgb(out + "/" + name + ".png");
+            ASSERT_GT(c.width, 0) << name;
+            // From the right edge inwards: the label, the numbers, then the bar.
+            int bar = -1;
+            for (int x = c.width - 1; x >= c.width / 2 && bar < 0; --x) {
+                std::string seen;
+                for (int y = 0; y < c.height; ++y) {
+                    const char s = c.Stop(x, y);
+                    if (s != '.' && (seen.empty() || seen.back() != s)) seen += s;
+                }
+                if (seen.find(ramp) != std::string::npos) bar = x;
+            }
+            ASSERT_GE(bar, 0) << name << " " << size;
+            const Grey m = ReadGrey(out + "/" + name + ".png");
+            EXPECT_GE(Runs(m, bar + static_cast<int>(W * 0.02), bar + static_cast<int>(W * 0.1), 0,
+                           m.height, true),
+                      4)
+                << name << " " << size;
+        }
+    }
+    // Vector figures carry the title and the axis labels with their units as text.
+    ASSERT_EQ(RunBatch(dir,
+                       "--seed 4 --duration 0.05 --plot-style paper --plot-format svg "
+                       "--plots " +
+                           dir + "/svg")
+                  .status,
+              0);
+    const std::string svg = ReadFile(dir + "/svg/1-membrane-potentials.svg");
+    for (const char* text : {"Membrane Potentials", "t (s)", "V (mV)"})
+        EXPECT_NE(svg.find(text), std::string::npos) << text;
 }
 
 TEST(Batch, PictureSizeScaleAndFormatsFollowTheOptions) {

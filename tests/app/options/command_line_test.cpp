@@ -71,6 +71,8 @@ TEST(CommandLine, BadSyntaxAndValuesEndWithStatus2AndNameTheOption) {
         {{"--plot-size", "10x10"}, "--plot-size"},
         {{"--plot-scale", "0"}, "--plot-scale"},
         {{"--plot-format", "gif"}, "--plot-format: expected png, svg or pdf"},
+        {{"--plot-style", "Paper"}, "--plot-style: expected screen or paper"},
+        {{"--plot-style", ""}, "--plot-style: expected screen or paper"},
         {{"--record", "-"}, "--record: an HDF5 record needs a file"},
         {{"--record", "/nonexistent/a/r.h5"}, "'/nonexistent' does not exist"},
         {{"--record-v", "5-2"}, "--record-v: not a cell or a range"},
@@ -95,7 +97,7 @@ TEST(CommandLine, ValuesAreReadWithOrWithoutAnEqualsSign) {
     const cli::ParseOutcome r = Batch(
         {"--trials", "4", "--seed=+12", "--param", "c=2.5", "--param=Odor=+7", "--button=1=on",
          "--button", "4=off", "--dt=1e-4", "--duration", "0.5", "--threads=0", "--tsv=-",
-         "--plot-size=1000x600", "--plot-format=svg", "--record-v=3,0-2,2"},
+         "--plot-size=1000x600", "--plot-format=svg", "--plot-style=paper", "--record-v=3,0-2,2"},
         &o);
     ASSERT_TRUE(r.run) << r.err;
     EXPECT_EQ(o.trials, 4);
@@ -115,11 +117,13 @@ TEST(CommandLine, ValuesAreReadWithOrWithoutAnEqualsSign) {
     EXPECT_EQ(o.plotWidth, 1000);
     EXPECT_EQ(o.plotHeight, 600);
     EXPECT_EQ(o.plotFormat, cli::PlotFormat::kSvg);
+    EXPECT_EQ(o.plotStyle, cli::PlotStyle::kPaper);
     EXPECT_EQ(o.recordV, (std::vector<int>{0, 1, 2, 3}));  // sorted, each cell once
     // Picture and record-detail options without their main option do nothing: said so.
-    ASSERT_EQ(o.warnings.size(), 3u);
+    ASSERT_EQ(o.warnings.size(), 4u);
     EXPECT_EQ(o.warnings[0], "--plot-size has no effect without --plots");
-    EXPECT_EQ(o.warnings[2], "--record-v has no effect without --record");
+    EXPECT_EQ(o.warnings[2], "--plot-style has no effect without --plots");
+    EXPECT_EQ(o.warnings[3], "--record-v has no effect without --record");
 }
 
 TEST(CommandLine, HelpAndVersionEndWithStatus0OnStandardOutput) {

@@ -61,6 +61,8 @@ def same_hdf5(a, b, skip=("wall_s",), path="/"):
             assert a.attrs[name] == b.attrs[name], (path, name, a.attrs[name], b.attrs[name])
     assert sorted(a.keys()) == sorted(b.keys()), path
     for name in a:
+        if name in skip:  # a column kept as a dataset (the SONATA layout's /trials)
+            continue
         if isinstance(a[name], h5py.Dataset):
             x, y = a[name][()], b[name][()]
             assert x.dtype == y.dtype and x.shape == y.shape, (path, name)

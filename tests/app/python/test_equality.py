@@ -70,3 +70,24 @@ def test_a_second_run_continues_and_rows_without_record(batch):
         second.spikes(1)
     frame = second.to_pandas()
     assert list(frame.columns) == list(ref.rows[0]) and len(frame) == 2
+
+
+def test_to_hdf5_in_the_sonata_layout_and_its_failures(batch, tmp_path):
+    ref = batch(["--seed", "6", "--threads", "1", "--trials", "2", "--duration", "0.1",
+                 "--record-format", "sonata"])
+    res = piriform.Network(seed=6, threads=1, duration=0.1).run(trials=2, record=True)
+    path = tmp_path / "python.h5"
+    res.to_hdf5(path, format="sonata")
+    with h5py.File(ref.record) as expected, h5py.File(path) as written:
+        assert "spikes" in written and "trials" in written
+        same_hdf5(expected, written, skip=("wall_s",))
+    with pytest.raises(ValueError, match="'nwb' is not 'trials' or 'sonata'"):
+        res.to_hdf5(path, format="nwb")
+    # A place that cannot take the file: OSError naming it, no scratch file left beside it.
+    with pytest.raises(OSError, match="no-such-folder"):
+        res.to_hdf5(tmp_path / "no-such-folder" / "x.h5")
+    (tmp_path / "a-folder").mkdir()
+    with pytest.raises(OSError, match="a-folder"):
+        res.to_hdf5(tmp_path / "a-folder")
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["a-folder", "python.h5", "run.h5",
+                                                           "run.tsv"]

@@ -289,6 +289,42 @@ TEST_F(ExportTest, SaveSheetWritesInItsCallback) {
     EXPECT_EQ(Slurp(dir / "r.txt"), "5\t5\t1\t8\t\n0\t0\t9\t8\t\n\n");
 }
 
+// The export sheet's file types offer the screen picture and the paper figure; the paper
+// one has the title above the plot area, and the window keeps its own layout.
+TEST_F(ExportTest, ExportSheetOffersAPaperFigure) {
+    TextCopy("Rates", pData[kPlot].title);
+    const PlotRecord before = pData[kPlot];
+    for (int pick : {0, 1}) {
+        SCOPED_TRACE(pick);
+        ASSERT_EQ(DoExportCommand(kPlot, kExportPNG1x), 0);
+        QFileDialog* dialog = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) dialog = d;
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->nameFilters(),
+                  QStringList({"Screen picture (*.png)", "Paper figure (*.png)"}));
+        toolbox::NavSheetPick(toolbox::NavFrontSheet(), pick);
+        const fs::path out = dir / ("pick" + std::to_string(pick) + ".png");
+        toolbox::NavSheetChoose(toolbox::NavFrontSheet(), out.c_str());
+        toolbox::ProcessPendingEvents();
+        QImage img(QString::fromStdString(out.string()));
+        ASSERT_FALSE(img.isNull());
+        EXPECT_EQ(img.width(), kWidth);
+        // Ink over the plot area's middle, in the top rows: the title.
+        int ink = 0;
+        for (int y = 0; y < 14; ++y)
+            for (int x = kWidth / 3; x < kWidth * 2 / 3; ++x) ink += Dark(img.pixel(x, y));
+        if (pick == 0)
+            EXPECT_EQ(ink, 0);
+        else
+            EXPECT_GT(ink, 10);
+        EXPECT_EQ(pData[kPlot].style, PlotStyle::kScreen);
+        EXPECT_EQ(pData[kPlot].lineScale, 1);
+        EXPECT_EQ(pData[kPlot].marginLeft, before.marginLeft);
+        EXPECT_EQ(pData[kPlot].xScale, before.xScale);
+    }
+}
+
 // The answer given in Qt's own file dialog (not the test shortcut) writes the file.
 TEST_F(ExportTest, NameChosenInTheFileDialogIsWritten) {
     ASSERT_EQ(mySaveAsCommand(kPlot), 0);
