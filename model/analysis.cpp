@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "model/piriform.h"
+#include "shell/base/colors.h"
 #include "shell/base/console.h"
-#include "shell/base/toolinit.h"
 #include "shell/plot/drawing.h"
 #include "shell/plot/items.h"
 #include "shell/plot/plot_record.h"

@@ -1,10 +1,10 @@
 // The model's nine plots and where their windows stand.
 #include "alerts/alerts.h"
 #include "model/piriform.h"
+#include "shell/base/front_end.h"
 #include "shell/base/pstring.h"
 #include "shell/plot/plot_record.h"
 #include "shell/run/run.h"
-#include "shell/windows/windows.h"
 
 namespace model {
 
@@ -112,7 +112,8 @@ void Network::SetPlotData(shell::Session& s, int plot) {
 void Network::ArrangeWindows(shell::Session& s) {
     session = &s;
     for (int p = 0; p < kPlotCount; ++p)
-        shell::SetWindow(p, kPlaces[p].left, kPlaces[p].top, kPlaces[p].width, kPlaces[p].height);
+        shell::Front().PlacePlot(p, kPlaces[p].left, kPlaces[p].top, kPlaces[p].width,
+                                 kPlaces[p].height);
 }
 
 }  // namespace model

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "model/piriform.h"
-#include "shell/controls/parameter_dialog.h"
+#include "shell/base/front_end.h"
 #include "shell/run/registries.h"
 #include "shell/run/run.h"
 
@@ -48,7 +48,7 @@ void Network::ButtonAction(shell::Session& s) {
     session = &s;
     // Button 5 is momentary: it opens the parameter dialog and turns itself off.
     if (session->button[5]) {
-        shell::DoParameterMenu(1);
+        shell::Front().OpenParameterDialog();
         session->button[5] = false;
     }
 }

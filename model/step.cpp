@@ -31,7 +31,7 @@
 #include "model/piriform.h"
 #include "model/team.h"
 #include "numerics/alloc.h"
-#include "shell/base/toolinit.h"
+#include "shell/base/colors.h"
 #include "shell/plot/items.h"
 #include "shell/plot/plot_record.h"
 #include "shell/run/registries.h"

@@ -10,7 +10,7 @@
 #include "model/piriform.h"
 #include "numerics/alloc.h"
 #include "numerics/random.h"
-#include "shell/base/toolinit.h"
+#include "shell/base/colors.h"
 #include "shell/plot/drawing.h"
 #include "shell/plot/items.h"
 #include "shell/plot/plot_record.h"

@@ -1,8 +1,6 @@
 // Push buttons and vertical scroll bars, drawn with QStyle into the window's port and
 // hit-tested and tracked here (the shell defines press, track and release precisely).
 #include <QApplication>
-#include <QJsonArray>
-#include <QJsonObject>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionSlider>
@@ -154,9 +152,9 @@ ControlRef CreateScrollBarControl(WindowRef w, const Rect& bounds, int16_t value
 }
 
 ControlRef GetNewControl(int16_t id, WindowRef w) {
-    const QJsonObject* t = FindResource("CNTL", id);
+    const std::optional<ResourceValue> t = FindResource("CNTL", id);
     if (!t || !IsOurWindow(w)) return nullptr;
-    QJsonArray b = t->value("bounds").toArray();
+    const ResourceValue b = t->value("bounds");
     Rect r;
     if (b.size() == 4)
         r = Rect{int16_t(b[0].toInt()), int16_t(b[1].toInt()), int16_t(b[2].toInt()),

@@ -9,8 +9,6 @@
 //   [SECTION] Test support: injected input, idle hook, snapshots
 #include <QApplication>
 #include <QCheckBox>
-#include <QJsonArray>
-#include <QJsonObject>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -197,21 +195,21 @@ void DialogCloseRequested(Dialog* d) { Hit(d, d->cancelItem ? d->cancelItem : 1)
 
 std::string DialogTemplateProblem(int16_t id, int buttons) {
     const std::string name = "DLOG " + std::to_string(id);
-    const QJsonObject* r = FindResource("DLOG", id);
+    const std::optional<ResourceValue> r = FindResource("DLOG", id);
     if (!r) return name + " is missing";
-    const QJsonArray items = r->value("items").toArray();
+    const ResourceValue items = r->value("items");
     const int width = r->value("width").toInt(0), height = r->value("height").toInt(0);
     if (items.isEmpty()) return name + " has no items";
     if (width <= 0 || height <= 0) return name + " has no size";
     // Item numbers are fixed by the code that uses them; a list out of order is broken.
     for (qsizetype i = 0; i < items.size(); ++i)
-        if (items[i].toObject().value("n").toInt(-1) != int(i + 1))
+        if (items[i].value("n").toInt(-1) != int(i + 1))
             return name + ": item " + std::to_string(i + 1) + " is out of order";
     for (int n = 1; n <= buttons; ++n) {
         const std::string item = name + ": item " + std::to_string(n);
         if (n > items.size()) return item + " is missing, so the dialog could not be closed";
-        const QJsonObject o = items[n - 1].toObject();
-        const QJsonArray b = o.value("rect").toArray();
+        const ResourceValue o = items[n - 1];
+        const ResourceValue b = o.value("rect");
         const int top = b.size() == 4 ? b[0].toInt(-1) : -1,
                   left = b.size() == 4 ? b[1].toInt(-1) : -1;
         const int bottom = b.size() == 4 ? b[2].toInt(-1) : -1,
@@ -227,9 +225,9 @@ std::string DialogTemplateProblem(int16_t id, int buttons) {
 }
 
 DialogRef GetNewDialog(int16_t id, WindowRef) {
-    const QJsonObject* r = FindResource("DLOG", id);
+    const std::optional<ResourceValue> r = FindResource("DLOG", id);
     if (!r || !qApp || !DialogTemplateProblem(id).empty()) return nullptr;
-    const QJsonArray items = r->value("items").toArray();
+    const ResourceValue items = r->value("items");
     int width = r->value("width").toInt(0), height = r->value("height").toInt(0);
     auto* d = new Dialog;
     Window* w = MakeWindow(r->value("title").toString(), width, height, false, false, true);
@@ -243,11 +241,10 @@ DialogRef GetNewDialog(int16_t id, WindowRef) {
     w->frame->setWindowModality(Qt::ApplicationModal);
     w->dialog = d;
     d->window = w;
-    for (const QJsonValue v : items) {
-        QJsonObject o = v.toObject();
+    for (const ResourceValue& o : items.elements()) {
         DialogItem it;
         it.kind = KindOf(o.value("kind").toString());
-        QJsonArray b = o.value("rect").toArray();
+        const ResourceValue b = o.value("rect");
         if (b.size() == 4)
             it.rect = Rect{int16_t(b[0].toInt()), int16_t(b[1].toInt()), int16_t(b[2].toInt()),
                            int16_t(b[3].toInt())};

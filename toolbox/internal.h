@@ -18,6 +18,8 @@
 
 #include <cstdint>
 #include <mutex>
+#include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,7 +29,6 @@
 #include "toolbox/windows.h"
 
 class QIcon;
-class QJsonObject;
 class QKeyEvent;
 
 namespace toolbox {
@@ -218,8 +219,27 @@ void ForgetEventsOf(Window* w);
 bool DialogKey(struct Dialog* d, QKeyEvent* k);
 // The window manager's close button on a dialog: a hit of its cancel item, else item 1.
 void DialogCloseRequested(struct Dialog* d);
-// Resource file (resources.cpp): the object for a type and id, or nullptr.
-const QJsonObject* FindResource(const char* type, int id);
+// A value of the resource file, read as the templates read it: a key that is missing, an
+// index out of range or a value of another type than asked gives the fallback, so a
+// template with a stray value is made with defaults rather than refused.
+class ResourceValue {
+  public:
+    explicit ResourceValue(const nlohmann::json* v = nullptr) : v_(v) {}
+    bool contains(const char* key) const;  // an object with that key
+    ResourceValue value(const char* key) const;
+    qsizetype size() const;  // the elements of an array; 0 for any other value
+    bool isEmpty() const { return size() == 0; }
+    ResourceValue operator[](qsizetype i) const;
+    std::vector<ResourceValue> elements() const;
+    int toInt(int fallback = 0) const;  // a whole number within int
+    bool toBool(bool fallback = false) const;
+    QString toString() const;  // "" for anything but a string
+
+  private:
+    const nlohmann::json* v_;
+};
+// Resource file (resources.cpp): the object for a type and id, or an empty optional.
+std::optional<ResourceValue> FindResource(const char* type, int id);
 // The application icon (app_icon.cpp); ToolboxInit gives it to every window.
 QIcon AppIcon();
 // An image as a PNG file's bytes (draw.cpp); false when it cannot be encoded.

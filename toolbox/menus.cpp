@@ -1,8 +1,6 @@
 // Menus over QMenu/QAction; one QMenu per menu, shared by every window's QMenuBar.
 #include <QAction>
 #include <QApplication>
-#include <QJsonArray>
-#include <QJsonObject>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
@@ -124,11 +122,10 @@ Menu* MenuOfAction(QAction* a) {
 MenuRef GetMenu(int16_t id) {
     auto it = loaded.find(id);
     if (it != loaded.end()) return it->second;
-    const QJsonObject* r = FindResource("MENU", id);
+    const std::optional<ResourceValue> r = FindResource("MENU", id);
     if (!r || !qApp) return nullptr;
     Menu* m = Make(id, r->value("title").toString());
-    for (const QJsonValue v : r->value("items").toArray()) {
-        QJsonObject o = v.toObject();
+    for (const ResourceValue& o : r->value("items").elements()) {
         QString key = o.value("key").toString();
         QAction* a = MakeItem(m, o.value("text").toString(),
                               key.isEmpty() ? 0 : key.at(0).toLatin1(), o.value("quit").toBool());

@@ -4,10 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QJsonDocument>
-#include <QJsonObject>
-
 #include <cerrno>
+#include <charconv>
+#include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -17,6 +17,7 @@
 #include <system_error>
 #include <utility>
 
+#include "process/self.h"
 #include "toolbox/internal.h"
 
 namespace toolbox {
@@ -35,7 +36,7 @@ std::string overridePath;
 std::string usedPath;
 std::string problem;
 bool loaded = false;
-std::map<std::pair<std::string, int>, QJsonObject> table;
+std::map<std::pair<std::string, int>, nlohmann::json> table;
 
 std::string Joined(const std::vector<std::string>& paths) {
     std::string text;
@@ -43,26 +44,62 @@ std::string Joined(const std::vector<std::string>& paths) {
     return text;
 }
 
+// Deeper nesting than any template needs is refused before it is built.
+constexpr int kMaxDepth = 1024;
+struct TooDeep {};
+
+// A resource number: a whole number in int, in decimal with an optional sign, spaces
+// around it allowed.
+bool ResourceNumber(std::string_view key, int* id) {
+    const auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    while (!key.empty() && space(key.front())) key.remove_prefix(1);
+    while (!key.empty() && space(key.back())) key.remove_suffix(1);
+    if (key.size() > 1 && key.front() == '+' && key[1] != '-') key.remove_prefix(1);
+    const auto [end, ec] = std::from_chars(key.data(), key.data() + key.size(), *id);
+    return ec == std::errc() && end == key.data() + key.size() && !key.empty();
+}
+
 // Fills the table from the file's bytes; false (with the reason in problem) if they do
 // not hold a resource file. name says where they came from in the reason.
-bool Parse(const QByteArray& bytes, const std::string& name) {
-    QJsonParseError err{};
-    QJsonDocument doc = QJsonDocument::fromJson(bytes, &err);
-    if (err.error != QJsonParseError::NoError || !doc.isObject()) {
-        problem = name + " is not valid: " +
-                  (err.error != QJsonParseError::NoError ? err.errorString().toStdString()
-                                                         : std::string("not a JSON object")) +
-                  " (at byte " + std::to_string(err.offset) + ")";
+bool Parse(std::string_view bytes, const std::string& name) {
+    nlohmann::json doc;
+    try {
+        doc = nlohmann::json::parse(bytes.begin(), bytes.end(),
+                                    [](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
+                                        if (depth > kMaxDepth) throw TooDeep{};
+                                        return true;
+                                    });
+    } catch (const nlohmann::json::parse_error& e) {
+        // "[json.exception.parse_error.101] parse error at line 1, column 2: syntax error
+        // ...": the words after the place; the place is the byte.
+        std::string what = e.what();
+        if (const size_t colon = what.find(": "); colon != std::string::npos)
+            what = what.substr(colon + 2);
+        problem = name + " is not valid: " + what + " (at byte " + std::to_string(e.byte) + ")";
+        return false;
+    } catch (const nlohmann::json::exception& e) {
+        // A number beyond a double: "[json.exception.out_of_range.406] number overflow
+        // parsing '1e999'" (the words after the kind, at most a line of them).
+        std::string what = e.what();
+        if (const size_t bracket = what.find("] "); bracket != std::string::npos)
+            what = what.substr(bracket + 2);
+        if (what.size() > 120) what = what.substr(0, 120) + "...";
+        problem = name + " is not valid: " + what;
+        return false;
+    } catch (const TooDeep&) {
+        problem = name + " is not valid: too deeply nested document";
         return false;
     }
-    const QJsonObject root = doc.object();
-    for (auto type = root.begin(); type != root.end(); ++type) {
-        if (!type->isObject()) continue;
-        const QJsonObject byId = type->toObject();
-        for (auto it = byId.begin(); it != byId.end(); ++it) {
-            bool ok = false;
-            int id = it.key().toInt(&ok);
-            if (ok && it->isObject()) table[{type.key().toStdString(), id}] = it->toObject();
+    if (!doc.is_object()) {
+        problem = name + " is not valid: not a JSON object (at byte 0)";
+        return false;
+    }
+    for (auto& [type, byId] : doc.items()) {
+        if (!byId.is_object()) continue;
+        for (auto& [key, resource] : byId.items()) {
+            int id = 0;
+            if (ResourceNumber(key, &id) && resource.is_object())
+                table[{type, id}] = std::move(resource);
         }
     }
     return true;
@@ -81,7 +118,7 @@ bool Read(const std::string& path) {
         return false;
     }
     struct stat st {};
-    QByteArray bytes;
+    std::string bytes;
     if (fstat(fd, &st) != 0)
         problem = path + " cannot be examined: " + std::strerror(errno);
     else if (!S_ISREG(st.st_mode))
@@ -90,16 +127,15 @@ bool Read(const std::string& path) {
         problem = path + " is too large for a resource file (" + std::to_string(st.st_size) +
                   " bytes; at most " + std::to_string(kMaxResourceBytes) + ")";
     else {
-        bytes.resize(static_cast<qsizetype>(st.st_size));
-        qsizetype have = 0;
+        bytes.resize(static_cast<size_t>(st.st_size));
+        size_t have = 0;
         int err = 0;
         while (have < bytes.size()) {
-            const ssize_t n =
-                read(fd, bytes.data() + have, static_cast<size_t>(bytes.size() - have));
+            const ssize_t n = read(fd, bytes.data() + have, bytes.size() - have);
             if (n < 0 && errno == EINTR) continue;
             if (n < 0) err = errno;
             if (n <= 0) break;
-            have += n;
+            have += static_cast<size_t>(n);
         }
         if (have != bytes.size())
             problem = path + " cannot be read: " +
@@ -118,7 +154,7 @@ void Load() {
     if (!overridePath.empty())
         places.push_back(overridePath);
     else
-        places = ResourceSearchPaths(std::getenv("PIRIFORM_RESOURCES"), ProgramPath(),
+        places = ResourceSearchPaths(std::getenv("PIRIFORM_RESOURCES"), process::ProgramPath(),
                                      std::getenv("XDG_DATA_DIRS"), PIRIFORM_DATA_FROM_BIN);
     for (const std::string& place : places) {
         std::error_code ec;
@@ -146,7 +182,7 @@ bool SetResourceData(const char* data, size_t size) {
     table.clear();
     problem.clear();
     usedPath.clear();
-    return Parse(QByteArray(data, static_cast<qsizetype>(size)), "The resource data");
+    return Parse(std::string_view(data, size), "The resource data");
 }
 
 const char* ResourceFilePath() {
@@ -154,13 +190,66 @@ const char* ResourceFilePath() {
     return usedPath.c_str();
 }
 
-const QJsonObject* FindResource(const char* type, int id) {
+std::optional<ResourceValue> FindResource(const char* type, int id) {
     if (!loaded) Load();
     auto it = table.find({type, id});
-    return it == table.end() ? nullptr : &it->second;
+    if (it == table.end()) return std::nullopt;
+    return ResourceValue(&it->second);
 }
 
-bool HasResource(const char* type, int16_t id) { return FindResource(type, id) != nullptr; }
+bool HasResource(const char* type, int16_t id) { return FindResource(type, id).has_value(); }
+
+bool ResourceValue::contains(const char* key) const {
+    return v_ && v_->is_object() && v_->contains(key);
+}
+
+ResourceValue ResourceValue::value(const char* key) const {
+    if (!contains(key)) return ResourceValue();
+    return ResourceValue(&v_->find(key).value());
+}
+
+qsizetype ResourceValue::size() const {
+    return v_ && v_->is_array() ? static_cast<qsizetype>(v_->size()) : 0;
+}
+
+ResourceValue ResourceValue::operator[](qsizetype i) const {
+    if (i < 0 || i >= size()) return ResourceValue();
+    return ResourceValue(&(*v_)[static_cast<size_t>(i)]);
+}
+
+std::vector<ResourceValue> ResourceValue::elements() const {
+    std::vector<ResourceValue> all;
+    for (qsizetype i = 0; i < size(); ++i) all.push_back((*this)[i]);
+    return all;
+}
+
+int ResourceValue::toInt(int fallback) const {
+    if (!v_) return fallback;
+    if (v_->is_number_unsigned()) {
+        const uint64_t n = v_->get<uint64_t>();
+        return n <= uint64_t(INT_MAX) ? static_cast<int>(n) : fallback;
+    }
+    if (v_->is_number_integer()) {
+        const int64_t n = v_->get<int64_t>();
+        return n >= INT_MIN && n <= INT_MAX ? static_cast<int>(n) : fallback;
+    }
+    if (v_->is_number_float()) {
+        const double d = v_->get<double>();
+        // A whole number within int, as 2.0 is 2; NaN fails both comparisons.
+        if (!(d >= INT_MIN && d <= INT_MAX) || std::trunc(d) != d) return fallback;
+        return static_cast<int>(d);
+    }
+    return fallback;
+}
+
+bool ResourceValue::toBool(bool fallback) const {
+    return v_ && v_->is_boolean() ? v_->get<bool>() : fallback;
+}
+
+QString ResourceValue::toString() const {
+    return v_ && v_->is_string() ? QString::fromStdString(v_->get_ref<const std::string&>())
+                                 : QString();
+}
 
 std::string ResourceFileProblem() {
     if (!loaded) Load();
@@ -217,17 +306,11 @@ std::vector<std::string> ManualSearchPaths(const std::string& programPath,
 
 std::string ManualPagePath() {
     for (const std::string& place :
-         ManualSearchPaths(ProgramPath(), std::getenv("XDG_DATA_DIRS"))) {
+         ManualSearchPaths(process::ProgramPath(), std::getenv("XDG_DATA_DIRS"))) {
         std::error_code ec;
         if (std::filesystem::is_regular_file(place, ec)) return place;
     }
     return {};
-}
-
-std::string ProgramPath() {
-    std::error_code ec;
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::string() : exe.string();
 }
 
 }  // namespace toolbox

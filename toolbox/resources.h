@@ -60,7 +60,5 @@ std::vector<std::string> InstalledFileSearchPaths(const std::string& programPath
 std::vector<std::string> ManualSearchPaths(const std::string& programPath, const char* xdgDataDirs);
 // The first of ManualSearchPaths for this program that is a file; "" when none is.
 std::string ManualPagePath();
-// The real path of the running program (symbolic links resolved); "" if unknown.
-std::string ProgramPath();
 
 }  // namespace toolbox

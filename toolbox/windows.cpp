@@ -12,8 +12,6 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QFontMetricsF>
-#include <QJsonArray>
-#include <QJsonObject>
 #include <QMenuBar>
 #include <QPaintEvent>
 #include <QScreen>
@@ -268,22 +266,22 @@ Window* MakeWindow(const QString& title, int width, int height, bool withMenuBar
 }
 
 namespace {
-int Int(const QJsonObject& o, const char* key, int fallback) {
+int Int(const ResourceValue& o, const char* key, int fallback) {
     return o.contains(key) ? o.value(key).toInt(fallback) : fallback;
 }
-bool Bool(const QJsonObject& o, const char* key, bool fallback) {
+bool Bool(const ResourceValue& o, const char* key, bool fallback) {
     return o.contains(key) ? o.value(key).toBool(fallback) : fallback;
 }
 }  // namespace
 
 WindowRef GetNewCWindow(int16_t id, WindowRef) {
-    const QJsonObject* t = FindResource("WIND", id);
+    const std::optional<ResourceValue> t = FindResource("WIND", id);
     if (!t || !qApp) return nullptr;
-    QJsonArray b = t->value("bounds").toArray();  // top, left, bottom, right
+    const ResourceValue b = t->value("bounds");  // top, left, bottom, right
     int top = b.size() == 4 ? b[0].toInt() : 60, left = b.size() == 4 ? b[1].toInt() : 40;
     int bottom = b.size() == 4 ? b[2].toInt() : 360, right = b.size() == 4 ? b[3].toInt() : 440;
     // "menuBar": true for a bar above the content, "button" for a menu button over it.
-    const QJsonValue bar = t->value("menuBar");
+    const ResourceValue bar = t->value("menuBar");
     const bool button = bar.toString() == QLatin1String("button");
     Window* w = MakeWindow(t->value("title").toString(), right - left, bottom - top,
                            button || bar.toBool(!t->contains("menuBar")), Bool(*t, "grow", true),

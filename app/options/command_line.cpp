@@ -15,8 +15,8 @@
 
 #include "model/piriform.h"
 #include "piriform_version.h"
+#include "shell/base/front_end.h"
 #include "shell/base/pstring.h"
-#include "shell/controls/controls.h"
 #include "shell/run/hooks.h"
 #include "shell/run/registries.h"
 #include "shell/run/run.h"
@@ -626,7 +626,7 @@ void ApplyModelSettings(const ModelSettings& s, model::Network& network) {
         const int index = ParameterIndex(name);
         if (index >= 0) shell::parameter[index] = value;
     }
-    for (int i = 0; i < shell::kSliderCount; ++i) shell::SetSlideValue(i, shell::parameter[i]);
+    shell::Front().ShowSliders();
     // As a click would: the model's reaction, the button's title and the menu's mark.
     for (const auto& [k, on] : s.buttons)
         if (shell::button[k] != on) shell::ToggleModelButton(k);

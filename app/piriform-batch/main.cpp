@@ -1,8 +1,10 @@
-// piriform-batch: the headless runner. Starts the same shell and model as the desktop
-// application on Qt's offscreen platform, with the plot windows hidden (hidden plots
-// store and draw nothing) unless pictures are asked for, applies its options as a user
-// would change the settings before pressing Run, runs one run of N trials, and prints
-// every line of the text console on standard output, in order, one per line.
+// piriform-batch: the headless runner. Sets up the same model as the desktop application
+// on the core alone, with every plot hidden (hidden plots store and draw nothing): no
+// display, no toolkit is started. With --plots it starts the desktop program's shell on
+// Qt's offscreen platform instead, every plot shown, to draw their pictures. Either way it
+// applies its options as a user would change the settings before pressing Run, runs one
+// run of N trials, and prints every line of the text console on standard output, in
+// order, one per line.
 //
 // Exit status: 0 after the run; 2 for a bad option or value (nothing is run); 1 when a
 // result cannot be written (standard output, TSV, pictures) or a fatal alert of the shell;
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "app/options/command_line.h"
+#include "app/results/pictures.h"
 #include "app/results/results.h"
 #include "app/session/session_state.h"
 #include "model/piriform.h"
@@ -33,13 +36,19 @@
 #include "shell/run/run_timing.h"
 #include "shell/windows/windows.h"
 #include "toolbox/app.h"
-#include "toolbox/windows.h"
 
 namespace {
 
 [[noreturn]] void Fail(const std::string& message) {
     std::fprintf(stderr, "piriform-batch: %s\nTry 'piriform-batch --help'.\n", message.c_str());
     std::exit(2);
+}
+
+// Ends the process at once with status (nothing is torn down), the outputs flushed.
+[[noreturn]] void Exit(int status) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(status);
 }
 
 // ---- the run ----
@@ -151,8 +160,10 @@ int main(int argc, char** argv) {
     wantTsv = options.haveTsv;
     if (tsvToStdout) consoleOut = stderr;
 
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);  // unless the caller chose a platform
-    toolbox::ToolboxInit(&argc, argv);
+    if (options.havePlots) {
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);  // unless the caller chose a platform
+        toolbox::ToolboxInit(&argc, argv);
+    }
 
     // From here on a stop signal ends the run cleanly (outputs kept) instead of the process.
     struct sigaction stop = {};
@@ -164,7 +175,12 @@ int main(int argc, char** argv) {
     batch::HookTrialRecords(*network, AfterTrial, TrialWasCut);
     shell::AddConsoleListener(PrintLine, nullptr);
 
-    shell::Initialize();
+    if (options.havePlots) {
+        shell::Initialize();  // the desktop program's start-up, on offscreen windows
+    } else {
+        shell::SetUpModel();  // its model part alone; the headless front end draws nothing
+        shell::Model().ArrangeWindows(shell::AppSession());
+    }
 
     // The console's overflow report follows the model's arrangement, as in the desktop
     // program: the counting sink counts what its shown plots would store. Without pictures
@@ -187,7 +203,7 @@ int main(int argc, char** argv) {
     // the user's changes, as in the dialogs and on the buttons.
     if (haveSession) {
         sessions::ApplySessionSettings(opened, *network);
-        sessions::ApplySessionLayout(opened, false);
+        sessions::ApplySessionLayoutState(opened);
     }
     cli::ApplyModelSettings(options, *network);
     shell::dt = timing.dt;
@@ -200,7 +216,7 @@ int main(int argc, char** argv) {
         for (int p = 0; p < shell::numberOfPlots; ++p) {
             if (!shell::pData[p].timeAxis) continue;
             shell::RescaleTimeAxis(p, shell::duration);
-            shell::SetWindowData(p);
+            if (shell::Upcalls().fitPlot) shell::Upcalls().fitPlot(p);
         }
     }
     if (wantTsv) {
@@ -215,7 +231,7 @@ int main(int argc, char** argv) {
     if (options.haveRecord && !batch::StartRecordingTo(options.record, recordFormat, options.trials,
                                                        options.recordV, &error)) {
         std::fprintf(stderr, "piriform-batch: --record: %s\n", error.c_str());
-        toolbox::ExitToShell(1);
+        Exit(1);
     }
 
     shell::SetRunPolls({StopAfterLastTrial, nullptr});
@@ -266,5 +282,5 @@ int main(int argc, char** argv) {
                      std::strerror(errno));
         if (status == 0) status = 1;
     }
-    toolbox::ExitToShell(status);
+    Exit(status);
 }

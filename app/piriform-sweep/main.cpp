@@ -27,6 +27,7 @@
 #include "app/sweep/summary.h"
 #include "app/sweep/sweep.h"
 #include "piriform_version.h"
+#include "process/self.h"
 
 namespace {
 
@@ -52,9 +53,8 @@ int Cores() {
 }
 
 std::string SelfPath() {
-    std::error_code ec;
-    const auto p = fs::read_symlink("/proc/self/exe", ec);
-    return ec ? std::string("piriform-sweep") : p.string();
+    const std::string self = process::ProgramPath();
+    return self.empty() ? std::string("piriform-sweep") : self;
 }
 
 // The batch runner beside this program, unless PIRIFORM_BATCH names another.

@@ -15,7 +15,7 @@
 #include "app/options/command_line.h"
 #include "app/piriform/session_commands.h"
 #include "app/results/results.h"
-#include "app/session/session_state.h"
+#include "app/session/session_windows.h"
 #include "model/piriform.h"
 #include "shell/app/alert_window.h"
 #include "shell/app/event_loop.h"

@@ -10,7 +10,8 @@
 #include <cstring>
 #include <fstream>
 
-#include "app/session/session_state.h"
+#include "app/session/session_windows.h"
+#include "process/self.h"
 #include "shell/app/menus.h"
 #include "shell/base/atomic_file.h"
 #include "shell/base/dialog_toolkit.h"
@@ -291,7 +292,8 @@ void SessionDocument::Restart(const std::vector<std::string>& args) {
     argv.push_back(nullptr);
     std::fflush(stdout);
     std::fflush(stderr);
-    execv("/proc/self/exe", argv.data());
+    const std::string self = process::ProgramPath();
+    if (!self.empty()) execv(self.c_str(), argv.data());
     ShowError("piriform could not start again.", std::strerror(errno));
     toolbox::ExitToShell(1);
 }

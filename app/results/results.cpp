@@ -16,7 +16,6 @@
 #include "shell/run/hooks.h"
 #include "shell/run/registries.h"
 #include "shell/run/run.h"
-#include "shell/windows/windows.h"
 
 namespace batch {
 
@@ -287,40 +286,6 @@ std::string KebabCase(const std::string& title) {
         }
     }
     return name;
-}
-
-void WritePlotPictures(const std::string& folder, shell::PictureFormat format, int width,
-                       int height, double scale, shell::PlotStyle style,
-                       std::vector<std::string>* failures) {
-    const char* ext = format == shell::PictureFormat::kPng   ? ".png"
-                      : format == shell::PictureFormat::kPdf ? ".pdf"
-                                                             : ".svg";
-    // Drawn one after another (the plots' layouts are shared state), encoded meanwhile.
-    shell::PlotPictures pictures(format, scale);
-    std::vector<std::string> paths;
-    for (int p = 0; p < shell::numberOfPlots; ++p) {
-        shell::PlotRecord& pd = shell::pData[p];
-        paths.push_back(folder + "/" + std::to_string(p) + "-" +
-                        KebabCase(shell::PToString(pd.title)) + ext);
-        // Every axis with a scale gets tick numbers in a picture.
-        const double xTicks = pd.xTickSpacing, yTicks = pd.yTickSpacing;
-        pd.xTickSpacing = shell::PictureTickSpacing(xTicks, pd.leftLimit, pd.rightLimit);
-        pd.yTickSpacing = shell::PictureTickSpacing(yTicks, pd.bottomLimit, pd.topLimit);
-        shell::ComputeWindowData(pd, static_cast<int16_t>(width), static_cast<int16_t>(height),
-                                 style);
-        pictures.Add(p);
-        pd.xTickSpacing = xTicks;
-        pd.yTickSpacing = yTicks;
-        shell::SetWindowData(p);
-    }
-    for (int p = 0; p < shell::numberOfPlots; ++p) {
-        const std::string& path = paths[static_cast<size_t>(p)];
-        std::string bytes, error;
-        if (!pictures.Take(p, &bytes))
-            failures->push_back("cannot draw '" + path + "'");
-        else if (!shell::WriteFileAtomic(path, bytes, &error))
-            failures->push_back(error);
-    }
 }
 
 }  // namespace batch

@@ -8,8 +8,6 @@
 #include <vector>
 
 #include "model/piriform.h"
-#include "shell/export/export_plot.h"
-#include "shell/plot/plot_record.h"
 #include "shell/record/trial_record.h"
 #include "shell/run/session.h"
 
@@ -73,14 +71,6 @@ void HookTrialRecords(model::Network& network, void (*afterTrial)(double wallSec
                       bool (*cut)() = nullptr);
 bool RecordImage(std::string* bytes, std::string* error);  // kLastTrial: the file's bytes
 
-// The pictures of --plots: every plot laid out at width x height in style (as a window of
-// that size would be, or as a paper figure), every axis with a scale numbered, drawn by
-// the picture export and written as <n>-<title>.<ext> into folder; the plots are laid out
-// for their windows again after. A picture that cannot be made or written is named in
-// *failures.
-void WritePlotPictures(const std::string& folder, shell::PictureFormat format, int width,
-                       int height, double scale, shell::PlotStyle style,
-                       std::vector<std::string>* failures);
 // "Total Rate and Input" -> "total-rate-and-input": letters and digits in lower case,
 // every other run of characters one dash.
 std::string KebabCase(const std::string& title);

@@ -7,20 +7,12 @@
 #include "app/options/command_line.h"
 #include "model/piriform.h"
 #include "piriform_version.h"
+#include "shell/base/front_end.h"
 #include "shell/base/pstring.h"
-#include "shell/base/resource_numbers.h"
-#include "shell/base/screen.h"
-#include "shell/controls/controls.h"
-#include "shell/plot/drawing.h"
 #include "shell/plot/plot_record.h"
 #include "shell/run/registries.h"
 #include "shell/run/run.h"
 #include "shell/run/run_timing.h"
-#include "shell/windows/plot_adjust.h"
-#include "shell/windows/window_commands.h"
-#include "shell/windows/windows.h"
-#include "toolbox/menus.h"
-#include "toolbox/windows.h"
 
 namespace sessions {
 namespace {
@@ -34,39 +26,9 @@ int ParameterIndex(const std::string& name) {
 
 void ToCounted(const std::string& text, shell::Str255 out) { shell::TextCopy(text.c_str(), out); }
 
-std::optional<session::WindowFrame> FrameOf(toolbox::WindowRef w) {
-    if (!w) return std::nullopt;
-    const toolbox::Point origin = toolbox::GetWindowContentOrigin(w);
-    toolbox::Rect bounds;
-    toolbox::GetWindowPortBounds(w, &bounds);
-    session::WindowFrame f;
-    f.x = origin.h;
-    f.y = origin.v;
-    f.width = std::max<int>(bounds.right - bounds.left, session::kMinWindowWidth);
-    f.height = std::max<int>(bounds.bottom - bounds.top, session::kMinWindowHeight);
-    f.minimised = toolbox::IsWindowCollapsed(w);
-    return f;
-}
-
-// Places a window's content as saved, kept on this screen: a session made on a larger
-// screen must not leave a window out of reach.
-void PlaceFrame(toolbox::WindowRef w, const session::WindowFrame& f, bool resize) {
-    const toolbox::Rect& screen = shell::dragRect;
-    const int width = std::min(f.width, std::max(screen.right - screen.left, 75));
-    const int height = std::min(f.height, std::max(screen.bottom - screen.top, 50));
-    const int x = std::clamp(f.x, static_cast<int>(screen.left),
-                             std::max<int>(screen.left, screen.right - std::min(width, 75)));
-    const int y = std::clamp(f.y, static_cast<int>(screen.top),
-                             std::max<int>(screen.top, screen.bottom - std::min(height, 50)));
-    if (resize)
-        toolbox::SizeWindow(w, static_cast<int16_t>(width), static_cast<int16_t>(height), true);
-    toolbox::MoveWindow(w, static_cast<int16_t>(x), static_cast<int16_t>(y), false);
-    if (f.minimised) toolbox::CollapseWindow(w);
-}
-
 }  // namespace
 
-session::Session GatherSession(unsigned parts, const model::Network& network) {
+session::Session GatherSessionState(unsigned parts, const model::Network& network) {
     session::Session s;
     s.programVersion = PIRIFORM_VERSION;
     if (parts & kSettings) {
@@ -106,11 +68,8 @@ session::Session GatherSession(unsigned parts, const model::Network& network) {
             ps.visible = pd.visible;
             for (int t = 0; t < pd.numberOfTables && pd.tableHold; ++t)
                 ps.held.push_back(pd.tableHold[t] != 0);
-            ps.window = FrameOf(shell::myWindow[p]);
             s.plots.push_back(ps);
         }
-        s.controlsWindow = FrameOf(shell::controlWindow);
-        s.tightLayout = shell::tightFlag;
     }
     return s;
 }
@@ -221,7 +180,7 @@ void ApplySessionSettings(const session::Session& s, model::Network& network) {
             for (int p = 0; p < shell::numberOfPlots; ++p) {
                 if (!shell::pData[p].timeAxis) continue;
                 shell::RescaleTimeAxis(p, shell::duration);
-                shell::SetWindowData(p);
+                if (shell::Upcalls().fitPlot) shell::Upcalls().fitPlot(p);
             }
         }
     }
@@ -252,14 +211,13 @@ void ApplySessionPlots(const session::Session& s, shell::PlotRecord* records) {
     for (int p = 0; p < plots; ++p) ApplyPlotDefinition(s.plots[p], records[p]);
 }
 
-void ApplySessionLayout(const session::Session& s, bool windows) {
+void ApplySessionLayoutState(const session::Session& s) {
     if (s.sliders) {
         for (int i = 0; i < shell::kSliderCount; ++i) {
             shell::slideMin[i] = (*s.sliders)[i].min;
             shell::slideMax[i] = (*s.sliders)[i].max;
         }
-        // Every thumb again for its value under the new limits.
-        for (int i = 0; i < shell::kSliderCount; ++i) shell::SetSlideValue(i, shell::parameter[i]);
+        shell::Front().ShowSliders();  // every thumb again for its value under the new limits
     }
     const int plots = std::min<int>(static_cast<int>(s.plots.size()), shell::numberOfPlots);
     for (int p = 0; p < plots; ++p) {
@@ -268,22 +226,6 @@ void ApplySessionLayout(const session::Session& s, bool windows) {
         ApplyPlotDefinition(ps, pd);
         const int tables = std::min<int>(static_cast<int>(ps.held.size()), pd.numberOfTables);
         for (int t = 0; t < tables && pd.tableHold; ++t) pd.tableHold[t] = ps.held[t];
-        if (!windows || !shell::myWindow[p]) continue;
-        shell::RetitlePlot(p);
-        if (ps.visible && !pd.visible) shell::ShowPlot(p);
-        if (!ps.visible && pd.visible) shell::HidePlot(p);
-        if (ps.window) PlaceFrame(shell::myWindow[p], *ps.window, true);
-        shell::SetWindowData(p);
-        if (pd.visible) shell::ReDrawWindow(p);
-    }
-    if (!windows) return;
-    if (s.controlsWindow && shell::controlWindow)
-        PlaceFrame(shell::controlWindow, *s.controlsWindow, false);
-    if (s.tightLayout && *s.tightLayout != shell::tightFlag) {
-        shell::tightFlag = *s.tightLayout;
-        if (shell::myMenus[shell::kWindowMenuIndex])
-            toolbox::CheckMenuItem(shell::myMenus[shell::kWindowMenuIndex], shell::kWindowTight,
-                                   shell::tightFlag);
     }
 }
 

@@ -27,8 +27,9 @@ enum Parts : unsigned {
     kEverything = kSettings | kLayout,
 };
 
-// The session of what is on screen now.
-session::Session GatherSession(unsigned parts, const model::Network& network);
+// The session of the model's and the plots' state now, without the windows (the desktop
+// program's GatherSession, session_windows.h, adds them).
+session::Session GatherSessionState(unsigned parts, const model::Network& network);
 
 // The checks the program's dialogs and options make, on a session read from a file:
 // parameters named as the model declares them, a run timing the run timing dialog takes,
@@ -49,10 +50,10 @@ void ApplySessionSettings(const session::Session& s, model::Network& network);
 // the session's slider limits.
 void ApplySessionSettings(const session::Session& s, model::Network& network,
                           shell::Session& session);
-// Slider limits, the plots' definitions and held tables; with windows, also which plots
-// are shown, the windows' places, sizes and minimised state (kept on the screen) and the
-// layout option. Only the parts the session holds.
-void ApplySessionLayout(const session::Session& s, bool windows);
+// Slider limits, the plots' definitions and held tables: the layout without the windows
+// (the desktop program's ApplySessionLayout, session_windows.h, adds them). Only the
+// parts the session holds.
+void ApplySessionLayoutState(const session::Session& s);
 // The plots' definitions of the session (limits, origins, ticks, labels; not the held
 // tables) on records of a network run without windows, numberOfPlots of them.
 void ApplySessionPlots(const session::Session& s, shell::PlotRecord* records);

@@ -43,12 +43,12 @@ bool Summarize(const std::string& resultsText, const std::vector<std::string>& k
                Summary* summary, std::string* error);
 std::string SummaryText(const Summary& summary);
 
-// The figure of result column r (PNG at twice its size in pixels, or an SVG or PDF page);
-// false when it cannot be drawn.
-bool SummaryFigure(const Summary& summary, size_t r, FigureFormat format, std::string* bytes);
+// "png", "svg" or "pdf".
+const char* FigureFormatName(FigureFormat format);
 
-// Reads DIR/results.tsv and writes summary.tsv and the figures (atomically); false with
-// a message. A sweep with no swept value gets the table alone.
+// Reads DIR/results.tsv and writes summary.tsv and the figures (atomically; the figures
+// by the program piriform-sweep-figures); false with a message. A sweep with no swept
+// value gets the table alone.
 bool WriteSummary(const Sweep& sweep, const std::string& dir, FigureFormat format,
                   std::string* error);
 

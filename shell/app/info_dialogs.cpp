@@ -6,6 +6,7 @@
 #include <string>
 
 #include "piriform_version.h"
+#include "process/self.h"
 #include "shell/base/dialog_toolkit.h"
 #include "shell/base/pstring.h"
 #include "shell/base/resource_numbers.h"
@@ -68,7 +69,7 @@ void DoUserManual() {
     if (page.empty()) {
         std::string searched;
         for (const std::string& place :
-             toolbox::ManualSearchPaths(toolbox::ProgramPath(), std::getenv("XDG_DATA_DIRS")))
+             toolbox::ManualSearchPaths(process::ProgramPath(), std::getenv("XDG_DATA_DIRS")))
             searched += (searched.empty() ? "" : ", ") + place;
         std::fprintf(stderr,
                      "piriform: the user manual is not installed (searched: %s); "

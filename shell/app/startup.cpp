@@ -2,6 +2,7 @@
 #include "shell/app/startup.h"
 
 #include "numerics/alloc.h"
+#include "shell/app/desktop_front_end.h"
 #include "shell/app/event_loop.h"
 #include "shell/app/menus.h"
 #include "shell/base/screen.h"
@@ -19,34 +20,15 @@
 
 namespace shell {
 
-void DefinePlotRecord(int plot, const std::function<void(int)>& define) {
-    PlotRecord& pd = pData[plot];
-    pd.xOrigin = 0;
-    pd.yOrigin = 0;
-    pd.textSize = 12;
-    pd.backColor = {1, 1, 1, 1};
-    pd.foreColor = {0, 0, 0, 1};
-    define(plot);
-    pd.tableCapacity = numerics::LVector(pd.numberOfTables);
-    for (int t = 0; t < pd.numberOfTables; ++t) pd.tableCapacity[t] = defaultTS;
-}
-
 void Initialize() {
     ModelHooks& model = Model();
     Session& session = AppSession();
+    UseDesktopFrontEnd();
     ToolInit();
     // The Quit command and the window system's quit both come here; installing a
     // handler cannot fail on this platform, so "Can't Open Error Handler" is never raised.
     toolbox::SetQuitHandler(quitAppEventHandler);
-    ClearRegistries();
-    model.SetUpButtons(session);
-    model.SetUpParameters(session);
-    model.SetUpSlideLimits(session);
-    model.SetRunTiming(session);
-    SetColors();
-    CWOffSet = inDemoMode ? 0 : kControlWindowOffset;
-    for (int p = 0; p < numberOfPlots; ++p)
-        DefinePlotRecord(p, [&](int plot) { model.SetPlotData(session, plot); });
+    SetUpModel();
     SetUpPlotWindows();
     SetUpMenus();
     model.ArrangeWindows(session);

@@ -377,10 +377,7 @@ double DoSlide(toolbox::ControlRef control, int16_t part, toolbox::Point where) 
 
 // [SECTION] buttons and repaint
 
-void ToggleModelButton(int k) {
-    button[k] = !button[k];
-    Model().ButtonAction(AppSession());
-    // The hook may have changed any button: refresh all five and their marks.
+void ShowButtonsAndMarks() {
     ShowModelButtons();
     if (myMenus[kActionMenuIndex])
         for (int b = 1; b <= kModelButtons; ++b)

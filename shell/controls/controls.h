@@ -6,6 +6,7 @@
 #include <string>
 
 #include "shell/base/limits.h"
+#include "shell/run/registries.h"  // ToggleModelButton
 #include "toolbox/controls.h"
 #include "toolbox/events.h"
 #include "toolbox/types.h"
@@ -48,14 +49,13 @@ double DoSlide(toolbox::ControlRef control, int16_t part, toolbox::Point where);
 void ScrollControl(toolbox::ControlRef control, int16_t part);
 // The slider-limits dialog (DLOG 132).
 void SlideLimits();
-// Model button k (1 to 5) pressed, from the window or the Action menu: flips button[k],
-// calls the model's ButtonAction and shows all five buttons and their Action-menu marks.
-void ToggleModelButton(int k);
 // The title names the open session instead, "Controls — lesson1" (the seed without a
 // name). Either way the seed stands on its own line at the bottom of the window.
 void ShowSessionInTitle(const std::string& name);
 // Shows model buttons 1 to 5 as button[k] says: title buttonOnName/buttonOffName, pressed or normal.
 void ShowModelButtons();
+// ShowModelButtons and the Action menu's marks of the five buttons.
+void ShowButtonsAndMarks();
 // Repaints the Controls window after an update event: the controls, the slider names and
 // values. The console is left as it is (it keeps no copy of its text).
 void UpdateControlWindow();

@@ -6,7 +6,6 @@
 
 #include "alerts/alerts.h"
 #include "shell/base/atomic_file.h"
-#include "shell/export/save.h"
 #include "shell/plot/drawing.h"
 #include "shell/plot/frame.h"
 #include "shell/plot/plot_record.h"
@@ -169,25 +168,6 @@ bool ExportPlot(int plot, int kind, const char* path, PlotStyle style) {
     pd.originCGX = window.originCGX;
     pd.originCGY = window.originCGY;
     return written;
-}
-
-int DoExportCommand(int plot, int kind) {
-    const char* suffix = nullptr;
-    switch (kind) {
-    case kExportPNG1x:
-    case kExportPNG2x:
-    case kExportPNG4x: suffix = ".png"; break;
-    case kExportPDF: suffix = ".pdf"; break;
-    case kExportSVG: suffix = ".svg"; break;
-    default: return toolbox::kNavParamErr;
-    }
-    Str255 name;
-    name[0] = 0;
-    toolbox::GetWTitle(myWindow[plot], name);  // the plot's window, whichever is in front
-    Str255 ext;
-    TextCopy(suffix, ext);
-    doConcatPStrings(name, ext);
-    return OpenSaveSheet(plot, kind, name);
 }
 
 }  // namespace shell

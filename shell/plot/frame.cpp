@@ -651,13 +651,14 @@ void DrawColorScale(const PlotRecord& pd, const PaperFont& f, ContextRef ctx) {
     const double width = Scaled(pd, kPaperBarWidth);
     double lo, hi;
     ScaleRange(s, &lo, &hi);
-    // The bar: one strip per row, the smallest value at the bottom.
+    // The bar: one strip per row, the smallest value at the bottom; each but the top one
+    // reaches half a row into the next, so that no seam shows between them in a vector file.
     const int rows = bottom - top;
     for (int r = 0; r < rows; ++r) {
         const ColorRecord c = ScaleColor(s, lo + (r + 0.5) / rows * (hi - lo));
         toolbox::CGContextSetRGBFillColor(ctx, c.red, c.green, c.blue, 1);
         const toolbox::CGRect strip = {static_cast<float>(x0), static_cast<float>(H - bottom + r),
-                                       static_cast<float>(width), 1.0f};
+                                       static_cast<float>(width), r + 1 < rows ? 1.5f : 1.0f};
         toolbox::CGContextFillRect(ctx, strip);
     }
     const ColorRecord& fg = pd.foreColor;

@@ -5,10 +5,9 @@
 
 #include "alerts/alerts.h"
 #include "shell/base/console.h"
-#include "shell/plot/drawing.h"
+#include "shell/base/front_end.h"
 #include "shell/plot/plot_record.h"
 #include "shell/run/session.h"
-#include "toolbox/draw.h"
 
 namespace shell {
 namespace {
@@ -132,24 +131,13 @@ void AddPlot(int plot, int item) {
     CheckItem(plot, item);
     PlotRecord& pd = pData[plot];
     if (!pd.visible) return;
-    if (windowCtx[plot]) {
-        WaitForDrawingAside();
-        toolbox::QDEndCGContext(myPort[plot], &windowCtx[plot]);
-        windowCtx[plot] = nullptr;
-    }
-    ReDrawWindow(plot);
-    if (windowCtx[plot]) ErrorAlert("Can't Create Graphics Context");
-    toolbox::QDBeginCGContext(myPort[plot], &windowCtx[plot]);
     int end = pd.tableCount[item];
     if (pd.tableHold[item])
         end = pd.tableTotal[item] < pd.tableCapacity[item] ? pd.tableTotal[item]
                                                            : pd.tableCapacity[item];
-    DrawFromTable(plot, item, 0, end, windowCtx[plot]);
+    Front().DrawAddedTable(plot, item, end);
     pd.tableCount[item] = 0;
     pd.tableDrawn[item] = 0;
-    toolbox::CGContextFlush(windowCtx[plot]);
-    toolbox::QDEndCGContext(myPort[plot], &windowCtx[plot]);
-    windowCtx[plot] = nullptr;
 }
 
 void OpenPlot(int plot) {
@@ -161,19 +149,13 @@ void OpenPlot(int plot) {
         pd.tableCount[t] = 0;
         pd.tableDrawn[t] = 0;
     }
-    if (windowCtx[plot]) ErrorAlert("Can't Create Graphics Context");
-    toolbox::QDBeginCGContext(myPort[plot], &windowCtx[plot]);
+    Front().OpenPlotContext(plot);
     pd.redrawFrame = true;
 }
 
 void ClosePlots() {
-    WaitForDrawingAside();
     for (int p = 0; p < numberOfPlots; ++p) {
-        PlotRecord& pd = pData[p];
-        if (pd.visible && windowCtx[p]) {
-            toolbox::QDEndCGContext(myPort[p], &windowCtx[p]);
-            windowCtx[p] = nullptr;
-        }
+        if (pData[p].visible && windowCtx[p]) Front().ClosePlotContext(p);
         ReportOverflow(p);
     }
 }

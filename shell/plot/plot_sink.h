@@ -36,7 +36,8 @@ class PlotSink {
     virtual void DrawWindowNow(int plot, int rate) = 0;
 };
 
-// The plot engine as a sink: pData's tables and the drawing of the plot windows.
+// The plot engine as a sink: pData's tables and the drawing of the plot windows (the
+// picture library, engine_plots.cpp).
 PlotSink& EnginePlots();
 
 // A sink that counts what the plots of an arrangement would store, table by table, by the

@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "alerts/alerts.h"
+#include "shell/base/front_end.h"
+#include "shell/run/hooks.h"
 
 namespace shell {
 
@@ -57,5 +59,11 @@ void SetSlideLimits(int slider, double low, double high) {
     AppSession().SetSlideLimits(slider, low, high);
 }
 void ClearRegistries() { AppSession().ClearRegistries(); }
+
+void ToggleModelButton(int k) {
+    button[k] = !button[k];
+    Model().ButtonAction(AppSession());
+    Front().ShowButtons();  // the hook may have changed any button
+}
 
 }  // namespace shell

@@ -33,4 +33,9 @@ void SetSlideLimits(int slider, double low, double high);
 // every slider 0 to 1.
 void ClearRegistries();
 
+// Model button k (1 to 5) pressed, from the Controls window, the Action menu or an option:
+// flips button[k], calls the model's ButtonAction and has the front end show all five
+// buttons and their Action-menu marks.
+void ToggleModelButton(int k);
+
 }  // namespace shell

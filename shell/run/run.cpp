@@ -3,14 +3,11 @@
 
 #include "alerts/alerts.h"
 #include "shell/base/console.h"
+#include "shell/base/front_end.h"
 #include "shell/base/screen.h"
-#include "shell/plot/drawing.h"
 #include "shell/plot/items.h"
 #include "shell/plot/plot_record.h"
 #include "shell/run/hooks.h"
-#include "toolbox/draw.h"
-#include "toolbox/events.h"
-#include "toolbox/windows.h"
 
 namespace shell {
 
@@ -39,12 +36,12 @@ RunPolls SetRunPolls(RunPolls p) {
 
 void StartRun() {
     ShowRunState(true);
-    toolbox::QDDisplayWaitCursor(true);
+    Front().ShowBusy(true);
     runGoing = true;
-    toolbox::FlushEvents(toolbox::kEventMaskAll16, 0);
+    Front().FlushEvents();
     StartPlotClock(AppSession());  // the plot interval falls due at the first step
     for (int p = 0; p < numberOfPlots; ++p) OpenPlot(p);  // hidden plots keep their counters
-    BeginDrawingAside();  // the run's drawing goes to the render thread
+    Front().StartRunDrawing();
 }
 
 bool CheckPlotTime() { return CheckPlotTime(AppSession()); }
@@ -57,19 +54,14 @@ void RunPlotsNew() {
 
 void EndRun(bool reportOverflow) {
     runGoing = false;
-    EndDrawingAside();  // every drawing of the run is in the ports before they close
+    Front().FinishRunDrawing();  // every drawing of the run is in the ports before they close
     for (int p = 0; p < numberOfPlots; ++p) {
-        PlotRecord& pd = pData[p];
-        if (pd.visible) {
-            if (windowCtx[p] == nullptr) ErrorAlert("Can't Remove Graphics Context");
-            toolbox::QDEndCGContext(myPort[p], &windowCtx[p]);
-            windowCtx[p] = nullptr;
-        }
+        if (pData[p].visible) Front().ClosePlotContext(p);
         if (reportOverflow) ReportOverflow(p);
     }
-    toolbox::FlushEvents(toolbox::kEventMaskAll16, 0);
+    Front().FlushEvents();
     ShowRunState(false);
-    toolbox::QDDisplayWaitCursor(false);
+    Front().ShowBusy(false);
 }
 
 void RunSimulation() {

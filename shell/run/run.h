@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "shell/run/session.h"
 
@@ -103,6 +104,16 @@ inline void StartPlotClock(Session& s) {
     s.timeSincePlotGl = s.dtPlot - s.dt;
     s.dtTestInterval = s.dt * (-0.5) + s.dtPlot;
 }
+
+// The model's part of start-up, before any window: the registries cleared and declared
+// by the model, its run timing, the colours, every plot record defined by the model with
+// tables of defaultTS entries. Initialize (the desktop program) starts with it; a
+// headless run on the application session calls it alone.
+void SetUpModel();
+// Plot record `plot` of pData as start-up defines it: origins, text size and colours, then
+// the model's definition (define(plot), which fills pData[plot]), then every table at the
+// default capacity. A network run without windows takes copies of records defined so.
+void DefinePlotRecord(int plot, const std::function<void(int)>& define);
 
 // Opens a context on every shown plot, empties its tables, shows the Run button as "Stop".
 void StartRun();

@@ -35,7 +35,6 @@ Session& AppSession() {
             else
                 shell::WriteText(line.label.c_str());
         };
-        s->plots = &EnginePlots();
         return s;
     }();
     return *session;

@@ -77,7 +77,8 @@ struct Session {
 };
 
 // The session of the desktop program and the batch runner: its console is the text
-// console and its plot sink the plot engine.
+// console; its plot sink is none until the desktop front end makes it the plot engine
+// (UseDesktopFrontEnd) or the batch runner its counting sink.
 Session& AppSession();
 
 }  // namespace shell

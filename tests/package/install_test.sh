@@ -5,7 +5,8 @@
 #    screenshots, the examples);
 #  - piriform-batch run through a symbolic link from another working directory gives
 #    exactly the build tree's output;
-#  - without its resource file it names every place it searched;
+#  - without its resource file it runs (no pictures) or names every place it searched
+#    (pictures);
 #  - desktop-file-validate accepts the desktop entry, which opens session files; the MIME
 #    database made from the installed type knows a .piriform file (xdg-mime query filetype,
 #    by name and by content), and the type's icon is installed;
@@ -30,7 +31,7 @@ cmake --install "$build" --prefix "$prefix" >"$scratch/install.log" || {
     fail "cmake --install"
 }
 
-for f in bin/piriform bin/piriform-batch; do
+for f in bin/piriform bin/piriform-batch bin/piriform-sweep libexec/piriform/piriform-sweep-figures; do
     [ -x "$prefix/$f" ] || fail "$f is not an installed program"
 done
 for f in share/piriform/resources.json share/applications/piriform.desktop \
@@ -73,11 +74,17 @@ if [ -n "${PIRIFORM_PYTHON_DIR:-}" ]; then
     }
 fi
 
-# No resource file anywhere: the program ends and names the places it searched.
+# No resource file anywhere: a run without pictures needs none (it starts no toolkit, so
+# it prints what it prints with one); pictures need the windows' resources, so with
+# --plots the program ends and names the places it searched.
 mv "$prefix/share/piriform" "$scratch/moved"
+(cd "$scratch/elsewhere" && env XDG_DATA_DIRS="$scratch/nodata" \
+    "$scratch/links/pb" --seed 1 --trials 1) >"$scratch/bare.txt" ||
+    fail "a run without pictures needs the resource file"
+cmp "$scratch/build.txt" "$scratch/bare.txt" || fail "a run without the resource file prints otherwise"
 if (cd "$scratch/elsewhere" && env XDG_DATA_DIRS="$scratch/nodata" \
-    "$scratch/links/pb" --seed 1 --trials 1) >/dev/null 2>"$scratch/err.txt"; then
-    fail "ran without a resource file"
+    "$scratch/links/pb" --seed 1 --trials 1 --plots "$scratch/plots") >/dev/null 2>"$scratch/err.txt"; then
+    fail "drew pictures without a resource file"
 fi
 grep -q "Can't open resource file\. Searched: " "$scratch/err.txt" || { cat "$scratch/err.txt" >&2; fail "no alert"; }
 for place in "$prefix/bin/resources.json" "$prefix/share/piriform/resources.json" \
@@ -86,7 +93,7 @@ for place in "$prefix/bin/resources.json" "$prefix/share/piriform/resources.json
 done
 # ... and PIRIFORM_RESOURCES points it at a file anywhere.
 (cd "$scratch/elsewhere" && PIRIFORM_RESOURCES="$scratch/moved/resources.json" \
-    "$scratch/links/pb" --seed 1 --trials 1) >"$scratch/named.txt"
+    "$scratch/links/pb" --seed 1 --trials 1 --plots "$scratch/plots") >"$scratch/named.txt"
 cmp "$scratch/build.txt" "$scratch/named.txt" || fail "PIRIFORM_RESOURCES was not used"
 
 desktop-file-validate "$prefix/share/applications/piriform.desktop" || fail "desktop entry"

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "process/self.h"
 #include "tests/support/toolbox_env.h"
 #include "toolbox/internal.h"
 #include "toolbox/resources.h"
@@ -73,7 +74,7 @@ TEST(ManualSearch, InstalledTreeThenDataDirs) {
 }
 
 TEST(ResourceSearch, TheProgramIsFoundByItsRealPath) {
-    const std::string self = ProgramPath();
+    const std::string self = process::ProgramPath();
     ASSERT_FALSE(self.empty());
     EXPECT_EQ(self.front(), '/');
     EXPECT_NE(self.find("toolbox_tests"), std::string::npos) << self;
@@ -113,11 +114,65 @@ TEST_F(ResourceProblem, ABrokenFileIsReportedWithItsPathNotSkipped) {
     std::remove(broken.c_str());
 }
 
+// Content the reader refuses, each with the reason after "<name> is not valid: ".
+TEST_F(ResourceProblem, ContentThatIsNoResourceFileIsRefusedWithItsReason) {
+    struct Case {
+        std::string content;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"[1]", "not a JSON object (at byte 0)"},
+        {"{\"MENU\": {\"129\": ", "syntax error"},
+        {"{\"MENU\": {\"129\": {\"x\": 1e999}}}", "number overflow"},
+        {"{\"MENU\": " + std::string(2000, '[') + std::string(2000, ']') + "}",
+         "too deeply nested document"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(SetResourceData(c.content.data(), c.content.size())) << c.content;
+        const std::string problem = ResourceFileProblem();
+        EXPECT_EQ(problem.rfind("The resource data is not valid: ", 0), 0u) << problem;
+        EXPECT_NE(problem.find(c.reason), std::string::npos) << problem;
+        EXPECT_FALSE(HasResource("MENU", 129));
+    }
+    SetResourceFilePath(nullptr);
+}
+
+// A template's values read with the fallback wherever the value is missing, out of range
+// or of another type; resource numbers in decimal, spaces around them allowed.
+TEST_F(ResourceProblem, TemplateValuesOfAnotherTypeGiveTheFallback) {
+    const std::string content =
+        "{\"CNTL\": {\" 7 \": {\"bounds\": [1, 2.0, 3.5, \"4\"], \"min\": 1e10, "
+        "\"max\": -2147483648, \"visible\": \"yes\", \"title\": 5, \"kind\": \"x\"},"
+        " \"+8\": {}, \"9x\": {}, \"99999999999\": {}, \"10\": 3}}";
+    ASSERT_TRUE(SetResourceData(content.data(), content.size())) << ResourceFileProblem();
+    EXPECT_TRUE(HasResource("CNTL", 8));
+    for (int16_t id : {9, 10}) EXPECT_FALSE(HasResource("CNTL", id)) << id;
+    const std::optional<ResourceValue> t = FindResource("CNTL", 7);
+    ASSERT_TRUE(t);
+    const ResourceValue b = t->value("bounds");
+    EXPECT_EQ(b.size(), 4);
+    EXPECT_EQ(b[0].toInt(-1), 1);
+    EXPECT_EQ(b[1].toInt(-1), 2);            // a whole double
+    EXPECT_EQ(b[2].toInt(-1), -1);           // not whole
+    EXPECT_EQ(b[3].toInt(-1), -1);           // a string
+    EXPECT_EQ(b[4].toInt(-1), -1);           // beyond the array
+    EXPECT_EQ(t->value("min").toInt(5), 5);  // beyond int
+    EXPECT_EQ(t->value("max").toInt(5), -2147483647 - 1);
+    EXPECT_TRUE(t->value("visible").toBool(true));
+    EXPECT_FALSE(t->value("visible").toBool(false));
+    EXPECT_EQ(t->value("title").toString(), QString());
+    EXPECT_EQ(t->value("kind").toString(), QString("x"));
+    EXPECT_FALSE(t->contains("missing"));
+    EXPECT_EQ(t->value("missing").size(), 0);
+    EXPECT_EQ(t->value("kind").size(), 0);  // not an array
+    SetResourceFilePath(nullptr);
+}
+
 TEST_F(ResourceProblem, TheDefaultSearchFindsTheFileBesideTheProgram) {
     SetResourceFilePath(nullptr);
     EXPECT_TRUE(HasResource("MENU", 129));
     EXPECT_EQ(ResourceFileProblem(), "");
-    const std::string self = ProgramPath();
+    const std::string self = process::ProgramPath();
     EXPECT_EQ(std::string(ResourceFilePath()), self.substr(0, self.rfind('/')) + "/resources.json");
 }
 

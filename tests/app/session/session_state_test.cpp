@@ -2,7 +2,7 @@
 // buttons, timing, threads, slider limits, plot settings, held tables, shown plots,
 // window places), and a session the dialogs would refuse is refused before anything
 // changes.
-#include "app/session/session_state.h"
+#include "app/session/session_windows.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,71 @@
+#include "shell/app/desktop_front_end.h"
+
+#include "alerts/alerts.h"
+#include "shell/base/front_end.h"
+#include "shell/controls/controls.h"
+#include "shell/controls/parameter_dialog.h"
+#include "shell/plot/drawing.h"
+#include "shell/plot/plot_record.h"
+#include "shell/plot/plot_sink.h"
+#include "shell/run/registries.h"
+#include "shell/run/session.h"
+#include "shell/windows/windows.h"
+#include "toolbox/draw.h"
+#include "toolbox/events.h"
+#include "toolbox/windows.h"
+
+namespace shell {
+namespace {
+
+class Desktop final : public FrontEnd {
+  public:
+    void FlushEvents() override { toolbox::FlushEvents(toolbox::kEventMaskAll16, 0); }
+    void ShowBusy(bool busy) override { toolbox::QDDisplayWaitCursor(busy); }
+
+    void StartRunDrawing() override { BeginDrawingAside(); }
+    void FinishRunDrawing() override { EndDrawingAside(); }
+
+    void OpenPlotContext(int plot) override {
+        if (windowCtx[plot]) ErrorAlert("Can't Create Graphics Context");
+        toolbox::QDBeginCGContext(myPort[plot], &windowCtx[plot]);
+    }
+    void ClosePlotContext(int plot) override {
+        WaitForDrawingAside();  // nothing draws into the port any more
+        if (windowCtx[plot] == nullptr) ErrorAlert("Can't Remove Graphics Context");
+        toolbox::QDEndCGContext(myPort[plot], &windowCtx[plot]);
+        windowCtx[plot] = nullptr;
+    }
+    void DrawAddedTable(int plot, int item, int32_t end) override {
+        if (windowCtx[plot]) {
+            WaitForDrawingAside();
+            toolbox::QDEndCGContext(myPort[plot], &windowCtx[plot]);
+            windowCtx[plot] = nullptr;
+        }
+        ReDrawWindow(plot);
+        if (windowCtx[plot]) ErrorAlert("Can't Create Graphics Context");
+        toolbox::QDBeginCGContext(myPort[plot], &windowCtx[plot]);
+        DrawFromTable(plot, item, 0, end, windowCtx[plot]);
+        toolbox::CGContextFlush(windowCtx[plot]);
+        toolbox::QDEndCGContext(myPort[plot], &windowCtx[plot]);
+        windowCtx[plot] = nullptr;
+    }
+
+    void PlacePlot(int plot, double left, double top, double width, double height) override {
+        SetWindow(plot, left, top, width, height);
+    }
+    void ShowSliders() override {
+        for (int i = 0; i < kSliderCount; ++i) SetSlideValue(i, parameter[i]);
+    }
+    void ShowButtons() override { ShowButtonsAndMarks(); }
+    void OpenParameterDialog() override { DoParameterMenu(1); }
+};
+
+}  // namespace
+
+void UseDesktopFrontEnd() {
+    static Desktop desktop;  // stateless: it forwards to the windows
+    SetFrontEnd(&desktop);
+    AppSession().plots = &EnginePlots();
+}
+
+}  // namespace shell

@@ -1,0 +1,46 @@
+// The front end: what the core asks of whatever shows a run to a person (the desktop
+// program's windows, the plot engine drawing into them). The core never calls the
+// toolbox itself; it calls these. The base class is the headless front end: every call
+// does nothing, so a run without windows (piriform-batch without --plots, a test, the
+// Python module) needs no display and no widget toolkit. The desktop program installs
+// its own (shell/app/desktop_front_end.h) before it makes its windows.
+#pragma once
+
+#include <cstdint>
+
+namespace shell {
+
+class FrontEnd {
+  public:
+    virtual ~FrontEnd() = default;
+
+    // A run starts or ends: the queued input is dropped, the cursor shows the program busy.
+    virtual void FlushEvents() {}
+    virtual void ShowBusy(bool /*busy*/) {}
+
+    // The run's drawing may go aside (to a render thread) from its start; it is all done
+    // when FinishRunDrawing returns.
+    virtual void StartRunDrawing() {}
+    virtual void FinishRunDrawing() {}
+    // A shown plot's drawing context, opened when a run starts and closed when it ends.
+    virtual void OpenPlotContext(int /*plot*/) {}
+    virtual void ClosePlotContext(int /*plot*/) {}
+    // AddPlot: the plot drawn again with entries 0..end of table item on top.
+    virtual void DrawAddedTable(int /*plot*/, int /*item*/, int32_t /*end*/) {}
+
+    // The model places a plot's window: fractions of the screen left of the Controls window.
+    virtual void PlacePlot(int /*plot*/, double /*left*/, double /*top*/, double /*width*/,
+                           double /*height*/) {}
+    // The sliders and the buttons show the registries' values again.
+    virtual void ShowSliders() {}
+    virtual void ShowButtons() {}
+    // The model asks for its parameter dialog (button 5).
+    virtual void OpenParameterDialog() {}
+};
+
+// The installed front end; the headless one until SetFrontEnd installs another.
+FrontEnd& Front();
+// Installs front (it must outlive its use); null puts the headless one back.
+void SetFrontEnd(FrontEnd* front);
+
+}  // namespace shell

@@ -1,0 +1,153 @@
+// The run timing dialog.
+#include <cmath>
+
+#include "alerts/alerts.h"
+#include "shell/base/dialog_toolkit.h"
+#include "shell/base/resource_numbers.h"
+#include "shell/plot/drawing.h"
+#include "shell/plot/plot_record.h"
+#include "shell/run/hooks.h"
+#include "shell/run/run.h"
+#include "shell/run/run_timing.h"
+#include "toolbox/dialogs.h"
+#include "toolbox/events.h"
+
+namespace shell {
+namespace {
+
+enum : int16_t {
+    kOK = 1,
+    kCancel = 2,
+    kDefaults = 3,
+    kDuration = 5,
+    kTimeStep = 7,
+    kPlotInterval = 9,
+    kAutomatic = 10,
+    kFine = 11,
+    kCoarse = 12,
+};
+
+void ShowTiming(toolbox::DialogRef dialog, int16_t select) {
+    SetVarItem(dialog, kDuration, duration);
+    SetVarItem(dialog, kTimeStep, dt);
+    SetVarItem(dialog, kPlotInterval, dtPlot);
+    toolbox::SelectDialogItemText(dialog, select, 0, 32767);
+    CheckToDlog(dialog, kAutomatic, autoFlag);
+    RadioGroup(dialog, hiResFlag ? kFine : kCoarse, kFine, kCoarse);
+}
+
+// While the user types: the automatic interval of the duration field, shown at once
+// (left as it is while the field holds no number).
+void ShowAutoInterval(toolbox::DialogRef dialog, bool fine) {
+    double typed = 0;
+    if (!ReadVarItem(dialog, kDuration, &typed)) return;
+    dtPlot = AutoPlotInterval(typed, fine);
+    SetVarItem(dialog, kPlotInterval, dtPlot);
+}
+
+// The first failing check warns and names the field to select; 0 when all pass.
+int16_t ValidateTiming() {
+    const TimingProblem problem = CheckRunTiming(duration, dt, dtPlot);
+    if (!problem.message) return 0;
+    WarningAlert(problem.message);
+    if (problem.field == kPlotInterval) dtPlot = dt;  // the correction the message names
+    return problem.field;
+}
+
+}  // namespace
+
+void DoRunTiming() {
+    toolbox::DialogRef dialog = PutUpDialog(kRunTimingDialog);
+    bool workAuto = autoFlag;
+    bool workHiRes = hiResFlag;
+    int16_t select = kDuration;
+
+    // Cancel must leave the timing as it was, also a dtPlot recomputed while typing.
+    const double oldDuration = duration, oldDt = dt, oldDtPlot = dtPlot;
+    const bool oldAuto = autoFlag, oldHiRes = hiResFlag;
+
+    int16_t itemHit = 0;
+    bool show = true;
+    for (;;) {
+        if (show) ShowTiming(dialog, select);
+        show = true;
+        do {
+            toolbox::ModalDialog(nullptr, &itemHit);
+            switch (itemHit) {
+            case kPlotInterval:
+                CheckToDlog(dialog, kAutomatic, false);
+                workAuto = false;
+                break;
+            case kDuration:
+                if (workAuto) ShowAutoInterval(dialog, workHiRes);
+                break;
+            case kAutomatic:
+                ToggleCheckBox(dialog, kAutomatic);
+                workAuto = !workAuto;
+                if (workAuto) ShowAutoInterval(dialog, workHiRes);
+                break;
+            case kFine:
+                RadioGroup(dialog, kFine, kFine, kCoarse);
+                if (workAuto) ShowAutoInterval(dialog, true);
+                workHiRes = true;
+                break;
+            case kCoarse:
+                RadioGroup(dialog, kCoarse, kFine, kCoarse);
+                workHiRes = false;
+                if (workAuto) ShowAutoInterval(dialog, false);
+                break;
+            default: break;
+            }
+        } while (itemHit > kDefaults || itemHit < kOK);
+        toolbox::FlushEvents(toolbox::everyEvent, 0);
+
+        if (itemHit == kCancel) {
+            duration = oldDuration;
+            dt = oldDt;
+            dtPlot = oldDtPlot;
+            autoFlag = oldAuto;
+            hiResFlag = oldHiRes;
+            break;  // the values the dialog opened with are the ones the program ran with
+        }
+        if (itemHit == kOK) {
+            // A field that holds no number keeps the dialog up with what was typed. The
+            // plot interval is only read when it is not computed from the duration.
+            double newDuration = 0, newDt = 0, newDtPlot = dtPlot;
+            if (!GetNumberField(dialog, kDuration, "Duration", &newDuration) ||
+                !GetNumberField(dialog, kTimeStep, "Time step", &newDt) ||
+                (!workAuto &&
+                 !GetNumberField(dialog, kPlotInterval, "Plot interval", &newDtPlot))) {
+                show = false;
+                continue;
+            }
+            duration = newDuration;
+            dt = newDt;
+            dtPlot = newDtPlot;
+            autoFlag = workAuto;
+            hiResFlag = workHiRes;
+            if (workAuto) {
+                dtPlot = AutoPlotInterval(duration, workHiRes);
+                SetVarItem(dialog, kPlotInterval, dtPlot);
+            }
+        } else {  // Defaults: the model's timing; the working flags stay as they are
+            Model().SetRunTiming(AppSession());
+            if (autoFlag) dtPlot = AutoPlotInterval(duration, hiResFlag);
+            SetVarItem(dialog, kPlotInterval, dtPlot);
+        }
+        if (const int16_t bad = ValidateTiming()) {
+            select = bad;
+            continue;
+        }
+        if (itemHit == kOK) break;
+    }
+    toolbox::DisposeDialog(dialog);
+    if (itemHit != kOK) return;
+
+    for (int p = 0; p < numberOfPlots; ++p) {
+        if (!pData[p].timeAxis) continue;  // shown or hidden alike
+        RescaleTimeAxis(p, duration);
+        if (Upcalls().fitPlot) Upcalls().fitPlot(p);
+        ReDrawWindow(p);
+    }
+}
+}  // namespace shell
