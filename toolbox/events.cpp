@@ -29,11 +29,6 @@
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
-// Leak checks of sanitizer builds: the system libraries' own leaks are listed in the
-// repository's suppressions file (tests/lsan.supp), for the tests and the programs alike.
-extern "C" const char* __lsan_default_options() {
-    return "suppressions=" PIRIFORM_LSAN_SUPPRESSIONS ":print_suppressions=0";
-}
 #endif
 
 namespace toolbox {
