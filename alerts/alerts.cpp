@@ -21,17 +21,26 @@ namespace {
 constexpr const char* kReturnLine = "Click mouse in window to return.";
 constexpr const char* kExitLine = "Click mouse in window to exit.";
 
-void PresentOnStderr(const char* first, const char*, AlertStyle) {
-    std::fprintf(stderr, "%s\n", first);
+void PresentOnStderr(const char* first, const char*, AlertStyle, const char* detail) {
+    if (*detail != '\0')
+        std::fprintf(stderr, "%s: %s\n", first, detail);
+    else
+        std::fprintf(stderr, "%s\n", first);
     std::fflush(stderr);
 }
 
 AlertPresenter presenter = PresentOnStderr;
-std::vector<std::string>* recorded = nullptr;
+struct Recorded {
+    std::vector<std::string> firsts, details;
+};
+Recorded* recorded = nullptr;
 
-void Show(const char* first, const char* second, AlertStyle style) {
-    if (recorded) recorded->emplace_back(first);
-    presenter(first, second, style);
+void Show(const char* first, const char* second, AlertStyle style, const char* detail) {
+    if (recorded) {
+        recorded->firsts.emplace_back(first);
+        recorded->details.emplace_back(detail);
+    }
+    presenter(first, second, style, detail);
 }
 
 // A fatal alert's text always reaches standard error too, so a script or a terminal
@@ -48,8 +57,11 @@ void FatalToStderr(const char* first, const char* detail) {
 [[noreturn]] void Fatal(const char* first, const char* second, AlertStyle style,
                         const char* detail) {
     FatalToStderr(first, detail);
-    if (recorded) recorded->emplace_back(first);
-    if (presenter != PresentOnStderr) presenter(first, second, style);
+    if (recorded) {
+        recorded->firsts.emplace_back(first);
+        recorded->details.emplace_back("");
+    }
+    if (presenter != PresentOnStderr) presenter(first, second, style, "");
     EndProcess();
 }
 
@@ -74,8 +86,8 @@ void ErrorAlert(const char* message) {
     Fatal(message ? message : "", kReturnLine, AlertStyle::kReturn, nullptr);
 }
 
-void WarningAlert(const char* message) {
-    Show(message ? message : "", kReturnLine, AlertStyle::kReturn);
+void WarningAlert(const char* message, const std::string& detail) {
+    Show(message ? message : "", kReturnLine, AlertStyle::kReturn, detail.c_str());
 }
 
 void CantOpen(const char* detail) {
@@ -85,12 +97,13 @@ void CantOpen(const char* detail) {
 void FatalError() { Fatal("Fatal Error", kExitLine, AlertStyle::kExit, nullptr); }
 
 AlertRecorder::AlertRecorder() {
-    static std::vector<std::string> store;
-    store.clear();
+    static Recorded store;
+    store = {};
     recorded = &store;
 }
 AlertRecorder::~AlertRecorder() { recorded = nullptr; }
-const std::vector<std::string>& AlertRecorder::warnings() const { return *recorded; }
-void AlertRecorder::clear() { recorded->clear(); }
+const std::vector<std::string>& AlertRecorder::warnings() const { return recorded->firsts; }
+const std::vector<std::string>& AlertRecorder::details() const { return recorded->details; }
+void AlertRecorder::clear() { *recorded = {}; }
 
 }  // namespace shell

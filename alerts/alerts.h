@@ -23,15 +23,19 @@ enum class AlertStyle {
 
 // Shows one alert and returns after the user has dismissed it (or at once, for a
 // presenter that does not wait). Whether the process then ends is not its business.
-using AlertPresenter = void (*)(const char* firstLine, const char* secondLine, AlertStyle style);
+// detail (never null, often empty) says what and why below the first line: the path and
+// the reason of a file that could not be written.
+using AlertPresenter = void (*)(const char* firstLine, const char* secondLine, AlertStyle style,
+                                const char* detail);
 
 // Installs a presenter; nullptr restores the default (standard error). Returns the old one.
 AlertPresenter SetAlertPresenter(AlertPresenter presenter);
 
 // Fatal alert with the caller's message; ends the process.
 [[noreturn]] void ErrorAlert(const char* message);
-// Warning with the caller's message; returns after it has been dismissed.
-void WarningAlert(const char* message);
+// Warning with the caller's message; returns after it has been dismissed. detail, when
+// given, is shown under the message (the path and the reason of a failed write).
+void WarningAlert(const char* message, const std::string& detail = {});
 // Fatal alert "Can't open resource file."; ends the process. detail, when given, says
 // why ("Searched: " and the places, or what is wrong with the file found); it goes to
 // standard error after the text.
@@ -40,7 +44,7 @@ void WarningAlert(const char* message);
 [[noreturn]] void FatalError();
 
 // Test support: while a recorder is active, every alert's first line is appended to
-// warnings() (fatal ones too, before the process ends).
+// warnings() (fatal ones too, before the process ends) and its detail to details().
 class AlertRecorder {
   public:
     AlertRecorder();
@@ -48,6 +52,7 @@ class AlertRecorder {
     AlertRecorder(const AlertRecorder&) = delete;
     AlertRecorder& operator=(const AlertRecorder&) = delete;
     const std::vector<std::string>& warnings() const;
+    const std::vector<std::string>& details() const;
     void clear();
 };
 

@@ -114,31 +114,46 @@ BENCHMARK(BM_Trial)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
 
-// The trial with every plot shown and drawn (offscreen windows, as the desktop program
-// draws them: live and at the trial's end), the drawing on the render thread (render:1)
-// or on the run's own thread (render:0). Against BM_Trial at the same count: the GUI's
-// cost of a trial. The time includes the wait for the last drawing at the run's end.
-void BM_TrialDrawn(benchmark::State& state) {
+// Runs of four trials at the defaults with every plot shown and drawn (offscreen windows,
+// as the desktop program draws them: live and at each trial's end), the drawing on the
+// render thread (render:1) or on the run's own thread (render:0), and the same runs with
+// every plot hidden (shown:0): the GUI's cost of a trial. trial_ms is a run's time over
+// its trials; a run's last drawing is waited for at its end, the others overlap the next
+// trial as in the desktop program's runs.
+constexpr int kDrawnTrials = 4;
+bool StopAfterDrawnTrials() { return model::StopAfterTrials(shell::AppSession(), kDrawnTrials); }
+
+void BM_TrialsDrawn(benchmark::State& state) {
     StartShell();
-    for (int p = 0; p < shell::numberOfPlots; ++p) shell::pData[p].visible = true;
+    const bool shown = state.range(2) != 0;
+    for (int p = 0; p < shell::numberOfPlots; ++p) shell::pData[p].visible = shown;
     const bool old = shell::UseRenderThread(state.range(1) != 0);
     Net().SetThreadCount(static_cast<int>(state.range(0)));
-    for (auto _ : state) shell::RunSimulation();
+    shell::button[1] = false;
+    const shell::RunPolls polls = shell::SetRunPolls({StopAfterDrawnTrials, nullptr});
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        shell::RunSimulation();
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+    state.counters["trial_ms"] = 1e3 * seconds / (state.iterations() * kDrawnTrials);
     state.counters["threads"] = Net().ThreadCount();
+    shell::SetRunPolls(polls);
+    shell::button[1] = true;
     Net().SetThreadCount(1);
     shell::UseRenderThread(old);
     for (int p = 0; p < shell::numberOfPlots; ++p) shell::pData[p].visible = false;
 }
-BENCHMARK(BM_TrialDrawn)
-    ->ArgNames({"threads", "render"})
-    ->Args({1, 0})
-    ->Args({1, 1})
-    ->Args({4, 0})
-    ->Args({4, 1})
-    ->Args({8, 0})
-    ->Args({8, 1})
-    ->Args({0, 1})
+BENCHMARK(BM_TrialsDrawn)
+    ->ArgNames({"threads", "render", "shown"})
+    ->ArgsProduct({{1, 4, 8, 0}, {0, 1}, {1}})
+    ->Args({1, 1, 0})
+    ->Args({4, 1, 0})
+    ->Args({8, 1, 0})
+    ->Args({0, 1, 0})
     ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
     ->MinTime(2.0);
 
 // The nine pictures piriform-batch --plots writes (PNG, 1200 x 900) after a trial with

@@ -222,6 +222,16 @@ PNGEncoder::~PNGEncoder() {
 }
 
 int PNGEncoder::Start(ContextRef ctx) {
+    // At most kMaxEncoding pictures in memory at once: the oldest is waited for first.
+    int running = 0;
+    for (auto& j : jobs_) running += j->thread.joinable();
+    for (auto& j : jobs_) {
+        if (running < kMaxEncoding) break;
+        if (j->thread.joinable()) {
+            j->thread.join();
+            --running;
+        }
+    }
     auto job = std::make_unique<Job>();
     if (ctx && ctx->image && ctx->ownsPainter) {
         // The drawing ends here: from now on the job's thread alone reads the image.

@@ -264,7 +264,10 @@ ParseOutcome Run(CLI::App& app, const char* program, int argc, const char* const
 int EndParse(const ParseOutcome& outcome) {
     std::fputs(outcome.out.c_str(), stdout);
     std::fputs(outcome.err.c_str(), stderr);
-    return std::fflush(stdout) == 0 ? outcome.status : 1;
+    if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return outcome.status;
+    std::fprintf(stderr, "%s: cannot write standard output: %s\n", program_invocation_short_name,
+                 std::strerror(errno != 0 ? errno : EIO));
+    return 1;
 }
 
 namespace {

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -242,13 +243,22 @@ int main(int argc, char** argv) {
     }
 
     shell::SetRunPolls({StopAfterLastTrial, nullptr});
-    shell::StartRun();
-    counting.StartRun();
-    shell::RunPlotsNew();
-    shell::EndRun(false);
-    counting.ReportOverflow();
-
     int status = 0;
+    // Out of memory in the middle of the run (the model's own allocations end the program
+    // through their alert): the run ends there and the outputs hold the trials finished.
+    try {
+        shell::StartRun();
+        counting.StartRun();
+        shell::RunPlotsNew();
+        shell::EndRun(false);
+        counting.ReportOverflow();
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr,
+                     "piriform-batch: out of memory in trial %ld: the outputs hold the %ld "
+                     "trial%s finished\n",
+                     static_cast<long>(shell::plotCount), trialsDone, trialsDone == 1 ? "" : "s");
+        status = 1;
+    }
     if (stoppedEarly) {
         const int sig = stopSignal;
         std::fprintf(

@@ -305,7 +305,12 @@ int Main(int argc, char** argv) {
     } catch (const CLI::CallForVersion& e) {
         return Print(app, e);
     } catch (const CLI::ParseError& e) { Refuse(e.what()); }
-    if (const std::string rest = cli::UnexpectedArguments(app); !rest.empty()) Refuse(rest);
+    // Without --run-task the folder positional is one more unexpected argument, the first.
+    if (const std::string rest = cli::UnexpectedArguments(app); !rest.empty()) {
+        if (*dirArg && !*runTaskOpt)
+            Refuse("unexpected arguments '" + taskDir + "'" + rest.substr(rest.find(' ', 11)));
+        Refuse(rest);
+    }
     if (const std::string twice = cli::RepeatedOption(app); !twice.empty()) Refuse(twice);
     // --run-task ID DIR, --gather DIR and --summary DIR act on a sweep that exists: nothing
     // else goes with them.

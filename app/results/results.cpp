@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <memory>
+#include <new>
 
 #include "model/piriform.h"
 #include "numerics/random.h"
@@ -204,6 +205,17 @@ void (*trialDone)(double) = nullptr;
 bool (*trialCut)() = nullptr;
 std::string recordError;
 
+// Running out of memory for the record ends the record, never the run: the trials go on
+// unrecorded and the reason is kept for the end of the run. The desktop program's record
+// of the last trial only misses the trial that failed.
+void RecordFailed(const std::string& why) {
+    if (keeping == Keep::kEveryTrial) {
+        recordError = why;
+    } else if (network != nullptr) {
+        network->recorder = nullptr;  // until the next trial's record is begun
+    }
+}
+
 // The network's hooks with each trial timed and recorded.
 class RecordedModel : public shell::ForwardingModel {
   public:
@@ -211,7 +223,13 @@ class RecordedModel : public shell::ForwardingModel {
     void BeforePlot(shell::Session& s) override {
         trialStart_ = std::chrono::steady_clock::now();
         Inner().BeforePlot(s);
-        if (recordError.empty()) BeginTrialRecord();
+        if (!recordError.empty()) return;
+        try {
+            BeginTrialRecord();
+        } catch (const std::bad_alloc&) {
+            network->recorder = nullptr;
+            RecordFailed("out of memory to begin a trial's record");
+        }
     }
     void AfterPlot(shell::Session& s) override {
         Inner().AfterPlot(s);
@@ -221,7 +239,14 @@ class RecordedModel : public shell::ForwardingModel {
             if (record) record->CutTrial();
             return;
         }
-        if (recordError.empty()) EndTrialRecord(wall, &recordError);
+        if (recordError.empty()) {
+            std::string why;
+            bool ended = false;
+            try {
+                ended = EndTrialRecord(wall, &why);
+            } catch (const std::bad_alloc&) { why = "out of memory to store a trial"; }
+            if (!ended) RecordFailed(why);
+        }
         if (trialDone) trialDone(wall);
     }
 

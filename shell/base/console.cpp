@@ -75,6 +75,7 @@ void CheckTextSpace(int lines) {
 void EraseControlText() {
     if (drawer.erase) drawer.erase();
     jWrite = kFirstLine;
+    Log().clear();  // what the console showed is gone; listeners have had every line
 }
 
 void AddConsoleListener(ConsoleListener listener, void* user) {

@@ -3,7 +3,7 @@
 // position 460 in steps of 18; the first write after jWrite has passed the height of
 // dragRect wipes the area and starts again at the top. Beyond the window, every line is
 // also handed to the console's listeners, so a script or a test sees exactly what the
-// console shows.
+// console shows; the console itself keeps only the lines it shows.
 #pragma once
 
 #include <cstdint>
@@ -41,7 +41,8 @@ void AddConsoleListener(ConsoleListener listener, void* user);
 // Removes the listener added with the same listener and user.
 void RemoveConsoleListener(ConsoleListener listener, void* user);
 
-// Every line written since start-up (or since ClearConsoleLog), for tests and scripts.
+// The lines the console shows: those written since it was last wiped (or since
+// ClearConsoleLog), no more, however long a run goes. Whoever needs every line listens.
 const std::vector<ConsoleLine>& ConsoleLog();
 // Empties the log (the console's picture is left as it is).
 void ClearConsoleLog();

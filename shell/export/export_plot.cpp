@@ -32,11 +32,15 @@ void Title(int plot, unsigned char* title) {
 // cannot be written (the old file then stays as it was).
 bool WritePicture(const char* path, bool rendered, const std::string& bytes) {
     std::string why;
-    if (!rendered || path == nullptr || !WriteFileAtomic(path, bytes, &why)) {
-        WarningAlert(kCantWrite);
-        return false;
+    if (path == nullptr || *path == '\0') {
+        why = "No file name was given";
+    } else if (!rendered) {
+        why = "Can't write '" + std::string(path) + "': the picture could not be drawn";
+    } else if (WriteFileAtomic(path, bytes, &why)) {
+        return true;
     }
-    return true;
+    WarningAlert(kCantWrite, why);
+    return false;
 }
 
 }  // namespace

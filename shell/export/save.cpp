@@ -2,6 +2,7 @@
 #include "shell/export/save.h"
 
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -41,13 +42,13 @@ struct Output {
 // Opens theFile on a memory buffer for path; warns and returns false when it cannot.
 bool OpenOutput(const char* path, Output* out) {
     if (path == nullptr || *path == '\0') {
-        WarningAlert(kCantWrite);
+        WarningAlert(kCantWrite, "No file name was given");
         return false;
     }
     out->path = path;
     theFile = open_memstream(&out->bytes, &out->size);
     if (theFile == nullptr) {
-        WarningAlert(kCantWrite);
+        WarningAlert(kCantWrite, "Can't write '" + out->path + "': " + std::strerror(errno));
         return false;
     }
     return true;
@@ -58,11 +59,11 @@ bool CloseOutput(Output* out) {
     bool ok = std::ferror(theFile) == 0;
     if (std::fclose(theFile) != 0) ok = false;
     theFile = nullptr;
-    std::string why;
+    std::string why = "Can't write '" + out->path + "': " + std::strerror(ENOMEM);
     if (ok) ok = WriteFileAtomic(out->path, std::string_view(out->bytes, out->size), &why);
     std::free(out->bytes);
     out->bytes = nullptr;
-    if (!ok) WarningAlert(kCantWrite);
+    if (!ok) WarningAlert(kCantWrite, why);
     return ok;
 }
 
@@ -241,9 +242,14 @@ void DoExportTrialRecord() {
 
 bool WriteTrialRecordFile(const char* path) {
     std::string bytes, error;
-    if (!trialRecordSource.image || !trialRecordSource.image(&bytes, &error) ||
-        !WriteFileAtomic(path, bytes, &error)) {
-        WarningAlert("Can't write file");
+    if (!trialRecordSource.image || !trialRecordSource.image(&bytes, &error)) {
+        // The record could not be made: the reason, named after the file asked for.
+        WarningAlert(kCantWrite, "Can't write '" + std::string(path) +
+                                     "': " + (error.empty() ? "there is no record" : error));
+        return false;
+    }
+    if (!WriteFileAtomic(path, bytes, &error)) {
+        WarningAlert(kCantWrite, error);
         return false;
     }
     return true;

@@ -324,10 +324,14 @@ class Renderer {
         return job;
     }
 
+    // Queues the job; waits first while the queue is full, so that a render thread slower
+    // than the run (a loaded machine) keeps the pictures at most a trial's drawing behind
+    // and the copies in a bounded memory.
     void Hand(Job* job) {
         {
-            std::lock_guard<std::mutex> lock(mutex_);
+            std::unique_lock<std::mutex> lock(mutex_);
             if (!thread_.joinable()) thread_ = std::thread([this] { Work(); });
+            room_.wait(lock, [this] { return queue_.size() < kMaxQueued; });
             queue_.push_back(job);
         }
         wake_.notify_one();
@@ -347,6 +351,7 @@ class Renderer {
             Job* job = queue_.front();
             queue_.pop_front();
             busy_ = true;
+            room_.notify_one();
             lock.unlock();
             Draw(*job);
             lock.lock();
@@ -371,8 +376,10 @@ class Renderer {
         toolbox::UnlockContextImage(ctx);
     }
 
+    // About a trial's drawing: the nine plots' redraws at its end and the live passes.
+    static constexpr size_t kMaxQueued = 24;
     std::mutex mutex_;
-    std::condition_variable wake_, idle_;
+    std::condition_variable wake_, idle_, room_;
     std::deque<Job*> queue_;
     std::vector<Job*> spare_;
     std::vector<std::unique_ptr<Job>> jobs_;

@@ -23,11 +23,14 @@ namespace {
 using namespace toolbox;
 
 // A job printed to a file comes back as the document's bytes, written like every file
-// the program writes: on failure the old file stays whole and the job counts as failed.
-int WritePrintedFile(PMPrintSession session) {
+// the program writes: on failure the old file stays whole and the warning names the file
+// and the reason (a status number would say neither). False when it failed.
+bool WritePrintedFile(PMPrintSession session) {
     std::string path, bytes, why;
-    if (!PMSessionTakePrintedFile(session, &path, &bytes)) return 0;
-    return WriteFileAtomic(path, bytes, &why) ? 0 : kPMGeneralError;
+    if (!PMSessionTakePrintedFile(session, &path, &bytes)) return true;
+    if (WriteFileAtomic(path, bytes, &why)) return true;
+    WarningAlert("Can't write file", why);
+    return false;
 }
 
 // The window property: one record per window, kept for the life of the window (plot
@@ -185,6 +188,7 @@ int DoPrintLoop(PrintInfo* info) {
     // while the sheet was up.
     const long plot = info->window != nullptr ? GetWRefCon(info->window) : -1;
     int status = 0;
+    bool warned = false;  // the failure has had its own warning
     if (plot < 0 || plot >= numberOfPlots || info->session == nullptr ||
         info->printSettings == nullptr || info->pageFormat == nullptr) {
         status = kPMParamErr;
@@ -219,11 +223,14 @@ int DoPrintLoop(PrintInfo* info) {
             }
             const int endDoc = PMSessionEndDocument(session);
             status = loopStatus != 0 ? loopStatus : endDoc;
-            if (status == 0) status = WritePrintedFile(session);
+            if (status == 0 && !WritePrintedFile(session)) {
+                status = kPMGeneralError;
+                warned = true;
+            }
         }
         if (status == 0) status = PMSessionError(session);
     }
-    PostPrintingError(status);
+    if (!warned) PostPrintingError(status);
     ReleaseSettings(info);
     ReleaseSession(info);
     return status;

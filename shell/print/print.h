@@ -41,7 +41,8 @@ void PageSetupDoneProc(toolbox::PMPrintSession session, toolbox::WindowRef windo
 void PrintDialogDoneProc(toolbox::PMPrintSession session, toolbox::WindowRef window, bool accepted);
 // Prints the accepted job: one page, the plot of the window carrying the sheet; then
 // releases the job's settings and session (the page format stays). Returns the status
-// reported (0 when the job went through).
+// reported (0 when the job went through; a file printed to that cannot be written is
+// warned about with its path and the reason instead of a status).
 int DoPrintLoop(PrintInfo* info);
 // Reports a status to the user: nothing for 0 and 128 (user cancelled), else the stop
 // alert "Error format" formatted with the status.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <new>
 
 namespace shell {
 namespace {
@@ -216,6 +217,29 @@ void TrialRecorder::Close() {
     inTrial_ = false;
 }
 
+// A buffer that cannot grow ends the record, never the run: the buffers' memory is given
+// back first, so that the message can be made.
+const std::string& TrialRecorder::OutOfMemory(const char* what) noexcept {
+    for (auto& e : events_) {
+        std::vector<uint64_t>().swap(e->cellBuffer);
+        std::vector<double>().swap(e->timeBuffer);
+    }
+    if (trace_) {
+        std::vector<double>().swap(trace_->arriving);
+        std::vector<float>().swap(trace_->rows);
+    }
+    std::vector<int>().swap(inputSorted_);
+    if (streamError_.empty()) {
+        try {
+            streamError_ = std::string("out of memory to ") + what;
+            if (!path_.empty()) streamError_ = "Can't write '" + path_ + "': " + streamError_;
+        } catch (const std::bad_alloc&) {
+            streamError_ = "out of memory";  // short enough to need no allocation
+        }
+    }
+    return streamError_;
+}
+
 void TrialRecorder::Failed(const std::string& what) {
     if (!streamError_.empty()) return;
     streamError_ = "the HDF5 library cannot " + what + " (out of disk space or memory?)";
@@ -224,7 +248,7 @@ void TrialRecorder::Failed(const std::string& what) {
 
 bool TrialRecorder::Open(const std::string& path, RecordFormat format,
                          const std::vector<RecordPopulation>& network,
-                         const std::vector<RecordPopulation>& input, std::string* error) {
+                         const std::vector<RecordPopulation>& input, std::string* error) try {
     H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr);  // failures are reported by our messages
     Close();
     disk_.Abandon();
@@ -289,16 +313,21 @@ bool TrialRecorder::Open(const std::string& path, RecordFormat format,
     }
     if (!ok) return fail("the HDF5 library cannot lay out the record");
     return true;
+} catch (const std::bad_alloc&) {
+    if (error) *error = OutOfMemory("lay out the record");
+    Close();
+    disk_.Abandon();
+    return false;
 }
 
 void TrialRecorder::SetTrialDigits(int digits) { trialDigits_ = std::max(digits, 4); }
 
-void TrialRecorder::SetRunAttribute(const std::string& name, const RecordValue& value) {
+void TrialRecorder::SetRunAttribute(const std::string& name, const RecordValue& value) try {
     if (file_ >= 0 && !WriteAttribute(file_, name, value)) Failed("store the attribute " + name);
-}
+} catch (const std::bad_alloc&) { OutOfMemory("store the run's settings"); }
 
 void TrialRecorder::BeginTrial(int64_t number, double startTime,
-                               const std::vector<int32_t>& tracedCells) {
+                               const std::vector<int32_t>& tracedCells) try {
     if (inTrial_) CutTrial();
     inTrial_ = true;
     trialNumber_ = number;
@@ -332,9 +361,9 @@ void TrialRecorder::BeginTrial(int64_t number, double startTime,
                                         traced_.data()) >= 0) &&
                     trace_->Make(v.id, traced_.size());
     if (!ok) Failed("lay out " + trialName_);
-}
+} catch (const std::bad_alloc&) { OutOfMemory("lay out a trial"); }
 
-void TrialRecorder::AddSpikes(const int* cells, int n, double t) {
+void TrialRecorder::AddSpikes(const int* cells, int n, double t) try {
     if (!inTrial_ || events_.empty() || !streamError_.empty()) return;
     if (format_ == RecordFormat::kTrials) {
         EventStream& e = *events_[0];
@@ -351,9 +380,9 @@ void TrialRecorder::AddSpikes(const int* cells, int n, double t) {
     }
     for (size_t q = 0; q < network_.size(); ++q)
         if (events_[q]->Full() && !events_[q]->Flush()) Failed("store the spikes");
-}
+} catch (const std::bad_alloc&) { OutOfMemory("store the spikes"); }
 
-void TrialRecorder::AddInput(const int* cells, int n, double t) {
+void TrialRecorder::AddInput(const int* cells, int n, double t) try {
     if (!inTrial_ || events_.empty() || !streamError_.empty() || n <= 0) return;
     std::vector<int>& sorted = inputSorted_;  // one step's worth: sorted by cell
     sorted.assign(cells, cells + n);
@@ -370,17 +399,17 @@ void TrialRecorder::AddInput(const int* cells, int n, double t) {
             if (c >= e.first && c <= e.last) e.Add(c, t);
         if (e.Full() && !e.Flush()) Failed("store the input spikes");
     }
-}
+} catch (const std::bad_alloc&) { OutOfMemory("store the input spikes"); }
 
-void TrialRecorder::AddPotentials(const double* v) {
+void TrialRecorder::AddPotentials(const double* v) try {
     if (!inTrial_ || !trace_ || !streamError_.empty()) return;
     for (int32_t c : traced_) trace_->arriving.push_back(v[c]);
     if (trace_->arriving.size() >= trace_->cells * trace_->blockSteps && !trace_->Flush())
         Failed("store the potentials");
-}
+} catch (const std::bad_alloc&) { OutOfMemory("store the potentials"); }
 
 bool TrialRecorder::EndTrial(const std::vector<std::pair<std::string, RecordValue>>& attributes,
-                             double endTime, std::string* error) {
+                             double endTime, std::string* error) try {
     inTrial_ = false;
     if (file_ < 0) Failed("store a trial: no file is open");
     bool ok = streamError_.empty();
@@ -437,6 +466,10 @@ bool TrialRecorder::EndTrial(const std::vector<std::pair<std::string, RecordValu
     }
     ++trials_;
     return true;
+} catch (const std::bad_alloc&) {
+    const std::string& why = OutOfMemory("store a trial");
+    if (error) *error = why;
+    return false;
 }
 
 void TrialRecorder::CutTrial() {
@@ -459,7 +492,7 @@ void TrialRecorder::CutTrial() {
     for (auto& e : events_) e->CutBack();
 }
 
-bool TrialRecorder::Finish(std::string* error) {
+bool TrialRecorder::Finish(std::string* error) try {
     CutTrial();
     if (!streamError_.empty()) {
         *error = streamError_;
@@ -481,9 +514,14 @@ bool TrialRecorder::Finish(std::string* error) {
         return false;
     }
     return disk_.Commit(error);
+} catch (const std::bad_alloc&) {
+    *error = OutOfMemory("finish the record");
+    Close();
+    disk_.Abandon();
+    return false;
 }
 
-bool TrialRecorder::FileImage(std::string* bytes, std::string* error) {
+bool TrialRecorder::FileImage(std::string* bytes, std::string* error) try {
     if (file_ < 0 || H5Fflush(file_, H5F_SCOPE_GLOBAL) < 0) {
         *error = "the HDF5 record cannot be finished";
         return false;
@@ -499,6 +537,10 @@ bool TrialRecorder::FileImage(std::string* bytes, std::string* error) {
         return false;
     }
     return true;
+} catch (const std::bad_alloc&) {
+    bytes->clear();
+    *error = OutOfMemory("copy the record");
+    return false;
 }
 
 }  // namespace shell

@@ -29,6 +29,8 @@
 //   /trials/<column>                  one value per trial: the trial's results and
 //                                     start_ms, end_ms on the timestamps' clock
 // Traces are not written in this layout.
+// Running out of memory ends the record (every call then fails with that reason), never
+// the program: no allocation failure leaves these calls.
 // Nothing here knows what the cells are: the caller names the populations and feeds the
 // events step by step.
 #pragma once
@@ -102,6 +104,7 @@ class TrialRecorder {
   private:
     void Close();
     void Failed(const std::string& what);
+    const std::string& OutOfMemory(const char* what) noexcept;
 
     int64_t file_ = -1;  // hid_t of the open file
     RecordFormat format_ = RecordFormat::kTrials;

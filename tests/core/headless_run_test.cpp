@@ -16,6 +16,7 @@
 #include "shell/run/hooks.h"
 #include "shell/run/registries.h"
 #include "shell/run/run.h"
+#include "tests/support/console_capture.h"
 
 namespace {
 
@@ -63,10 +64,10 @@ void SetUpOnce() {
     (void)done;
 }
 
-std::vector<std::string> ConsoleFrom(size_t first) {
+// Every console line a capture heard (the console itself keeps only what it shows).
+std::vector<std::string> Lines(const testsupport::ConsoleCapture& console) {
     std::vector<std::string> lines;
-    const auto& log = shell::ConsoleLog();
-    for (size_t i = first; i < log.size(); ++i) lines.push_back(log[i].Format());
+    for (const shell::ConsoleLine& line : console.lines()) lines.push_back(line.Format());
     return lines;
 }
 
@@ -89,7 +90,7 @@ TEST(HeadlessRun, ReportsTheOverflowOfTheModelsArrangementAndTellsTheFrontEnd) {
     shell::SetRunPolls({StopAfterTrials, nullptr});
     Recorder recorder;
     shell::SetFrontEnd(&recorder);
-    const size_t first = shell::ConsoleLog().size();
+    testsupport::ConsoleCapture console;
     shell::StartRun();
     counting->StartRun();
     shell::RunPlotsNew();
@@ -97,7 +98,7 @@ TEST(HeadlessRun, ReportsTheOverflowOfTheModelsArrangementAndTellsTheFrontEnd) {
     counting->ReportOverflow();
 
     EXPECT_EQ(shell::plotCount, 2);
-    const std::vector<std::string> lines = ConsoleFrom(first);
+    const std::vector<std::string> lines = Lines(console);
     std::vector<std::string> windows;
     for (size_t i = 0; i + 1 < lines.size(); ++i)
         if (lines[i] == "OVERFLOW") windows.push_back(lines[i + 1]);

@@ -202,6 +202,10 @@ e2e_start_app() {
     # A new console: no trial has been timed or stopped (see _e2e_trials_settled).
     E2E_TRIALS_AT_STOP=-1
     E2E_TRIAL_PERIOD=1.5
+    # Emptied here, not only by the child's redirection: that may come after the first
+    # look at the console, which would then see the last program's lines.
+    : >"$E2E_CONSOLE"
+    : >"$E2E_STDERR"
     "$@" >"$E2E_CONSOLE" 2>"$E2E_STDERR" &
     E2E_APP_PID=$!
     _e2e_track "$E2E_APP_PID"
@@ -280,6 +284,24 @@ e2e_find_alert() {
 }
 e2e_wait_alert() {
     e2e_wait "${1:-10}" e2e_find_alert || return 1
+    echo "$E2E_ALERT"
+}
+# An alert with a detail (a path and a reason) under its first line: wider than the plain
+# one (up to 520 pixels) and taller by 18 pixels for each line of the detail.
+e2e_find_detail_alert() {
+    local id
+    for id in $(xdotool search --onlyvisible --class '^piriform$' 2>/dev/null); do
+        e2e_geometry "$id"
+        if [ "$E2E_W" -ge 274 ] && [ "$E2E_W" -le 520 ] && [ "$E2E_H" -gt 72 ] &&
+            [ $(((E2E_H - 72) % 18)) -eq 0 ] && [ "$E2E_H" -le $((72 + 8 * 18)) ]; then
+            E2E_ALERT=$id
+            return 0
+        fi
+    done
+    return 1
+}
+e2e_wait_detail_alert() {
+    e2e_wait "${1:-10}" e2e_find_detail_alert || return 1
     echo "$E2E_ALERT"
 }
 

@@ -1,12 +1,20 @@
 #!/bin/bash
 # A session saved and opened again: parameters, a button, the run timing, slider limits,
-# a plot's limits and a window's place changed; Save Session As…; Quit; started with the
-# file, everything is back (the dialogs' fields, the button, the window's frame by
-# xwininfo), the Controls window names the session, and the first trial's console lines
-# are those of piriform-batch --session with the same file.
-#   session_e2e.sh <piriform binary> <artifact dir>
+# a plot's limits, a window's place and another's minimised state changed; Save Session
+# As…; Quit; started with the file, everything is back (the dialogs' fields, the button,
+# the window's frame by xwininfo, the minimised window), the Controls window names the
+# session, and the first trial's console lines are those of piriform-batch --session with
+# the same file.
+# With a locale (de_DE for a decimal comma) the program runs in it: the file keeps its
+# decimal points and the dialogs read and show theirs.
+#   session_e2e.sh <piriform binary> <artifact dir> [<lang>_<TERRITORY>]
 . "$(dirname "$0")/lib.sh"
-e2e_init session "$2"
+e2e_init "session${3:+_$3}" "$2"
+if [ -n "${3:-}" ]; then
+    e2e_make_locale "$3" UTF-8
+    unset LC_ALL LC_NUMERIC
+    export LANG="$3.UTF-8"
+fi
 batch="$(dirname "$1")/piriform-batch"
 file="$E2E_DIR/lesson1.piriform"
 e2e_start_x
@@ -69,6 +77,18 @@ e2e_settle 1
 frame() { xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
     /Width:/ {w=$NF} /Height:/ {h=$NF} END {print x, y, w, h}'; }
 glom_before=$(frame "$glom")
+# Minimised by the window manager (as its title bar's button does).
+iconic() {  # a window of that name is minimised
+    local w
+    for w in $(xdotool search --name "$1" 2>/dev/null); do
+        xprop -id "$w" WM_STATE 2>/dev/null | grep -q "Iconic" && return 0
+    done
+    return 1
+}
+mitral=$(e2e_wait_window '^Mitral Cell Raster$') || e2e_fail "no Mitral Cell Raster window"
+xdotool windowminimize "$mitral"
+e2e_wait 10 iconic '^Mitral Cell Raster$' || e2e_fail "the window manager did not minimise the mitral raster"
+e2e_settle 0.5
 echo "Glomeruli before: $glom_before"
 e2e_shot changed
 
@@ -85,6 +105,8 @@ e2e_wait 5 _e2e_title_is "^Controls — lesson1$" ||
     e2e_fail "the Controls window is titled '$(e2e_window_name "$E2E_CONTROLS")'"
 e2e_shot saved
 grep -q '"duration": 0.2' "$file" || e2e_fail "the file lacks the duration: $(head -c 600 "$file")"
+grep -q '"minimised": true' "$file" || e2e_fail "the file does not keep the minimised window"
+! grep -q '[0-9],[0-9]' "$file" || e2e_fail "the file has decimal commas"
 
 # Quit: nothing is unsaved, so nothing is asked.
 xdotool key --clearmodifiers ctrl+q
@@ -119,6 +141,7 @@ glom=$(e2e_wait_window '^Glomeruli$') || e2e_fail "no Glomeruli window"
 glom_after=$(frame "$glom")
 echo "Glomeruli after: $glom_after"
 [ "$glom_after" = "$glom_before" ] || e2e_fail "the Glomeruli frame is $glom_after, saved $glom_before"
+e2e_wait 10 iconic '^Mitral Cell Raster$' || e2e_fail "the mitral raster is not minimised again"
 
 # The first trial, in the program and in the batch runner with the same file.
 "$batch" --session "$file" >"$E2E_DIR/batch-console.txt" 2>"$E2E_DIR/batch-stderr.txt" ||

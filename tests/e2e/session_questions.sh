@@ -1,7 +1,8 @@
 #!/bin/bash
 # The unsaved-changes question on Quit with its three answers (Cancel stays, Don't Save
 # quits and keeps the layout for the next start, Save names a file and quits), Open Recent
-# (which asks first), and a bad file refused by Open… with nothing changed.
+# (which asks first), a bad file refused by Open… with nothing changed, and New back to
+# an untitled session with the defaults.
 #   session_questions.sh <piriform binary> <artifact dir>
 . "$(dirname "$0")/lib.sh"
 e2e_init session_questions "$2"
@@ -105,7 +106,7 @@ e2e_wait_active "$sheet" || e2e_fail "the open sheet did not get the keyboard"
 e2e_key ctrl+a
 e2e_type_path "$E2E_DIR/bad.piriform"
 e2e_key Return
-msg=$(e2e_wait_window '^Session$' 30) || e2e_fail "the bad file was not refused with a message"
+msg=$(wait_new_window '^Session$' 30) || e2e_fail "the bad file was not refused with a message"
 e2e_shot bad-file
 grep -q "'bad.piriform': run_timing.duration: not a positive number" "$E2E_STDERR" ||
     e2e_fail "the refusal does not name the file and the field: $(tail -3 "$E2E_STDERR")"
@@ -120,6 +121,17 @@ duration=$(e2e_copy_field)
 [ "$duration" = "0.3" ] || e2e_fail "the duration changed to '$duration'"
 e2e_key Escape
 e2e_wait_gone "$dlg" 5 || e2e_fail "Escape did not cancel Run Timing"
+
+# New: nothing unsaved, so nothing is asked; an untitled session with the defaults, whose
+# run at start is continuous (button 1 off). It starts again on the same console: its
+# trials come after the old lines, and it is stopped before the quit.
+trials_before=$(e2e_console_count "$E2E_TRIAL")
 e2e_activate "$E2E_CONTROLS"
-e2e_quit_app  # nothing unsaved: no question
+e2e_key ctrl+n
+E2E_CONTROLS=$(wait_new_window '^Controls — seed [0-9]+$' 60) || e2e_fail "New did not start an untitled session"
+e2e_wait_console "$E2E_TRIAL" $((trials_before + 1)) 120 || e2e_fail "New made no run"
+e2e_stop_run_at_start
+e2e_shot new
+e2e_activate "$E2E_CONTROLS"
+e2e_quit_app
 e2e_pass

@@ -33,7 +33,7 @@ class Model : public testing::Test {
         std::memcpy(savedParameters, shell::parameter, sizeof savedParameters);
         std::memcpy(savedButtons, shell::button, sizeof savedButtons);
         for (int p = 0; p < 9; ++p) savedVisible[p] = shell::pData[p].visible;
-        shell::ClearConsoleLog();
+        shell::EraseControlText();  // the console from its top: a trial's lines fit
         net.SetParameterValues();
     }
     void TearDown() override {
@@ -547,7 +547,7 @@ TEST_F(Model, TrialSummaryHistogramResponseAndConsole) {
 // odor the trial in progress presents: its report names the odor drawn at its start.
 TEST_F(Model, AControlChangeMidTrialLeavesTheTrialsOdor) {
     for (bool step : {false, true}) {
-        shell::ClearConsoleLog();
+        shell::EraseControlText();
         shell::button[4] = step;
         shell::parameter[kOdor] = 59;
         modeltest::InRun([&] {
@@ -588,7 +588,7 @@ TEST_F(Model, OnceRunsOneTrialAndAStoppedTrialStillReports) {
     EXPECT_EQ(Console().size(), 3u);
 
     shell::button[1] = false;
-    shell::ClearConsoleLog();
+    shell::EraseControlText();
     stepsSeen = 0;
     stopAtStep = 1000;
     const shell::RunPolls old = shell::SetRunPolls({StopPoll, nullptr});
@@ -603,7 +603,7 @@ TEST_F(Model, OnceRunsOneTrialAndAStoppedTrialStillReports) {
 TEST_F(Model, PlotsShownOrHiddenGiveTheSameTrial) {
     shell::button[1] = true;
     auto trial = [&] {
-        shell::ClearConsoleLog();
+        shell::EraseControlText();
         shell::RunSimulation();
         std::vector<double> out(net.V, net.V + kCells);
         out.insert(out.end(), net.r, net.r + kCells);

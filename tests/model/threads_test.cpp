@@ -15,6 +15,7 @@
 #include "shell/run/registries.h"
 #include "shell/run/run.h"
 #include "tests/model/network_env.h"
+#include "tests/support/console_capture.h"
 
 namespace {
 
@@ -92,7 +93,7 @@ class Threads : public testing::Test {
         step = 0;
         threadsSeen = 0;
         spikesSeen.clear();
-        shell::ClearConsoleLog();
+        testsupport::ConsoleCapture console;
         const shell::RunPolls old = shell::SetRunPolls({Stop, Controls});
         modeltest::InRun([&] { shell::RunPlotsNew(); });
         shell::SetRunPolls(old);
@@ -102,7 +103,7 @@ class Threads : public testing::Test {
         for (const double* a : {net.V, net.tSLS, net.gEx, net.gMit, net.gInFF, net.gInFB, net.r})
             o.state.insert(o.state.end(), a, a + kPaddedCells);
         o.spikes = spikesSeen;
-        for (const shell::ConsoleLine& line : shell::ConsoleLog()) {
+        for (const shell::ConsoleLine& line : console.lines()) {
             o.labels.push_back(line.label);
             o.values.push_back(line.value);
         }

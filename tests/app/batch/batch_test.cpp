@@ -336,6 +336,8 @@ TEST(Batch, AWriteErrorEndsWithStatus1AndAMessage) {
         {"--tsv -", ">/dev/full", "cannot write standard output"},
         {"--tsv /dev/full", "", "--tsv: Can't write '/dev/full'"},
         {"--record /dev/full", "", "--record: Can't write '/dev/full'"},
+        {"--help", ">/dev/full", "piriform-batch: cannot write standard output"},
+        {"--version", ">/dev/full", "piriform-batch: cannot write standard output"},
     };
     for (const Case& c : cases) {
         const Result r =

@@ -168,7 +168,8 @@ TEST(Sweep, BadInputIsRefusedWithStatus2BeforeAnythingRuns) {
         {{"--button", "2=on", "--button", "2=off"}, "button 2 is given twice"},
         {{"--param", "c=1:1.0000000000000002:1e-16"}, "more than once"},
         {{"--run-task", "+-1", dir}, "--run-task: not a task number"},
-        {{"a", "b", "c"}, "unexpected arguments 'b' 'c'"},  // 'a' is the folder of --run-task
+        {{"a", "b", "c"},
+         "unexpected arguments 'a' 'b' 'c'"},  // 'a' is no folder without --run-task
         // What goes into a job script: strict, or refused before anything is written.
         {{"--engine", "slurm", "--partition", "short\ntouch /tmp/x"}, "--partition: a Slurm name"},
         {{"--engine", "slurm", "--sbatch-arg=--output=/tmp/x"}, "--sbatch-arg: --output is set"},

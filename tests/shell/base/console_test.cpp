@@ -56,6 +56,25 @@ TEST_F(Console, LinesAreLoggedAndFormattedWithFourSignificantDigits) {
     EXPECT_EQ(log[2].Format(), "OVERFLOW");
 }
 
+// The console keeps what it shows: a wipe drops the lines it wiped, however many were
+// written before (listeners have them all).
+TEST_F(Console, KeepsOnlyTheLinesItShows) {
+    long heard = 0;
+    auto listener = [](const ConsoleLine&, void* user) { ++*static_cast<long*>(user); };
+    AddConsoleListener(listener, &heard);
+    for (int i = 0; i < 10000; ++i) WriteLine("n", i);
+    RemoveConsoleListener(listener, &heard);
+    EXPECT_EQ(heard, 10000);
+    const auto& log = ConsoleLog();
+    const size_t fit = (764 - 460) / 18 + 1;  // lines from 460 up to the limit
+    ASSERT_EQ(log.size(), 10000 % fit);
+    EXPECT_EQ(log.back().Format(), "n = 9999");
+    EXPECT_EQ(log.front().value, 10000 - double(log.size()));
+    EXPECT_EQ(jWrite, 460 + 18 * int(log.size()));
+    EraseControlText();
+    EXPECT_TRUE(ConsoleLog().empty());
+}
+
 TEST_F(Console, ListenersSeeEveryLineInOrder) {
     std::vector<std::string> seen;
     auto listener = [](const ConsoleLine& line, void* user) {

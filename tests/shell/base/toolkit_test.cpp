@@ -449,7 +449,7 @@ TEST(AlertWindow, WaitsForAPressInsideThenDiscardsEventsAndRestoresThePort) {
                                 {Point{100, 200}, false, 1}};
     toolbox::InjectMouseScript(s, 4);
     PresentAlertWindow("Duration must be positive", "Click mouse in window to return.",
-                       AlertStyle::kReturn);
+                       AlertStyle::kReturn, "");
     toolbox::PortRef port;
     toolbox::GetPort(&port);
     EXPECT_EQ(port, plot);

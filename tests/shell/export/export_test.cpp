@@ -196,6 +196,8 @@ TEST_F(ExportTest, UnwritableTargetWarnsAndLeavesNoFile) {
         AlertRecorder alerts;
         EXPECT_FALSE(ExportPlot(kPlot, kind, path.c_str()));
         EXPECT_EQ(alerts.warnings(), std::vector<std::string>{"Can't write file"});
+        EXPECT_EQ(alerts.details(), std::vector<std::string>{"Can't write '" + path +
+                                                             "': No such file or directory"});
     }
     EXPECT_FALSE(fs::exists(dir / "missing"));
     EXPECT_FALSE(ExportPlot(kPlot, 99, (dir / "x").c_str()));
@@ -228,8 +230,11 @@ TEST_F(ExportTest, FullDiskKeepsEveryOldFile) {
     for (const Kind& k : kinds) {
         SCOPED_TRACE(k.file);
         AlertRecorder alerts;
-        EXPECT_FALSE(k.write((disk.folder() / k.file).c_str()));
+        const std::string path = (disk.folder() / k.file).string();
+        EXPECT_FALSE(k.write(path.c_str()));
         EXPECT_EQ(alerts.warnings(), std::vector<std::string>{"Can't write file"});
+        EXPECT_EQ(alerts.details(),
+                  std::vector<std::string>{"Can't write '" + path + "': No space left on device"});
         EXPECT_EQ(Slurp(disk.folder() / k.file), std::string("old ") + k.file);
         EXPECT_EQ(disk.Names(), names);
     }

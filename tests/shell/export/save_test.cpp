@@ -144,17 +144,26 @@ TEST_F(SaveTest, SaveDuringARunKeepsTheWritePositions) {
     EXPECT_EQ(Slurp(dir_ / "run.txt"), "1\t2\t5\t6\t\n3\t4\t0\t0\t\n\n");
 }
 
+// The warning says which file and why.
 TEST_F(SaveTest, UnwritableTargetWarnsAndTouchesNothing) {
     testing::MakeTables(3, 2, 5);
     Fill(3, 0, {{1, 2}, {3, 4}});
     Fill(3, 1, {{5, 6}});
     pData[3].tableCount[0] = 1;  // a read position that a save would reset
-    const std::string targets[] = {(dir_ / "missing" / "x.txt").string(), dir_.string(), ""};
-    for (const std::string& target : targets) {
-        SCOPED_TRACE(target);
+    const std::string missing = (dir_ / "missing" / "x.txt").string();
+    const struct {
+        std::string target, detail;
+    } cases[] = {
+        {missing, "Can't write '" + missing + "': No such file or directory"},
+        {dir_.string(), "Can't write '" + dir_.string() + "': Is a directory"},
+        {"", "No file name was given"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
         AlertRecorder alerts;
-        EXPECT_FALSE(WritePlotTableFile(3, target.c_str()));
+        EXPECT_FALSE(WritePlotTableFile(3, c.target.c_str()));
         EXPECT_EQ(alerts.warnings(), std::vector<std::string>{"Can't write file"});
+        EXPECT_EQ(alerts.details(), std::vector<std::string>{c.detail});
         EXPECT_EQ(pData[3].tableCount[0], 1);
         EXPECT_EQ(pData[3].tableCount[1], 1);
         EXPECT_EQ(pData[3].tableTotal[0], 2);
@@ -162,8 +171,11 @@ TEST_F(SaveTest, UnwritableTargetWarnsAndTouchesNothing) {
     }
     EXPECT_TRUE(fs::is_directory(dir_));
     AlertRecorder alerts;
-    EXPECT_FALSE(WriteParameterFile((dir_ / "missing" / "p.txt").c_str()));
+    const std::string params = (dir_ / "missing" / "p.txt").string();
+    EXPECT_FALSE(WriteParameterFile(params.c_str()));
     EXPECT_EQ(alerts.warnings(), std::vector<std::string>{"Can't write file"});
+    EXPECT_EQ(alerts.details(),
+              std::vector<std::string>{"Can't write '" + params + "': No such file or directory"});
 }
 
 TEST_F(SaveTest, ParameterFileHasFortyLines) {
@@ -279,14 +291,18 @@ TEST_F(SaveTest, TrialRecordIsWrittenFromTheProgramsSource) {
         EXPECT_FALSE(WriteTrialRecordFile(target.c_str()));
         EXPECT_EQ(alerts.warnings(),
                   (std::vector<std::string>{"No trial has ended yet", "Can't write file"}));
+        EXPECT_EQ(alerts.details()[1], "Can't write '" + target.string() + "': nothing");
         EXPECT_FALSE(fs::exists(target));
     }
     fakeHave = true;
     EXPECT_TRUE(WriteTrialRecordFile(target.c_str()));
     EXPECT_EQ(Slurp(target), std::string("\x89HDF\r\n\x1a\n", 8) + "trial");
     AlertRecorder alerts;
-    EXPECT_FALSE(WriteTrialRecordFile((dir_ / "missing" / "r.h5").c_str()));
+    const std::string record = (dir_ / "missing" / "r.h5").string();
+    EXPECT_FALSE(WriteTrialRecordFile(record.c_str()));
     EXPECT_EQ(alerts.warnings(), std::vector<std::string>{"Can't write file"});
+    EXPECT_EQ(alerts.details(),
+              std::vector<std::string>{"Can't write '" + record + "': No such file or directory"});
     SetTrialRecordSource({});
 }
 

@@ -206,13 +206,16 @@ TEST_F(PrintTest, FailedJobIsReportedAndReleased) {
     toolbox::PMSetDefaultOutputPDF(bad.c_str());
     AlertRecorder alerts;
     PrintAndAnswer(true);
-    EXPECT_EQ(alerts.warnings(), std::vector<std::string>{"Error format -30870"});
+    EXPECT_EQ(alerts.warnings(), std::vector<std::string>{"Can't write file"});
+    EXPECT_EQ(alerts.details(),
+              std::vector<std::string>{"Can't write '" + bad + "': No such file or directory"});
     PrintInfo* info = GetPrintInfo(window);
     EXPECT_EQ(info->session, nullptr);
     EXPECT_EQ(info->printSettings, nullptr);
 }
 
-// Printing to a file on a full disk: the job is reported as failed, the old file stays
+// Printing to a file on a full disk: the job is reported as failed with the file and the
+// reason, the old file stays
 // whole and nothing is left beside it; with room again the file is replaced.
 TEST_F(PrintTest, PrintingToAFileOnAFullDiskKeepsTheOldFile) {
     testsupport::FullDisk disk(dir / "disk");
@@ -223,7 +226,9 @@ TEST_F(PrintTest, PrintingToAFileOnAFullDiskKeepsTheOldFile) {
     {
         AlertRecorder alerts;
         PrintAndAnswer(true);
-        EXPECT_EQ(alerts.warnings(), std::vector<std::string>{"Error format -30870"});
+        EXPECT_EQ(alerts.warnings(), std::vector<std::string>{"Can't write file"});
+        EXPECT_EQ(alerts.details(), std::vector<std::string>{"Can't write '" + out.string() +
+                                                             "': No space left on device"});
     }
     std::ifstream in(out);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -10,6 +10,7 @@
 #include "shell/plot/plot_record.h"
 #include "shell/run/hooks.h"
 #include "shell/run/run.h"
+#include "tests/support/console_capture.h"
 
 namespace {
 
@@ -155,11 +156,11 @@ TEST_F(RunDriver, OverflowingTableIsReportedAndClampedAtRunEnd) {
     p.tableDrawn = &drawn;
     p.tableTotal = &total;
     p.tableHold = &hold;
-    ClearConsoleLog();
+    testsupport::ConsoleCapture console;  // the report may be wiped in the middle
     t.cancelInBeforeRun = true;
     RunSimulation();
     p.numberOfTables = 0;
-    const auto& log = ConsoleLog();
+    const auto& log = console.lines();
     ASSERT_EQ(log.size(), 4u);
     EXPECT_EQ(log[0].Format(), "OVERFLOW");
     EXPECT_EQ(log[1].Format(), "window = 4");
