@@ -128,9 +128,12 @@ void Network::AfterPlot(shell::Session& s) {
         plots->DrawWindow(kRates);
     }
 
+    // A trial's lines stand together; one stopped before its end says so under them.
+    session->CheckTextSpace(session->trialCut ? 4 : 3);
     session->WriteLine("Odor", trialOdor);
     session->WriteLine("% Active Glom.", pGlom * 100);
     session->WriteLine("% Resp. Pyr.", respondingFraction * 100);
+    if (session->trialCut) session->WriteText("(stopped)");
 }
 
 void Network::MakeColorPlot() {

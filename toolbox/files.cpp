@@ -144,6 +144,22 @@ int NavCreateGetFileDialog(WindowRef parent, const char* filterName, const char*
     return kNavNoErr;
 }
 
+void NavSetTitle(NavDialogRef d, const char* title) {
+    if (d != nullptr && d->dialog && title != nullptr)
+        d->dialog->setWindowTitle(QString::fromUtf8(title));
+}
+
+void NavSetFolder(NavDialogRef d, const char* folder) {
+    if (d == nullptr || !d->dialog) return;
+    const QString path = folder != nullptr ? QString::fromUtf8(folder) : QString();
+    d->dialog->setDirectory(!path.isEmpty() && QFileInfo(path).isDir() ? path : QDir::homePath());
+    if (!d->open) {  // the name given stays in the name field
+        QString name = d->defaultName;
+        name.replace(QLatin1Char('/'), QLatin1Char('-'));
+        d->dialog->selectFile(name);
+    }
+}
+
 int NavSetChoices(NavDialogRef d, const char* const* labels, int count) {
     if (d == nullptr || !d->dialog || (count > 0 && labels == nullptr) || count < 0)
         return kNavParamErr;
@@ -192,6 +208,15 @@ bool NavSheetIsWindowModal(NavDialogRef d) {
 
 void NavSheetName(NavDialogRef d, unsigned char* name) {
     ToCounted(d != nullptr ? d->defaultName : QString(), name);
+}
+
+std::string NavSheetTitle(NavDialogRef d) {
+    return d != nullptr && d->dialog ? d->dialog->windowTitle().toStdString() : std::string();
+}
+
+std::string NavSheetFolder(NavDialogRef d) {
+    return d != nullptr && d->dialog ? d->dialog->directory().absolutePath().toStdString()
+                                     : std::string();
 }
 
 void NavSheetChoose(NavDialogRef d, const char* path) {

@@ -8,6 +8,8 @@
 // sheet has asked the user.
 #pragma once
 
+#include <string>
+
 #include "toolbox/types.h"
 
 namespace toolbox {
@@ -54,6 +56,10 @@ int NavCreatePutFileDialog(WindowRef parent, const unsigned char* defaultName, N
 // those files first, with every file a choice away; both may be null.
 int NavCreateGetFileDialog(WindowRef parent, const char* filterName, const char* pattern,
                            NavEventProc proc, void* userData, NavDialogRef* outDialog);
+// The sheet's title (UTF-8; "Save" or "Open" until set) and the folder it opens in (a
+// folder that is not there, or none: the home folder). Before NavDialogRun.
+void NavSetTitle(NavDialogRef dialog, const char* title);
+void NavSetFolder(NavDialogRef dialog, const char* folder);
 // Offers count choices in a save sheet's list of file types (labels such as "Paper figure
 // (*.png)"), the first one picked; the reply names the one picked when the user saves.
 // Call before NavDialogRun. Status 0 or kNavParamErr.
@@ -70,6 +76,8 @@ NavDialogRef NavFrontSheet();
 WindowRef NavSheetParent(NavDialogRef dialog);
 bool NavSheetIsWindowModal(NavDialogRef dialog);
 void NavSheetName(NavDialogRef dialog, unsigned char* name);
+std::string NavSheetTitle(NavDialogRef dialog);
+std::string NavSheetFolder(NavDialogRef dialog);             // the folder it shows (UTF-8)
 void NavSheetChoose(NavDialogRef dialog, const char* path);  // as if the user saved as path
 void NavSheetPick(NavDialogRef dialog, int choice);          // as if the user picked that choice
 void NavSheetCancel(NavDialogRef dialog);

@@ -134,7 +134,7 @@ void FrameWidget::closeEvent(QCloseEvent* e) {
         DialogCloseRequested(win->dialog);
         return;
     }
-    if (win->isAlert || !win->goAway) return;
+    if (win->isAlert) return;  // a window without a close box: its close is the shell's too
     EventRecord ev;
     ev.what = kWindowCloseEvent;
     ev.when = TickCount();
@@ -600,12 +600,12 @@ void FollowFrame(Window* w) {
     w->framePlaced = false;  // once: from now on the extents are the window's own
     FrameExtents e;
     GetWindowFrameExtents(w, &e);
-    // The place follows. The width follows only where the borders are wider than the
-    // guess and the frame would spill out of the rectangle asked for (off the screen, over
-    // a neighbour): then the shell is told of the new size, as of a resize by the user, and
-    // draws again. The height stays (a taller title bar than the guess: not mended here).
+    // The place follows. The size follows only where the borders (or the title bar) are
+    // wider than the guess and the frame would spill out of the rectangle asked for (off
+    // the screen, over a neighbour): then the shell is told of the new size, as of a
+    // resize by the user, and draws again.
     const QRect c = ContentForFrame(w, e);
-    const bool shrink = c.width() < w->width;
+    const bool shrink = c.width() < w->width || c.height() < w->height;
     if (!shrink && c.topLeft() == ContentGlobalRect(w).topLeft()) return;
     // Qt is inside a move or show event of this window: move it once that is over.
     QTimer::singleShot(0, w->frame, [w, c, shrink] {
@@ -614,7 +614,8 @@ void FollowFrame(Window* w) {
             MoveWindow(w, int16_t(c.x()), int16_t(c.y()), false);
             return;
         }
-        PlaceContent(w, QRect(c.topLeft(), QSize(c.width(), w->height)));
+        PlaceContent(w, QRect(c.topLeft(), QSize(std::min(c.width(), w->width),
+                                                 std::min(c.height(), w->height))));
         EventRecord ev;
         ev.what = kWindowResizeEvent;
         ev.when = TickCount();

@@ -78,7 +78,6 @@ void OnStopSignal(int sig) {
 }
 
 bool stoppedEarly = false;  // a signal ended the run before its last trial's last step
-bool trialCut = false;      // the trial that ends now was cut short by the signal
 
 // Ends the run at the last step of trial N, so that every trial runs in full; or at the
 // end of this step when a stop signal came.
@@ -87,10 +86,10 @@ bool StopAfterLastTrial() {
     if (model::StopAfterTrials(s, trialsWanted)) return true;
     if (stopSignal == 0) return false;
     stoppedEarly = true;
-    trialCut = s.duration > s.plotTime + s.dt;  // not the trial's last step
     return true;
 }
-bool TrialWasCut() { return trialCut; }
+// The trial that ends now was cut short by the signal (the run loop tells).
+bool TrialWasCut() { return shell::AppSession().trialCut; }
 
 bool wantTsv = false;
 long trialsDone = 0;
@@ -141,11 +140,8 @@ int main(int argc, char** argv) {
     if (haveSession) {
         if (!sessions::OpenSessionFile(options.session, &opened, &error, &warnings))
             Fail("--session: " + error);
-        if (opened.seed && !options.haveSeed) {
-            options.haveSeed = true;
-            options.seed = *opened.seed;
+        if (sessions::TakeSessionSeed(opened, &options))
             network->rng.Seed(options.seed);  // before its first draw
-        }
         if (opened.runTiming) {
             shell::duration = opened.runTiming->duration;
             shell::dt = opened.runTiming->dt;
@@ -267,7 +263,7 @@ int main(int argc, char** argv) {
             "trial%s finished\n",
             sigabbrev_np(sig) ? (std::string("SIG") + sigabbrev_np(sig)).c_str() : "a signal",
             static_cast<long>(shell::plotCount),
-            trialCut ? " (cut short: its console lines are of a part of it)" : "", trialsDone,
+            TrialWasCut() ? " (cut short: its console lines are of a part of it)" : "", trialsDone,
             trialsDone == 1 ? "" : "s");
         status = 128 + sig;
     }

@@ -84,18 +84,15 @@ int main(int argc, char** argv) {
     bool haveSession = false;
     if (!options.session.empty()) {
         haveSession = sessions::OpenSessionFile(options.session, &opened, &sessionError, &warnings);
-        if (haveSession && opened.seed && !options.haveSeed) {
-            options.haveSeed = true;
-            options.seed = *opened.seed;
+        if (haveSession && sessions::TakeSessionSeed(opened, &options))
             network->rng.Seed(options.seed);  // before its first draw
-        }
     }
     for (const std::string& w : warnings)
         std::fprintf(stderr, "piriform: warning: %s\n", w.c_str());
 
-    // Every trial is recorded; the last one that ended is what File > Export Trial
-    // Record... saves.
-    batch::HookTrialRecords(*network, nullptr);
+    // Every trial is recorded; the last one that ran to its end is what File > Export
+    // Trial Record... saves (one stopped midway is left out, as the batch runner does).
+    batch::HookTrialRecords(*network, nullptr, [] { return shell::AppSession().trialCut; });
     if (batch::StartRecording(batch::Keep::kLastTrial, {}, &error))
         shell::SetTrialRecordSource({batch::HaveTrialRecord, batch::RecordImage});
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 
 #include "app/session/session_windows.h"
 #include "process/self.h"
@@ -18,6 +19,7 @@
 #include "shell/base/pstring.h"
 #include "shell/base/resource_numbers.h"
 #include "shell/controls/controls.h"
+#include "shell/export/save.h"
 #include "shell/windows/windows.h"
 #include "toolbox/app.h"
 #include "toolbox/dialogs.h"
@@ -97,6 +99,39 @@ std::string SessionDocument::ConfigFolder() {
 }
 std::string SessionDocument::DeskPath() { return ConfigFolder() + "/desk.piriform"; }
 std::string SessionDocument::RecentPath() { return ConfigFolder() + "/recent"; }
+std::string SessionDocument::FoldersPath() { return ConfigFolder() + "/folders"; }
+
+namespace {
+
+constexpr const char* kSessionFolder = "session";  // the sessions' kind among the folders
+
+std::map<std::string, std::string> ReadFolders() {
+    std::map<std::string, std::string> folders;
+    std::ifstream in(SessionDocument::FoldersPath());
+    std::string line;
+    while (folders.size() < 32 && std::getline(in, line)) {
+        const size_t tab = line.find('\t');
+        if (tab == std::string::npos || tab == 0 || line.size() > 4096) continue;
+        if (line.compare(tab + 1, 1, "/") == 0) folders[line.substr(0, tab)] = line.substr(tab + 1);
+    }
+    return folders;
+}
+
+void KeepFolders() {
+    std::string text, error;
+    for (const auto& [kind, folder] : shell::SaveFolders())
+        if (folder.find('\n') == std::string::npos) text += kind + "\t" + folder + "\n";
+    if (!MakeFolders(SessionDocument::ConfigFolder()) ||
+        !shell::WriteFileAtomic(SessionDocument::FoldersPath(), text, &error))
+        std::fprintf(stderr, "piriform: the save folders cannot be kept: %s\n", error.c_str());
+}
+
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash ? slash : 1);
+}
+
+}  // namespace
 
 std::vector<std::string> SessionDocument::ReadRecent() {
     std::vector<std::string> list;
@@ -124,6 +159,9 @@ void SessionDocument::ShowError(const std::string& title, const std::string& det
 
 void SessionDocument::Start(const std::string& path) {
     path_ = path;
+    // The save sheets open where each kind of file was last saved, also after a restart.
+    shell::SetSaveFolders(ReadFolders());
+    shell::SetSaveFoldersChanged(KeepFolders);
     saved_ = Comparable(sessions::GatherSession(sessions::kEverything, network_));
     shell::SetSessionCommands(
         {this, [](void* u, int item) { static_cast<SessionDocument*>(u)->Command(item); },
@@ -222,6 +260,9 @@ void SessionDocument::SaveAs(Then then, const std::string& thenPath) {
     toolbox::WindowRef parent = toolbox::FrontWindow();
     if (toolbox::NavCreatePutFileDialog(parent, name, SheetCallback::Done, this, &sheet) != 0)
         return;
+    toolbox::NavSetTitle(sheet, "Save Session As");
+    const std::string folder = path_.empty() ? shell::SaveFolder(kSessionFolder) : FolderOf(path_);
+    toolbox::NavSetFolder(sheet, folder.c_str());
     pending_ = then;
     pendingPath_ = thenPath;
     openSheet_ = false;
@@ -239,6 +280,7 @@ bool SessionDocument::WriteTo(const std::string& path) {
     path_ = path;
     saved_ = Comparable(s);
     AddRecent(path);
+    shell::RememberSaveFolder(kSessionFolder, FolderOf(path));
     shell::ShowSessionInTitle(session::SessionDisplayName(path));
     return true;
 }
@@ -262,6 +304,8 @@ void SessionDocument::ChooseFileToOpen() {
     if (toolbox::NavCreateGetFileDialog(toolbox::FrontWindow(), "piriform sessions", "*.piriform",
                                         SheetCallback::Done, this, &sheet) != 0)
         return;
+    toolbox::NavSetTitle(sheet, "Open Session");
+    toolbox::NavSetFolder(sheet, shell::SaveFolder(kSessionFolder).c_str());
     pending_ = Then::kNothing;
     openSheet_ = true;
     sheetUp_ = toolbox::NavDialogRun(sheet) == toolbox::kNavNoErr;
@@ -277,6 +321,7 @@ void SessionDocument::OpenPath(const std::string& path) {
         return;  // nothing has changed
     }
     AddRecent(path);
+    shell::RememberSaveFolder(kSessionFolder, FolderOf(path));
     // The network is built from the session's seed: the program starts again from it,
     // exactly as `piriform FILE` does, so that its runs are the file's runs.
     std::vector<std::string> args = restartArgs_;

@@ -35,6 +35,8 @@ class SessionDocument {
     static std::string ConfigFolder();
     static std::string DeskPath();
     static std::string RecentPath();
+    // The folders the save sheets last saved each kind of file in: "kind<TAB>folder" lines.
+    static std::string FoldersPath();
     // The recent list: newest first, at most kRecentCount, existing or not.
     static std::vector<std::string> ReadRecent();
     static constexpr int kRecentCount = 8;

@@ -261,10 +261,7 @@ class Network {
         if (haveSession) {
             if (!sessions::OpenSessionFile(options.session, &opened, &error, &warnings))
                 throw py::value_error("--session: " + error);
-            if (opened.seed && !options.haveSeed) {
-                options.haveSeed = true;
-                options.seed = *opened.seed;
-            }
+            sessions::TakeSessionSeed(opened, &options);
         }
         cli::Timing timing;
         {

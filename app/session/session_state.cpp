@@ -129,6 +129,13 @@ bool OpenSessionFile(const std::string& path, session::Session* out, std::string
     return true;
 }
 
+bool TakeSessionSeed(const session::Session& s, cli::ModelSettings* settings) {
+    if (!s.seed || settings->haveSeed) return false;
+    settings->haveSeed = true;
+    settings->seed = *s.seed;
+    return true;
+}
+
 namespace {
 
 // The session's model settings as options would give them: the parameters the model

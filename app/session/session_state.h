@@ -14,6 +14,10 @@
 #include "model/piriform.h"
 #include "session/session_file.h"
 
+namespace cli {
+struct ModelSettings;
+}
+
 namespace shell {
 struct PlotRecord;
 }
@@ -41,6 +45,10 @@ bool CheckSession(const session::Session& s, std::string* error,
 // ReadSession and CheckSession together: *error names the file and the field.
 bool OpenSessionFile(const std::string& path, session::Session* out, std::string* error,
                      std::vector<std::string>* warnings);
+
+// A session named at start gives its seed unless the command line gives one: true when
+// the seed was taken into *settings (the network's generator is then seeded with it).
+bool TakeSessionSeed(const session::Session& s, cli::ModelSettings* settings);
 
 // After the network is built, as the user would make them before a run: parameters (the
 // others keep their defaults), buttons (toggled as a click toggles them), the run timing

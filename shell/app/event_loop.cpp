@@ -46,10 +46,13 @@ bool IsDoubleClick(int16_t part, toolbox::WindowRef w, const toolbox::EventRecor
 }
 
 // The close box: hide the window; a plot window also stops being drawn and its entry in
-// the Window menu's plot list becomes available again.
+// the Window menu's plot list becomes available again. The Controls window holds the
+// menus and the run: closing it quits, as File > Quit does (asking about changes).
 void CloseWindow(toolbox::WindowRef w) {
     int p;
-    if (IsPlotWindow(w, &p))
+    if (w == controlWindow)
+        quitAppEventHandler();
+    else if (IsPlotWindow(w, &p))
         HidePlot(p);
     else
         toolbox::HideWindow(w);

@@ -58,6 +58,9 @@ int FrontPlot(FrontUse use) {
 }
 
 void HideFrontPlot() {
+    // With the Controls window in front there is nothing the user chose to hide: the plot
+    // behind it is not the one in sight.
+    if (toolbox::FrontWindow() == controlWindow) return;
     int p = FrontPlot(FrontUse::kHide);
     if (p < 0) return;
     HidePlot(p);
@@ -101,6 +104,8 @@ void DoFileMenu(int item) {
 void DemoMode() {
     inDemoMode = !inDemoMode;
     CWOffSet = inDemoMode ? 0 : kControlWindowOffset;
+    if (myMenus[kPlotMenuIndex])
+        toolbox::CheckMenuItem(myMenus[kPlotMenuIndex], kPlotDemoMode, inDemoMode);
     Model().ArrangeWindows(AppSession());
     for (int p = numberOfPlots - 1; p >= 0; --p) {
         if (!pData[p].visible) continue;
@@ -122,6 +127,8 @@ void SetUpMenus() {
     Str255 demo;
     TextCopy("Demo Mode", demo);
     toolbox::InsertMenuItem(myMenus[kPlotMenuIndex], demo, kPlotDemoMode - 1);
+    // A mode: it shows its mark (unchecked) from the start, as after it has been left.
+    toolbox::CheckMenuItem(myMenus[kPlotMenuIndex], kPlotDemoMode, inDemoMode);
     // Help (menu 128) ends the menu bar, as on every Linux desktop.
     for (int i = 0; i < kMenuCount; ++i)
         if (i != kInfoMenuIndex) toolbox::InsertMenu(myMenus[i], 0);

@@ -385,8 +385,9 @@ void ShowButtonsAndMarks() {
 }
 
 void ShowSessionInTitle(const std::string& name) {
-    const std::string title =
-        "Controls \u2014 " + (name.empty() ? "seed " + std::to_string(Model().SeedUsed()) : name);
+    // The seed has its own line in the window: a title that window managers cut short in
+    // a narrow frame names only what the line does not.
+    const std::string title = name.empty() ? std::string("Controls") : "Controls \u2014 " + name;
     toolbox::SetWindowTitleText(controlWindow, title.c_str());
     toolbox::PortRef saved = nullptr;
     toolbox::GetPort(&saved);

@@ -49,8 +49,8 @@ double DoSlide(toolbox::ControlRef control, int16_t part, toolbox::Point where);
 void ScrollControl(toolbox::ControlRef control, int16_t part);
 // The slider-limits dialog (DLOG 132).
 void SlideLimits();
-// The title names the open session instead, "Controls — lesson1" (the seed without a
-// name). Either way the seed stands on its own line at the bottom of the window.
+// The title: "Controls", or "Controls — lesson1" with a session open. Either way the seed
+// stands on its own line at the bottom of the window.
 void ShowSessionInTitle(const std::string& name);
 // Shows model buttons 1 to 5 as button[k] says: title buttonOnName/buttonOffName, pressed or normal.
 void ShowModelButtons();

@@ -96,6 +96,20 @@ int16_t CheckLimits(const Limits& l) {
     return 0;
 }
 
+// A value beyond its slider's ends would leave the thumb pinned at an end while the label
+// shows another number: warns and gives the value to correct, or 0 when all lie within.
+int16_t CheckValues(const Limits& l) {
+    for (int i = 0; i < kSliderCount; ++i) {
+        const double low = l.min[i] < l.max[i] ? l.min[i] : l.max[i];
+        const double high = l.min[i] < l.max[i] ? l.max[i] : l.min[i];
+        if (l.value[i] < low || l.value[i] > high) {
+            WarningAlert((FieldName("Value", i) + " must lie between Min and Max").c_str());
+            return kItems[i].value;
+        }
+    }
+    return 0;
+}
+
 }  // namespace
 
 void SlideLimits() {
@@ -124,7 +138,9 @@ void SlideLimits() {
         }
         Limits typed;
         if (!ReadLimits(dialog, &typed)) continue;  // the dialog goes on with what was typed
-        if (const int16_t bad = CheckLimits(typed)) {
+        int16_t bad = CheckLimits(typed);
+        if (!bad) bad = CheckValues(typed);
+        if (bad) {
             toolbox::SelectDialogItemText(dialog, bad, 0, 32767);
             continue;
         }

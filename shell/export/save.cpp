@@ -150,6 +150,46 @@ void doConcatPStrings(unsigned char* destination, const unsigned char* source) {
     destination[0] = static_cast<unsigned char>(destination[0] + n);
 }
 
+namespace {
+std::map<std::string, std::string> saveFolders;
+void (*saveFoldersChanged)() = nullptr;
+}  // namespace
+
+const std::map<std::string, std::string>& SaveFolders() { return saveFolders; }
+void SetSaveFolders(std::map<std::string, std::string> folders) {
+    saveFolders = std::move(folders);
+}
+void SetSaveFoldersChanged(void (*changed)()) { saveFoldersChanged = changed; }
+
+std::string SaveFolder(const std::string& key) {
+    const auto it = saveFolders.find(key);
+    return it != saveFolders.end() ? it->second : std::string();
+}
+
+void RememberSaveFolder(const std::string& key, const std::string& folder) {
+    if (folder.empty() || SaveFolder(key) == folder) return;
+    saveFolders[key] = folder;
+    if (saveFoldersChanged) saveFoldersChanged();
+}
+
+const char* SaveSheetTitle(int target, int kind) {
+    switch (kind) {
+    case 0: return target >= 0 ? "Save Plot Data" : "Save Parameters";
+    case kExportPNG1x: return "Export PNG";
+    case kExportPNG2x: return "Export PNG (2\u00d7)";
+    case kExportPNG4x: return "Export PNG (4\u00d7)";
+    case kExportPDF: return "Export PDF";
+    case kExportSVG: return "Export SVG";
+    case kSaveTrialRecord: return "Export Trial Record";
+    default: return "Save";
+    }
+}
+
+const char* SaveFolderKey(int target, int kind) {
+    if (kind == 0) return target >= 0 ? "plot data" : "parameters";
+    return kind == kSaveTrialRecord ? "trial record" : "picture";
+}
+
 int OpenSaveSheet(int target, int kind, const unsigned char* defaultName) {
     if (theNavDialog != nullptr) return toolbox::kNavWrongDialogStateErr;  // one save at a time
     // A plot's sheet sits on the plot's window (the command may come from the Controls
@@ -159,6 +199,8 @@ int OpenSaveSheet(int target, int kind, const unsigned char* defaultName) {
     int status = toolbox::NavCreatePutFileDialog(front, defaultName, getFilePutFileEventFunction,
                                                  front, &dialog);
     if (status != 0) return status;
+    toolbox::NavSetTitle(dialog, SaveSheetTitle(target, kind));
+    toolbox::NavSetFolder(dialog, SaveFolder(SaveFolderKey(target, kind)).c_str());
     // A picture is made as the window shows it, or as a figure for a paper (the second
     // choice of the sheet's file types).
     if (kind >= kExportPNG1x && kind <= kExportSVG) {
@@ -207,21 +249,20 @@ void getFilePutFileEventFunction(int selector, const toolbox::NavReply* reply, v
     if (path.empty() || path.back() != '/') path += '/';
     path += reply->name;
 
+    bool written = false;
     if (wNKind == kSaveTrialRecord) {
-        WriteTrialRecordFile(path.c_str());
-        return;
-    }
-    if (wNKind != 0) {
+        written = WriteTrialRecordFile(path.c_str());
+    } else if (wNKind != 0) {
         if (wNRefNum >= 0 && wNRefNum < numberOfPlots)
-            ExportPlot(wNRefNum, wNKind, path.c_str(),
-                       reply->choice == 1 ? PlotStyle::kPaper : PlotStyle::kScreen);
-        return;
-    }
-    if (wNRefNum >= 0 && wNRefNum < numberOfPlots) {
-        WritePlotTableFile(wNRefNum, path.c_str());
+            written = ExportPlot(wNRefNum, wNKind, path.c_str(),
+                                 reply->choice == 1 ? PlotStyle::kPaper : PlotStyle::kScreen);
+    } else if (wNRefNum >= 0 && wNRefNum < numberOfPlots) {
+        written = WritePlotTableFile(wNRefNum, path.c_str());
     } else if (wNRefNum == -1) {
-        WriteParameterFile(path.c_str());
+        written = WriteParameterFile(path.c_str());
     }
+    // The next sheet for this kind of file opens where this one was saved.
+    if (written) RememberSaveFolder(SaveFolderKey(wNRefNum, wNKind), reply->folder);
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdio>
+#include <map>
 #include <string>
 
 #include "toolbox/files.h"
@@ -43,8 +44,26 @@ bool WriteParameterFile(const char* path);
 
 // Opens the save sheet for target (as wNRefNum) with defaultName (a counted string);
 // kind 0 writes the text files above, other kinds are the picture exports
-// (shell/export/export_plot.h). Same result as mySaveAsCommand.
+// (shell/export/export_plot.h). Same result as mySaveAsCommand. The sheet is titled for
+// what it saves (SaveSheetTitle) and opens in the folder that kind of file was last saved
+// in (the home folder the first time).
 int OpenSaveSheet(int target, int kind, const unsigned char* defaultName);
+// The save sheet's title: "Save Plot Data", "Save Parameters", "Export PNG", "Export PNG
+// (2×)", "Export PNG (4×)", "Export PDF", "Export SVG" or "Export Trial Record".
+const char* SaveSheetTitle(int target, int kind);
+// Which kind of file a sheet saves, as its folder is remembered: "plot data",
+// "parameters", "picture" (every picture format) or "trial record".
+const char* SaveFolderKey(int target, int kind);
+
+// The folder each kind of file was last saved in (key: SaveFolderKey, or any other kind a
+// program's own sheets save, such as its sessions). A program that keeps them between
+// launches sets them at start and is told of every change.
+const std::map<std::string, std::string>& SaveFolders();
+void SetSaveFolders(std::map<std::string, std::string> folders);
+void RememberSaveFolder(const std::string& key, const std::string& folder);
+void SetSaveFoldersChanged(void (*changed)());
+// The remembered folder of a kind, or "" (the sheet then opens in the home folder).
+std::string SaveFolder(const std::string& key);
 
 // The trial record that "Export Trial Record…" saves: a program that keeps one registers
 // where it comes from. available: a trial has ended since start-up; image: the record's

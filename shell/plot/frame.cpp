@@ -310,9 +310,22 @@ int YLabelFirstWidth(const PlotRecord& pd, Sides sides) {
 }
 int YLabelWidth(const PlotRecord& pd) { return std::max(pd.plotRect.right - 2 * kEdgeRoom, 30); }
 
+// The y label takes at most half the window's height, and leaves the plot area the 20
+// pixels and the other side's least margin that a window too small for its margins keeps
+// (at least a line): in a short window (a large font, a small screen) the words that do
+// not fit are left out rather than drawn under the plot's contents.
 int WrapYLabel(const PlotRecord& pd, Sides sides, LabelLine* lines) {
-    return WrapLabel(pd, pd.yLabel, YLabelFirstWidth(pd, sides), YLabelWidth(pd), lines,
-                     kMaxLabelLines);
+    const FontMetrics f = MetricsOf(pd);
+    const int lineHeight = std::max(1, f.ascent + f.descent);
+    const int H = pd.plotRect.bottom;
+    const int room = std::min(H / 2, H - 20 - kLeastMargins.bottom - 1);
+    const int most = std::clamp(room / lineHeight, 1, kMaxLabelLines);
+    LabelLine all[kMaxLabelLines + 1];
+    const int count = WrapLabel(pd, pd.yLabel, YLabelFirstWidth(pd, sides), YLabelWidth(pd), all,
+                                most == kMaxLabelLines ? most : most + 1);
+    const int kept = std::min(count, most);
+    std::copy(all, all + kept, lines);
+    return kept;
 }
 
 bool XLabelOnItsOwnLine(const PlotRecord& pd) {

@@ -53,11 +53,11 @@ RunUpcalls& Upcalls();
 
 // The stepping loop of a run, for any model: BeforeRun, then while s.runGoing trials of
 // BeforePlot, steps (clocks, RunOneStep, OnPlotInterval when due, then the polls: stop()
-// true ends the trial through OnStop, else controls() true calls OnControl), AfterPlot;
-// then AfterRun, each called with s. model is a ModelHooks (or anything with those hook
-// members); stop and controls are callables returning bool. RunPlotsNew is this loop on
-// the application session and its model; model::RunTrials runs a network on a session
-// of its own.
+// true ends the trial through OnStop, s.trialCut saying whether steps were left, else
+// controls() true calls OnControl), AfterPlot; then AfterRun, each called with s. model
+// is a ModelHooks (or anything with those hook members); stop and controls are callables
+// returning bool. RunPlotsNew is this loop on the application session and its model;
+// model::RunTrials runs a network on a session of its own.
 // Advances s's plot-interval clock by dt; true when the interval falls due at this step.
 inline bool CheckPlotTime(Session& s) {
     s.timeSincePlotGl += s.dt;
@@ -77,6 +77,7 @@ void RunLoop(Session& s, Model& model, Stop stop, Controls controls) {
     while (s.runGoing) {
         ++s.plotCount;
         ++s.runningPlotCount;
+        s.trialCut = false;
         model.BeforePlot(s);
         s.plotTime = 0;
         if (s.duration > 0) {
@@ -86,6 +87,7 @@ void RunLoop(Session& s, Model& model, Stop stop, Controls controls) {
                 model.RunOneStep(s);
                 if (CheckPlotTime(s)) model.OnPlotInterval(s);
                 if (stop()) {
+                    s.trialCut = s.duration > s.plotTime + s.dt;  // not the trial's last step
                     s.runGoing = false;
                     model.OnStop(s);
                 } else if (controls()) {

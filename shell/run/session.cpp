@@ -35,6 +35,7 @@ Session& AppSession() {
             else
                 shell::WriteText(line.label.c_str());
         };
+        s->checkTextSpace = [](int lines) { shell::CheckTextSpace(lines); };
         return s;
     }();
     return *session;

@@ -38,6 +38,7 @@ struct Session {
     int32_t plotCount = 0;         // number of the current trial within the run, from 1
     int32_t runningPlotCount = 0;  // trials started since the session began
     bool runGoing = false;         // a run is in progress
+    bool trialCut = false;         // the trial that ends was stopped before its last step
     double timeSincePlotGl = 0;    // s since the plot interval last fell due
     double dtTestInterval = 0;     // dtPlot - dt/2, fixed at run start
 
@@ -66,8 +67,15 @@ struct Session {
     // text console of the Controls window (which keeps its own log and listeners).
     std::function<void(const ConsoleLine&)> console;
     std::vector<ConsoleLine> consoleLog;  // every line, when console is null
+    // Null: the lines have no page to fit on. The application session's makes room for
+    // a block of lines on the text console, so that no erase splits it.
+    std::function<void(int lines)> checkTextSpace;
     void WriteText(const char* text);
     void WriteLine(const char* label, double value);
+    // The next lines belong together: they are written on one page of the console.
+    void CheckTextSpace(int lines) {
+        if (checkTextSpace) checkTextSpace(lines);
+    }
 
     // ---- pictures ----
     PlotSink* plots = nullptr;  // null: nothing is drawn, every plot counts as hidden

@@ -1,6 +1,5 @@
 // The model's part of start-up, which every front end makes before any window.
 #include "numerics/alloc.h"
-#include "shell/base/colors.h"
 #include "shell/base/screen.h"
 #include "shell/plot/plot_record.h"
 #include "shell/run/hooks.h"
@@ -29,7 +28,6 @@ void SetUpModel() {
     model.SetUpParameters(session);
     model.SetUpSlideLimits(session);
     model.SetRunTiming(session);
-    SetColors();
     CWOffSet = inDemoMode ? 0 : kControlWindowOffset;
     for (int p = 0; p < numberOfPlots; ++p)
         DefinePlotRecord(p, [&](int plot) { model.SetPlotData(session, plot); });

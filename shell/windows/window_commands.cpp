@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "alerts/alerts.h"
 #include "shell/base/console.h"
@@ -41,6 +43,70 @@ int VisibleCount() {
 void Place(int p, int x, int y, int w, int h) {
     PlaceFrame(myWindow[p], x, y, w, h);
     SetWindowData(p);
+}
+
+// The gap between stacked frames (the layouts' 20-pixel content gap less a title bar).
+constexpr int kFrameGap = 20 - kTopGap;
+
+// The frame of plot p's window on the screen (right and bottom exclusive).
+toolbox::Rect FrameOf(int p) {
+    toolbox::Rect r;
+    toolbox::GetWindowFrameBounds(myWindow[p], &r);
+    return r;
+}
+
+int64_t OverlapArea(const toolbox::Rect& a, const toolbox::Rect& b) {
+    const int64_t w = std::min(a.right, b.right) - std::max(a.left, b.left);
+    const int64_t h = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
+    return w > 0 && h > 0 ? w * h : 0;
+}
+
+int64_t Area(const toolbox::Rect& r) { return int64_t{r.right - r.left} * (r.bottom - r.top); }
+
+// A plot about to be shown again stands where it stood, unless that is mostly on another
+// shown plot (two plots share a place in the model's arrangement, say): then it goes to
+// the nearest place of the usable area that no shown plot covers, where there is one.
+void PlaceClearOfOthers(int plot) {
+    const toolbox::Rect me = FrameOf(plot);
+    const int w = me.right - me.left;
+    const int h = me.bottom - me.top;
+    std::vector<toolbox::Rect> others;
+    bool covered = false;
+    for (int p = 0; p < numberOfPlots; ++p) {
+        if (p == plot || !pData[p].visible) continue;
+        others.push_back(FrameOf(p));
+        covered |= 2 * OverlapArea(me, others.back()) >= std::min(Area(me), Area(others.back()));
+    }
+    if (!covered) return;
+    const int areaRight = dragRect.left + UsableWidth();
+    auto clear = [&](int x, int y) {
+        if (x < dragRect.left || y < dragRect.top || x + w > areaRight || y + h > dragRect.bottom)
+            return false;
+        const toolbox::Rect r{Saturate16(y), Saturate16(x), Saturate16(y + h), Saturate16(x + w)};
+        for (const toolbox::Rect& o : others)
+            if (OverlapArea(r, o) > 0) return false;
+        return true;
+    };
+    // Candidates: against the area's edges and beside or under the others' frames.
+    std::vector<int> xs = {dragRect.left, areaRight - w};
+    std::vector<int> ys = {dragRect.top, dragRect.bottom - h};
+    for (const toolbox::Rect& o : others) {
+        xs.insert(xs.end(), {o.right, o.left - w});
+        ys.insert(ys.end(), {o.bottom, o.top - h});
+    }
+    int64_t best = INT64_MAX;
+    int bx = 0, by = 0;
+    for (int x : xs)
+        for (int y : ys) {
+            const int64_t d =
+                int64_t{x - me.left} * (x - me.left) + int64_t{y - me.top} * (y - me.top);
+            if (d < best && clear(x, y)) {
+                best = d;
+                bx = x;
+                by = y;
+            }
+        }
+    if (best != INT64_MAX) Place(plot, bx, by, w, h);
 }
 
 void SelectVisibleFromLast() {
@@ -95,7 +161,7 @@ void PlaceFrame(toolbox::WindowRef w, int x, int y, int width, int height) {
 // gap between frames: stacked frames stand 7 pixels apart, or overlap by the 13 pixels
 // of a title bar when tight, as the classic content arithmetic had it.
 void StackWindows(bool tight) {
-    const int frameGap = (tight ? 0 : 20) - kTopGap;
+    const int frameGap = tight ? -kTopGap : kFrameGap;
     const int n = VisibleCount();
     if (n == 0) return;
     const int h = (UsableHeight() - (n - 1) * frameGap) / n;
@@ -111,7 +177,7 @@ void StackWindows(bool tight) {
 }
 
 void TileWindows(bool tight) {
-    const int frameGap = (tight ? 0 : 20) - kTopGap;
+    const int frameGap = tight ? -kTopGap : kFrameGap;
     const int n = VisibleCount();
     if (n == 0) return;
     const int rows = (n + 1) / 2;
@@ -180,11 +246,27 @@ void AlignWindows() {
     }
     if (any) {
         const int width = std::max(R - L, int{kMinPlotWidth});
-        for (int p = 0; p < numberOfPlots; ++p) {
-            if (!pData[p].visible || !pData[p].timeAxis) continue;
-            toolbox::Point o = toolbox::GetWindowContentOrigin(myWindow[p]);
-            toolbox::MoveWindow(myWindow[p], static_cast<int16_t>(L), o.v, false);
+        // Each keeps the top of its content, from the highest down, unless that would put
+        // its frame on the one aligned above it (two that stood side by side would stand
+        // one behind the other): then it goes just under that one.
+        std::vector<int> order;
+        for (int p = 0; p < numberOfPlots; ++p)
+            if (pData[p].visible && pData[p].timeAxis) order.push_back(p);
+        std::stable_sort(order.begin(), order.end(), [](int a, int b) {
+            return toolbox::GetWindowContentOrigin(myWindow[a]).v <
+                   toolbox::GetWindowContentOrigin(myWindow[b]).v;
+        });
+        bool above = false;
+        int freeTop = 0;  // the highest frame top under the windows aligned so far
+        for (int p : order) {
+            const toolbox::Point o = toolbox::GetWindowContentOrigin(myWindow[p]);
+            toolbox::FrameExtents e;
+            toolbox::GetWindowFrameExtents(myWindow[p], &e);
+            const int top = above ? std::max<int>(o.v, freeTop + e.top) : o.v;
+            toolbox::MoveWindow(myWindow[p], static_cast<int16_t>(L), Saturate16(top), false);
             toolbox::SizeWindow(myWindow[p], static_cast<int16_t>(width), 100, true);
+            above = true;
+            freeTop = top + 100 + e.bottom + kFrameGap;
             SetWindowData(p);
             ReDrawWindow(p);
         }
@@ -253,6 +335,7 @@ void DoWindowMenu(int item) {
             if (controlWindow) toolbox::SelectWindow(controlWindow);  // restores it if minimised
         } else if (item >= kPlotListFirst) {
             int p = item - kPlotListFirst;
+            if (IsPlotNumber(p) && !pData[p].visible) PlaceClearOfOthers(p);
             ShowPlot(p);  // checks the plot number
             toolbox::SelectWindow(myWindow[p]);
             ReDrawWindow(p);

@@ -56,7 +56,7 @@ e2e_shot after-run
 plot=$(e2e_wait_window '^Total Rate and Input$') || e2e_fail "no Total Rate and Input window"
 e2e_click_content "$plot" 60 60
 e2e_key ctrl+s
-sheet=$(e2e_wait_window '^Save$' 10) || e2e_fail "Ctrl+S did not open the save sheet"
+sheet=$(e2e_wait_window '^Save Plot Data$' 10) || e2e_fail "Ctrl+S did not open the save sheet"
 e2e_wait_active "$sheet" || e2e_fail "the save sheet did not get the keyboard"
 e2e_type_path "$E2E_DIR/rates.txt"
 e2e_key Return

@@ -2,7 +2,8 @@
 # A dialog after a refused OK: its warning is dismissed, then Escape, the close box and
 # Cancel each leave the dialog at once (no warning again) with every value as before it
 # opened; the field the warning names is the one selected (typing replaces it); a number
-# field with anything but blanks after its number ("2,5", "1.5x") is refused, not cut.
+# field with anything but blanks after its number ("2,5", "1.5x") is refused, not cut. In
+# Slider Limits a maximum lowered under the slider's value is refused naming the value.
 #   dialog_cancel.sh <piriform binary> <artifact dir> adjust_plot|slider_limits
 . "$(dirname "$0")/lib.sh"
 which="$3"
@@ -76,17 +77,17 @@ adjust_plot)
     ;;
 slider_limits)
     title='^Slider Limits$' key=ctrl+l dlg_id=132
-    max=15 min=17 value=7 old=10  # slider 2 (gP2P: 0 to 10); slider 0's value (c: 1.5)
+    max=15 min=17 value=7 old=10  # slider 2 (gP2P: 0 to 10, at 0.25); slider 0's value (c: 1.5)
     open_dialog
-    replace_field $max "3"
-    replace_field $min "3"
+    replace_field $max "0.2"
+    replace_field $min "0.2"
     refused "equal ends" equal
     e2e_click "$dlg" $(e2e_dialog_item $dlg_id 2)  # Cancel
     leaves Cancel
     open_dialog
     expect_field $max $old "the refused value was kept"
-    replace_field $max "3"
-    replace_field $min "3"
+    replace_field $max "0.2"
+    replace_field $min "0.2"
     refused "equal ends" again
     # The warning's field is slider 2's maximum: typing replaces it.
     e2e_type "7"
@@ -102,6 +103,16 @@ slider_limits)
     leaves Escape
     open_dialog
     expect_field $value 1.5 "Escape kept a value"
+    # A maximum under the value: the warning selects the value, and typing replaces it.
+    replace_field 5 "1"
+    refused "a maximum below the value" below
+    e2e_type "0.5"
+    e2e_key Return
+    e2e_wait_gone "$dlg" 5 || e2e_fail "a value within the new ends did not close the dialog"
+    ! e2e_find_alert || e2e_fail "the corrected value was refused (another field was selected)"
+    open_dialog
+    expect_field 5 1 "OK did not take the lowered maximum"
+    expect_field $value 0.5 "OK did not take the value within it"
     ;;
 *) e2e_fail "unknown dialog $which" ;;
 esac

@@ -28,7 +28,7 @@ export_picture() {
     e2e_shot "menu-${1%.png}"
     e2e_key Return
     local sheet
-    sheet=$(e2e_wait_window '^Save$' 10) || e2e_fail "Export PNG (2x) opened no sheet"
+    sheet=$(e2e_wait_window '^Export PNG ' 10) || e2e_fail "Export PNG (2x) opened no sheet"
     e2e_wait_active "$sheet" || e2e_fail "the export sheet did not get the keyboard"
     e2e_type_path "$out/$1"
     local name="${1%.png}"

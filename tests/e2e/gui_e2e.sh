@@ -13,7 +13,7 @@ trials="% Resp. Pyr."
 e2e_wait_console "numExFbcon" 1 120 || e2e_fail "the network was not built"
 e2e_wait_console "$trials" 1 120 || e2e_fail "the first run did not complete"
 grep -q "numExFbcon = 9384" "$E2E_CONSOLE" || e2e_fail "wrong connection count"
-win=$(e2e_wait_window '^Controls — seed -?[0-9]+$') || e2e_fail "no Controls window"
+win=$(e2e_wait_window '^Controls$') || e2e_fail "no Controls window"
 e2e_shot after-first-run
 
 # Button centres in the Controls window's content: Run (92, 243), model button k at

@@ -52,6 +52,11 @@
 #   e2e_wm_minimise <window id>       asks the window manager to minimise the window.
 #   e2e_wait_active <window id> [timeout]  waits until the window is the active one.
 #   e2e_count_windows <name regex>    how many visible windows have a matching title.
+#   e2e_frame_of <window id>          "left top right bottom" of the frame the window manager
+#                                     draws (right and bottom exclusive), from the client's
+#                                     place and _NET_FRAME_EXTENTS.
+#   e2e_frames_apart <what> <name regex>  fails unless the frames of the shown windows whose
+#                                     titles match lie apart and on the screen (at least two).
 #
 # Input (a press is held ~0.12 s as a person holds it)
 #   e2e_click <window id> <x> <y>     clicks at (x, y) of the X window (its top left is 0, 0).
@@ -342,6 +347,40 @@ e2e_activate() {
     xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus --sync "$1" 2>/dev/null
 }
 
+e2e_frame_of() {
+    local x y w h l r t b
+    read -r x y w h < <(xwininfo -id "$1" | awk '/Absolute upper-left X/ { x = $4 }
+        /Absolute upper-left Y/ { y = $4 } /Width:/ { w = $2 } /Height:/ { h = $2 }
+        END { print x, y, w, h }')
+    read -r l r t b < <(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,/ /g')
+    echo "$((x - l)) $((y - t)) $((x + w + r)) $((y + h + b))"
+}
+
+e2e_frames_apart() {
+    local what="$1" regex="$2" list="" id W H
+    read -r W H < <(xwininfo -root | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w, h }')
+    for id in $(xdotool search --onlyvisible --name "$regex" 2>/dev/null); do
+        xwininfo -id "$id" | grep -q 'IsViewable' || continue
+        list="$list$(e2e_window_name "$id")|$(e2e_frame_of "$id")"$'\n'
+    done
+    echo "frames $what:"
+    echo -n "$list" | sed 's/^/  /'
+    echo -n "$list" | awk -F'|' -v W="$W" -v H="$H" '
+        { n++; name[n] = $1; split($2, f, " "); l[n] = f[1]; t[n] = f[2]; r[n] = f[3]; b[n] = f[4] }
+        END {
+            bad = 0
+            if (n < 2) { print "only " n " windows"; bad = 1 }
+            for (i = 1; i <= n; i++) {
+                if (l[i] < 0 || t[i] < 0 || r[i] > W || b[i] > H) { print name[i] " is off the screen"; bad = 1 }
+                for (j = i + 1; j <= n; j++)
+                    if (l[i] < r[j] && l[j] < r[i] && t[i] < b[j] && t[j] < b[i]) {
+                        print name[i] " and " name[j] " overlap"; bad = 1
+                    }
+            }
+            exit bad
+        }' || e2e_fail "window frames overlap $what"
+}
+
 e2e_wm_maximise() { wmctrl -i -r "$1" -b toggle,maximized_vert,maximized_horz; }
 e2e_wm_minimise() { xdotool windowminimize "$1"; }
 
@@ -465,6 +504,10 @@ e2e_cpu_percent() {
 #                                     (File first, Help last); Down Right then opens File at
 #                                     its first item.
 #   e2e_run_trial [timeout]           Ctrl+R in the Controls window; waits for one more trial.
+#   e2e_menu_command <menu> <item>    a command from the Controls window's Menu (its menu of
+#                                     menus): the menu's place among the menus (File 1, Edit 2,
+#                                     ... Action 4, Plot 5, Window 6), then the item's place
+#                                     among the menu's enabled items.
 E2E_RESOURCES="${E2E_RESOURCES:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/resources/resources.json}"
 E2E_TRIAL="% Resp. Pyr."
 
@@ -534,7 +577,7 @@ e2e_piriform_start_once() {
     e2e_start_app "$@" --no-restore --button 1=on --echo-console
     e2e_wait_console "numExFbcon" 1 120 || e2e_fail "the network was not built"
     e2e_wait_console "$E2E_TRIAL" 1 120 || e2e_fail "the first trial did not complete"
-    E2E_CONTROLS=$(e2e_wait_window '^Controls( — seed -?[0-9]+)?$') || e2e_fail "no Controls window"
+    E2E_CONTROLS=$(e2e_wait_window '^Controls$') || e2e_fail "no Controls window"
     e2e_settle 1
 }
 
@@ -544,4 +587,17 @@ e2e_run_trial() {
     e2e_activate "$E2E_CONTROLS"
     e2e_key ctrl+r
     e2e_wait_console "$E2E_TRIAL" $((before + 1)) "${1:-60}"
+}
+
+e2e_menu_command() {
+    local i top
+    e2e_activate "$E2E_CONTROLS"
+    top=$(e2e_content_top "$E2E_CONTROLS")
+    e2e_click "$E2E_CONTROLS" 20 $((top / 2))
+    e2e_settle
+    for ((i = 0; i < $1; i++)); do e2e_key Down; done
+    e2e_key Right
+    for ((i = 1; i < $2; i++)); do e2e_key Down; done
+    e2e_key Return
+    e2e_settle 1
 }

@@ -14,7 +14,7 @@ images="$3"
 mkdir -p "$images"
 e2e_start_x 1280x800x24
 e2e_piriform_start_once "$1" --seed 1
-[ "$(e2e_window_name "$E2E_CONTROLS")" = "Controls — seed 1" ] || e2e_fail "the Controls window is not titled with seed 1"
+grep -qx 'piriform: seed 1' "$E2E_STDERR" || e2e_fail "the run is not of seed 1"
 
 # keep <name> [window id]: the screen (or the window's content) as <images dir>/<name>.png.
 keep() {

@@ -16,7 +16,7 @@ expected="$E2E_DIR/batch.txt"
 
 e2e_start_app "$1" --seed 12345 --echo-console
 e2e_wait_console "$E2E_TRIAL" 3 180 || e2e_fail "three trials did not complete"
-controls=$(e2e_wait_window '^Controls — seed 12345$') || e2e_fail "no Controls window titled with the seed"
+controls=$(e2e_wait_window '^Controls$') || e2e_fail "no Controls window titled Controls"
 e2e_shot first-trials
 head -n 10 "$E2E_CONSOLE" | cmp -s - "$expected" ||
     e2e_fail "the GUI's first trials differ from piriform-batch: $(head -n 10 "$E2E_CONSOLE" | diff - "$expected")"
@@ -30,7 +30,8 @@ e2e_quit_app
 e2e_start_app "$1" --seed 7 --button 4=off --param Odor=42 --echo-console
 e2e_wait_console "$E2E_TRIAL" 1 180 || e2e_fail "the first trial did not complete"
 [ "$(sed -n 2p "$E2E_CONSOLE")" = "Odor = 42" ] || e2e_fail "the first trial ran $(sed -n 2p "$E2E_CONSOLE")"
-controls=$(e2e_wait_window '^Controls — seed 7$') || e2e_fail "no Controls window titled with seed 7"
+controls=$(e2e_wait_window '^Controls$') || e2e_fail "no Controls window"
+grep -qx 'piriform: seed 7' "$E2E_STDERR" || e2e_fail "seed 7 is not on standard error"
 e2e_shot settings
 e2e_quit_app
 

@@ -95,7 +95,7 @@ e2e_shot changed
 # Save Session As…, a full path typed into the sheet.
 e2e_activate "$E2E_CONTROLS"
 e2e_key ctrl+shift+s
-sheet=$(e2e_wait_window '^Save$' 10) || e2e_fail "Ctrl+Shift+S did not open the save sheet"
+sheet=$(e2e_wait_window '^Save Session As$' 10) || e2e_fail "Ctrl+Shift+S did not open the save sheet"
 e2e_wait_active "$sheet" || e2e_fail "the save sheet did not get the keyboard"
 e2e_key ctrl+a
 e2e_type_path "$E2E_DIR/lesson1"  # the extension is added

@@ -65,7 +65,7 @@ glom=$(e2e_wait_window '^Glomeruli$') || e2e_fail "no Glomeruli window"
 [ "$(frame "$glom")" = "$place" ] || e2e_fail "Glomeruli came back at $(frame "$glom"), left at $place"
 ask_quit save-asked
 e2e_key Return  # Save: the session has no file yet, so the sheet asks for one
-sheet=$(e2e_wait_window '^Save$' 30) || e2e_fail "Save did not open the save sheet"
+sheet=$(e2e_wait_window '^Save Session As$' 30) || e2e_fail "Save did not open the save sheet"
 e2e_wait_active "$sheet" || e2e_fail "the save sheet did not get the keyboard"
 e2e_key ctrl+a
 e2e_type_path "$saved"
@@ -101,7 +101,7 @@ printf '{"format_version": 1, "run_timing": {"duration": 0, "dt": 0.0001, "dt_pl
   "auto_plot_interval": true, "fine": true}}\n' >"$E2E_DIR/bad.piriform"
 e2e_activate "$E2E_CONTROLS"
 e2e_key ctrl+o
-sheet=$(e2e_wait_window '^Open$' 30) || e2e_fail "Ctrl+O did not open the open sheet"
+sheet=$(e2e_wait_window '^Open Session$' 30) || e2e_fail "Ctrl+O did not open the open sheet"
 e2e_wait_active "$sheet" || e2e_fail "the open sheet did not get the keyboard"
 e2e_key ctrl+a
 e2e_type_path "$E2E_DIR/bad.piriform"
@@ -128,7 +128,7 @@ e2e_wait_gone "$dlg" 5 || e2e_fail "Escape did not cancel Run Timing"
 trials_before=$(e2e_console_count "$E2E_TRIAL")
 e2e_activate "$E2E_CONTROLS"
 e2e_key ctrl+n
-E2E_CONTROLS=$(wait_new_window '^Controls — seed [0-9]+$' 60) || e2e_fail "New did not start an untitled session"
+E2E_CONTROLS=$(wait_new_window '^Controls$' 60) || e2e_fail "New did not start an untitled session"
 e2e_wait_console "$E2E_TRIAL" $((trials_before + 1)) 120 || e2e_fail "New made no run"
 e2e_stop_run_at_start
 e2e_shot new

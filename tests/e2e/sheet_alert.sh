@@ -16,7 +16,7 @@ sheet_then_warning() {
     e2e_click_content "$plot" 60 60
     e2e_settle
     e2e_key ctrl+s
-    sheet=$(e2e_wait_window '^Save$' 10) || e2e_fail "Ctrl+S did not open the save sheet"
+    sheet=$(e2e_wait_window '^Save Plot Data$' 10) || e2e_fail "Ctrl+S did not open the save sheet"
     e2e_wait_active "$sheet" || e2e_fail "the save sheet did not get the keyboard"
     e2e_shot "$1-sheet"
     e2e_click_controls 92 120

@@ -1,12 +1,15 @@
 #!/bin/bash
 # The save, print, page setup and export sheets on a plot window keep the keyboard while
 # they are up (nothing fights them for it and the program idles), take a typed full path,
-# and Escape cancels each one.
+# and Escape cancels each one. Each save sheet is titled for what it saves and opens in
+# the folder its kind of file was last saved in, also after the program starts again.
 #   sheets.sh <piriform binary> <artifact dir>
 . "$(dirname "$0")/lib.sh"
 e2e_init sheets "$2"
 e2e_start_x
-e2e_piriform_start "$1"
+app="$1"
+mkdir -p "$E2E_DIR/home"  # the sheets' first folder
+HOME="$E2E_DIR/home" e2e_piriform_start "$app"
 plot=$(e2e_wait_window '^Glomeruli$') || e2e_fail "no Glomeruli window"
 out="$E2E_DIR/out"
 mkdir -p "$out"
@@ -44,7 +47,7 @@ awk -v c="$idle" 'BEGIN { exit !(c < 10) }' || e2e_fail "$idle % CPU while idle"
 # Save: a typed full path and Return write exactly that file.
 front_plot
 e2e_key ctrl+s
-sheet=$(e2e_wait_window '^Save$' 10) || e2e_fail "Ctrl+S did not open the save sheet"
+sheet=$(e2e_wait_window '^Save Plot Data$' 10) || e2e_fail "Ctrl+S did not open the save sheet"
 e2e_wait_active "$sheet" || e2e_fail "the save sheet did not get the keyboard"
 keeps_keyboard "$sheet" save
 target="$out/saved glomeruli.txt"
@@ -56,9 +59,25 @@ e2e_wait_gone "$sheet" 15 || e2e_fail "the save sheet stayed up"
 [ "$(ls "$out")" = "saved glomeruli.txt" ] || e2e_fail "the save wrote other files: $(ls "$out")"
 rm -f "$target"
 
+# The next one opens where the last one saved: a bare name lands there.
+save_bare_name() {
+    front_plot
+    e2e_key ctrl+s
+    sheet=$(e2e_wait_window '^Save Plot Data$' 10) || e2e_fail "Ctrl+S did not open the save sheet"
+    e2e_wait_active "$sheet" || e2e_fail "the save sheet did not get the keyboard"
+    e2e_key ctrl+a
+    e2e_type "$1"
+    e2e_key Return
+    e2e_wait 10 test -s "$out/$1" ||
+        e2e_fail "a bare name did not land in the folder of the last save ($2): $(ls -R "$E2E_DIR/home")"
+    e2e_wait_gone "$sheet" 5 || e2e_fail "the save sheet stayed up"
+    rm -f "$out/$1"
+}
+save_bare_name again.txt "the same run"
+
 front_plot
 e2e_key ctrl+s
-sheet=$(e2e_wait_window '^Save$' 10) || e2e_fail "Ctrl+S did not open the save sheet"
+sheet=$(e2e_wait_window '^Save Plot Data$' 10) || e2e_fail "Ctrl+S did not open the save sheet"
 e2e_wait_active "$sheet" || e2e_fail "the save sheet did not get the keyboard"
 e2e_type_path "$out/cancelled.txt"
 e2e_key Escape
@@ -68,13 +87,13 @@ e2e_wait_gone "$sheet" 15 || e2e_fail "Escape did not cancel the save sheet"
 # save sheet is up: no second sheet comes, and the sheet keeps working.
 front_plot
 e2e_key ctrl+s
-sheet=$(e2e_wait_window '^Save$' 10) || e2e_fail "Ctrl+S did not open the save sheet"
+sheet=$(e2e_wait_window '^Save Plot Data$' 10) || e2e_fail "Ctrl+S did not open the save sheet"
 e2e_wait_active "$sheet" || e2e_fail "the save sheet did not get the keyboard"
 e2e_click_controls 92 120
 e2e_key ctrl+s
 e2e_settle 1
 e2e_shot second-save-from-controls
-[ "$(e2e_count_windows '^Save$')" -eq 1 ] || e2e_fail "a second save sheet came up"
+[ "$(e2e_count_windows '^Save Plot Data$')" -eq 1 ] || e2e_fail "a second save sheet came up"
 e2e_activate "$plot"  # back to the plot: its sheet takes the keyboard
 e2e_wait_active "$sheet" || e2e_fail "the save sheet did not get the keyboard back"
 e2e_key Escape
@@ -106,7 +125,7 @@ e2e_wait_gone "$sheet" 15 || e2e_fail "Escape did not cancel the print sheet"
 
 # Page Setup (File item 8 of the enabled ones, after the five session commands and Hide
 # and Save) and Export PNG (item 10): Escape cancels.
-for entry in "8|^Page Setup$|page-setup" "10|^Save$|export"; do
+for entry in "8|^Page Setup$|page-setup" "10|^Export PNG$|export"; do
     IFS='|' read -r item name what <<<"$entry"
     set -- "$item" "$name" "$what"
     before=$(xdotool search --onlyvisible --name . 2>/dev/null | sort)
@@ -129,5 +148,11 @@ done
 no_new_files || e2e_fail "a cancelled sheet wrote $(ls "$out")"
 
 e2e_run_trial || e2e_fail "no run started after the sheets"
+e2e_quit_app
+
+# Started again, the program remembers the folder.
+HOME="$E2E_DIR/home" e2e_piriform_start "$app"
+plot=$(e2e_wait_window '^Glomeruli$') || e2e_fail "no Glomeruli window after the restart"
+save_bare_name restarted.txt "after a restart"
 e2e_quit_app
 e2e_pass

@@ -18,7 +18,7 @@ e2e_key Down Right  # File, at its first item
 e2e_settle
 e2e_shot file-menu-open
 e2e_key Up Up Return  # above Quit, the last item: Export Trial Record…
-sheet=$(e2e_wait_window '^Save$' 10) || e2e_fail "Export Trial Record… opened no save sheet"
+sheet=$(e2e_wait_window '^Export Trial Record$' 10) || e2e_fail "Export Trial Record… opened no save sheet"
 e2e_wait_active "$sheet" || e2e_fail "the save sheet did not take the keyboard"
 e2e_settle 0.5
 e2e_shot save-sheet

@@ -33,7 +33,7 @@ expect_write_warning() {
 # Save under a regular file.
 front_plot
 e2e_key ctrl+s
-sheet=$(e2e_wait_window '^Save$' 10) || e2e_fail "Ctrl+S did not open the save sheet"
+sheet=$(e2e_wait_window '^Save Plot Data$' 10) || e2e_fail "Ctrl+S did not open the save sheet"
 e2e_wait_active "$sheet" || e2e_fail "the save sheet did not get the keyboard"
 e2e_type_path "$out/plain/glomeruli.txt"
 e2e_shot save-typed

@@ -13,6 +13,7 @@
 #include "numerics/random.h"
 #include "shell/base/console.h"
 #include "shell/base/pstring.h"
+#include "shell/base/screen.h"
 #include "shell/plot/drawing.h"
 #include "shell/plot/plot_record.h"
 #include "shell/run/registries.h"
@@ -579,13 +580,25 @@ TEST_F(Model, HiddenPyramidalMapLeavesEveryMapAlone) {
 int stopAtStep = -1;
 int stepsSeen = 0;
 bool StopPoll() { return ++stepsSeen == stopAtStep; }
+size_t linesAtErase = 0;  // the console log's length at the last erase
+void NoteErase() { linesAtErase = shell::ConsoleLog().size(); }
 
+// A trial's report stands on one page of the console: with room for two more lines the
+// console is erased before the trial's first line, not between its lines. A trial stopped
+// midway is marked under its report; one run to its end is not.
 TEST_F(Model, OnceRunsOneTrialAndAStoppedTrialStillReports) {
+    shell::SetConsoleDrawer({nullptr, nullptr, NoteErase, 0});
     shell::button[1] = true;  // "Once"
+    shell::WriteText("before");
+    shell::jWrite = (shell::dragRect.bottom - shell::dragRect.top) - 18;  // two lines left
+    linesAtErase = 0;
     shell::RunSimulation();
     EXPECT_EQ(shell::plotCount, 1);
     EXPECT_EQ(net.trialCounts.steps, 3001);
-    EXPECT_EQ(Console().size(), 3u);
+    EXPECT_EQ(Console(), (std::vector<std::string>{"Odor", "% Active Glom.", "% Resp. Pyr."}))
+        << "the page shown holds the whole report";
+    EXPECT_EQ(linesAtErase, 1u) << "erased before the trial's first line";
+    shell::SetConsoleDrawer({});
 
     shell::button[1] = false;
     shell::EraseControlText();
@@ -596,7 +609,8 @@ TEST_F(Model, OnceRunsOneTrialAndAStoppedTrialStillReports) {
     shell::SetRunPolls(old);
     EXPECT_EQ(shell::plotCount, 1);
     EXPECT_EQ(net.trialCounts.steps, 1000);
-    EXPECT_EQ(Console(), (std::vector<std::string>{"Odor", "% Active Glom.", "% Resp. Pyr."}));
+    EXPECT_EQ(Console(),
+              (std::vector<std::string>{"Odor", "% Active Glom.", "% Resp. Pyr.", "(stopped)"}));
 }
 
 // Drawing never draws a random number: the same trial with every plot shown and hidden.

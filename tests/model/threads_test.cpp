@@ -143,7 +143,7 @@ TEST_F(Threads, EveryThreadCountGivesTheBitsOfOne) {
     ASSERT_EQ(one.steps, 3001 + 1500);
     ASSERT_GT(one.counts.pyramidalSpikes, 500);  // the second trial's odor response is in
     ASSERT_GT(one.spikes.size(), 2000u);
-    ASSERT_EQ(one.labels.size(), 6u);  // two trials of three lines
+    ASSERT_EQ(one.labels.size(), 7u);  // two trials of three lines, the second "(stopped)"
     for (int n : {2, 3, 5, 8}) {
         SCOPED_TRACE(testing::Message() << n << " threads");
         const Outcome many = Run(n);

@@ -242,7 +242,8 @@ TEST(Batch, AStopSignalKeepsTheTrialsFinishedInEveryOutput) {
             reports += std::string(line).rfind("% Resp. Pyr.", 0) == 0;
         ASSERT_EQ(reports, 5);
         kill(pid, sig);
-        while (fgets(line, sizeof line, p)) {}
+        std::string after;  // the console lines from the signal on
+        while (fgets(line, sizeof line, p)) after += line;
         const int raw = pclose(p);
         EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 128 + sig);
 
@@ -263,6 +264,14 @@ TEST(Batch, AStopSignalKeepsTheTrialsFinishedInEveryOutput) {
         EXPECT_NE(err.find("the outputs hold the " + std::to_string(kept) + " trials finished"),
                   std::string::npos)
             << err;
+        // The cut trial's report ends with the mark; one that had reached its last step
+        // (a signal at the very end) has none.
+        const bool cutShort = err.find("(cut short") != std::string::npos;
+        const size_t report = after.rfind("% Resp. Pyr.");
+        ASSERT_NE(report, std::string::npos) << after;
+        const size_t next = after.find('\n', report) + 1;
+        EXPECT_EQ(after.compare(next, 10, "(stopped)\n") == 0, cutShort) << after;
+        EXPECT_EQ(after.find("(stopped)") == std::string::npos, !cutShort) << after;
         int status = -1;
         const std::string out =
             RunPython("read_record.py", dir + "/cut.h5 " + dir + "/cut.tsv ''", &status);

@@ -40,8 +40,12 @@ def test_ctrl_c_mid_run_keeps_the_finished_trials(batch):
     for k in range(1, len(res) + 1):  # every trial kept ran all its steps
         assert res.v(k)[1].shape == (5, 3001)
     # The console keeps the reports (three lines) of every trial that ended, the cut
-    # one's too (none is cut when the signal came at a trial's last step).
-    assert len(res.console) in (3 * len(res), 3 * len(res) + 3)
+    # one's too, marked "(stopped)" (none is cut when the signal came at a trial's last
+    # step).
+    assert len(res.console) in (3 * len(res), 3 * len(res) + 4)
+    if len(res.console) > 3 * len(res):
+        assert res.console[-1] == "(stopped)"
+    assert res.console.count("(stopped)") <= 1
     # The network goes on from where it stopped.
     again = net.run(trials=1)
     assert len(again) == 1 and not again.interrupted

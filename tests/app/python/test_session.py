@@ -56,12 +56,15 @@ def test_from_session_runs_what_the_batch_runner_runs(tmp_path, session, kwargs,
     res = net.run(trials=2, record=True)
     assert net.console + res.console == ref.console
     assert len(res.trials) == len(ref.rows) == 2
+    # An automatic thread count is the machine's choice at the time (the guard may give up
+    # the team under load), not part of the bits: compared only when the count is given.
+    skip = ("wall_s",) if "threads" in session or "threads" in kwargs else ("wall_s", "threads")
     for row, text in zip(res.trials, ref.rows):
-        same_row(row, text)
+        same_row(row, text, skip=skip)
     written = tmp_path / "python.h5"
     res.to_hdf5(written)
     with h5py.File(ref.record) as a, h5py.File(written) as b:
-        same_hdf5(a, b)
+        same_hdf5(a, b, skip=skip)
     if session is FULL and not kwargs:
         assert any(line == "OVERFLOW" for line in res.console)
         row = res.trials[0]

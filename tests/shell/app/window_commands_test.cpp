@@ -9,6 +9,7 @@
 #include "shell/windows/window_commands.h"
 #include "shell/windows/windows.h"
 #include "tests/shell/app/fixture.h"
+#include "toolbox/menus.h"
 #include "toolbox/windows.h"
 
 namespace {
@@ -103,6 +104,49 @@ TEST_F(WindowCommands, AlignGivesTheTimePlotsOneLeftEdgeAndWidth100High) {
     EXPECT_EQ(b.bottom - b.top, 100);
 }
 
+bool FramesOverlap(int a, int b) {
+    toolbox::Rect r, s;
+    toolbox::GetWindowFrameBounds(myWindow[a], &r);
+    toolbox::GetWindowFrameBounds(myWindow[b], &s);
+    return r.left < s.right && s.left < r.right && r.top < s.bottom && s.top < r.bottom;
+}
+
+// Time plots side by side at one height end one under the other, not one behind the
+// other; one that stood lower keeps its top.
+TEST_F(WindowCommands, AlignedPlotsThatStoodSideBySideEndOneUnderTheOther) {
+    ShowOnly({1, 3});
+    for (double top3 : {0.0, 0.6}) {
+        SetWindow(1, 0, 0, 0.3, 0.5);
+        SetWindow(3, 0.5, top3, 0.3, 0.4);
+        const int before = ContentRect(3).top;
+        AlignWindows();
+        SCOPED_TRACE(top3);
+        EXPECT_EQ(ContentRect(1).left, ContentRect(3).left);
+        EXPECT_FALSE(FramesOverlap(1, 3));
+        if (top3 > 0) { EXPECT_EQ(ContentRect(3).top, before) << "room enough: its own top"; }
+    }
+}
+
+// A hidden plot shown from the Window menu where another shown plot stands goes to a free
+// place; one whose place is free stays there.
+TEST_F(WindowCommands, APlotShownOnAnotherGoesToAFreePlace) {
+    ShowOnly({0, 2});
+    SetWindow(0, 0, 0, 0.4, 0.4);
+    SetWindow(2, 0.5, 0.5, 0.4, 0.4);
+    SetWindow(3, 0, 0, 0.4, 0.4);    // plot 0's place
+    SetWindow(4, 0.5, 0, 0.4, 0.4);  // a free place
+    DoWindowMenu(kPlotListFirst + 3);
+    DoWindowMenu(kPlotListFirst + 4);
+    EXPECT_TRUE(pData[3].visible);
+    for (int a : {0, 2, 3, 4})
+        for (int b : {0, 2, 3, 4})
+            if (a < b) { EXPECT_FALSE(FramesOverlap(a, b)) << a << " " << b; }
+    toolbox::Rect r = ContentRect(4);
+    SetWindow(4, 0.5, 0, 0.4, 0.4);
+    EXPECT_EQ(ContentRect(4).left, r.left) << "a free place is kept";
+    EXPECT_EQ(ContentRect(4).top, r.top);
+}
+
 TEST_F(WindowCommands, NoCommandLeavesAWindowBelow75By50) {
     ShowOnly({2});
     toolbox::SizeWindow(myWindow[2], 10, 10, true);
@@ -141,10 +185,12 @@ TEST_F(WindowCommands, DemoModeTwiceRestoresTheLayout) {
     for (int p = 0; p < numberOfPlots; ++p) before[p] = ContentRect(p);
     DoPlotMenu(9);
     EXPECT_TRUE(inDemoMode);
+    EXPECT_TRUE(toolbox::IsMenuItemChecked(myMenus[kPlotMenuIndex], 9)) << "the mode's mark";
     EXPECT_EQ(CWOffSet, 0);
     EXPECT_GT(ContentRect(1).left, before[1].left) << "wider usable area";
     DoPlotMenu(9);
     EXPECT_FALSE(inDemoMode);
+    EXPECT_FALSE(toolbox::IsMenuItemChecked(myMenus[kPlotMenuIndex], 9));
     EXPECT_EQ(CWOffSet, 178);
     EXPECT_EQ(app_test::trace.arrangeCalls, 3);
     for (int p = 0; p < numberOfPlots; ++p) {

@@ -8,8 +8,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -87,11 +89,20 @@ TEST(ToolInitDeathTest, AMissingOrBrokenResourceFileEndsWithOnlyTheCantOpenAlert
 // never read: a device would grow without end, a pipe would block for ever.
 TEST(ToolInitDeathTest, OnlyARegularFileOfASaneSizeIsRead) {
     testsupport::EnsureToolbox();
-    const std::string dir = testing::TempDir() + "hostile-resources-" + std::to_string(getpid());
+    // Each death test runs this body again in a child process of its own: the child takes
+    // the parent's folder from the environment, so it neither makes one that nobody removes
+    // nor fails on a fifo the parent already made (or a folder left with a reused pid).
+    const char* const kDirVariable = "PIRIFORM_TEST_HOSTILE_RESOURCES";
+    if (!std::getenv(kDirVariable)) {
+        const std::string made =
+            testing::TempDir() + "hostile-resources-" + std::to_string(getpid());
+        setenv(kDirVariable, made.c_str(), 1);
+    }
+    const std::string dir = std::getenv(kDirVariable);
     ::mkdir(dir.c_str(), 0755);
     const std::string fifo = dir + "/fifo.json", big = dir + "/big.json",
                       empty = dir + "/empty.json";
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    ASSERT_TRUE(::mkfifo(fifo.c_str(), 0644) == 0 || errno == EEXIST) << fifo;
     {
         std::ofstream out(big);
         out << "{\"MENU\": {}, \"pad\": \"" << std::string((16 << 20) + 1, 'x') << "\"}";
@@ -121,6 +132,7 @@ TEST(ToolInitDeathTest, OnlyARegularFileOfASaneSizeIsRead) {
     std::remove(big.c_str());
     std::remove(empty.c_str());
     ::rmdir(dir.c_str());
+    unsetenv(kDirVariable);
     toolbox::SetResourceFilePath(nullptr);
 }
 
@@ -209,8 +221,7 @@ void ExpectColour(const ColorRecord& c, double r, double g, double b) {
     EXPECT_EQ(c.alpha, 1.0);
 }
 
-TEST(SetColors, NamedColoursAndBothScalesAreExact) {
-    SetColors();
+TEST(Colors, NamedColoursAndBothScalesAreExact) {
     ExpectColour(kBlack, 0, 0, 0);
     ExpectColour(kYellow, 1, 1, 0);
     ExpectColour(kMagenta, 1, 0, 1);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QImage>
@@ -259,13 +260,19 @@ TEST_F(ExportTest, SaveSheetWritesInItsCallback) {
         std::function<int()> command;
         const char* defaultName;
         const char* file;
+        const char* title;
     };
     const Case cases[] = {
-        {"plot tables", [] { return mySaveAsCommand(kPlot); }, "Rates.txt", "r.txt"},
-        {"parameters", [] { return mySaveAsCommand(-1); }, "params.txt", "p.txt"},
-        {"PNG", [] { return DoExportCommand(kPlot, kExportPNG2x); }, "Rates.png", "r.png"},
-        {"PDF", [] { return DoExportCommand(kPlot, kExportPDF); }, "Rates.pdf", "r.pdf"},
-        {"SVG", [] { return DoExportCommand(kPlot, kExportSVG); }, "Rates.svg", "r.svg"},
+        {"plot tables", [] { return mySaveAsCommand(kPlot); }, "Rates.txt", "r.txt",
+         "Save Plot Data"},
+        {"parameters", [] { return mySaveAsCommand(-1); }, "params.txt", "p.txt",
+         "Save Parameters"},
+        {"PNG", [] { return DoExportCommand(kPlot, kExportPNG2x); }, "Rates.png", "r.png",
+         "Export PNG (2\u00d7)"},
+        {"PDF", [] { return DoExportCommand(kPlot, kExportPDF); }, "Rates.pdf", "r.pdf",
+         "Export PDF"},
+        {"SVG", [] { return DoExportCommand(kPlot, kExportSVG); }, "Rates.svg", "r.svg",
+         "Export SVG"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -279,6 +286,7 @@ TEST_F(ExportTest, SaveSheetWritesInItsCallback) {
         unsigned char name[256];
         toolbox::NavSheetName(sheet, name);
         EXPECT_EQ(PToString(name), c.defaultName);
+        EXPECT_EQ(toolbox::NavSheetTitle(sheet), c.title);
         // One save at a time: a second sheet is refused while this one is up.
         EXPECT_NE(mySaveAsCommand(kPlot), 0);
 
@@ -345,6 +353,44 @@ TEST_F(ExportTest, NameChosenInTheFileDialogIsWritten) {
     toolbox::ProcessPendingEvents();
     EXPECT_EQ(theNavDialog, nullptr);
     EXPECT_EQ(Slurp(out), "5\t5\t1\t8\t\n0\t0\t9\t8\t\n\n");
+}
+
+// Each kind of file's sheet opens in the folder that kind was last saved in: the home
+// folder at first, and a folder that has gone since; the program is told of each change.
+int foldersChanged = 0;
+TEST_F(ExportTest, EachKindOfSheetOpensWhereItWasLastSaved) {
+    SetSaveFolders({});
+    foldersChanged = 0;
+    SetSaveFoldersChanged([] { ++foldersChanged; });
+    const std::string home = QDir::homePath().toStdString();
+    auto folderOfNextSheet = [](const std::function<int()>& command) {
+        EXPECT_EQ(command(), 0);
+        toolbox::NavDialogRef sheet = toolbox::NavFrontSheet();
+        const std::string folder = toolbox::NavSheetFolder(sheet);
+        toolbox::NavSheetCancel(sheet);
+        toolbox::ProcessPendingEvents();
+        return folder;
+    };
+    auto data = [] { return mySaveAsCommand(kPlot); };
+    auto png = [] { return DoExportCommand(kPlot, kExportPNG1x); };
+    auto svg = [] { return DoExportCommand(kPlot, kExportSVG); };
+    EXPECT_EQ(folderOfNextSheet(data), home);
+
+    const fs::path pictures = dir / "pictures";
+    fs::create_directories(pictures);
+    ASSERT_EQ(png(), 0);
+    toolbox::NavSheetChoose(toolbox::NavFrontSheet(), (pictures / "a.png").c_str());
+    toolbox::ProcessPendingEvents();
+    ASSERT_TRUE(fs::exists(pictures / "a.png"));
+    EXPECT_EQ(foldersChanged, 1);
+    EXPECT_EQ(folderOfNextSheet(svg), pictures.string()) << "every picture format";
+    EXPECT_EQ(folderOfNextSheet(data), home) << "plot data are another kind";
+    EXPECT_EQ(SaveFolder("picture"), pictures.string());
+
+    fs::remove_all(pictures);
+    EXPECT_EQ(folderOfNextSheet(png), home) << "a folder that has gone";
+    SetSaveFoldersChanged(nullptr);
+    SetSaveFolders({});
 }
 
 TEST_F(ExportTest, CancelledSheetWritesNothing) {

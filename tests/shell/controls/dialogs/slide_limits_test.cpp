@@ -36,15 +36,50 @@ TEST_F(SlideLimitsDialog, OkTakesLimitsAndValuesAndReplacesTheThumbs) {
                 EXPECT_EQ(FieldText(d, 21), "gP2P") << "columns carry the parameter names";
                 EXPECT_EQ(toolbox::GetDialogSelectedItem(d), 5);
             }),
-            Type(kItems[1].max, "20"), Type(kItems[1].value, "5"), Type(kItems[1].min, "10"),
+            Type(kItems[1].max, "20"), Type(kItems[1].value, "15"), Type(kItems[1].min, "10"),
             Click(kOK)});
     SlideLimits();
     EXPECT_EQ(slideMax[1], 20);
     EXPECT_EQ(slideMin[1], 10);
-    EXPECT_EQ(parameter[1], 5);
-    EXPECT_EQ(toolbox::GetControlValue(scrollControl[1]), 100)
-        << "below the minimum: pinned at the bottom";
+    EXPECT_EQ(parameter[1], 15);
+    EXPECT_EQ(toolbox::GetControlValue(scrollControl[1]), 50) << "half way up the new scale";
     EXPECT_TRUE(alerts.warnings().empty());
+}
+
+// A value beyond the ends typed (a maximum lowered under it, say) is refused naming the
+// value, which is selected; nothing is kept. Ends given either way round hold the value.
+TEST_F(SlideLimitsDialog, AValueOutsideItsSlidersEndsIsRefused) {
+    struct Case {
+        const char *max, *value, *min;
+        bool refused;
+    };
+    for (const Case& c : {Case{"1", "1.5", "0", true}, Case{"4", "-1", "0", true},
+                          Case{"0", "3", "4", false}, Case{"4", "4", "0", false}}) {
+        SCOPED_TRACE(std::string(c.max) + " " + c.value + " " + c.min);
+        ResetProgram();
+        alerts.clear();
+        const double max = slideMax[0], value = parameter[0];
+        std::vector<Step> steps = {Type(kItems[0].max, c.max), Type(kItems[0].value, c.value),
+                                   Type(kItems[0].min, c.min), Click(kOK)};
+        if (c.refused)
+            steps.insert(steps.end(), {Look([&](DialogRef d) {
+                                           EXPECT_EQ(toolbox::GetDialogSelectedItem(d),
+                                                     kItems[0].value);
+                                           EXPECT_EQ(slideMax[0], max) << "nothing kept yet";
+                                       }),
+                                       Click(kCancel)});
+        Script(steps);
+        SlideLimits();
+        if (c.refused) {
+            EXPECT_EQ(alerts.warnings(),
+                      std::vector<std::string>{"Value of c must lie between Min and Max"});
+            EXPECT_EQ(slideMax[0], max);
+            EXPECT_EQ(parameter[0], value);
+        } else {
+            EXPECT_TRUE(alerts.warnings().empty());
+            EXPECT_EQ(parameter[0], std::stod(c.value));
+        }
+    }
 }
 
 // Equal ends are refused before anything is kept: the warning selects the slider's
@@ -57,15 +92,15 @@ TEST_F(SlideLimitsDialog, EqualEndsAreRefusedAndCancelKeepsTheOldLimits) {
             const double max = slideMax[slider], min = slideMin[slider];
             const Trio t = kItems[slider];
             std::vector<Step> steps = {
-                Type(t.max, "3"), Type(t.min, "3"), Click(kOK), Look([&](DialogRef d) {
+                Type(t.max, "0.1"), Type(t.min, "0.1"), Click(kOK), Look([&](DialogRef d) {
                     EXPECT_EQ(toolbox::GetDialogSelectedItem(d), t.max);
-                    EXPECT_EQ(FieldText(d, t.max), "3");
+                    EXPECT_EQ(FieldText(d, t.max), "0.1");
                     EXPECT_EQ(slideMax[slider], max) << "nothing is kept from a refused OK";
                 })};
             if (cancel) {
                 steps.push_back(Click(kCancel));
             } else {
-                steps.push_back(Type(t.max, "8"));
+                steps.push_back(Type(t.max, "30"));  // every value lies within
                 steps.push_back(Click(kOK));
             }
             Script(steps);
@@ -73,8 +108,8 @@ TEST_F(SlideLimitsDialog, EqualEndsAreRefusedAndCancelKeepsTheOldLimits) {
             SCOPED_TRACE("slider " + std::to_string(slider) + (cancel ? " cancel" : " fixed"));
             EXPECT_EQ(alerts.warnings(),
                       std::vector<std::string>{"Max and Min on slide cannot be equal"});
-            EXPECT_EQ(slideMax[slider], cancel ? max : 8);
-            EXPECT_EQ(slideMin[slider], cancel ? min : 3);
+            EXPECT_EQ(slideMax[slider], cancel ? max : 30);
+            EXPECT_EQ(slideMin[slider], cancel ? min : 0.1);
         }
     }
 }
