@@ -7,12 +7,6 @@
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
-// Leak checks of sanitizer builds: the system libraries' own leaks are listed in the
-// repository's suppressions file (tests/lsan.supp), for the tests and every program (all
-// of them report through the alerts, so this file is in each).
-extern "C" const char* __lsan_default_options() {
-    return "suppressions=" PIRIFORM_LSAN_SUPPRESSIONS ":print_suppressions=0";
-}
 #endif
 
 namespace shell {
