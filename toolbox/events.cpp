@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include <cerrno>
 #include <chrono>
 #include <clocale>
 #include <cstdio>
@@ -519,6 +520,15 @@ void QuietBenignNotices(QtMsgType type, const QMessageLogContext& context, const
                      qPrintable(text.trimmed()));
         std::fflush(stderr);
         std::_Exit(1);
+    }
+    // Qt could not start one of its threads (no memory for its stack, a process limit). Qt
+    // carries on, but whatever waits for that thread's work (a picture drawn in parts, the
+    // display's event reader) waits for ever: end now, saying why.
+    if ((type == QtWarningMsg || type == QtCriticalMsg) &&
+        text.startsWith(QLatin1String("QThread::start: "))) {
+        std::fprintf(stderr, "%s: a thread could not be started: %s\n",
+                     program_invocation_short_name, qPrintable(text.mid(16).trimmed()));
+        ExitToShell(1);
     }
     if (type == QtWarningMsg &&
         (text.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")) ||
