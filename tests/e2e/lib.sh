@@ -34,6 +34,8 @@
 #                                     program's class); status 1 on timeout.
 #   e2e_find_alert                    true while an alert is shown; its id in E2E_ALERT.
 #   e2e_wait_console <regex> [count] [timeout]  waits until the console holds count matching lines.
+#   e2e_wait_first_trial [timeout]    waits for the network's line and the first trial's; the
+#                                     time between them is the trial length the waits below use.
 #   e2e_stop_run_at_start             Stop in the Controls window ends the continuous run; waits
 #                                     until its last trial has ended (timed by the console's trials).
 #   e2e_settle [seconds]              a short pause for the app to draw (default 0.3 s); use it only
@@ -204,9 +206,10 @@ _e2e_start_wm() {
 _e2e_wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 
 e2e_start_app() {
-    # A new console: no trial has been timed or stopped (see _e2e_trials_settled).
+    # A new console: no trial has been timed or stopped (see _e2e_trials_settled); until
+    # one is, a trial is taken to last 1.5 s at the build's speed.
     E2E_TRIALS_AT_STOP=-1
-    E2E_TRIAL_PERIOD=1.5
+    E2E_TRIAL_PERIOD=$((3 * E2E_SLOWDOWN / 2))
     # Emptied here, not only by the child's redirection: that may come after the first
     # look at the console, which would then see the last program's lines.
     : >"$E2E_CONSOLE"
@@ -541,10 +544,21 @@ _e2e_trial_period() {
         'BEGIN { p = b - a; print (p < 0.2 ? 0.2 : p) }')
 }
 
+# The first trial of a program just started: waits for the network's line, then for the
+# first trial's, and keeps the time between them (the first trial's length, as the console
+# shows it) in E2E_TRIAL_PERIOD.
+e2e_wait_first_trial() {
+    local start
+    e2e_wait_console "numExFbcon" 1 "${1:-120}" || return 1
+    start=$(date +%s.%N)
+    e2e_wait_console "$E2E_TRIAL" 1 "${1:-120}" || return 1
+    E2E_TRIAL_PERIOD=$(awk -v a="$start" -v b="$(date +%s.%N)" \
+        'BEGIN { p = b - a; print (p < 0.2 ? 0.2 : p) }')
+}
+
 # After Stop (E2E_TRIALS_AT_STOP trial lines before the click): the stopped trial has
 # written its line and no further trial ends within one and a half trial lengths, however
-# long a trial takes on this machine. Called alone (nothing timed since the app started),
-# only the quiet 1.5 s is asked for.
+# long a trial takes on this machine (the last trial length the console showed).
 _e2e_trials_settled() {
     local n
     n=$(e2e_console_count "$E2E_TRIAL")
@@ -564,8 +578,7 @@ e2e_stop_run_at_start() {
 }
 e2e_piriform_start() {
     e2e_start_app "$@" --echo-console
-    e2e_wait_console "numExFbcon" 1 120 || e2e_fail "the network was not built"
-    e2e_wait_console "$E2E_TRIAL" 1 120 || e2e_fail "the first run did not complete"
+    e2e_wait_first_trial || e2e_fail "the network was not built or the first run did not complete"
     E2E_CONTROLS=$(e2e_wait_window '^Controls( — .+)?$') || e2e_fail "no Controls window"
     e2e_stop_run_at_start
     # Button 1 then reads "Once".
@@ -575,8 +588,7 @@ e2e_piriform_start() {
 
 e2e_piriform_start_once() {
     e2e_start_app "$@" --no-restore --button 1=on --echo-console
-    e2e_wait_console "numExFbcon" 1 120 || e2e_fail "the network was not built"
-    e2e_wait_console "$E2E_TRIAL" 1 120 || e2e_fail "the first trial did not complete"
+    e2e_wait_first_trial || e2e_fail "the network was not built or the first trial did not complete"
     E2E_CONTROLS=$(e2e_wait_window '^Controls$') || e2e_fail "no Controls window"
     e2e_settle 1
 }
