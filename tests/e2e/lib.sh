@@ -209,7 +209,7 @@ e2e_start_app() {
     # A new console: no trial has been timed or stopped (see _e2e_trials_settled); until
     # one is, a trial is taken to last 1.5 s at the build's speed.
     E2E_TRIALS_AT_STOP=-1
-    E2E_TRIAL_PERIOD=$((3 * E2E_SLOWDOWN / 2))
+    E2E_TRIAL_PERIOD=$(awk -v f="$E2E_SLOWDOWN" 'BEGIN { print 1.5 * f }')
     # Emptied here, not only by the child's redirection: that may come after the first
     # look at the console, which would then see the last program's lines.
     : >"$E2E_CONSOLE"
