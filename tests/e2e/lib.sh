@@ -370,9 +370,13 @@ _e2e_title_is() { [[ "$(e2e_window_name "$E2E_CONTROLS")" =~ $1 ]]; }
 e2e_active_name() { xdotool getactivewindow getwindowname 2>/dev/null; }
 e2e_count_windows() { xdotool search --onlyvisible --name "$1" 2>/dev/null | wc -l; }
 
+# A window manager may report the window active before the input focus is there (xfwm4):
+# keys sent meanwhile would go to the window that had it. So the focus is waited for too.
 e2e_activate() {
     xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus --sync "$1" 2>/dev/null
+    e2e_wait 5 _e2e_has_focus "$1" || echo "e2e: the input focus did not reach window $1" >&2
 }
+_e2e_has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
 
 e2e_frame_of() {
     local x y w h l r t b
