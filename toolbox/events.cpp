@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include <cerrno>
 #include <chrono>
 #include <clocale>
 #include <cstdio>
@@ -28,9 +29,7 @@
 #include "toolbox/windows.h"
 
 #if defined(__SANITIZE_ADDRESS__)
-// Leak checks of sanitizer builds: fontconfig, under Qt's fonts, keeps a cache it never frees.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
-extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
+#include <sanitizer/lsan_interface.h>
 #endif
 
 namespace toolbox {
@@ -522,6 +521,15 @@ void QuietBenignNotices(QtMsgType type, const QMessageLogContext& context, const
         std::fflush(stderr);
         std::_Exit(1);
     }
+    // Qt could not start one of its threads (no memory for its stack, a process limit). Qt
+    // carries on, but whatever waits for that thread's work (a picture drawn in parts, the
+    // display's event reader) waits for ever: end now, saying why.
+    if ((type == QtWarningMsg || type == QtCriticalMsg) &&
+        text.startsWith(QLatin1String("QThread::start: "))) {
+        std::fprintf(stderr, "%s: a thread could not be started: %s\n",
+                     program_invocation_short_name, qPrintable(text.mid(16).trimmed()));
+        ExitToShell(1);
+    }
     if (type == QtWarningMsg &&
         (text.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")) ||
          text.contains(QLatin1String("does not support propagateSizeHints"))))
@@ -606,6 +614,9 @@ void SetFrontProcess() {
 void ExitToShell(int status) {
     std::fflush(stdout);
     std::fflush(stderr);
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_do_leak_check();  // _Exit skips the check that exit() would run
+#endif
     std::_Exit(status);  // at once: nothing is torn down
 }
 

@@ -21,6 +21,10 @@
 #include <string>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include "app/options/command_line.h"
 #include "app/results/pictures.h"
 #include "app/results/results.h"
@@ -49,6 +53,9 @@ namespace {
 [[noreturn]] void Exit(int status) {
     std::fflush(stdout);
     std::fflush(stderr);
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_do_leak_check();  // _Exit skips the check that exit() would run
+#endif
     std::_Exit(status);
 }
 
