@@ -213,7 +213,7 @@ int main(int argc, char** argv) {
         for (int p = 0; p < shell::numberOfPlots; ++p) {
             if (!shell::pData[p].timeAxis) continue;
             shell::RescaleTimeAxis(p, shell::duration);
-            if (shell::Upcalls().fitPlot) shell::Upcalls().fitPlot(p);
+            shell::AppSession().Front().FitPlot(p);
         }
     }
     if (wantTsv) {
