@@ -1,5 +1,6 @@
 // The live curves at each plot interval, the end of a trial (histogram, colour maps,
 // console report), and the stop and control hooks.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -21,6 +22,11 @@ const double* Network::ActivationTimes() {
     std::memcpy(&cBits, &c, sizeof cBits);
     if (!activationValid_ || activationOdor_ != trialOdor || activationC_ != cBits) {
         for (int g = 0; g < kGlomeruli; ++g) activation_[g] = tLOT[trialOdor][g] / c + kOdorOnset;
+        // NaN (c = 0 with a latency of 0) is never below t, and has no place in an order.
+        activationNumbers_ = 0;
+        for (double a : activation_)
+            if (!std::isnan(a)) activationOrder_[activationNumbers_++] = a;
+        std::sort(activationOrder_, activationOrder_ + activationNumbers_);
         activationOdor_ = trialOdor;
         activationC_ = cBits;
         activationValid_ = true;
@@ -54,9 +60,11 @@ void Network::OnPlotInterval(shell::Session& s) {
     session = &s;
     const double t = session->plotTime;
 
-    const double* a = ActivationTimes();
-    int active = 0;
-    for (int g = 0; g < kGlomeruli; ++g) active += t > a[g];
+    ActivationTimes();  // renewed for the trial's odor and concentration
+    // The glomeruli with t > activation: the ordered times below t.
+    const int active = static_cast<int>(
+        std::lower_bound(activationOrder_, activationOrder_ + activationNumbers_, t) -
+        activationOrder_);
     pGlom = static_cast<double>(active) / kGlomeruli;
 
     shell::PlotSink* plots = session->plots;

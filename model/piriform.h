@@ -405,6 +405,10 @@ class Network : public shell::ModelHooks {
     // Activation time tLOT[iOdor][g] / c + 0.1 of every glomerulus, kept for the odor and
     // concentration it was computed for.
     double activation_[kGlomeruli];
+    // The same times that are numbers, in increasing order: the glomeruli active at t are
+    // the first of them below t (counted at every plot interval).
+    double activationOrder_[kGlomeruli];
+    int activationNumbers_ = 0;
     int32_t activationOdor_ = -1;
     uint64_t activationC_ = 0;
     bool activationValid_ = false;

@@ -707,3 +707,30 @@ TEST(ModelDeath, ABadPlotNumberHasNoData) {
 }
 
 }  // namespace
+
+namespace {
+
+// The active glomeruli at each plot interval are counted as the plain loop counts them,
+// for concentrations that give ordinary, infinite, negative and NaN activation times.
+TEST_F(Model, ActiveGlomeruliAreThoseActivatedBeforeThePlotTime) {
+    for (int p = 0; p < 9; ++p) shell::pData[p].visible = false;
+    const int odor = 3;
+    const double saved = net.tLOT[odor][0];
+    net.tLOT[odor][0] = 0;  // 0 / 0 is NaN when c is 0
+    net.trialOdor = odor;
+    for (double c : {1.5, 0.0, -2.0, 1e-300, 40.0}) {
+        net.c = c;
+        for (double t : {0.0, 0.1, 0.1 + 1e-12, 0.15, 0.2, 0.3, 1e300}) {
+            int expected = 0;
+            for (int g = 0; g < model::kGlomeruli; ++g)
+                expected += t > net.tLOT[odor][g] / c + model::kOdorOnset;
+            session.plotTime = t;
+            net.OnPlotInterval(session);
+            EXPECT_EQ(net.pGlom, static_cast<double>(expected) / model::kGlomeruli)
+                << "c " << c << ", t " << t;
+        }
+    }
+    net.tLOT[odor][0] = saved;
+}
+
+}  // namespace
