@@ -50,6 +50,8 @@ struct GState {
     double lineWidth;
     QFont font;
     bool antialias;
+    bool rectClip;
+    QRectF clip;
 };
 }  // namespace
 
@@ -66,6 +68,9 @@ struct DrawContext {
     double lineWidth = 1;
     QFont font = ToolboxFont(12);
     bool antialias = true;
+    // The clip CGContextClipToRect set, in device pixels, while it is an upright rectangle.
+    bool rectClip = false;
+    QRectF clip;
     std::vector<GState> stack;
 
     std::vector<QPointF> pts;
@@ -302,7 +307,8 @@ void CGContextSetLineWidth(ContextRef ctx, double width) {
 }
 void CGContextSaveGState(ContextRef ctx) {
     if (!ctx) return;
-    ctx->stack.push_back(GState{ctx->fill, ctx->stroke, ctx->lineWidth, ctx->font, ctx->antialias});
+    ctx->stack.push_back(GState{ctx->fill, ctx->stroke, ctx->lineWidth, ctx->font, ctx->antialias,
+                                ctx->rectClip, ctx->clip});
     ctx->painter->save();
 }
 void CGContextRestoreGState(ContextRef ctx) {
@@ -313,11 +319,33 @@ void CGContextRestoreGState(ContextRef ctx) {
     ctx->lineWidth = g.lineWidth;
     ctx->font = g.font;
     ctx->antialias = g.antialias;
+    ctx->rectClip = g.rectClip;
+    ctx->clip = g.clip;
     ctx->stack.pop_back();
     ctx->painter->restore();
 }
 void CGContextClipToRect(ContextRef ctx, CGRect r) {
-    if (ctx) ctx->painter->setClipRect(QRectF(r.x, r.y, r.width, r.height).normalized());
+    if (!ctx) return;
+    const QRectF rect = QRectF(r.x, r.y, r.width, r.height).normalized();
+    ctx->painter->setClipRect(rect);
+    const QTransform t = ctx->painter->deviceTransform();
+    ctx->rectClip = t.type() <= QTransform::TxScale;
+    ctx->clip = ctx->rectClip ? t.mapRect(rect) : QRectF();
+}
+
+bool ContextDeviceClip(ContextRef ctx, QRectF* clip) {
+    if (!ctx || !ctx->rectClip) return false;
+    // Only while the painter's clip is still the one set here (a port's painting may set
+    // its own clip on the same painter).
+    QPainter* p = ctx->painter;
+    const QRectF now = p->deviceTransform().mapRect(p->clipBoundingRect());
+    const QRectF& c = ctx->clip;
+    constexpr double kSame = 1e-6;
+    if (std::fabs(now.left() - c.left()) > kSame || std::fabs(now.right() - c.right()) > kSame ||
+        std::fabs(now.top() - c.top()) > kSame || std::fabs(now.bottom() - c.bottom()) > kSame)
+        return false;
+    *clip = c;
+    return true;
 }
 void CGContextTranslateCTM(ContextRef ctx, double tx, double ty) {
     if (ctx) ctx->painter->translate(tx, ty);

@@ -4,12 +4,13 @@
 // each costs a trip through QPainter's ellipse rasteriser. Here the disc is rendered once
 // by QPainter itself, at 4 x 4 sub-pixel phases, and then blended (source over) straight
 // into the port's image at each centre, quantised to a quarter of a device pixel. Where
-// that is not exact enough to be the same picture (a clip, a rotation or shear, another
-// composition mode, a device that is not an image, very large discs), the discs go
-// through the ordinary path calls instead.
+// that is not exact enough to be the same picture (a clip other than an upright rectangle,
+// a disc on the edge of one, a rotation or shear, another composition mode, a device that
+// is not an image, very large discs), the discs go through the ordinary path calls instead.
 #include <QImage>
 #include <QPainter>
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -64,8 +65,24 @@ inline QRgb Over(QRgb s, QRgb d) {
                  ch(qAlpha(s), qAlpha(d)));
 }
 
-bool FastDiscs(QPainter* p, const float* xy, int n, double diameter, const QColor& colour) {
-    if (!p || !p->isActive() || p->hasClipping() || p->opacity() != 1.0) return false;
+// One disc as a circle path, as the painter fills it (the discs the sprites cannot draw).
+void PathDisc(ContextRef ctx, float x, float y, double diameter) {
+    const double rad = diameter / 2;
+    CGContextMoveToPoint(ctx, x + rad, y);
+    CGContextAddArc(ctx, x, y, rad, 0, 6.283185307179586, 1);
+    CGContextEOFillPath(ctx);
+}
+
+bool FastDiscs(ContextRef ctx, const float* xy, int n, double diameter, const QColor& colour) {
+    QPainter* p = ContextPainter(ctx);
+    if (!p || !p->isActive() || p->opacity() != 1.0) return false;
+    // The plot area's clip: an upright rectangle, which the painter applies on whole device
+    // pixels (or with soft edges in the pixels its sides cross). A disc whose sprite lies
+    // in the pixels one in from every side is drawn the same with or without it; the
+    // others take the path, with the clip.
+    QRectF clip;
+    const bool clipped = p->hasClipping();
+    if (clipped && !ContextDeviceClip(ctx, &clip)) return false;
     if (p->compositionMode() != QPainter::CompositionMode_SourceOver) return false;
     if (!p->testRenderHint(QPainter::Antialiasing)) return false;
     QPaintDevice* dev = p->device();
@@ -88,6 +105,17 @@ bool FastDiscs(QPainter* p, const float* xy, int n, double diameter, const QColo
     uchar* bits = const_cast<uchar*>(img->constBits());
     const qsizetype bpl = img->bytesPerLine();
     const int W = img->width(), H = img->height();
+    // The pixels (inclusive) in which a clip changes nothing.
+    long long safeX0 = LLONG_MIN, safeX1 = LLONG_MAX, safeY0 = LLONG_MIN, safeY1 = LLONG_MAX;
+    if (clipped) {
+        if (!(clip.width() < 1e8 && clip.height() < 1e8) || std::fabs(clip.left()) > 1e8 ||
+            std::fabs(clip.top()) > 1e8)
+            return false;
+        safeX0 = (long long)std::floor(clip.left()) + 1;
+        safeX1 = (long long)std::floor(clip.right()) - 1;
+        safeY0 = (long long)std::floor(clip.top()) + 1;
+        safeY1 = (long long)std::floor(clip.bottom()) - 1;
+    }
     for (int k = 0; k < n; ++k) {
         const QPointF c = t.map(QPointF(xy[2 * k], xy[2 * k + 1]));
         if (!std::isfinite(c.x()) || !std::isfinite(c.y())) continue;
@@ -101,6 +129,10 @@ bool FastDiscs(QPainter* p, const float* xy, int n, double diameter, const QColo
         const qsizetype sbpl = s.bytesPerLine();
         const long long x0 = ix - sp.centre, y0 = iy - sp.centre;
         if (x0 >= W || y0 >= H || x0 + sp.size <= 0 || y0 + sp.size <= 0) continue;
+        if (x0 < safeX0 || x0 + sp.size - 1 > safeX1 || y0 < safeY0 || y0 + sp.size - 1 > safeY1) {
+            PathDisc(ctx, xy[2 * k], xy[2 * k + 1], diameter);
+            continue;
+        }
         const int ra = int(std::max<long long>(0, -y0)),
                   rb = int(std::min<long long>(sp.size, H - y0));
         const int ca = int(std::max<long long>(0, -x0)),
@@ -126,13 +158,8 @@ void CGContextFillDiscs(ContextRef ctx, const float* xy, int n, double diameter,
     auto clamp = [](double v) { return std::isfinite(v) ? std::clamp(v, 0.0, 1.0) : 0.0; };
     const QColor colour =
         QColor::fromRgbF(float(clamp(r)), float(clamp(g)), float(clamp(b)), float(clamp(a)));
-    if (FastDiscs(ContextPainter(ctx), xy, n, diameter, colour)) return;
-    const double rad = diameter / 2;
-    for (int k = 0; k < n; ++k) {
-        CGContextMoveToPoint(ctx, xy[2 * k] + rad, xy[2 * k + 1]);
-        CGContextAddArc(ctx, xy[2 * k], xy[2 * k + 1], rad, 0, 6.283185307179586, 1);
-        CGContextEOFillPath(ctx);
-    }
+    if (FastDiscs(ctx, xy, n, diameter, colour)) return;
+    for (int k = 0; k < n; ++k) PathDisc(ctx, xy[2 * k], xy[2 * k + 1], diameter);
 }
 
 }  // namespace toolbox

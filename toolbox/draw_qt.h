@@ -6,6 +6,7 @@
 
 class QPaintDevice;
 class QPainter;
+class QRectF;
 
 namespace toolbox {
 
@@ -18,5 +19,8 @@ ContextRef CreatePaintDeviceContext(QPaintDevice* device, double width, double h
 ContextRef CreatePainterContext(QPainter* painter, double height);
 // The painter a context draws with.
 QPainter* ContextPainter(ContextRef ctx);
+// The context's clip in device pixels, when it is the upright rectangle CGContextClipToRect
+// set (false with no clip, or any other).
+bool ContextDeviceClip(ContextRef ctx, QRectF* clip);
 
 }  // namespace toolbox

@@ -276,7 +276,7 @@ e2e_wait_gone() { e2e_wait "${2:-10}" _e2e_window_gone "$1"; }
 e2e_find_alert() {
     local id
     for id in $(xdotool search --onlyvisible --class '^piriform$' 2>/dev/null); do
-        e2e_geometry "$id"
+        e2e_geometry "$id" || continue
         if [ "$E2E_W" -eq 274 ] && [ "$E2E_H" -eq 72 ]; then
             E2E_ALERT=$id
             return 0
@@ -293,7 +293,7 @@ e2e_wait_alert() {
 e2e_find_detail_alert() {
     local id
     for id in $(xdotool search --onlyvisible --class '^piriform$' 2>/dev/null); do
-        e2e_geometry "$id"
+        e2e_geometry "$id" || continue
         if [ "$E2E_W" -ge 274 ] && [ "$E2E_W" -le 520 ] && [ "$E2E_H" -gt 72 ] &&
             [ $(((E2E_H - 72) % 18)) -eq 0 ] && [ "$E2E_H" -le $((72 + 8 * 18)) ]; then
             E2E_ALERT=$id
@@ -311,9 +311,13 @@ e2e_console_count() { grep -c -E -- "$1" "$E2E_CONSOLE"; }
 _e2e_console_has() { [ "$(e2e_console_count "$1")" -ge "$2" ]; }
 e2e_wait_console() { e2e_wait "${3:-60}" _e2e_console_has "$1" "${2:-1}"; }
 
+# Fails (leaving E2E_* as they were) when the window has gone since it was found: a search
+# can list a window that is being destroyed.
 e2e_geometry() {
-    local X Y WIDTH HEIGHT SCREEN WINDOW
-    eval "$(xdotool getwindowgeometry --shell "$1")"
+    local X Y WIDTH HEIGHT SCREEN WINDOW shell
+    shell=$(xdotool getwindowgeometry --shell "$1" 2>/dev/null) || return 1
+    eval "$shell"
+    [ -n "${WIDTH-}" ] || return 1
     E2E_X=$X E2E_Y=$Y E2E_W=$WIDTH E2E_H=$HEIGHT
 }
 
