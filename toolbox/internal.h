@@ -16,6 +16,7 @@
 #include <QToolButton>
 #include <QWidget>
 
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -70,6 +71,10 @@ struct Window : ImagePort {
     bool framePlaced = false;
     QRect placedFrame;
     int placedMinTop = 0;
+    // The window stands where its layout put it (no move or size since but the fitting
+    // of the frames, FitPlacedFrames), placed at placedWhen.
+    bool layoutPlaced = false;
+    std::chrono::steady_clock::time_point placedWhen;
     bool followPending = false;  // a look at the frame is scheduled
     int followTries = 0;
     bool collapsed = false;  // minimised by the window manager
@@ -125,6 +130,20 @@ QToolButton* MakeMenuButton(QWidget* parent);
 // Once the window manager has framed w: remembers its extents and lets a window placed
 // by its frame follow them (windows.cpp).
 void FollowFrame(Window* w);
+// One frame of a layout to fit on the screen: the rectangle the layout asked for, the
+// frame's real size (which may be larger: the content keeps its size, the window
+// manager's frame is what it is), and the place found for the frame's top-left corner.
+struct FrameToFit {
+    QRect asked;
+    QSize size;
+    QPoint place;
+};
+// Places each frame as near the top-left corner of its rectangle as it can stand without
+// leaving the area and without reaching over a frame that the layout put apart from it
+// (before it along a row or a column of rectangles); a frame larger than its rectangle
+// pushes the ones after it on, and those at the area's far edge push back. Where the area
+// is too small for all of them, the first frames of a row or column overlap.
+void FitFrames(std::vector<FrameToFit>& frames, const QRect& area);
 // Gives the backing image the view's size (keeping what fits); deferred while a context is open.
 void SyncImageToView(Window* w);
 // All live windows, front to back.

@@ -481,17 +481,27 @@ void GetWTitle(WindowRef w, unsigned char* title) {
     ToCounted(IsOurWindow(w) ? w->frame->windowTitle() : QString(), title);
 }
 
-void MoveWindow(WindowRef w, int16_t h, int16_t v, bool front) {
-    if (!IsOurWindow(w)) return;
-    w->framePlaced = false;  // the content's place asked for now wins over a frame asked before
+namespace {
+// Puts the content's top-left corner at (h, v).
+void SetContentPlace(Window* w, int h, int v) {
     int mb = w->frame->menuBarHeight();
     w->frame->setGeometry(QRect(h, v - mb, w->width, w->height + mb));
     NoteNormalRect(w, true);
+}
+}  // namespace
+
+void MoveWindow(WindowRef w, int16_t h, int16_t v, bool front) {
+    if (!IsOurWindow(w)) return;
+    // The content's place asked for now wins over a frame asked before.
+    w->framePlaced = false;
+    w->layoutPlaced = false;
+    SetContentPlace(w, h, v);
     if (front) SelectWindow(w);
 }
 
 void SizeWindow(WindowRef w, int16_t width, int16_t height, bool update) {
     if (!IsOurWindow(w)) return;
+    w->layoutPlaced = false;
     int nw = std::min<int>(std::max<int>(width, w->minWidth), kMaxWindowSide);
     int nh = std::min<int>(std::max<int>(height, w->minHeight), kMaxWindowSide);
     int mb = w->frame->menuBarHeight();
@@ -599,7 +609,92 @@ void PlaceContent(Window* w, const QRect& c) {
     MoveWindow(w, int16_t(c.left()), int16_t(c.top()), false);
 }
 
+// The top extent a placed window's frame is counted with (at least the layout's least top).
+int PlacedTop(const Window* w, const FrameExtents& e) {
+    return std::max<int>(e.top, w->placedMinTop);
+}
+
+// A layout's windows stay in its fitting for this long after they were placed: the window
+// manager frames them one by one within it, and a later one may move an earlier one.
+constexpr std::chrono::seconds kLayoutFitPeriod{5};
+
+// Fits the frames of the windows the last layout placed (and of the window just framed,
+// however long ago it was placed) on the screen, with their real extents where the window
+// manager has framed them. Only places change: the content keeps the size the layout gave.
+void FitPlacedFrames(Window* framed) {
+    if (!qApp || !QGuiApplication::primaryScreen()) return;
+    const auto now = std::chrono::steady_clock::now();
+    std::vector<Window*> group;
+    std::vector<FrameToFit> frames;
+    for (Window* w : WindowList()) {
+        if (!w->visible || !w->layoutPlaced || w->dialog || w->isAlert) continue;
+        if (w != framed && now - w->placedWhen > kLayoutFitPeriod) continue;
+        FrameExtents e;
+        GetWindowFrameExtents(w, &e);
+        group.push_back(w);
+        frames.push_back(
+            {w->placedFrame,
+             QSize(w->width + e.left + e.right, w->height + PlacedTop(w, e) + e.bottom),
+             {}});
+    }
+    FitFrames(frames, QGuiApplication::primaryScreen()->availableGeometry());
+    for (size_t i = 0; i < group.size(); ++i) {
+        Window* w = group[i];
+        FrameExtents e;
+        GetWindowFrameExtents(w, &e);
+        const QPoint content = frames[i].place + QPoint(e.left, PlacedTop(w, e));
+        if (content != ContentGlobalRect(w).topLeft()) SetContentPlace(w, content.x(), content.y());
+    }
+}
+
+struct Span {
+    int lo, hi;  // half-open
+};
+Span Along(const QRect& r, bool vertical) {
+    return vertical ? Span{r.top(), r.top() + r.height()} : Span{r.left(), r.left() + r.width()};
+}
+bool Overlap(Span a, Span b) { return a.lo < b.hi && b.lo < a.hi; }
+
+void FitAlong(std::vector<FrameToFit>& frames, Span area, bool vertical) {
+    const size_t n = frames.size();
+    auto asked = [&](size_t i) { return Along(frames[i].asked, vertical); };
+    auto length = [&](size_t i) {
+        return vertical ? frames[i].size.height() : frames[i].size.width();
+    };
+    // j stands before i along the axis, apart from it, in the same row or column.
+    auto before = [&](size_t j, size_t i) {
+        return asked(j).hi <= asked(i).lo &&
+               Overlap(Along(frames[i].asked, !vertical), Along(frames[j].asked, !vertical));
+    };
+    std::vector<int> lo(n);
+    std::vector<size_t> order(n);
+    for (size_t i = 0; i < n; ++i) order[i] = i;
+    // Forward: each at its rectangle's start, or after the frames before it.
+    std::sort(order.begin(), order.end(),
+              [&](size_t a, size_t b) { return asked(a).lo < asked(b).lo; });
+    for (size_t i : order) {
+        lo[i] = std::max(asked(i).lo, area.lo);
+        for (size_t j = 0; j < n; ++j)
+            if (before(j, i)) lo[i] = std::max(lo[i], lo[j] + length(j));
+    }
+    // Back: none past the area's end or over the frames after it (never before the area).
+    std::sort(order.begin(), order.end(),
+              [&](size_t a, size_t b) { return asked(a).hi > asked(b).hi; });
+    for (size_t i : order) {
+        int limit = area.hi;
+        for (size_t j = 0; j < n; ++j)
+            if (before(i, j)) limit = std::min(limit, lo[j]);
+        if (lo[i] + length(i) > limit) lo[i] = std::max(area.lo, limit - length(i));
+    }
+    for (size_t i = 0; i < n; ++i) (vertical ? frames[i].place.ry() : frames[i].place.rx()) = lo[i];
+}
+
 }  // namespace
+
+void FitFrames(std::vector<FrameToFit>& frames, const QRect& area) {
+    FitAlong(frames, Along(area, false), false);
+    FitAlong(frames, Along(area, true), true);
+}
 
 void FollowFrame(Window* w) {
     FrameExtents wm;
@@ -623,29 +718,10 @@ void FollowFrame(Window* w) {
     w->normalExtents = wm;
     w->haveNormalExtents = true;
     w->framePlaced = false;  // once: from now on the extents are the window's own
-    FrameExtents e;
-    GetWindowFrameExtents(w, &e);
-    // The place follows. The size follows only where the borders (or the title bar) are
-    // wider than the guess and the frame would spill out of the rectangle asked for (off
-    // the screen, over a neighbour): then the shell is told of the new size, as of a
-    // resize by the user, and draws again.
-    const QRect c = ContentForFrame(w, e);
-    const bool shrink = c.width() < w->width || c.height() < w->height;
-    if (!shrink && c.topLeft() == ContentGlobalRect(w).topLeft()) return;
-    // Qt is inside a move or show event of this window: move it once that is over.
-    QTimer::singleShot(0, w->frame, [w, c, shrink] {
-        if (!IsOurWindow(w)) return;
-        if (!shrink) {
-            MoveWindow(w, int16_t(c.x()), int16_t(c.y()), false);
-            return;
-        }
-        PlaceContent(w, QRect(c.topLeft(), QSize(std::min(c.width(), w->width),
-                                                 std::min(c.height(), w->height))));
-        EventRecord ev;
-        ev.what = kWindowResizeEvent;
-        ev.when = TickCount();
-        ev.window = w;
-        PostEvent(ev);
+    // The places follow the real frames; the sizes stay. Qt is inside a move or show event
+    // of this window: move the windows once that is over.
+    QTimer::singleShot(0, w->frame, [w] {
+        if (IsOurWindow(w) && w->layoutPlaced) FitPlacedFrames(w);
     });
 }
 
@@ -669,6 +745,8 @@ void PlaceWindowFrame(WindowRef w, const Rect& frame, int16_t minTop) {
     PlaceContent(w, ContentForFrame(w, e));
     w->framePlaced = !MeasureWmExtents(w, &measured);  // follow until framed
     w->followTries = 0;
+    w->layoutPlaced = true;
+    w->placedWhen = std::chrono::steady_clock::now();
 }
 
 void GetWindowFrameBounds(WindowRef w, Rect* bounds) {

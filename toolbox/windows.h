@@ -95,12 +95,11 @@ struct FrameExtents {
 };
 void GetWindowFrameExtents(WindowRef w, FrameExtents* extents);
 // Places the window so that its frame fills the global rectangle frame: the content is
-// frame less the extents, the top extent counted as at least minTop. Before the window
-// manager has framed the window the extents are a generous guess; once it has, the
-// content moves so that the frame starts at the rectangle's top left. Its size stays where
-// the frame fits (it then ends a little short of the rectangle); where the real borders are
-// wider than the guess the content narrows to keep the frame inside, and a resize event
-// tells the shell. The content keeps its minimum size.
+// frame less the extents, the top extent counted as at least minTop, and at least the
+// window's minimum size. Before the window manager has framed the window the extents are
+// a generous guess; once it has, the frame moves to the rectangle's top left. The content
+// keeps its size: where the real frame is larger than the rectangle, the frames placed
+// together are moved apart and onto the screen (FitFrames in toolbox/internal.h).
 void PlaceWindowFrame(WindowRef w, const Rect& frame, int16_t minTop);
 // The global rectangle of the window's frame as the window manager draws it (the content
 // with its extents around it).

@@ -63,6 +63,21 @@ int64_t OverlapArea(const toolbox::Rect& a, const toolbox::Rect& b) {
 
 int64_t Area(const toolbox::Rect& r) { return int64_t{r.right - r.left} * (r.bottom - r.top); }
 
+// The width the layouts' frames may fill from dragRect.left: the usable width, less what the
+// Controls window's frame in its strip takes beyond the strip (a window manager's borders
+// wider than the strip allows for: the Controls content keeps its width).
+int FramesWidth() {
+    const int usable = UsableWidth();
+    if (CWOffSet <= 0 || !toolbox::IsWindowVisible(controlWindow)) return usable;
+    toolbox::Rect f;
+    toolbox::GetWindowFrameBounds(controlWindow, &f);
+    const int stripLeft = dragRect.left + usable;
+    // Only a Controls window standing in its strip, reaching a little into the plots' area.
+    if (f.right < dragRect.right || f.left >= stripLeft || f.left < stripLeft - CWOffSet / 8)
+        return usable;
+    return f.left - dragRect.left;
+}
+
 // A plot about to be shown again stands where it stood, unless that is mostly on another
 // shown plot (two plots share a place in the model's arrangement, say): then it goes to
 // the nearest place of the usable area that no shown plot covers, where there is one.
@@ -78,7 +93,7 @@ void PlaceClearOfOthers(int plot) {
         covered |= 2 * OverlapArea(me, others.back()) >= std::min(Area(me), Area(others.back()));
     }
     if (!covered) return;
-    const int areaRight = dragRect.left + UsableWidth();
+    const int areaRight = dragRect.left + FramesWidth();
     auto clear = [&](int x, int y) {
         if (x < dragRect.left || y < dragRect.top || x + w > areaRight || y + h > dragRect.bottom)
             return false;
@@ -165,7 +180,7 @@ void StackWindows(bool tight) {
     const int n = VisibleCount();
     if (n == 0) return;
     const int h = (UsableHeight() - (n - 1) * frameGap) / n;
-    const int w = UsableWidth();
+    const int w = FramesWidth();
     int y = dragRect.top;
     for (int p = 0; p < numberOfPlots; ++p) {
         if (!pData[p].visible) continue;
@@ -181,7 +196,7 @@ void TileWindows(bool tight) {
     const int n = VisibleCount();
     if (n == 0) return;
     const int rows = (n + 1) / 2;
-    const int w = n >= 2 ? UsableWidth() / 2 : UsableWidth();
+    const int w = n >= 2 ? FramesWidth() / 2 : FramesWidth();
     const int h = (UsableHeight() - (rows - 1) * frameGap) / rows;
     int placed = 0;
     int y = dragRect.top;
@@ -288,7 +303,7 @@ void MyZoomWindow(toolbox::WindowRef window, toolbox::Point, int) {
     toolbox::FrameExtents e;
     toolbox::GetWindowFrameExtents(window, &e);
     const int top = std::max<int>(e.top, kTopGap);
-    const int16_t idealWidth = Saturate16(UsableWidth() - e.left - e.right);
+    const int16_t idealWidth = Saturate16(FramesWidth() - e.left - e.right);
     const int16_t idealHeight = Saturate16(UsableHeight() - top - e.bottom);
     toolbox::ZoomWindowIdeal(window, idealWidth, idealHeight);
     if (toolbox::IsWindowInStandardState(window, idealWidth, idealHeight))

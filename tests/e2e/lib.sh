@@ -13,8 +13,11 @@
 #                                     The trap ends only processes these helpers started.
 #                                     XDG_CONFIG_HOME is <artifact dir>/<name>/config: the
 #                                     program's recent sessions and kept layout start empty.
-#   e2e_start_x [WxHxD]               starts Xvfb on a free display (-displayfd), exports DISPLAY,
-#                                     starts $E2E_WM and waits until it manages the screen.
+#   e2e_start_x [WxHxD] [bare]        starts Xvfb on a free display (-displayfd), exports DISPLAY,
+#                                     starts $E2E_WM and waits until it manages the screen;
+#                                     with bare, no window manager (e2e_start_wm starts it later).
+#   e2e_start_wm                      starts $E2E_WM on the X server of e2e_start_x ... bare.
+#   e2e_stop_wm                       ends $E2E_WM (the screen's work area it set stays).
 #   e2e_start_app <binary> [args...]  starts the app (extra environment: set it before the call,
 #                                     e.g. `LANG=de_DE.UTF-8 e2e_start_app ...`); stdout goes to
 #                                     $E2E_CONSOLE, stderr to $E2E_STDERR; the pid is $E2E_APP_PID.
@@ -161,6 +164,14 @@ e2e_start_x() {
     export DISPLAY=":$(head -n 1 "$dfile")"
     unset XAUTHORITY
     export QT_QPA_PLATFORM=xcb
+    if [ "${2:-}" = bare ]; then
+        _e2e_log "X on $DISPLAY without a window manager"
+        return
+    fi
+    e2e_start_wm
+}
+
+e2e_start_wm() {
     _e2e_start_wm
     _e2e_log "X on $DISPLAY with $E2E_WM"
 }
@@ -193,9 +204,18 @@ _e2e_start_wm() {
     fi
     # shellcheck disable=SC2086
     env HOME="$home" NO_AT_BRIDGE=1 ${bus:+DBUS_SESSION_BUS_ADDRESS=$bus} $cmd \
-        >"$E2E_DIR/wm.txt" 2>&1 &
-    _e2e_track $!
+        >>"$E2E_DIR/wm.txt" 2>&1 &
+    E2E_WM_PID=$!
+    _e2e_track $E2E_WM_PID
     e2e_wait 10 _e2e_wm_running || e2e_fail "$E2E_WM did not start: $(tail -n 5 "$E2E_DIR/wm.txt")"
+}
+
+e2e_stop_wm() {
+    kill "$E2E_WM_PID" 2>/dev/null
+    wait "$E2E_WM_PID" 2>/dev/null
+    _e2e_untrack "$E2E_WM_PID"
+    # The next window manager's start is told by this property.
+    xprop -root -remove _NET_SUPPORTING_WM_CHECK
 }
 
 _e2e_wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }

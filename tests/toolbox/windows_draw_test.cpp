@@ -7,6 +7,7 @@
 #include "tests/support/toolbox_env.h"
 #include "toolbox/draw.h"
 #include "toolbox/events.h"
+#include "toolbox/internal.h"
 #include "toolbox/windows.h"
 
 using namespace toolbox;
@@ -373,6 +374,37 @@ TEST(FrameTest, PlacingByFrameLeavesTheExtentsAroundTheContent) {
     EXPECT_GE(bounds.bottom, 1);
     SimulateWindowFrames(nullptr);
     DisposeWindow(w);
+}
+
+// Frames larger than the rectangles their layout asked for (a taller title bar than
+// guessed) are moved, never resized: apart where the layout put them apart, on the area.
+TEST(FrameTest, FittingFramesMovesThemApartAndOntoTheArea) {
+    const QRect area(0, 0, 1280, 800);
+    auto fit = [&](std::vector<FrameToFit> frames) {
+        FitFrames(frames, area);
+        std::vector<QPoint> places;
+        for (const FrameToFit& f : frames) places.push_back(f.place);
+        return places;
+    };
+    auto frame = [](int l, int t, int r, int b, int w, int h) {
+        return FrameToFit{QRect(QPoint(l, t), QPoint(r - 1, b - 1)), QSize(w, h), {}};
+    };
+    // A column of two and the strip beside it, each frame 13 pixels taller than asked and
+    // 2 wider: the upper frame goes up into the margin, the lower one ends at the bottom,
+    // the strip's frame stays on the screen.
+    EXPECT_EQ(fit({frame(277, 10, 511, 544, 236, 547), frame(277, 560, 511, 795, 236, 248),
+                   frame(1096, 10, 1280, 795, 186, 798)}),
+              (std::vector<QPoint>{{277, 5}, {277, 552}, {1094, 2}}));
+    // Frames that fit stand at their rectangles' corners, whatever their order.
+    EXPECT_EQ(fit({frame(300, 400, 500, 600, 190, 190), frame(10, 10, 200, 300, 180, 280)}),
+              (std::vector<QPoint>{{300, 400}, {10, 10}}));
+    // Two the layout put on one place stay together; one pushed down pushes its follower.
+    EXPECT_EQ(fit({frame(0, 0, 100, 100, 100, 120), frame(0, 0, 100, 100, 100, 120),
+                   frame(0, 100, 100, 200, 100, 100), frame(0, 200, 100, 300, 100, 100)}),
+              (std::vector<QPoint>{{0, 0}, {0, 0}, {0, 120}, {0, 220}}));
+    // An area too small for the column: the frames at its start overlap, none leaves it.
+    EXPECT_EQ(fit({frame(0, 0, 100, 400, 100, 450), frame(0, 400, 100, 800, 100, 450)}),
+              (std::vector<QPoint>{{0, 0}, {0, 350}}));
 }
 
 }  // namespace
