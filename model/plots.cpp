@@ -87,8 +87,9 @@ shell::ColorScale ColorScaleOf(int plot) {
 void Network::SetPlotData(shell::Session& s, int plot) {
     session = &s;
     if (plot < 0 || plot >= kPlotCount) shell::ErrorAlert("Plot data not available");
+    if (!s.plotRecords) return;  // a session without plot records keeps no definitions
     const PlotDefinition& d = kPlots[plot];
-    shell::PlotRecord& pd = shell::pData[plot];
+    shell::PlotRecord& pd = s.plotRecords->pData[plot];
     pd.xOrigin = 0;
     pd.yOrigin = plot == kTraces ? kVFloor : 0;  // the trace plot's x axis runs along its bottom
     pd.textSize = 12;

@@ -8,8 +8,6 @@
 
 namespace shell {
 
-int32_t jWrite = 460;
-
 namespace {
 
 constexpr int32_t kFirstLine = 460;

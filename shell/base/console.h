@@ -12,7 +12,7 @@
 
 namespace shell {
 
-extern int32_t jWrite;  // line position of the next line; 460 after every erase
+// The line position of the next line is the desk's jWrite (desk.h).
 
 // Writes a line of text (a NUL-terminated string, at most 255 characters kept) at jWrite,
 // wiping the console first when jWrite has passed the bottom, and moves down one line.

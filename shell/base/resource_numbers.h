@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "shell/base/desk.h"
 #include "toolbox/types.h"
 
 namespace shell {
@@ -38,9 +39,8 @@ enum MenuIndex : int {
     kMenuCount,
 };
 
-// The menus of the menu bar, indexed by MenuIndex. Null until SetUpMenus; every floor
-// that marks its own items (check marks, plots shown or hidden) tests for null first.
-extern toolbox::MenuRef myMenus[kMenuCount];
+// The menus of the menu bar, indexed by MenuIndex, are the desk's myMenus.
+static_assert(kMenuCount == kMenuBarMenus);
 
 // [SECTION] items
 

@@ -215,9 +215,10 @@ int ControlTextV(int linePosition) { return linePosition + dragRect.top - kLayou
 
 // [SECTION] set-up
 
-void SetUpControls() {
-    scrollUPP = ScrollControl;
+// The sliders' tracking routine.
+const toolbox::ControlActionProc scrollUPP = ScrollControl;
 
+void SetUpControls() {
     controlWindow = toolbox::GetNewCWindow(kControlWindowTemplate);
     if (!controlWindow) ErrorAlert("Can't Open Window");
     toolbox::SetWRefCon(controlWindow, kControlWindowRefCon);

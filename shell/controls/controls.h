@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "shell/base/desk.h"  // the Controls window's handles and flags
 #include "shell/base/limits.h"
 #include "shell/run/registries.h"  // ToggleModelButton
 #include "toolbox/controls.h"
@@ -12,17 +13,6 @@
 #include "toolbox/types.h"
 
 namespace shell {
-
-extern toolbox::WindowRef controlWindow;  // refcon kControlWindowRefCon (100)
-extern toolbox::PortRef controlPort;
-extern toolbox::ContextRef controlCtx;                        // open only while drawing
-extern toolbox::ControlRef buttonControl[kModelButtons + 1];  // [0] Run/Stop, [1..5] model buttons
-extern toolbox::ControlRef scrollControl[kSliderCount];
-extern bool optionKeyOnSlide;  // the option (Alt) key was down at the latest click in the window
-extern bool clickStopFlag;     // a press outside the controls stops a run (initially true)
-extern toolbox::ControlActionProc scrollUPP;  // the sliders' tracking routine: ScrollControl
-extern toolbox::CGRect eraseSlideNums;        // the strip of slider values (context coordinates)
-extern toolbox::CGRect eraseText;  // the console area: full width, bottom up to 415 below the top
 
 // Line positions of the Controls window's text (names 232, values 248, console from 460)
 // were laid out for a screen whose usable area starts 32 pixels down. The window is placed

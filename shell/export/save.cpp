@@ -21,10 +21,6 @@
 
 namespace shell {
 
-int wNRefNum = 0;
-toolbox::NavDialogRef theNavDialog = nullptr;
-std::FILE* theFile = nullptr;
-
 namespace {
 
 int wNKind = 0;  // what the pending save writes: 0 text, else an export kind

@@ -12,16 +12,12 @@
 #include <map>
 #include <string>
 
+#include "shell/base/desk.h"
 #include "toolbox/files.h"
 
 namespace shell {
 
-// What the pending save is for: a plot number, or -1 for the parameters.
-extern int wNRefNum;
-// The save sheet that is up, or null.
-extern toolbox::NavDialogRef theNavDialog;
-// The output stream while a file is being written, null otherwise.
-extern std::FILE* theFile;
+// The pending save's wNRefNum, theNavDialog and theFile are the desk's.
 
 // Opens the save sheet on the front window for plot (0 .. numberOfPlots - 1) or, with
 // -1, for the parameters. Default name: the window title + ".txt", or "params.txt".

@@ -7,12 +7,10 @@
 
 namespace shell {
 
-int32_t numberOfPlots = kMaxPlots;
-PlotRecord pData[kMaxPlots];
-toolbox::WindowRef myWindow[kMaxPlots] = {};
-toolbox::PortRef myPort[kMaxPlots] = {};
-toolbox::ContextRef windowCtx[kMaxPlots] = {};
-int16_t sItem = 0;
+PlotRecords& AppPlotRecords() {
+    static PlotRecords* records = new PlotRecords;  // lives as long as the program
+    return *records;
+}
 
 void CheckPlotNumber(int plot) {
     if (plot < 0 || plot >= numberOfPlots) ErrorAlert("Bad reference to plot");

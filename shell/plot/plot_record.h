@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "numerics/color.h"
+#include "shell/base/desk.h"  // myWindow, myPort, windowCtx, sItem
 #include "shell/base/limits.h"
 #include "shell/base/pstring.h"
 #include "toolbox/types.h"
@@ -91,12 +92,16 @@ struct PlotRecord {
     ColorRecord foreColor{0, 0, 0, 1};
 };
 
-extern int32_t numberOfPlots;  // 9; every loop over plots runs 0 to numberOfPlots - 1
-extern PlotRecord pData[kMaxPlots];
-extern toolbox::WindowRef myWindow[kMaxPlots];    // plot windows; refcon = plot number
-extern toolbox::PortRef myPort[kMaxPlots];        // their ports
-extern toolbox::ContextRef windowCtx[kMaxPlots];  // open context, or null
-extern int16_t sItem;  // adjust dialog item to select; set by CheckPlotData
+// The plot records of a session (Session::plotRecords): one PlotRecord per plot.
+struct PlotRecords {
+    int32_t numberOfPlots = kMaxPlots;  // 9; every loop over plots runs 0 to numberOfPlots - 1
+    PlotRecord pData[kMaxPlots];
+};
+// The application session's plot records, the ones the plot engine draws (made at the
+// first call; they live as long as the program). The floors reach them by these names.
+PlotRecords& AppPlotRecords();
+inline int32_t& numberOfPlots = AppPlotRecords().numberOfPlots;
+inline PlotRecord (&pData)[kMaxPlots] = AppPlotRecords().pData;
 
 // The plot-number guard of every plot operation: "Bad reference to plot" (fatal)
 // unless 0 <= plot < numberOfPlots.

@@ -15,8 +15,9 @@
 
 namespace shell {
 
-toolbox::PMSheetDoneProcPtr pageSetupDoneUPP = PageSetupDoneProc;
-toolbox::PMSheetDoneProcPtr printDialogDoneUPP = PrintDialogDoneProc;
+// The two sheet callbacks.
+const toolbox::PMSheetDoneProcPtr pageSetupDoneUPP = PageSetupDoneProc;
+const toolbox::PMSheetDoneProcPtr printDialogDoneUPP = PrintDialogDoneProc;
 
 namespace {
 

@@ -22,10 +22,6 @@ struct PrintInfo {
     toolbox::WindowRef window = nullptr;  // the window the record belongs to
 };
 
-// The two sheet callbacks (set at load time to PageSetupDoneProc, PrintDialogDoneProc).
-extern toolbox::PMSheetDoneProcPtr pageSetupDoneUPP;
-extern toolbox::PMSheetDoneProcPtr printDialogDoneUPP;
-
 // The Page Setup command for plot.
 void DoPrintSet(int plot);
 // The Print command for plot.

@@ -11,10 +11,6 @@
 
 namespace shell {
 
-int32_t defaultTS = 5000;
-bool inDemoMode = false;
-int32_t CWOffSet = kControlWindowOffset;
-
 namespace {
 
 RunPolls polls;

@@ -29,10 +29,7 @@ inline bool& runGoing = AppSession().runGoing;
 inline double& timeSincePlotGl = AppSession().timeSincePlotGl;
 inline double& dtTestInterval = AppSession().dtTestInterval;
 
-extern int32_t defaultTS;  // default capacity of every item table (5000)
-extern bool inDemoMode;    // presentation layout of the windows
-extern int32_t
-    CWOffSet;  // screen width kept free for the Controls window: kControlWindowOffset, or 0 in demo mode
+inline constexpr int32_t defaultTS = 5000;  // default capacity of every item table
 
 // Per-step user polls. The Controls window installs its own (StopButton, DidControls) when
 // it is made; headless runs and tests may plug their own. A null poll is never true.

@@ -1,5 +1,7 @@
 #include "shell/run/session.h"
 
+#include "shell/plot/plot_record.h"
+
 namespace shell {
 
 void Session::WriteText(const char* text) {
@@ -35,6 +37,7 @@ Session& AppSession() {
             else
                 shell::WriteText(line.label.c_str());
         };
+        s->plotRecords = &AppPlotRecords();
         s->checkTextSpace = [](int lines) { shell::CheckTextSpace(lines); };
         return s;
     }();

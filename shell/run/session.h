@@ -22,6 +22,7 @@
 namespace shell {
 
 class ModelHooks;
+struct PlotRecords;
 
 struct Session {
     // ---- run timing (the model's SetRunTiming, the run timing dialog) ----
@@ -79,6 +80,9 @@ struct Session {
 
     // ---- pictures ----
     PlotSink* plots = nullptr;  // null: nothing is drawn, every plot counts as hidden
+    // The plot definitions the model's SetPlotData writes (null: none are kept). The
+    // application session's are AppPlotRecords(), the ones the plot engine draws.
+    PlotRecords* plotRecords = nullptr;
 
     // ---- the model the shell's commands drive (RegisterModel); null: none ----
     ModelHooks* model = nullptr;

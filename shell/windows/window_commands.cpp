@@ -22,8 +22,6 @@
 
 namespace shell {
 
-bool tightFlag = false;
-
 namespace {
 
 // The first content top lies this far below dragRect.top: the room of a classic title bar.

@@ -6,11 +6,12 @@
 // dragRect.top, and content tops start 13 pixels below dragRect.top.
 #pragma once
 
+#include "shell/base/desk.h"
 #include "toolbox/types.h"
 
 namespace shell {
 
-extern bool tightFlag;  // layout option: no gap between stacked/tiled windows (initially false)
+// The layout option tightFlag (no gap between stacked/tiled windows) is the desk's.
 
 // Lays out the visible plots one above the other, full usable width.
 void StackWindows(bool tight);

@@ -30,19 +30,18 @@ class Model : public testing::Test {
   protected:
     static void SetUpTestSuite() { modeltest::EnsureNetwork(); }
     model::Network& net = modeltest::Net();
+    // This test's own session: declared afresh, so its registries and clocks need no
+    // putting back. The plot engine's records are shared: their visibility is.
+    shell::Session session;
     void SetUp() override {
-        std::memcpy(savedParameters, shell::parameter, sizeof savedParameters);
-        std::memcpy(savedButtons, shell::button, sizeof savedButtons);
         for (int p = 0; p < 9; ++p) savedVisible[p] = shell::pData[p].visible;
-        shell::EraseControlText();  // the console from its top: a trial's lines fit
+        modeltest::AttachSession(session);
         net.SetParameterValues();
     }
     void TearDown() override {
         snapshot.Restore();
-        std::memcpy(shell::parameter, savedParameters, sizeof savedParameters);
-        std::memcpy(shell::button, savedButtons, sizeof savedButtons);
         for (int p = 0; p < 9; ++p) shell::pData[p].visible = savedVisible[p];
-        net.SetParameterValues();
+        modeltest::DetachSession();
     }
     // A quiet network: every cell at rest, no input, no bias, no mitral schedule left.
     void Quiet() {
@@ -51,19 +50,17 @@ class Model : public testing::Test {
             net.tSLS[i] = net.gEx[i] = net.gMit[i] = net.gInFF[i] = net.gInFB[i] = net.iBias[i] =
                 net.r[i] = 0;
         }
-        net.BeforeRun(shell::AppSession());
+        net.BeforeRun(session);
         for (int i = 0; i < kCells; ++i) net.iBias[i] = 0;
         net.iT = -1;
         net.trialCounts = {};
     }
     std::vector<std::string> Console() const {
         std::vector<std::string> lines;
-        for (const auto& l : shell::ConsoleLog()) lines.push_back(l.label);
+        for (const auto& l : session.consoleLog) lines.push_back(l.label);
         return lines;
     }
     modeltest::Snapshot snapshot;
-    double savedParameters[shell::kParameterCount];
-    bool savedButtons[shell::kModelButtons + 1];
     bool savedVisible[9];
 };
 
@@ -92,17 +89,17 @@ TEST_F(Model, ParametersBecomeIndicesWithoutOverflow) {
         {kMBackground, 1e12, &net.nLotBackSpikes, 3000 * 1000},  // what the schedule holds
     };
     for (const Case& c : cases) {
-        const double saved = shell::parameter[c.slot];
-        shell::parameter[c.slot] = c.value;
+        const double saved = session.parameter[c.slot];
+        session.parameter[c.slot] = c.value;
         net.SetParameterValues();
         EXPECT_EQ(*c.variable, c.expected) << "slot " << c.slot << " value " << c.value;
-        shell::parameter[c.slot] = saved;
+        session.parameter[c.slot] = saved;
     }
 }
 
 TEST_F(Model, BiasFollowsTheParametersForPyramidalCellsOnly) {
-    shell::parameter[kIbias] = -0.5;
-    shell::parameter[kIbiasVar] = 2.0;
+    session.parameter[kIbias] = -0.5;
+    session.parameter[kIbiasVar] = 2.0;
     net.SetParameterValues();
     for (int i = 0; i < kPyramidal; ++i) ASSERT_EQ(net.iBias[i], -0.5 + 2.0 * net.randSig[i]);
     for (int i = kPyramidal; i < kCells; ++i) ASSERT_EQ(net.iBias[i], 0.0);
@@ -111,31 +108,31 @@ TEST_F(Model, BiasFollowsTheParametersForPyramidalCellsOnly) {
 TEST_F(Model, DeclaresItsButtonsSlidersAndParameters) {
     const char* off[] = {"", "Continuous", "Recurrent", "FFI", "Fix Odor", "Parameters"};
     const char* on[] = {"", "Once", "No Recurrent", "No FFI", "Step Odor", "Parameters"};
-    net.SetUpButtons(shell::AppSession());
+    net.SetUpButtons(session);
     for (int b = 1; b <= 5; ++b) {
-        EXPECT_EQ(shell::PToString(shell::buttonOffName[b]), off[b]);
-        EXPECT_EQ(shell::PToString(shell::buttonOnName[b]), on[b]);
-        EXPECT_EQ(shell::button[b], b == 4);
+        EXPECT_EQ(shell::PToString(session.buttonOffName[b]), off[b]);
+        EXPECT_EQ(shell::PToString(session.buttonOnName[b]), on[b]);
+        EXPECT_EQ(session.button[b], b == 4);
     }
     const double high[] = {4, 10, 10, 50};
-    for (int s = 0; s < 4; ++s) EXPECT_EQ(shell::slideMax[s], high[s]);
-    net.SetUpParameters(shell::AppSession());
+    for (int s = 0; s < 4; ++s) EXPECT_EQ(session.slideMax[s], high[s]);
+    net.SetUpParameters(session);
     const char* names[] = {"c",           "gP2FB", "gP2P",   "gM2P",     "gM2FF",
                            "gFFI",        "gFBI",  "Ibias",  "IbiasVar", "threshold",
                            "MBackground", "Odor",  "PyrPlot"};
     const double values[] = {1.5, 1.0, 0.25, 10, 10, 10, 10, -0.5, 2.0, 0, 1.5, 0, 256};
     for (int i = 0; i < 13; ++i) {
-        EXPECT_EQ(shell::PToString(shell::parameterName[i]), names[i]);
-        EXPECT_EQ(shell::parameter[i], values[i]);
+        EXPECT_EQ(shell::PToString(session.parameterName[i]), names[i]);
+        EXPECT_EQ(session.parameter[i], values[i]);
     }
-    EXPECT_EQ(shell::PToString(shell::parameterName[13]), "");
+    EXPECT_EQ(shell::PToString(session.parameterName[13]), "");
 }
 
 // ---- odor input ----
 
 TEST_F(Model, ScheduleIsEmptyWithoutBackgroundAndWithoutConcentration) {
-    shell::parameter[kMBackground] = 0;
-    shell::parameter[kC] = 0;
+    session.parameter[kMBackground] = 0;
+    session.parameter[kC] = 0;
     net.SetParameterValues();
     net.NewOdorVexp();
     for (int s = 0; s < net.tSn; ++s) ASSERT_EQ(net.nS[s], 0) << "slot " << s;
@@ -143,7 +140,7 @@ TEST_F(Model, ScheduleIsEmptyWithoutBackgroundAndWithoutConcentration) {
 
 TEST_F(Model, OdorSpikesStartAtTheGlomerulusLatency) {
     std::vector<double> saved(net.tLOT[net.iOdor], net.tLOT[net.iOdor] + kGlomeruli);
-    shell::parameter[kMBackground] = 0;
+    session.parameter[kMBackground] = 0;
     net.SetParameterValues();
     for (int g = 0; g < kGlomeruli; ++g) net.tLOT[net.iOdor][g] = 0.45;  // latency 0.3 s: too late
     net.NewOdorVexp();
@@ -156,7 +153,7 @@ TEST_F(Model, OdorSpikesStartAtTheGlomerulusLatency) {
 }
 
 TEST_F(Model, AnOverfullScheduleDropsSpikesAndStaysWithinItsSlots) {
-    shell::parameter[kMBackground] = 1e9;
+    session.parameter[kMBackground] = 1e9;
     net.SetParameterValues();
     net.trialCounts = {};
     net.NewOdorVexp();
@@ -169,18 +166,18 @@ TEST_F(Model, AnOverfullScheduleDropsSpikesAndStaysWithinItsSlots) {
 // every slot of the odor window is full; at the defaults, overfull, and with a time step
 // so long that its one slot would take 1000 of a Poisson mean of 2.25e9.
 TEST_F(Model, TheScheduleHoldsWhatAPlainDrawOfTheRuleHolds) {
-    const double savedDt = shell::dt;
+    const double savedDt = session.dt;
     const struct {
         double dt, background;
     } cases[] = {{savedDt, 1.5}, {savedDt, 600.0}, {1000.0, 1.5}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.dt << " s, " << c.background << " /s");
-        shell::dt = c.dt;
-        shell::parameter[kMBackground] = c.background;
-        net.BeforeRun(shell::AppSession());
+        session.dt = c.dt;
+        session.parameter[kMBackground] = c.background;
+        net.BeforeRun(session);
         const modeltest::Snapshot before;
         std::vector<std::vector<int>> slots(net.tSn);
-        const double dt = shell::dt;
+        const double dt = session.dt;
         int64_t dropped = 0;
         int full = 0;
         auto put = [&](int s, int m) {  // true when the slot has just become full
@@ -218,52 +215,52 @@ TEST_F(Model, TheScheduleHoldsWhatAPlainDrawOfTheRuleHolds) {
                 << "slot " << s;
         }
     }
-    shell::dt = savedDt;
-    net.BeforeRun(shell::AppSession());
+    session.dt = savedDt;
+    net.BeforeRun(session);
 }
 
 // The schedule follows the dt of the run: the odor still reaches the cells, and the
 // background is capped at what the slots of that dt hold before any of it is drawn.
 TEST_F(Model, TheScheduleFollowsTheRunsTimeStep) {
-    const double savedDt = shell::dt;
+    const double savedDt = session.dt;
     const modeltest::Snapshot start;
-    shell::button[1] = true;  // "Once"
+    session.button[1] = true;  // "Once"
     const double kSteps[] = {0.0001, 0.0002, 0.001, 0.00005};
     for (double dt : kSteps) {
         SCOPED_TRACE(dt);
         start.Restore();
-        shell::dt = dt;
-        shell::RunSimulation();
+        session.dt = dt;
+        modeltest::RunSimulation(session);
         EXPECT_EQ(net.tIn, static_cast<int>(std::floor(0.2 / dt)) + 1);
         EXPECT_EQ(net.tSn, static_cast<int>(std::floor(0.3 / dt)) + 1);
         EXPECT_GT(net.respondingFraction, 0.09);  // about 14 % at every step
         EXPECT_LT(net.respondingFraction, 0.2);
     }
-    shell::dt = 0.05;  // six slots of 1000
-    shell::parameter[kMBackground] = 1e9;
-    net.BeforeRun(shell::AppSession());
+    session.dt = 0.05;  // six slots of 1000
+    session.parameter[kMBackground] = 1e9;
+    net.BeforeRun(session);
     EXPECT_EQ(net.tSn, 6);
     EXPECT_EQ(net.nLotBackSpikes, 6000);
-    shell::dt = savedDt;
-    net.BeforeRun(shell::AppSession());
+    session.dt = savedDt;
+    net.BeforeRun(session);
     EXPECT_EQ(net.tSn, 3000);
 }
 
 TEST_F(Model, StepModeCyclesAndFixedModeKeepsTheOdor) {
     modeltest::InRun([&] {
-        shell::button[4] = true;
-        shell::parameter[kOdor] = 99;
-        net.BeforeRun(shell::AppSession());
-        net.BeforePlot(shell::AppSession());
+        session.button[4] = true;
+        session.parameter[kOdor] = 99;
+        net.BeforeRun(session);
+        net.BeforePlot(session);
         EXPECT_EQ(net.iOdor, 0);
-        net.BeforePlot(shell::AppSession());
+        net.BeforePlot(session);
         EXPECT_EQ(net.iOdor, 1);
-        shell::button[4] = false;
-        shell::parameter[kOdor] = 42;
-        net.BeforeRun(shell::AppSession());
-        net.BeforePlot(shell::AppSession());
+        session.button[4] = false;
+        session.parameter[kOdor] = 42;
+        net.BeforeRun(session);
+        net.BeforePlot(session);
         EXPECT_EQ(net.iOdor, 42);
-        net.BeforePlot(shell::AppSession());
+        net.BeforePlot(session);
         EXPECT_EQ(net.iOdor, 42);
     });
 }
@@ -271,8 +268,8 @@ TEST_F(Model, StepModeCyclesAndFixedModeKeepsTheOdor) {
 TEST_F(Model, TheMitralRasterShowsEveryScheduledSpike) {
     shell::pData[5].visible = true;
     modeltest::InRun([&] {
-        net.BeforeRun(shell::AppSession());
-        net.BeforePlot(shell::AppSession());
+        net.BeforeRun(session);
+        net.BeforePlot(session);
         int scheduled = 0;
         for (int s = 0; s < net.tSn; ++s) scheduled += net.nS[s];
         EXPECT_EQ(shell::pData[5].tableTotal[1], scheduled);
@@ -284,7 +281,7 @@ TEST_F(Model, TheMitralRasterShowsEveryScheduledSpike) {
 
 TEST_F(Model, ACellAtRestStaysExactlyAtRest) {
     Quiet();
-    for (int n = 0; n < 500; ++n) net.RunOneStep(shell::AppSession());
+    for (int n = 0; n < 500; ++n) net.RunOneStep(session);
     for (int i = 0; i < kCells; ++i) ASSERT_EQ(net.V[i], -65.0) << "cell " << i;
 }
 
@@ -294,7 +291,7 @@ TEST_F(Model, ABiasedCellFiresIsHeldTenStepsAndIntegratesAgain) {
     net.iBias[5] = 20;
     std::vector<double> v;
     for (int n = 0; n < 400; ++n) {
-        net.RunOneStep(shell::AppSession());
+        net.RunOneStep(session);
         v.push_back(net.V[5]);
     }
     int fired = -1;
@@ -313,7 +310,7 @@ TEST_F(Model, StrongInhibitionStopsAtMinus75) {
     Quiet();
     net.gInFB[7] = 1000;
     for (int n = 0; n < 300; ++n) {
-        net.RunOneStep(shell::AppSession());
+        net.RunOneStep(session);
         ASSERT_GE(net.V[7], -75.0);
     }
     EXPECT_EQ(net.V[7], -75.0);
@@ -321,12 +318,12 @@ TEST_F(Model, StrongInhibitionStopsAtMinus75) {
 
 TEST_F(Model, NoRecurrentAndNoFfiSilenceTheirSpikes) {
     Quiet();
-    shell::button[2] = true;
-    shell::button[3] = true;
+    session.button[2] = true;
+    session.button[3] = true;
     for (int i = 0; i < 50; ++i) net.iBias[i] = 30;                        // pyramidal cells fire
     for (int i = kFirstFfin; i < kFirstFfin + 50; ++i) net.iBias[i] = 30;  // and FFINs
     for (int n = 0; n < 300; ++n) {
-        net.RunOneStep(shell::AppSession());
+        net.RunOneStep(session);
         for (int i = 0; i < kCells; ++i) {
             ASSERT_EQ(net.gEx[i], 0.0);
             ASSERT_EQ(net.gInFF[i], 0.0);
@@ -348,7 +345,7 @@ TEST_F(Model, AMitralSpikeRaisesItsTargetsInput) {
     net.nS[0] = 1;
     net.mList[0] = m;  // slot 0 starts the list
     net.iT = 0;
-    net.RunOneStep(shell::AppSession());
+    net.RunOneStep(session);
     double expected = 0;
     for (int k = 0; k < copies; ++k) expected += net.dGLIn;
     EXPECT_EQ(net.gMit[11225], expected * net.expFacMit);  // added, then decayed in the same step
@@ -357,7 +354,7 @@ TEST_F(Model, AMitralSpikeRaisesItsTargetsInput) {
 
 TEST_F(Model, ASpikeIsStrokedIntoItsTraceAndDottedIntoTheRaster) {
     modeltest::InRun([&] {
-        shell::plotTime = 0.05;
+        session.plotTime = 0.05;
         net.V[2] = -65;
         net.DoPlotNow(2);
         const shell::PlotRecord& pd = shell::pData[1];
@@ -377,13 +374,13 @@ TEST_F(Model, SpikesBeforeTheOnsetAreShownButNotCounted) {
         Quiet();
         net.iBias[9] = 30;
         const int before = shell::pData[0].tableCount[0];
-        shell::plotTime = 0.05;
-        for (int n = 0; n < 300; ++n) net.RunOneStep(shell::AppSession());
+        session.plotTime = 0.05;
+        for (int n = 0; n < 300; ++n) net.RunOneStep(session);
         EXPECT_GT(shell::pData[0].tableCount[0], before);
         EXPECT_EQ(net.r[9], 0);
         EXPECT_EQ(shell::pData[6].tableCount[0], 0);
-        shell::plotTime = 0.15;
-        for (int n = 0; n < 300; ++n) net.RunOneStep(shell::AppSession());
+        session.plotTime = 0.15;
+        for (int n = 0; n < 300; ++n) net.RunOneStep(session);
         EXPECT_GT(net.r[9], 0);
         EXPECT_GT(shell::pData[6].tableCount[0], 0);
     });
@@ -392,12 +389,12 @@ TEST_F(Model, SpikesBeforeTheOnsetAreShownButNotCounted) {
 // The step written out as plainly as the rule reads, on a copy of a busy network.
 TEST_F(Model, TheStepEqualsThePlainUpdateBitForBit) {
     modeltest::InRun([&] {
-        net.BeforeRun(shell::AppSession());
-        net.BeforePlot(shell::AppSession());
-        shell::plotTime = 0;
+        net.BeforeRun(session);
+        net.BeforePlot(session);
+        session.plotTime = 0;
         for (int n = 0; n < 1500; ++n) {  // into the odor response
-            net.RunOneStep(shell::AppSession());
-            shell::plotTime += shell::dt;
+            net.RunOneStep(session);
+            session.plotTime += session.dt;
         }
         std::vector<double> v(net.V, net.V + kCells), ts(net.tSLS, net.tSLS + kCells),
             ex(net.gEx, net.gEx + kCells), mit(net.gMit, net.gMit + kCells),
@@ -405,7 +402,7 @@ TEST_F(Model, TheStepEqualsThePlainUpdateBitForBit) {
             rr(net.r, net.r + kCells);
         const int slot = net.iT;
         int spikes = 0;
-        for (int n = 0; n < 200; ++n, shell::plotTime += shell::dt) {
+        for (int n = 0; n < 200; ++n, session.plotTime += session.dt) {
             const int t = slot - n;
             if (t >= 0)
                 for (int k = 0; k < net.nS[t]; ++k)
@@ -420,7 +417,7 @@ TEST_F(Model, TheStepEqualsThePlainUpdateBitForBit) {
                 if (ff[i] > 1e-10) ff[i] *= net.expFacIn;
                 if (fb[i] > 1e-10) fb[i] *= net.expFacIn;
                 if (ts[i] > 0) {
-                    ts[i] -= shell::dt;
+                    ts[i] -= session.dt;
                     v[i] = -65;
                     continue;
                 }
@@ -433,7 +430,7 @@ TEST_F(Model, TheStepEqualsThePlainUpdateBitForBit) {
                 ++spikes;
                 v[i] = -65;
                 ts[i] = 0.001;
-                if (shell::plotTime > 0.1) rr[i] += 1;
+                if (session.plotTime > 0.1) rr[i] += 1;
                 for (int k = 0; k < net.nConnect[i]; ++k) {
                     const int t2 = net.goesTo[i][k];
                     if (i <= 9999)
@@ -444,7 +441,7 @@ TEST_F(Model, TheStepEqualsThePlainUpdateBitForBit) {
                         ff[t2] += net.dGInFF;
                 }
             }
-            net.RunOneStep(shell::AppSession());
+            net.RunOneStep(session);
         }
         net.SettleStep();  // the team may still be spreading the last step's spikes
         EXPECT_GT(spikes, 100);
@@ -528,14 +525,14 @@ TEST_F(Model, TrialSummaryHistogramResponseAndConsole) {
         net.r[1] = 1;
         net.r[2] = 2;
         net.thresh = 0;
-        net.AfterPlot(shell::AppSession());
+        net.AfterPlot(session);
         EXPECT_EQ(net.respondingFraction, 3.0 / 10000);
         double total = 0;
         for (int k = 0; k < kHistBins; ++k) total += net.hist[k];
         EXPECT_NEAR(total, 100, 1e-9);
         EXPECT_EQ(net.hist[20], 100.0 / 10000);
         net.thresh = 1;
-        net.AfterPlot(shell::AppSession());
+        net.AfterPlot(session);
         EXPECT_EQ(net.respondingFraction, 2.0 / 10000);
     });
     const std::vector<std::string> lines = Console();
@@ -548,21 +545,21 @@ TEST_F(Model, TrialSummaryHistogramResponseAndConsole) {
 // odor the trial in progress presents: its report names the odor drawn at its start.
 TEST_F(Model, AControlChangeMidTrialLeavesTheTrialsOdor) {
     for (bool step : {false, true}) {
-        shell::EraseControlText();
-        shell::button[4] = step;
-        shell::parameter[kOdor] = 59;
+        session.consoleLog.clear();
+        session.button[4] = step;
+        session.parameter[kOdor] = 59;
         modeltest::InRun([&] {
             net.iOdor = 59;
-            net.BeforePlot(shell::AppSession());
+            net.BeforePlot(session);
             const int presented = step ? 60 : 59;
             EXPECT_EQ(net.trialOdor, presented);
-            shell::parameter[kOdor] = 0;
-            net.OnControl(shell::AppSession());
+            session.parameter[kOdor] = 0;
+            net.OnControl(session);
             EXPECT_EQ(net.iOdor, 0) << "the sequence goes on from the new setting";
-            net.AfterPlot(shell::AppSession());
-            ASSERT_FALSE(shell::ConsoleLog().empty());
-            EXPECT_EQ(shell::ConsoleLog()[0].label, "Odor");
-            EXPECT_EQ(shell::ConsoleLog()[0].value, presented) << (step ? "step" : "fixed");
+            net.AfterPlot(session);
+            ASSERT_FALSE(session.consoleLog.empty());
+            EXPECT_EQ(session.consoleLog[0].label, "Odor");
+            EXPECT_EQ(session.consoleLog[0].value, presented) << (step ? "step" : "fixed");
         });
     }
 }
@@ -571,7 +568,7 @@ TEST_F(Model, HiddenPyramidalMapLeavesEveryMapAlone) {
     shell::pData[2].visible = false;
     shell::pData[4].visible = true;
     modeltest::InRun([&] {
-        net.AfterPlot(shell::AppSession());
+        net.AfterPlot(session);
         EXPECT_EQ(shell::pData[4].tableTotal[0], 0);
     });
 }
@@ -587,27 +584,34 @@ void NoteErase() { linesAtErase = shell::ConsoleLog().size(); }
 // console is erased before the trial's first line, not between its lines. A trial stopped
 // midway is marked under its report; one run to its end is not.
 TEST_F(Model, OnceRunsOneTrialAndAStoppedTrialStillReports) {
+    // This session reports into the text console, as the application session does.
+    session.console = shell::AppSession().console;
+    session.checkTextSpace = shell::AppSession().checkTextSpace;
+    shell::EraseControlText();  // the console from its top
     shell::SetConsoleDrawer({nullptr, nullptr, NoteErase, 0});
-    shell::button[1] = true;  // "Once"
+    session.button[1] = true;  // "Once"
     shell::WriteText("before");
     shell::jWrite = (shell::dragRect.bottom - shell::dragRect.top) - 18;  // two lines left
     linesAtErase = 0;
-    shell::RunSimulation();
-    EXPECT_EQ(shell::plotCount, 1);
+    modeltest::RunSimulation(session);
+    EXPECT_EQ(session.plotCount, 1);
     EXPECT_EQ(net.trialCounts.steps, 3001);
-    EXPECT_EQ(Console(), (std::vector<std::string>{"Odor", "% Active Glom.", "% Resp. Pyr."}))
+    std::vector<std::string> shown;
+    for (const auto& l : shell::ConsoleLog()) shown.push_back(l.label);
+    EXPECT_EQ(shown, (std::vector<std::string>{"Odor", "% Active Glom.", "% Resp. Pyr."}))
         << "the page shown holds the whole report";
     EXPECT_EQ(linesAtErase, 1u) << "erased before the trial's first line";
     shell::SetConsoleDrawer({});
-
-    shell::button[1] = false;
     shell::EraseControlText();
+    session.console = nullptr;
+    session.checkTextSpace = nullptr;
+
+    session.button[1] = false;
+    session.consoleLog.clear();
     stepsSeen = 0;
     stopAtStep = 1000;
-    const shell::RunPolls old = shell::SetRunPolls({StopPoll, nullptr});
-    shell::RunSimulation();
-    shell::SetRunPolls(old);
-    EXPECT_EQ(shell::plotCount, 1);
+    modeltest::RunSimulation(session, StopPoll);
+    EXPECT_EQ(session.plotCount, 1);
     EXPECT_EQ(net.trialCounts.steps, 1000);
     EXPECT_EQ(Console(),
               (std::vector<std::string>{"Odor", "% Active Glom.", "% Resp. Pyr.", "(stopped)"}));
@@ -615,13 +619,13 @@ TEST_F(Model, OnceRunsOneTrialAndAStoppedTrialStillReports) {
 
 // Drawing never draws a random number: the same trial with every plot shown and hidden.
 TEST_F(Model, PlotsShownOrHiddenGiveTheSameTrial) {
-    shell::button[1] = true;
+    session.button[1] = true;
     auto trial = [&] {
-        shell::EraseControlText();
-        shell::RunSimulation();
+        session.consoleLog.clear();
+        modeltest::RunSimulation(session);
         std::vector<double> out(net.V, net.V + kCells);
         out.insert(out.end(), net.r, net.r + kCells);
-        for (const auto& l : shell::ConsoleLog()) out.push_back(l.value);
+        for (const auto& l : session.consoleLog) out.push_back(l.value);
         return out;
     };
     const modeltest::Snapshot start;
@@ -670,13 +674,13 @@ TEST_F(Model, TheRenderThreadDrawsThePicturesOfTheRunsThread) {
 // ---- plot definitions ----
 
 TEST_F(Model, PlotDefinitionsFollowTheDuration) {
-    const double saved = shell::duration;
-    shell::duration = 0.5;
-    net.SetPlotData(shell::AppSession(), 5);
+    const double saved = session.duration;
+    session.duration = 0.5;
+    net.SetPlotData(session, 5);
     EXPECT_EQ(shell::pData[5].rightLimit, 0.5);
     EXPECT_EQ(shell::pData[5].xTickSpacing, 0.5 / 3);
-    shell::duration = saved;
-    net.SetPlotData(shell::AppSession(), 5);
+    session.duration = saved;
+    net.SetPlotData(session, 5);
     const char* titles[] = {"Piriform Raster",
                             "Membrane Potentials",
                             "Pyramidal Cells",
@@ -696,9 +700,9 @@ TEST_F(Model, PlotDefinitionsFollowTheDuration) {
 
 TEST(ModelDeath, ABadPlotNumberHasNoData) {
     model::Network net;
-    EXPECT_EXIT(net.SetPlotData(shell::AppSession(), 9), testing::ExitedWithCode(1),
-                "Plot data not available");
-    EXPECT_EXIT(net.SetPlotData(shell::AppSession(), -1), testing::ExitedWithCode(1),
+    shell::Session session;
+    EXPECT_EXIT(net.SetPlotData(session, 9), testing::ExitedWithCode(1), "Plot data not available");
+    EXPECT_EXIT(net.SetPlotData(session, -1), testing::ExitedWithCode(1),
                 "Plot data not available");
 }
 

@@ -6,6 +6,7 @@
 #include "numerics/random.h"
 #include "shell/app/startup.h"
 #include "shell/base/console.h"
+#include "shell/plot/plot_record.h"
 #include "shell/run/run.h"
 #include "tests/support/toolbox_env.h"
 
@@ -47,7 +48,8 @@ Snapshot::Snapshot() {
     for (double* a : {net.V, net.tSLS, net.iBias, net.gEx, net.gMit, net.gInFF, net.gInFB, net.r})
         arrays_.insert(arrays_.end(), a, a + kPaddedCells);
     ints_ = {net.iOdor, net.iPlot, net.iT, net.nLotBackSpikes, net.trialOdor};
-    doubles_ = {shell::timeSincePlotGl, shell::plotTime, net.rTot, net.rTotGlm, net.pGlom};
+    doubles_ = {net.session->timeSincePlotGl, net.session->plotTime, net.rTot, net.rTotGlm,
+                net.pGlom};
     random_ = net.rng;
 }
 
@@ -64,8 +66,8 @@ void Snapshot::Restore() const {
     net.iT = ints_[2];
     net.nLotBackSpikes = ints_[3];
     net.trialOdor = ints_[4];
-    shell::timeSincePlotGl = doubles_[0];
-    shell::plotTime = doubles_[1];
+    net.session->timeSincePlotGl = doubles_[0];
+    net.session->plotTime = doubles_[1];
     net.rTot = doubles_[2];
     net.rTotGlm = doubles_[3];
     net.pGlom = doubles_[4];
@@ -74,5 +76,26 @@ void Snapshot::Restore() const {
 
 void StartRunForTest() { shell::StartRun(); }
 void EndRunForTest() { shell::EndRun(); }
+
+void AttachSession(shell::Session& s) {
+    model::DeclareSettings(Net(), s);
+    s.plots = &shell::EnginePlots();
+    s.plotRecords = &shell::AppPlotRecords();
+}
+
+void DetachSession() {
+    Net().session = &shell::AppSession();
+    Net().SetParameterValues();
+}
+
+void RunSimulation(shell::Session& s, bool (*stop)(), bool (*controls)()) {
+    InRun([&] {
+        shell::StartPlotClock(s);
+        shell::RunLoop(
+            s, Net(), [stop] { return stop && stop(); },
+            [controls] { return controls && controls(); });
+        s.runGoing = false;
+    });
+}
 
 }  // namespace modeltest

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/piriform.h"
+#include "shell/run/session.h"
 
 namespace modeltest {
 
@@ -21,8 +22,22 @@ void EnsureNetwork();
 const std::vector<std::string>& StartupLines();
 const std::vector<double>& StartupValues();
 
-// A copy of everything a run changes in the model and of the random generator, so a test
-// can change the state freely and put it back (or replay from the same point).
+// Makes s the shared network's session for a test of its own: the registries and run
+// timing declared as start-up declares them, the plot engine as its plot sink and the
+// engine's plot records as its own (they say which plots are shown), its console lines
+// kept in s.consoleLog.
+// DetachSession hands the network back to the application session.
+void AttachSession(shell::Session& s);
+void DetachSession();
+
+// One run of the network on s as the Run command makes one: contexts opened on the shown
+// plots, trials until the model ends the run or stop() is true at a step, contexts closed.
+// controls() true at a step calls the model's OnControl, as a Controls-window click does.
+void RunSimulation(shell::Session& s, bool (*stop)() = nullptr, bool (*controls)() = nullptr);
+
+// A copy of everything a run changes in the model (and the clocks of the network's
+// session) and of the random generator, so a test can change the state freely and put
+// it back (or replay from the same point).
 class Snapshot {
   public:
     Snapshot();            // takes the copy

@@ -47,15 +47,17 @@ const Definition kExpected[9] = {
 
 TEST(PlotDefinitions, EveryFieldOfEveryPlot) {
     model::Network net;
-    const double saved = shell::duration;
-    shell::duration = D;
+    shell::Session session;  // its own run timing (the trial's duration is D) and records
+    shell::PlotRecords records;
+    session.duration = D;
+    session.plotRecords = &records;
     for (int p = 0; p < 9; ++p) {
         SCOPED_TRACE(p);
-        shell::PlotRecord& pd = shell::pData[p];
+        shell::PlotRecord& pd = records.pData[p];
         // Whatever a user left in the record, the definition replaces it.
         pd.xOrigin = pd.yOrigin = 99;
         pd.textSize = 30;
-        net.SetPlotData(shell::AppSession(), p);
+        net.SetPlotData(session, p);
         const Definition& e = kExpected[p];
         EXPECT_EQ(shell::PToString(pd.title), e.title);
         EXPECT_EQ(pd.leftLimit, e.left);
@@ -73,8 +75,6 @@ TEST(PlotDefinitions, EveryFieldOfEveryPlot) {
         EXPECT_EQ(pd.yOrigin, e.yOrigin);
         EXPECT_EQ(pd.textSize, 12);
     }
-    shell::duration = saved;
-    for (int p = 0; p < 9; ++p) net.SetPlotData(shell::AppSession(), p);
 }
 
 }  // namespace

@@ -15,7 +15,6 @@
 #include "shell/run/registries.h"
 #include "shell/run/run.h"
 #include "tests/model/network_env.h"
-#include "tests/support/console_capture.h"
 
 namespace {
 
@@ -41,23 +40,24 @@ bool Stop() {
     model::Network& net = modeltest::Net();
     ++step;
     for (int k = 0; k < net.FiredCount(); ++k) {
-        spikesSeen.push_back(shell::plotTime);
+        spikesSeen.push_back(net.session->plotTime);
         spikesSeen.push_back(net.FiredCells()[k]);
     }
     if (step == 10) threadsSeen = net.ThreadCount();
     return step == 3001 + 1500;
 }
 bool Controls() {
+    shell::Session& s = *modeltest::Net().session;  // the run's session
     switch (step) {
     case 700:
-        shell::button[2] = true;  // "No Recurrent"
+        s.button[2] = true;  // "No Recurrent"
         return true;
     case 1400:
-        shell::button[2] = false;
-        shell::button[3] = true;  // "No FFI"
-        shell::parameter[kGP2P] = 0.4;
+        s.button[2] = false;
+        s.button[3] = true;  // "No FFI"
+        s.parameter[kGP2P] = 0.4;
         return true;
-    case 2100: shell::button[3] = false; return true;
+    case 2100: s.button[3] = false; return true;
     default: return false;
     }
 }
@@ -66,15 +66,9 @@ class Threads : public testing::Test {
   protected:
     static void SetUpTestSuite() { modeltest::EnsureNetwork(); }
     model::Network& net = modeltest::Net();
-    void SetUp() override {
-        std::memcpy(savedParameters, shell::parameter, sizeof savedParameters);
-        std::memcpy(savedButtons, shell::button, sizeof savedButtons);
-        savedVisible = shell::pData[0].visible;
-    }
+    void SetUp() override { savedVisible = shell::pData[0].visible; }
     void TearDown() override {
         start.Restore();
-        std::memcpy(shell::parameter, savedParameters, sizeof savedParameters);
-        std::memcpy(shell::button, savedButtons, sizeof savedButtons);
         shell::pData[0].visible = savedVisible;
         net.SetThreadCount(0);
         net.BeforeRun(shell::AppSession());  // the schedule sized for the default dt again
@@ -82,28 +76,24 @@ class Threads : public testing::Test {
 
     Outcome Run(int threads, double dt = 0.0001) {
         start.Restore();
-        std::memcpy(shell::parameter, savedParameters, sizeof savedParameters);
-        std::memcpy(shell::button, savedButtons, sizeof savedButtons);
-        shell::button[1] = false;        // "Continuous": the stop poll ends the run
-        shell::button[4] = true;         // "Step Odor": two different odors
+        shell::Session session;  // each run on a session of its own, declared afresh
+        modeltest::AttachSession(session);
+        session.button[1] = false;       // "Continuous": the stop poll ends the run
+        session.button[4] = true;        // "Step Odor": two different odors
         shell::pData[0].visible = true;  // DoPlotNow fills the raster
-        const double savedDt = shell::dt;
-        shell::dt = dt;
+        session.dt = dt;
         net.SetThreadCount(threads);
         step = 0;
         threadsSeen = 0;
         spikesSeen.clear();
-        testsupport::ConsoleCapture console;
-        const shell::RunPolls old = shell::SetRunPolls({Stop, Controls});
-        modeltest::InRun([&] { shell::RunPlotsNew(); });
-        shell::SetRunPolls(old);
-        shell::dt = savedDt;
+        modeltest::RunSimulation(session, Stop, Controls);
+        modeltest::DetachSession();
 
         Outcome o;
         for (const double* a : {net.V, net.tSLS, net.gEx, net.gMit, net.gInFF, net.gInFB, net.r})
             o.state.insert(o.state.end(), a, a + kPaddedCells);
         o.spikes = spikesSeen;
-        for (const shell::ConsoleLine& line : console.lines()) {
+        for (const shell::ConsoleLine& line : session.consoleLog) {
             o.labels.push_back(line.label);
             o.values.push_back(line.value);
         }
@@ -132,8 +122,6 @@ class Threads : public testing::Test {
     }
 
     modeltest::Snapshot start;
-    double savedParameters[shell::kParameterCount];
-    bool savedButtons[shell::kModelButtons + 1];
     bool savedVisible = false;
 };
 
@@ -194,24 +182,27 @@ namespace {
 
 TEST_F(Threads, TheStepAllocatesNothing) {
     shell::pData[0].visible = true;
+    shell::Session session;
+    modeltest::AttachSession(session);
     modeltest::InRun([&] {
         for (int threads : {3, 0}) {
             SCOPED_TRACE(threads);
             net.SetThreadCount(threads);
             net.Team()
                 .GuardForget();  // the automatic count times one thread, then brings the team in
-            net.BeforeRun(shell::AppSession());
-            net.BeforePlot(shell::AppSession());
+            net.BeforeRun(session);
+            net.BeforePlot(session);
             shell::WaitForDrawingAside();  // the render thread's drawing is not the step's
             allocations = 0;
             counting = true;
-            for (int n = 0; n < 1000; ++n) net.RunOneStep(shell::AppSession());
+            for (int n = 0; n < 1000; ++n) net.RunOneStep(session);
             counting = false;
             EXPECT_EQ(allocations.load(), 0);
             EXPECT_GE(net.ThreadCount(), 1);
         }
         EXPECT_GT(net.trialCounts.pyramidalSpikes + net.trialCounts.ffinSpikes, 0);
     });
+    modeltest::DetachSession();
 }
 #endif
 

@@ -1,0 +1,90 @@
+// The desk: the desktop program's windows, controls and menus and the state of the
+// commands working on them (layout flags, the console's drawing position, the open save
+// sheet). One object owns it all, AppDesk(), beside the application session; the floors
+// reach its fields through the names below (references into it). Nothing here is read by
+// the model or by a headless run.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "shell/base/limits.h"
+#include "toolbox/files.h"
+#include "toolbox/types.h"
+
+namespace shell {
+
+// The width at the right of dragRect kept free for the Controls window (the usual value
+// of CWOffSet; 0 in the presentation layout). The window's left edge stands there.
+inline constexpr int kControlWindowOffset = 178;
+// The menu bar's menus (MenuIndex in resource_numbers.h says which is where).
+inline constexpr int kMenuBarMenus = 7;
+
+struct Desk {
+    // ---- the screen and the layout ----
+    // The primary screen's area available for windows, pulled in by 10 pixels at the top,
+    // 4 at the left, 4 at the bottom and 6 at the right; global pixels (ToolInit). Every
+    // window placement is computed from it; its height limits the text console.
+    toolbox::Rect dragRect{};
+    bool inDemoMode = false;                  // presentation layout of the windows
+    int32_t CWOffSet = kControlWindowOffset;  // kept free for the Controls window; 0 in demo mode
+    bool tightFlag = false;                   // no gap between stacked/tiled windows
+
+    // ---- the plot windows, by plot number ----
+    toolbox::WindowRef myWindow[kMaxPlots] = {};    // refcon = plot number
+    toolbox::PortRef myPort[kMaxPlots] = {};        // their ports
+    toolbox::ContextRef windowCtx[kMaxPlots] = {};  // open context, or null
+    int16_t sItem = 0;  // adjust dialog item to select; set by CheckPlotData
+
+    // ---- the Controls window ----
+    toolbox::WindowRef controlWindow = nullptr;  // refcon kControlWindowRefCon (100)
+    toolbox::PortRef controlPort = nullptr;
+    toolbox::ContextRef controlCtx = nullptr;  // open only while drawing
+    toolbox::ControlRef buttonControl[kModelButtons + 1] =
+        {};  // [0] Run/Stop, [1..5] model buttons
+    toolbox::ControlRef scrollControl[kSliderCount] = {};
+    bool optionKeyOnSlide =
+        false;                  // the option (Alt) key was down at the latest click in the window
+    bool clickStopFlag = true;  // a press outside the controls stops a run
+    toolbox::CGRect eraseSlideNums{};  // the strip of slider values (context coordinates)
+    toolbox::CGRect eraseText{};  // the console area: full width, bottom up to 415 below the top
+    int32_t jWrite = 460;  // the console's line position of the next line; 460 after every erase
+
+    // ---- the menu bar ----
+    // Indexed by MenuIndex. Null until SetUpMenus; every floor that marks its own items
+    // (check marks, plots shown or hidden) tests for null first.
+    toolbox::MenuRef myMenus[kMenuBarMenus] = {};
+
+    // ---- the save sheet while one is open ----
+    int wNRefNum = 0;  // what the pending save is for: a plot number, or -1 for the parameters
+    toolbox::NavDialogRef theNavDialog = nullptr;  // the save sheet that is up, or null
+    std::FILE* theFile = nullptr;  // the output stream while a file is being written, or null
+};
+
+// The desktop program's desk (made at the first call; lives as long as the program).
+Desk& AppDesk();
+
+inline toolbox::Rect& dragRect = AppDesk().dragRect;
+inline bool& inDemoMode = AppDesk().inDemoMode;
+inline int32_t& CWOffSet = AppDesk().CWOffSet;
+inline bool& tightFlag = AppDesk().tightFlag;
+inline toolbox::WindowRef (&myWindow)[kMaxPlots] = AppDesk().myWindow;
+inline toolbox::PortRef (&myPort)[kMaxPlots] = AppDesk().myPort;
+inline toolbox::ContextRef (&windowCtx)[kMaxPlots] = AppDesk().windowCtx;
+inline int16_t& sItem = AppDesk().sItem;
+inline toolbox::WindowRef& controlWindow = AppDesk().controlWindow;
+inline toolbox::PortRef& controlPort = AppDesk().controlPort;
+inline toolbox::ContextRef& controlCtx = AppDesk().controlCtx;
+inline toolbox::ControlRef (&buttonControl)[kModelButtons + 1] = AppDesk().buttonControl;
+inline toolbox::ControlRef (&scrollControl)[kSliderCount] = AppDesk().scrollControl;
+inline bool& optionKeyOnSlide = AppDesk().optionKeyOnSlide;
+inline bool& clickStopFlag = AppDesk().clickStopFlag;
+inline toolbox::CGRect& eraseSlideNums = AppDesk().eraseSlideNums;
+inline toolbox::CGRect& eraseText = AppDesk().eraseText;
+inline int32_t& jWrite = AppDesk().jWrite;
+inline toolbox::MenuRef (&myMenus)[kMenuBarMenus] = AppDesk().myMenus;
+inline int& wNRefNum = AppDesk().wNRefNum;
+inline toolbox::NavDialogRef& theNavDialog = AppDesk().theNavDialog;
+inline std::FILE*& theFile = AppDesk().theFile;
+
+}  // namespace shell

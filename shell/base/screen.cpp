@@ -1,7 +1,0 @@
-#include "shell/base/screen.h"
-
-namespace shell {
-
-toolbox::Rect dragRect;
-
-}  // namespace shell
