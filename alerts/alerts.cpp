@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <string>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace shell {
 namespace {
 
@@ -58,6 +62,9 @@ void FatalToStderr(const char* first, const char* detail) {
 [[noreturn]] void EndProcess() {
     std::fflush(stdout);
     std::fflush(stderr);
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_do_leak_check();  // _Exit skips the check that exit() would run
+#endif
     std::_Exit(1);  // nothing is torn down: no static destructors, no model hooks
 }
 

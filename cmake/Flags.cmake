@@ -25,6 +25,17 @@ if(PIRIFORM_SANITIZE)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Builds with AddressSanitizer check leaks at exit (the programs', the tests' and the build
+# tools'), with the system libraries' own leaks suppressed from one file. The options are
+# linked into each executable itself: a definition inside a static library would be left
+# out of every executable that needs nothing else from its object file.
+if(PIRIFORM_SANITIZE OR PIRIFORM_FUZZ)
+    add_library(piriform_leak_check_options OBJECT ${CMAKE_CURRENT_LIST_DIR}/leak_check_options.cpp)
+    target_compile_definitions(piriform_leak_check_options PRIVATE
+        PIRIFORM_LSAN_SUPPRESSIONS="${PROJECT_SOURCE_DIR}/tests/lsan.supp")
+    link_libraries($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:piriform_leak_check_options>)
+endif()
+
 # Where the resource file is copied so that every executable finds it beside itself.
 set(PIRIFORM_RESOURCE_FILE ${PROJECT_SOURCE_DIR}/resources/resources.json)
 

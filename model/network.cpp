@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <system_error>
 #include <thread>
 
 #include <sys/mman.h>
@@ -368,11 +370,17 @@ void Network::SetGlobals(shell::Session& s) {
     helper.rows.fill = numerics::LVector(kCells);
     helper.rows.first = numerics::LVector(kCells);
     helper.rows.last = numerics::LVector(kCells);
-    std::thread rowFiller([this, &helper] {
-        const Clock::time_point t = Clock::now();
-        helper.Run();
-        startUpTimes.rowsHelper = Since(t);
-    });
+    std::thread rowFiller;
+    try {
+        rowFiller = std::thread([this, &helper] {
+            const Clock::time_point t = Clock::now();
+            helper.Run();
+            startUpTimes.rowsHelper = Since(t);
+        });
+    } catch (const std::system_error& e) {
+        // The helper works in step with this thread: there is no doing its part here.
+        shell::ErrorAlert(("a thread could not be started: " + e.code().message()).c_str());
+    }
     Clock::time_point phase = Clock::now();
 
     // 3. Pyramidal sources of every pyramidal cell, then every FBIN. N is 9999 for all:

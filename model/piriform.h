@@ -386,7 +386,7 @@ class Network : public shell::ModelHooks {
     static void FreeSched(Sched* sched);
     void MakeMitralRows();
     void SetUpTeam();
-    void UseTeam(int n);
+    int UseTeam(int n);  // returns the team it could have
     void Partition(int team);
     void ThreadedStep();
     void Integrate(int t, uint32_t step);

@@ -113,8 +113,8 @@ void Network::SetPlotData(shell::Session& s, int plot) {
 void Network::ArrangeWindows(shell::Session& s) {
     session = &s;
     for (int p = 0; p < kPlotCount; ++p)
-        shell::Front().PlacePlot(p, kPlaces[p].left, kPlaces[p].top, kPlaces[p].width,
-                                 kPlaces[p].height);
+        s.Front().PlacePlot(p, kPlaces[p].left, kPlaces[p].top, kPlaces[p].width,
+                            kPlaces[p].height);
 }
 
 }  // namespace model

@@ -48,7 +48,7 @@ void Network::ButtonAction(shell::Session& s) {
     session = &s;
     // Button 5 is momentary: it opens the parameter dialog and turns itself off.
     if (session->button[5]) {
-        shell::Front().OpenParameterDialog();
+        session->Front().OpenParameterDialog();
         session->button[5] = false;
     }
 }

@@ -563,15 +563,14 @@ void Network::ThreadedStep() {
     }
 }
 
-void Network::UseTeam(int n) {
+int Network::UseTeam(int n) {
     n = std::clamp(n, 1, kMaxTeam);
     SettleStep();
-    if (n > 1) {
-        team_->StartWorkers(n);
-        Partition(n);
-    }
+    if (n > 1) n = team_->StartWorkers(n);
+    if (n > 1) Partition(n);
     if (n != step_->teamSize) team_->TeamChanged();
     step_->teamSize = n;
+    return n;
 }
 
 void Network::MakeMitralRows() {
@@ -586,10 +585,11 @@ void Network::MakeMitralRows() {
 }
 
 void Network::SetUpTeam() {
-    const int n = std::clamp(team_->RunThreads(), 1, kMaxTeam);
+    int n = std::clamp(team_->RunThreads(), 1, kMaxTeam);
     // The run's whole team is made ready now, even when the guard starts it on one thread:
-    // the step that brings the team in allocates nothing and starts no thread.
-    if (n > 1) UseTeam(n);
+    // the step that brings the team in allocates nothing and starts no thread. A thread the
+    // system refuses makes the run's team smaller.
+    if (n > 1) n = UseTeam(n);
     UseTeam(team_->GuardStartRun(n, session->dt));
     step_->teamChosen = true;
 }

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <climits>
 #include <cmath>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -168,7 +169,16 @@ struct Network::Sched {
         from = g;
         after = g;
         ahead = true;
-        if (!drawer.joinable()) drawer = std::thread([this] { Loop(); });
+        if (!drawer.joinable()) {
+            try {
+                drawer = std::thread([this] { Loop(); });
+            } catch (const std::system_error&) {
+                // No thread to be had (no memory for its stack, a process limit): the
+                // same draw, done here and now.
+                Draw(inputs[1 - active], after, buffers[1 - active]);
+                return;
+            }
+        }
         asked.fetch_add(1, std::memory_order_release);
         asked.notify_all();
     }

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <system_error>
 #include <thread>
 
 namespace model::team {
@@ -97,16 +98,19 @@ void Team::WorkerLoop(int w, uint32_t seen) {
     }
 }
 
-void Team::StartWorkers(int n) {
+int Team::StartWorkers(int n) {
     if (n > kMaxThreads) n = kMaxThreads;
     for (; started_ < n; ++started_) {
         const int w = started_;
         const uint32_t seen = go_.value.load(std::memory_order_relaxed);
-        workers_[w] = std::thread([this, w, seen] { WorkerLoop(w, seen); });
+        try {
+            workers_[w] = std::thread([this, w, seen] { WorkerLoop(w, seen); });
+        } catch (const std::system_error&) { return started_; }
         char name[16];
         std::snprintf(name, sizeof name, "piriform-%d", w % 100);
         pthread_setname_np(workers_[w].native_handle(), name);
     }
+    return n;
 }
 
 Team::~Team() {

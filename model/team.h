@@ -69,8 +69,10 @@ class Team {
     Team(const Team&) = delete;
     Team& operator=(const Team&) = delete;
 
-    // Starts the workers up to n - 1 that are not running yet.
-    void StartWorkers(int n);
+    // Starts the workers up to n - 1 that are not running yet, and returns how many threads
+    // the team can have (up to n): fewer when the system refuses a thread (no memory for its
+    // stack, a process limit). Results are the same for every count.
+    int StartWorkers(int n);
     // Starts step (a number of kStepMask) on workers 1 to n - 1: one word that every worker
     // reads. The team's size travels in the word, so a worker outside it knows to stand by.
     void Go(int n, uint32_t step);

@@ -41,7 +41,7 @@ for n in $names; do
     echo "fuzz: $n for ${seconds}s" >&2
     # Qt's offscreen platform for targets that make windows; leaks are checked.
     if ! QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1 \
-        LSAN_OPTIONS="suppressions=$PWD/tests/fuzz/lsan.supp:print_suppressions=0" \
+        LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" \
         UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
         "$exe" -max_total_time="$seconds" -timeout="$timeout" -rss_limit_mb=2048 \
         -malloc_limit_mb=1024 -print_final_stats=1 \

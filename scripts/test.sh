@@ -1,9 +1,10 @@
 #!/bin/sh
 # Builds piriform and runs the whole test suite. Installs what is missing first.
 #   scripts/test.sh             the suite, in build/
-#   scripts/test.sh --sanitize  the suite under AddressSanitizer + UBSan, in build-asan/
-#   scripts/test.sh --tsan      the model tests (the threaded step) under ThreadSanitizer,
-#                               in build-tsan/: only what they need is built
+#   scripts/test.sh --sanitize  the suite under AddressSanitizer + UBSan, in build-asan/; every
+#                               test and program checks leaks at exit (tests/lsan.supp)
+#   scripts/test.sh --tsan      the suite under ThreadSanitizer, in build-tsan/: every test, and
+#                               the real-X scenarios on one window manager (tests/tsan.supp)
 set -eu
 cd "$(dirname "$0")/.."
 ./scripts/setup-deps.sh test
@@ -16,19 +17,22 @@ if [ "${1:-}" = "--sanitize" ]; then
 fi
 jobs=$(nproc 2>/dev/null || echo 2)
 
+# Which tests: all of them, but for the race detector the scenarios run on openbox alone
+# (once per window manager, they would take most of its time).
+skip=""
 if [ "${1:-}" = "--tsan" ]; then
-    cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPIRIFORM_TSAN=ON \
-        -DPIRIFORM_TESTS=ON -DPIRIFORM_BENCH=OFF
-    cmake --build build-tsan -j "$jobs" --target model_tests
-    # One process runs every model test (a report fails the run: exit status 66); Qt's own
-    # drawing threads are left out of the reports (tests/tsan.supp). Bounded in time.
-    QT_QPA_PLATFORM=offscreen \
-        TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp halt_on_error=1 exitcode=66" \
-        timeout 900 build-tsan/tests/model_tests
-    exit
+    dir=build-tsan
+    flags="-DCMAKE_BUILD_TYPE=RelWithDebInfo -DPIRIFORM_TSAN=ON -DPIRIFORM_TESTS=ON -DPIRIFORM_BENCH=OFF"
+    skip="-LE e2e-wm"
+    # For the build's own tools, the tests and the programs they start: a report ends the
+    # process with status 66. Qt and the system libraries are built without the race
+    # detector; tests/tsan.supp lists what they report among themselves and why.
+    TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp halt_on_error=1 exitcode=66"
+    export TSAN_OPTIONS
 fi
 
 cmake -S . -B "$dir" $flags
 cmake --build "$dir" -j "$jobs"
 # Under the sanitizers every test is slower; give them room but keep a bound.
-ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 900 --no-tests=error
+# shellcheck disable=SC2086
+ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 900 --no-tests=error $skip

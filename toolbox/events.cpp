@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include <cerrno>
 #include <chrono>
 #include <clocale>
 #include <cstdio>
@@ -28,9 +29,7 @@
 #include "toolbox/windows.h"
 
 #if defined(__SANITIZE_ADDRESS__)
-// Leak checks of sanitizer builds: fontconfig, under Qt's fonts, keeps a cache it never frees.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
-extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
+#include <sanitizer/lsan_interface.h>
 #endif
 
 namespace toolbox {
@@ -554,6 +553,9 @@ void SetFrontProcess() {
 void ExitToShell(int status) {
     std::fflush(stdout);
     std::fflush(stderr);
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_do_leak_check();  // _Exit skips the check that exit() would run
+#endif
     std::_Exit(status);  // at once: nothing is torn down
 }
 

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QLocale>
 
+#include <cerrno>  // program_invocation_short_name
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +32,17 @@ void QuietBenignNotices(QtMsgType type, const QMessageLogContext& context, const
                      "qt6-wayland).\nFor headless runs use piriform-batch (piriform-batch "
                      "--help).\n",
                      qPrintable(text.trimmed()));
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    // Qt could not start one of its threads (no memory for its stack, a process limit). Qt
+    // carries on, but whatever waits for that thread's work (a picture drawn in parts, the
+    // display's event reader) waits for ever: end now, saying why.
+    if ((type == QtWarningMsg || type == QtCriticalMsg) &&
+        text.startsWith(QLatin1String("QThread::start: "))) {
+        std::fprintf(stderr, "%s: a thread could not be started: %s\n",
+                     program_invocation_short_name, qPrintable(text.mid(16).trimmed()));
+        std::fflush(stdout);
         std::fflush(stderr);
         std::_Exit(1);
     }

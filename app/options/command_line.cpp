@@ -629,7 +629,7 @@ void ApplyModelSettings(const ModelSettings& s, model::Network& network) {
         const int index = ParameterIndex(name);
         if (index >= 0) shell::parameter[index] = value;
     }
-    shell::Front().ShowSliders();
+    shell::AppSession().Front().ShowSliders();
     // As a click would: the model's reaction, the button's title and the menu's mark.
     for (const auto& [k, on] : s.buttons)
         if (shell::button[k] != on) shell::ToggleModelButton(k);

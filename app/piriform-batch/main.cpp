@@ -22,6 +22,10 @@
 #include <string>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include "app/options/command_line.h"
 #include "app/results/pictures.h"
 #include "app/results/results.h"
@@ -49,6 +53,9 @@ namespace {
 [[noreturn]] void Exit(int status) {
     std::fflush(stdout);
     std::fflush(stderr);
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_do_leak_check();  // _Exit skips the check that exit() would run
+#endif
     std::_Exit(status);
 }
 
@@ -205,7 +212,7 @@ int main(int argc, char** argv) {
         for (int p = 0; p < shell::numberOfPlots; ++p) {
             if (!shell::pData[p].timeAxis) continue;
             shell::RescaleTimeAxis(p, shell::duration);
-            if (shell::Upcalls().fitPlot) shell::Upcalls().fitPlot(p);
+            shell::AppSession().Front().FitPlot(p);
         }
     }
     if (wantTsv) {

@@ -187,7 +187,7 @@ void ApplySessionSettings(const session::Session& s, model::Network& network) {
             for (int p = 0; p < shell::numberOfPlots; ++p) {
                 if (!shell::pData[p].timeAxis) continue;
                 shell::RescaleTimeAxis(p, shell::duration);
-                if (shell::Upcalls().fitPlot) shell::Upcalls().fitPlot(p);
+                shell::AppSession().Front().FitPlot(p);
             }
         }
     }
@@ -224,7 +224,8 @@ void ApplySessionLayoutState(const session::Session& s) {
             shell::slideMin[i] = (*s.sliders)[i].min;
             shell::slideMax[i] = (*s.sliders)[i].max;
         }
-        shell::Front().ShowSliders();  // every thumb again for its value under the new limits
+        // Every thumb again for its value under the new limits.
+        shell::AppSession().Front().ShowSliders();
     }
     const int plots = std::min<int>(static_cast<int>(s.plots.size()), shell::numberOfPlots);
     for (int p = 0; p < plots; ++p) {

@@ -21,6 +21,7 @@ class Desktop final : public FrontEnd {
   public:
     void FlushEvents() override { toolbox::FlushEvents(toolbox::kEventMaskAll16, 0); }
     void ShowBusy(bool busy) override { toolbox::QDDisplayWaitCursor(busy); }
+    void ShowRunState(bool running) override { ShowRunButton(running); }  // none: nothing
 
     void StartRunDrawing() override { BeginDrawingAside(); }
     void FinishRunDrawing() override { EndDrawingAside(); }
@@ -54,6 +55,10 @@ class Desktop final : public FrontEnd {
         windowCtx[plot] = nullptr;
     }
 
+    void FitPlot(int plot) override {
+        if (myWindow[plot]) SetWindowData(plot);  // not before the plot windows are made
+    }
+
     void PlacePlot(int plot, double left, double top, double width, double height) override {
         SetWindow(plot, left, top, width, height);
     }
@@ -68,7 +73,7 @@ class Desktop final : public FrontEnd {
 
 void UseDesktopFrontEnd() {
     static Desktop desktop;  // stateless: it forwards to the windows
-    SetFrontEnd(&desktop);
+    AppSession().front = &desktop;
     AppSession().plots = &EnginePlots();
 }
 

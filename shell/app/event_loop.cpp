@@ -23,11 +23,6 @@ constexpr uint32_t kDoubleClickTicks = 31;
 constexpr int kDoubleClickSlop = 4;
 constexpr uint32_t kForever = 2147483647;  // the largest signed 32-bit sleep
 
-// The last content click handled as a single click.
-uint32_t lastWhen = 0;
-toolbox::Point lastWhere;
-toolbox::WindowRef lastWindow = nullptr;
-
 bool IsPlotWindow(toolbox::WindowRef w, int* plot) {
     if (!w || w == controlWindow) return false;
     long p = toolbox::GetWRefCon(w);
@@ -38,11 +33,13 @@ bool IsPlotWindow(toolbox::WindowRef w, int* plot) {
 
 int Distance(int16_t a, int16_t b) { return a > b ? a - b : b - a; }
 
+// Against the last content click handled as a single click (the desk keeps it).
 bool IsDoubleClick(int16_t part, toolbox::WindowRef w, const toolbox::EventRecord& e) {
-    return part == toolbox::inContent && w == lastWindow &&
-           static_cast<uint32_t>(e.when - lastWhen) <= kDoubleClickTicks &&
-           Distance(e.where.v, lastWhere.v) <= kDoubleClickSlop &&
-           Distance(e.where.h, lastWhere.h) <= kDoubleClickSlop;
+    const Desk& d = AppDesk();
+    return part == toolbox::inContent && w == d.lastClickWindow &&
+           static_cast<uint32_t>(e.when - d.lastClickWhen) <= kDoubleClickTicks &&
+           Distance(e.where.v, d.lastClickWhere.v) <= kDoubleClickSlop &&
+           Distance(e.where.h, d.lastClickWhere.h) <= kDoubleClickSlop;
 }
 
 // The close box: hide the window; a plot window also stops being drawn and its entry in
@@ -75,9 +72,9 @@ void MouseDown(toolbox::EventRecord* e) {
         } else {
             DoContent(w, e);
         }
-        lastWhen = e->when;
-        lastWhere = e->where;
-        lastWindow = w;
+        AppDesk().lastClickWhen = e->when;
+        AppDesk().lastClickWhere = e->where;
+        AppDesk().lastClickWindow = w;
         break;
     case toolbox::inGrow: MyGrowWindow(w, e->where); break;
     case toolbox::inGoAway: CloseWindow(w); break;
@@ -105,9 +102,10 @@ void Update(toolbox::WindowRef w) {
 }  // namespace
 
 void ResetClickMemory() {
-    lastWhen = 0;
-    lastWhere = {};
-    lastWindow = nullptr;
+    Desk& d = AppDesk();
+    d.lastClickWhen = 0;
+    d.lastClickWhere = {};
+    d.lastClickWindow = nullptr;
 }
 
 void MainEvent() {

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <map>
+#include <string>
 
 #include "shell/base/limits.h"
 #include "toolbox/files.h"
@@ -57,8 +59,18 @@ struct Desk {
 
     // ---- the save sheet while one is open ----
     int wNRefNum = 0;  // what the pending save is for: a plot number, or -1 for the parameters
+    int wNKind = 0;    // what the pending save writes: 0 text, else an export kind
     toolbox::NavDialogRef theNavDialog = nullptr;  // the save sheet that is up, or null
     std::FILE* theFile = nullptr;  // the output stream while a file is being written, or null
+    // The folder each kind of save last went to (SaveFolderKey), and who keeps them (the
+    // session file); changed is called after each new folder.
+    std::map<std::string, std::string> saveFolders;
+    void (*saveFoldersChanged)() = nullptr;
+
+    // ---- the event loop: the last content click handled as a single click ----
+    uint32_t lastClickWhen = 0;
+    toolbox::Point lastClickWhere{};
+    toolbox::WindowRef lastClickWindow = nullptr;
 };
 
 // The desktop program's desk (made at the first call; lives as long as the program).

@@ -1,15 +1,10 @@
 #include "shell/base/front_end.h"
 
 namespace shell {
-namespace {
 
-FrontEnd headless;
-FrontEnd* installed = &headless;
-
-}  // namespace
-
-FrontEnd& Front() { return *installed; }
-
-void SetFrontEnd(FrontEnd* front) { installed = front ? front : &headless; }
+FrontEnd& HeadlessFrontEnd() {
+    static FrontEnd headless;  // stateless: its calls do nothing
+    return headless;
+}
 
 }  // namespace shell

@@ -2,8 +2,9 @@
 // program's windows, the plot engine drawing into them). The core never calls the
 // toolbox itself; it calls these. The base class is the headless front end: every call
 // does nothing, so a run without windows (piriform-batch without --plots, a test, the
-// Python module) needs no display and no widget toolkit. The desktop program installs
-// its own (shell/app/desktop_front_end.h) before it makes its windows.
+// Python module) needs no display and no widget toolkit. A session holds the front end
+// that shows it (Session::front); the desktop program gives the application session its
+// own (shell/app/desktop_front_end.h) before it makes its windows.
 #pragma once
 
 #include <cstdint>
@@ -14,9 +15,11 @@ class FrontEnd {
   public:
     virtual ~FrontEnd() = default;
 
-    // A run starts or ends: the queued input is dropped, the cursor shows the program busy.
+    // A run starts or ends: the queued input is dropped, the cursor shows the program busy,
+    // the Run button says "Stop" while the run goes.
     virtual void FlushEvents() {}
     virtual void ShowBusy(bool /*busy*/) {}
+    virtual void ShowRunState(bool /*running*/) {}
 
     // The run's drawing may go aside (to a render thread) from its start; it is all done
     // when FinishRunDrawing returns.
@@ -31,6 +34,9 @@ class FrontEnd {
     // AddPlot: the plot drawn again with entries 0..end of table item on top.
     virtual void DrawAddedTable(int /*plot*/, int /*item*/, int32_t /*end*/) {}
 
+    // A plot's geometry again after its limits moved (a new duration on a time axis).
+    virtual void FitPlot(int /*plot*/) {}
+
     // The model places a plot's window: fractions of the screen left of the Controls window.
     virtual void PlacePlot(int /*plot*/, double /*left*/, double /*top*/, double /*width*/,
                            double /*height*/) {}
@@ -41,9 +47,7 @@ class FrontEnd {
     virtual void OpenParameterDialog() {}
 };
 
-// The installed front end; the headless one until SetFrontEnd installs another.
-FrontEnd& Front();
-// Installs front (it must outlive its use); null puts the headless one back.
-void SetFrontEnd(FrontEnd* front);
+// The front end of a session that has none: every call does nothing (it holds no state).
+FrontEnd& HeadlessFrontEnd();
 
 }  // namespace shell

@@ -130,16 +130,6 @@ void ControlCenter(int h, int v, const char* text, int length) {
     toolbox::CGContextShowTextAtPoint(controlCtx, x, ControlFlipY(v), text, length);
 }
 
-// The Run button shows the state of the run: pressed and "Stop" while it goes.
-void ShowRunButton(bool running) {
-    if (!buttonControl[0]) return;
-    Str255 title;
-    TextCopy(running ? "Stop" : "Run", title);
-    toolbox::HiliteControl(buttonControl[0], running ? toolbox::kControlButtonPart : 0);
-    toolbox::SetControlTitle(buttonControl[0], title);
-    toolbox::QDFlushPortBuffer(toolbox::GetWindowPort(controlWindow));
-}
-
 // [SECTION] slider value mapping
 //
 // Control value 0 is the thumb at the top (the slider's maximum), slideSteps at the
@@ -211,6 +201,16 @@ void ConsoleErase() {
 
 }  // namespace
 
+// The Run button shows the state of the run: pressed and "Stop" while it goes.
+void ShowRunButton(bool running) {
+    if (!buttonControl[0]) return;
+    Str255 title;
+    TextCopy(running ? "Stop" : "Run", title);
+    toolbox::HiliteControl(buttonControl[0], running ? toolbox::kControlButtonPart : 0);
+    toolbox::SetControlTitle(buttonControl[0], title);
+    toolbox::QDFlushPortBuffer(toolbox::GetWindowPort(controlWindow));
+}
+
 int ControlTextV(int linePosition) { return linePosition + dragRect.top - kLayoutScreenTop; }
 
 // [SECTION] set-up
@@ -271,8 +271,7 @@ void SetUpControls() {
     toolbox::TextSize(12);
     FitControlLayout();
     toolbox::GetPort(&controlPort);
-    // A run now shows its state on the Run button and polls this window at every step.
-    Upcalls().showRunState = ShowRunButton;
+    // A run now polls this window at every step.
     SetRunPolls({StopButton, DidControls});
 
     {

@@ -44,6 +44,9 @@ void SlideLimits();
 void ShowSessionInTitle(const std::string& name);
 // Shows model buttons 1 to 5 as button[k] says: title buttonOnName/buttonOffName, pressed or normal.
 void ShowModelButtons();
+// The Run button shows the state of a run: pressed and "Stop" while it goes (none yet:
+// nothing).
+void ShowRunButton(bool running);
 // ShowModelButtons and the Action menu's marks of the five buttons.
 void ShowButtonsAndMarks();
 // Repaints the Controls window after an update event: the controls, the slider names and

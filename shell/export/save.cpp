@@ -23,8 +23,6 @@ namespace shell {
 
 namespace {
 
-int wNKind = 0;  // what the pending save writes: 0 text, else an export kind
-
 constexpr const char* kCantWrite = "Can't write file";
 
 // The file is rendered into memory through theFile and written in one piece when it is
@@ -146,26 +144,23 @@ void doConcatPStrings(unsigned char* destination, const unsigned char* source) {
     destination[0] = static_cast<unsigned char>(destination[0] + n);
 }
 
-namespace {
-std::map<std::string, std::string> saveFolders;
-void (*saveFoldersChanged)() = nullptr;
-}  // namespace
-
-const std::map<std::string, std::string>& SaveFolders() { return saveFolders; }
+const std::map<std::string, std::string>& SaveFolders() { return AppDesk().saveFolders; }
 void SetSaveFolders(std::map<std::string, std::string> folders) {
-    saveFolders = std::move(folders);
+    AppDesk().saveFolders = std::move(folders);
 }
-void SetSaveFoldersChanged(void (*changed)()) { saveFoldersChanged = changed; }
+void SetSaveFoldersChanged(void (*changed)()) { AppDesk().saveFoldersChanged = changed; }
 
 std::string SaveFolder(const std::string& key) {
-    const auto it = saveFolders.find(key);
-    return it != saveFolders.end() ? it->second : std::string();
+    const auto& folders = AppDesk().saveFolders;
+    const auto it = folders.find(key);
+    return it != folders.end() ? it->second : std::string();
 }
 
 void RememberSaveFolder(const std::string& key, const std::string& folder) {
     if (folder.empty() || SaveFolder(key) == folder) return;
-    saveFolders[key] = folder;
-    if (saveFoldersChanged) saveFoldersChanged();
+    Desk& desk = AppDesk();
+    desk.saveFolders[key] = folder;
+    if (desk.saveFoldersChanged) desk.saveFoldersChanged();
 }
 
 const char* SaveSheetTitle(int target, int kind) {
@@ -208,7 +203,7 @@ int OpenSaveSheet(int target, int kind, const unsigned char* defaultName) {
         toolbox::NavSetChoices(dialog, labels, 2);
     }
     wNRefNum = target;
-    wNKind = kind;
+    AppDesk().wNKind = kind;
     theNavDialog = dialog;
     status = toolbox::NavDialogRun(dialog);
     if (status != 0) {
@@ -246,6 +241,7 @@ void getFilePutFileEventFunction(int selector, const toolbox::NavReply* reply, v
     path += reply->name;
 
     bool written = false;
+    const int wNKind = AppDesk().wNKind;
     if (wNKind == kSaveTrialRecord) {
         written = WriteTrialRecordFile(path.c_str());
     } else if (wNKind != 0) {

@@ -20,6 +20,7 @@
 #include "shell/plot/frame.h"
 #include "shell/plot/items.h"
 #include "shell/plot/plot_record.h"
+#include "shell/run/session.h"
 #include "toolbox/clock.h"
 #include "toolbox/draw.h"
 
@@ -515,7 +516,7 @@ void ReDrawWindow(int plot) {
     PlotRecord& pd = pData[plot];
     if (!pd.visible) return;
     if (windowCtx[plot]) return;  // a run (or another drawing) owns the window
-    Front().OpenPlotContext(plot);
+    AppSession().Front().OpenPlotContext(plot);
     ContextRef ctx = windowCtx[plot];
     if (!ctx) return;  // no window to draw into
     StartPlot(plot, ctx);
@@ -523,7 +524,7 @@ void ReDrawWindow(int plot) {
     for (int t = 0; t < pd.numberOfTables; ++t) DrawFromTable(plot, t, 0, HeldEnd(pd, t), ctx);
     toolbox::CGContextFlush(ctx);
     pd.lastDrawTime = toolbox::UpTime();
-    Front().ClosePlotContext(plot);
+    AppSession().Front().ClosePlotContext(plot);
 }
 
 void DrawWindowNow(int plot, int rate) {

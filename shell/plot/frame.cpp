@@ -15,6 +15,7 @@
 #include "shell/base/screen.h"
 #include "shell/plot/drawing.h"
 #include "shell/plot/plot_record.h"
+#include "shell/run/session.h"
 #include "toolbox/draw.h"
 
 namespace shell {
@@ -904,7 +905,7 @@ void ComputeWindowData(PlotRecord& pd, int16_t width, int16_t height, PlotStyle 
     MapPlotArea(pd, width, height);
 }
 
-void SelectPlotPort(int plot) { Front().SelectPlotPort(plot); }
+void SelectPlotPort(int plot) { AppSession().Front().SelectPlotPort(plot); }
 
 void StartPlot(int plot, ContextRef ctx) {
     CheckPlotNumber(plot);

@@ -135,7 +135,7 @@ void AddPlot(int plot, int item) {
     if (pd.tableHold[item])
         end = pd.tableTotal[item] < pd.tableCapacity[item] ? pd.tableTotal[item]
                                                            : pd.tableCapacity[item];
-    Front().DrawAddedTable(plot, item, end);
+    AppSession().Front().DrawAddedTable(plot, item, end);
     pd.tableCount[item] = 0;
     pd.tableDrawn[item] = 0;
 }
@@ -149,13 +149,13 @@ void OpenPlot(int plot) {
         pd.tableCount[t] = 0;
         pd.tableDrawn[t] = 0;
     }
-    Front().OpenPlotContext(plot);
+    AppSession().Front().OpenPlotContext(plot);
     pd.redrawFrame = true;
 }
 
 void ClosePlots() {
     for (int p = 0; p < numberOfPlots; ++p) {
-        if (pData[p].visible && windowCtx[p]) Front().ClosePlotContext(p);
+        if (pData[p].visible && windowCtx[p]) AppSession().Front().ClosePlotContext(p);
         ReportOverflow(p);
     }
 }

@@ -34,10 +34,12 @@ bool WritePrintedFile(PMPrintSession session) {
     return false;
 }
 
-// The window property: one record per window, kept for the life of the window.
+// The window property: one record per window, kept for the life of the window (plot
+// windows live until the process ends, so the list is never destroyed: at exit it still
+// holds the records, and a leak check finds them owned).
 std::vector<PrintInfo*>& Records() {
-    static std::vector<PrintInfo*> records;
-    return records;
+    static auto* const records = new std::vector<PrintInfo*>;
+    return *records;
 }
 
 // The record of the plot's window, made on first use; status -108 when there is none.

@@ -63,7 +63,7 @@ void ClearRegistries() { AppSession().ClearRegistries(); }
 void ToggleModelButton(int k) {
     button[k] = !button[k];
     Model().ButtonAction(AppSession());
-    Front().ShowButtons();  // the hook may have changed any button
+    AppSession().Front().ShowButtons();  // the hook may have changed any button
 }
 
 }  // namespace shell

@@ -11,53 +11,44 @@
 
 namespace shell {
 
-namespace {
-
-RunPolls polls;
-RunUpcalls upcalls;
-
-void ShowRunState(bool running) {
-    if (upcalls.showRunState) upcalls.showRunState(running);
-}
-
-}  // namespace
-
-RunUpcalls& Upcalls() { return upcalls; }
-
 RunPolls SetRunPolls(RunPolls p) {
-    RunPolls old = polls;
-    polls = p;
+    RunPolls old = AppSession().polls;
+    AppSession().polls = p;
     return old;
 }
 
 void StartRun() {
-    ShowRunState(true);
-    Front().ShowBusy(true);
+    FrontEnd& front = AppSession().Front();
+    front.ShowRunState(true);
+    front.ShowBusy(true);
     runGoing = true;
-    Front().FlushEvents();
+    front.FlushEvents();
     StartPlotClock(AppSession());  // the plot interval falls due at the first step
     for (int p = 0; p < numberOfPlots; ++p) OpenPlot(p);  // hidden plots keep their counters
-    Front().StartRunDrawing();
+    front.StartRunDrawing();
 }
 
 bool CheckPlotTime() { return CheckPlotTime(AppSession()); }
 
 void RunPlotsNew() {
+    Session& s = AppSession();
+    const RunPolls& polls = s.polls;
     RunLoop(
-        AppSession(), Model(), [] { return polls.stop && polls.stop(); },
-        [] { return polls.controls && polls.controls(); });
+        s, Model(), [&polls] { return polls.stop && polls.stop(); },
+        [&polls] { return polls.controls && polls.controls(); });
 }
 
 void EndRun(bool reportOverflow) {
+    FrontEnd& front = AppSession().Front();
     runGoing = false;
-    Front().FinishRunDrawing();  // every drawing of the run is in the ports before they close
+    front.FinishRunDrawing();  // every drawing of the run is in the ports before they close
     for (int p = 0; p < numberOfPlots; ++p) {
-        if (pData[p].visible) Front().ClosePlotContext(p);
+        if (pData[p].visible) front.ClosePlotContext(p);
         if (reportOverflow) ReportOverflow(p);
     }
-    Front().FlushEvents();
-    ShowRunState(false);
-    Front().ShowBusy(false);
+    front.FlushEvents();
+    front.ShowRunState(false);
+    front.ShowBusy(false);
 }
 
 void RunSimulation() {

@@ -31,22 +31,9 @@ inline double& dtTestInterval = AppSession().dtTestInterval;
 
 inline constexpr int32_t defaultTS = 5000;  // default capacity of every item table
 
-// Per-step user polls. The Controls window installs its own (StopButton, DidControls) when
-// it is made; headless runs and tests may plug their own. A null poll is never true.
-struct RunPolls {
-    bool (*stop)() = nullptr;      // true when the user asks to stop
-    bool (*controls)() = nullptr;  // true when a Controls-window click was handled
-};
-// Installs the polls and returns the previous ones.
+// Installs the application session's polls (RunPolls in session.h) and returns the
+// previous ones.
 RunPolls SetRunPolls(RunPolls polls);
-
-// The calls the run floor makes to the floors above it. Each floor installs its entry
-// when its windows are made (SetUpControls, SetUpPlotWindows); a null entry does nothing.
-struct RunUpcalls {
-    void (*showRunState)(bool running) = nullptr;  // the Run button: "Stop" while a run goes
-    void (*fitPlot)(int plot) = nullptr;  // SetWindowData: a plot's geometry after its limits moved
-};
-RunUpcalls& Upcalls();
 
 // The stepping loop of a run, for any model: BeforeRun, then while s.runGoing trials of
 // BeforePlot, steps (clocks, RunOneStep, OnPlotInterval when due, then the polls: stop()

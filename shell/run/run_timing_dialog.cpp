@@ -146,7 +146,7 @@ void DoRunTiming() {
     for (int p = 0; p < numberOfPlots; ++p) {
         if (!pData[p].timeAxis) continue;  // shown or hidden alike
         RescaleTimeAxis(p, duration);
-        if (Upcalls().fitPlot) Upcalls().fitPlot(p);
+        AppSession().Front().FitPlot(p);
         ReDrawWindow(p);
     }
 }

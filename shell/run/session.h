@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "shell/base/console.h"
+#include "shell/base/front_end.h"
 #include "shell/base/limits.h"
 #include "shell/base/pstring.h"
 #include "shell/plot/plot_sink.h"
@@ -23,6 +24,14 @@ namespace shell {
 
 class ModelHooks;
 struct PlotRecords;
+
+// Per-step user polls of a run on the application session. The Controls window installs
+// its own (StopButton, DidControls) when it is made; headless runs and tests may plug their
+// own. A null poll is never true.
+struct RunPolls {
+    bool (*stop)() = nullptr;      // true when the user asks to stop
+    bool (*controls)() = nullptr;  // true when a Controls-window click was handled
+};
 
 struct Session {
     // ---- run timing (the model's SetRunTiming, the run timing dialog) ----
@@ -86,6 +95,12 @@ struct Session {
 
     // ---- the model the shell's commands drive (RegisterModel); null: none ----
     ModelHooks* model = nullptr;
+
+    // ---- who shows the session (null: nobody, the headless front end) ----
+    FrontEnd* front = nullptr;  // not owned; it outlives its use
+    FrontEnd& Front() { return front ? *front : HeadlessFrontEnd(); }
+    // The user's polls at every step of a run the shell drives (RunPlotsNew).
+    RunPolls polls;
 };
 
 // The session of the desktop program and the batch runner: its console is the text

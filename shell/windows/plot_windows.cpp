@@ -32,7 +32,6 @@ void SetWindowData(int plot) {
 }
 
 void SetUpPlotWindows() {
-    Upcalls().fitPlot = SetWindowData;  // the run timing dialog refits the time-axis plots
     for (int p = 0; p < numberOfPlots; ++p) {
         toolbox::WindowRef w =
             toolbox::GetNewCWindow(kPlotWindowTemplate, nullptr);  // in front of all windows

@@ -51,14 +51,14 @@ void SetUpOnce() {
     static const bool done = [] {
         auto* n = new model::Network(77);  // lives as long as the tests
         model::RegisterPiriformModel(*n);
-        shell::SetFrontEnd(&StartUp());
+        shell::AppSession().front = &StartUp();
         shell::SetUpModel();
         shell::Model().ArrangeWindows(shell::AppSession());
         counting = new shell::CountingPlots(nullptr);
         shell::AppSession().plots = counting;
         for (int p = 0; p < shell::numberOfPlots; ++p) shell::pData[p].visible = false;
         n->SetGlobals(shell::AppSession());
-        shell::SetFrontEnd(nullptr);
+        shell::AppSession().front = nullptr;
         return true;
     }();
     (void)done;
@@ -89,7 +89,7 @@ TEST(HeadlessRun, ReportsTheOverflowOfTheModelsArrangementAndTellsTheFrontEnd) {
     trialsWanted = 2;
     shell::SetRunPolls({StopAfterTrials, nullptr});
     Recorder recorder;
-    shell::SetFrontEnd(&recorder);
+    shell::AppSession().front = &recorder;
     testsupport::ConsoleCapture console;
     shell::StartRun();
     counting->StartRun();
@@ -105,7 +105,7 @@ TEST(HeadlessRun, ReportsTheOverflowOfTheModelsArrangementAndTellsTheFrontEnd) {
     EXPECT_EQ(windows, std::vector<std::string>{"window = 5"});
     // Every plot hidden: no context is opened or closed; the cursor is busy for the run.
     EXPECT_EQ(recorder.calls, (std::vector<std::string>{"busy", "idle"}));
-    shell::SetFrontEnd(nullptr);
+    shell::AppSession().front = nullptr;
 }
 
 // Shown plots get a drawing context from the front end for the run, and a button press
@@ -113,7 +113,7 @@ TEST(HeadlessRun, ReportsTheOverflowOfTheModelsArrangementAndTellsTheFrontEnd) {
 TEST(HeadlessRun, ShownPlotsAndButtonsGoThroughTheFrontEnd) {
     SetUpOnce();
     Recorder recorder;
-    shell::SetFrontEnd(&recorder);
+    shell::AppSession().front = &recorder;
     // Plot 2 shown, with the tables the plot engine would have made for it.
     shell::MakePlotTables(2);
     shell::pData[2].visible = true;
@@ -129,7 +129,7 @@ TEST(HeadlessRun, ShownPlotsAndButtonsGoThroughTheFrontEnd) {
     EXPECT_EQ(recorder.calls,
               (std::vector<std::string>{"busy", "open 2", "close 2", "idle", "buttons"}));
     shell::pData[2].visible = false;
-    shell::SetFrontEnd(nullptr);
+    shell::AppSession().front = nullptr;
 }
 
 }  // namespace

@@ -37,6 +37,8 @@
 #                                     program's class); status 1 on timeout.
 #   e2e_find_alert                    true while an alert is shown; its id in E2E_ALERT.
 #   e2e_wait_console <regex> [count] [timeout]  waits until the console holds count matching lines.
+#   e2e_wait_first_trial [timeout]    waits for the network's line and the first trial's; the
+#                                     time between them is the trial length the waits below use.
 #   e2e_stop_run_at_start             Stop in the Controls window ends the continuous run; waits
 #                                     until its last trial has ended (timed by the console's trials).
 #   e2e_settle [seconds]              a short pause for the app to draw (default 0.3 s); use it only
@@ -84,6 +86,9 @@
 set -u
 
 E2E_WM="${E2E_WM:-openbox}"
+# How many times slower than a plain build the program runs (a whole number; the
+# race-detector build sets it): every wait's timeout and every settling pause is scaled.
+E2E_SLOWDOWN="${E2E_SLOWDOWN:-1}"
 E2E_PIDS=""  # processes to end at exit, newest first
 E2E_STEP=0
 E2E_APP_PID=""
@@ -221,9 +226,10 @@ e2e_stop_wm() {
 _e2e_wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 
 e2e_start_app() {
-    # A new console: no trial has been timed or stopped (see _e2e_trials_settled).
+    # A new console: no trial has been timed or stopped (see _e2e_trials_settled); until
+    # one is, a trial is taken to last 1.5 s at the build's speed.
     E2E_TRIALS_AT_STOP=-1
-    E2E_TRIAL_PERIOD=1.5
+    E2E_TRIAL_PERIOD=$(awk -v f="$E2E_SLOWDOWN" 'BEGIN { print 1.5 * f }')
     # Emptied here, not only by the child's redirection: that may come after the first
     # look at the console, which would then see the last program's lines.
     : >"$E2E_CONSOLE"
@@ -264,7 +270,7 @@ _e2e_dont_save() {
 }
 
 e2e_wait() {
-    local t=$(($1 * 10))
+    local t=$(($1 * 10 * E2E_SLOWDOWN))
     shift
     while [ $t -gt 0 ]; do
         if "$@"; then return 0; fi
@@ -274,12 +280,12 @@ e2e_wait() {
     "$@"
 }
 
-e2e_settle() { sleep "${1:-0.3}"; }
+e2e_settle() { sleep "$(awk -v s="${1:-0.3}" -v f="$E2E_SLOWDOWN" 'BEGIN { print s * f }')"; }
 
 # One search per try, not xdotool's --sync: a search that meets a window being destroyed
 # ends with an X error and no result, which --sync takes for the end of the wait.
 e2e_wait_window() {
-    local id deadline=$((SECONDS + ${2:-20}))
+    local id deadline=$((SECONDS + ${2:-20} * E2E_SLOWDOWN))
     while :; do
         id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1)
         [ -n "$id" ] && { echo "$id"; return 0; }
@@ -364,9 +370,13 @@ _e2e_title_is() { [[ "$(e2e_window_name "$E2E_CONTROLS")" =~ $1 ]]; }
 e2e_active_name() { xdotool getactivewindow getwindowname 2>/dev/null; }
 e2e_count_windows() { xdotool search --onlyvisible --name "$1" 2>/dev/null | wc -l; }
 
+# A window manager may report the window active before the input focus is there (xfwm4):
+# keys sent meanwhile would go to the window that had it. So the focus is waited for too.
 e2e_activate() {
     xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus --sync "$1" 2>/dev/null
+    e2e_wait 5 _e2e_has_focus "$1" || echo "e2e: the input focus did not reach window $1" >&2
 }
+_e2e_has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
 
 e2e_frame_of() {
     local x y w h l r t b
@@ -562,10 +572,21 @@ _e2e_trial_period() {
         'BEGIN { p = b - a; print (p < 0.2 ? 0.2 : p) }')
 }
 
+# The first trial of a program just started: waits for the network's line, then for the
+# first trial's, and keeps the time between them (the first trial's length, as the console
+# shows it) in E2E_TRIAL_PERIOD.
+e2e_wait_first_trial() {
+    local start
+    e2e_wait_console "numExFbcon" 1 "${1:-120}" || return 1
+    start=$(date +%s.%N)
+    e2e_wait_console "$E2E_TRIAL" 1 "${1:-120}" || return 1
+    E2E_TRIAL_PERIOD=$(awk -v a="$start" -v b="$(date +%s.%N)" \
+        'BEGIN { p = b - a; print (p < 0.2 ? 0.2 : p) }')
+}
+
 # After Stop (E2E_TRIALS_AT_STOP trial lines before the click): the stopped trial has
 # written its line and no further trial ends within one and a half trial lengths, however
-# long a trial takes on this machine. Called alone (nothing timed since the app started),
-# only the quiet 1.5 s is asked for.
+# long a trial takes on this machine (the last trial length the console showed).
 _e2e_trials_settled() {
     local n
     n=$(e2e_console_count "$E2E_TRIAL")
@@ -585,8 +606,7 @@ e2e_stop_run_at_start() {
 }
 e2e_piriform_start() {
     e2e_start_app "$@" --echo-console
-    e2e_wait_console "numExFbcon" 1 120 || e2e_fail "the network was not built"
-    e2e_wait_console "$E2E_TRIAL" 1 120 || e2e_fail "the first run did not complete"
+    e2e_wait_first_trial || e2e_fail "the network was not built or the first run did not complete"
     E2E_CONTROLS=$(e2e_wait_window '^Controls( — .+)?$') || e2e_fail "no Controls window"
     e2e_stop_run_at_start
     # Button 1 then reads "Once".
@@ -596,8 +616,7 @@ e2e_piriform_start() {
 
 e2e_piriform_start_once() {
     e2e_start_app "$@" --no-restore --button 1=on --echo-console
-    e2e_wait_console "numExFbcon" 1 120 || e2e_fail "the network was not built"
-    e2e_wait_console "$E2E_TRIAL" 1 120 || e2e_fail "the first trial did not complete"
+    e2e_wait_first_trial || e2e_fail "the network was not built or the first trial did not complete"
     E2E_CONTROLS=$(e2e_wait_window '^Controls$') || e2e_fail "no Controls window"
     e2e_settle 1
 }

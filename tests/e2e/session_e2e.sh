@@ -116,7 +116,7 @@ _e2e_untrack "$E2E_APP_PID"
 
 # Started with the file.
 e2e_start_app "$1" --echo-console "$file"
-e2e_wait_console "$E2E_TRIAL" 1 120 || e2e_fail "the first run did not complete"
+e2e_wait_first_trial || e2e_fail "the first run did not complete"
 E2E_CONTROLS=$(e2e_wait_window '^Controls — lesson1$') || e2e_fail "no Controls window named lesson1"
 # Button 1 ("Once") was on when the session was saved: the run at start is one trial.
 E2E_TRIALS_AT_STOP=0

@@ -7,13 +7,6 @@
 #include "shell/app/desktop_front_end.h"
 #include "tests/support/full_disk.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-// Under AddressSanitizer: no leak report at exit. The network's arrays and the windows live
-// as long as the program and the tests build them again and again; Qt and fontconfig keep
-// caches of their own. Every other check (bounds, use after free, undefined behaviour) stays.
-extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
-#endif
-
 int main(int argc, char** argv) {
     // Where we may, the test process gets mounts of its own (the small full disks of
     // tests/support/full_disk.h), which go with it even when a test crashes. This has to

@@ -356,6 +356,48 @@ TEST(Batch, AWriteErrorEndsWithStatus1AndAMessage) {
     }
 }
 
+// Threads the system refuses (each thread's stack is the stack limit, the address space is
+// bounded): the network step runs on the threads it could have, with the same results; a
+// thread nothing can do without ends the program with status 1 and the reason, never a
+// hang or an abort. (The sanitizers' shadow memory needs an unbounded address space.)
+TEST(Batch, ThreadsTheSystemRefusesEndCleanlyOrAreDoneWithout) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers cannot run in a bounded address space";
+#endif
+    const std::string dir = TestFolder();
+    const std::string run = "--seed 5 --trials 2 ";
+    const Result free = RunBatch(dir, run + "--threads 1");
+    ASSERT_EQ(free.status, 0) << free.err;
+    // Stacks of 1 GB: room for the run and two more threads (the draw ahead and one
+    // worker); none at all when a stack is larger than the whole address space.
+    const std::string someThreads = "ulimit -s 1048576; ulimit -v 2871440; timeout 300";
+    const std::string noThread = "ulimit -s 4194304; ulimit -v 3000000; timeout 300";
+    struct Case {
+        const std::string* limits;
+        const char* args;
+        int status;
+    };
+    const Case cases[] = {
+        {&someThreads, "--threads 1", 0},
+        {&someThreads, "--threads 8", 0},
+        {&someThreads, "--threads 0", 0},
+        {&someThreads, "--threads 8 --plots plots", 1},  // the pictures' own threads
+        {&noThread, "--threads 1", 1},
+        {&noThread, "--threads 8 --plots plots", 1},
+    };
+    for (const Case& c : cases) {
+        const Result r = RunBatch(dir, run + c.args, "", "cd " + dir + "; " + *c.limits);
+        EXPECT_EQ(r.status, c.status) << c.args << ": " << r.err;
+        if (c.status == 0) {
+            EXPECT_EQ(r.out, free.out) << c.args;
+        } else {
+            EXPECT_NE(r.err.find("piriform-batch: a thread could not be started: "),
+                      std::string::npos)
+                << c.args << ": " << r.err;
+        }
+    }
+}
+
 // Pictures on a disk with no room: every picture reported, exit status 1, the old picture
 // whole and neither an empty picture nor a scratch file left. The batch runner is a child
 // process, so only a real small disk (a mount of our own) can fill under it.

@@ -32,7 +32,7 @@ TEST(Items, TwoEntryItemNeedsRoomForBoth) {
 }
 
 TEST(Items, OverflowCountedAndReportedAtClose) {
-    for (PlotRecord& pd : pData) pd = PlotRecord{};
+    for (int p = 0; p < kMaxPlots; ++p) testing::ClearPlot(p);
     MakeTables(3, 2, 5);
     for (int i = 0; i < 7; ++i) MakeDot(3, 1, i, i, 2, kRedC);
     EXPECT_EQ(pData[3].tableCount[1], 5);

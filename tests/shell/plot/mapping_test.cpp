@@ -7,6 +7,7 @@
 #include "shell/plot/frame.h"
 #include "shell/plot/plot_record.h"
 #include "shell/windows/windows.h"
+#include "tests/shell/plot/table_fixture.h"
 
 namespace shell {
 namespace {
@@ -26,8 +27,7 @@ TEST(Frame, NumbersInFourSignificantDigits) {
 }
 
 TEST(Mapping, PointAndValueRoundTripWithinAPixel) {
-    PlotRecord& pd = pData[5];
-    pd = PlotRecord{};
+    PlotRecord& pd = testing::ClearPlot(5);
     pd.leftLimit = 0.1;
     pd.rightLimit = 0.3;
     pd.bottomLimit = -75;
@@ -50,8 +50,7 @@ TEST(Mapping, PointAndValueRoundTripWithinAPixel) {
 }
 
 TEST(Mapping, FarAndUndefinedValuesDoNotWrap) {
-    PlotRecord& pd = pData[5];
-    pd = PlotRecord{};
+    PlotRecord& pd = testing::ClearPlot(5);
     pd.leftLimit = 0;
     pd.rightLimit = 1;
     pd.bottomLimit = 0;
