@@ -22,7 +22,10 @@
 #include <QPainterPath>
 #include <QThread>
 
+#include <cerrno>  // program_invocation_short_name
 #include <cmath>
+#include <cstdio>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -211,6 +214,23 @@ bool ImageContextPNG(ContextRef ctx, std::string* bytes) {
     return ctx && ctx->image && bytes && EncodePNG(*ctx->image, bytes);
 }
 
+namespace {
+// A thread for a picture; where the system refuses one (no memory for its stack, a
+// process limit) the program ends with the reason, as when Qt cannot start one of its own.
+template <typename F>
+std::thread StartThread(F f) {
+    try {
+        return std::thread(std::move(f));
+    } catch (const std::system_error& e) {
+        std::fprintf(stderr, "%s: a thread could not be started: %s\n",
+                     program_invocation_short_name, e.what());
+        std::fflush(stdout);
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+}
+}  // namespace
+
 struct PNGEncoder::Job {
     std::unique_ptr<QImage> image;  // read by the job's thread only, until it is joined
     std::string bytes;
@@ -244,7 +264,7 @@ int PNGEncoder::Start(ContextRef ctx) {
         job->image.reset(ctx->image);
         delete ctx;
         Job* j = job.get();
-        j->thread = std::thread([j] {
+        j->thread = StartThread([j] {
             j->encoded = EncodePNG(*j->image, &j->bytes);
             j->image.reset();  // its pixels are not needed once encoded
         });
