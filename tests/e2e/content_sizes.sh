@@ -9,8 +9,19 @@
 size="$3"
 e2e_init "content_sizes_$size" "$2"
 e2e_start_x "${size}x24"
-workarea=$(xprop -root _NET_WORKAREA | sed -n 's/.*= \([0-9]*, [0-9]*, [0-9]*, [0-9]*\).*/\1/p')
-[ -n "$workarea" ] || e2e_fail "$E2E_WM gives no work area"
+# The window manager sets it a moment after it has taken the screen.
+read_workarea() {
+    workarea=$(xprop -root _NET_WORKAREA | sed -n 's/.*= \([0-9]*, [0-9]*, [0-9]*, [0-9]*\).*/\1/p')
+    [ -n "$workarea" ]
+}
+# Panels that come up later (a task bar) change it again: taken once it holds for a second.
+steady_workarea() {
+    read_workarea || return 1
+    local first="$workarea"
+    sleep 1
+    read_workarea && [ "$workarea" = "$first" ]
+}
+e2e_wait 15 steady_workarea || e2e_fail "$E2E_WM gives no steady work area"
 e2e_stop_wm
 xprop -root -f _NET_WORKAREA 32c -set _NET_WORKAREA "${workarea// /}"
 
@@ -52,7 +63,7 @@ e2e_start_wm
 e2e_piriform_start_once "$1"
 e2e_shot start-up
 check_sizes at-start-up
-e2e_frames_apart "at start-up" "$windows"
+e2e_frames_apart "at start-up" "$windows" 10
 
 # File > New: the program starts again with an untitled session (after Don't Save, should
 # it ask); its new windows are framed afresh.
@@ -73,7 +84,7 @@ e2e_stop_run_at_start
 e2e_settle 1
 e2e_shot after-new
 check_sizes after-new
-e2e_frames_apart "after File > New" "$windows"
+e2e_frames_apart "after File > New" "$windows" 10
 
 e2e_quit_app
 e2e_pass

@@ -60,8 +60,9 @@
 #   e2e_frame_of <window id>          "left top right bottom" of the frame the window manager
 #                                     draws (right and bottom exclusive), from the client's
 #                                     place and _NET_FRAME_EXTENTS.
-#   e2e_frames_apart <what> <name regex>  fails unless the frames of the shown windows whose
-#                                     titles match lie apart and on the screen (at least two).
+#   e2e_frames_apart <what> <name regex> [timeout]  fails unless the frames of the shown
+#                                     windows whose titles match lie apart and on the screen (at
+#                                     least two), at once or within the timeout.
 #
 # Input (a press is held ~0.12 s as a person holds it)
 #   e2e_click <window id> <x> <y>     clicks at (x, y) of the X window (its top left is 0, 0).
@@ -388,13 +389,28 @@ e2e_frame_of() {
 }
 
 e2e_frames_apart() {
-    local what="$1" regex="$2" list="" id W H
+    local what="$1" regex="$2" deadline=$((SECONDS + ${3:-0})) out
+    until out=$(_e2e_frames_report "$regex"); do
+        if [ $SECONDS -ge $deadline ]; then
+            echo "frames $what:"
+            echo "$out"
+            e2e_fail "window frames overlap $what"
+        fi
+        sleep 0.3
+    done
+    echo "frames $what:"
+    echo "$out"
+}
+
+# The frames of the shown windows whose titles match, and what is wrong with them; status 1
+# when anything is.
+_e2e_frames_report() {
+    local regex="$1" list="" id W H
     read -r W H < <(xwininfo -root | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w, h }')
     for id in $(xdotool search --onlyvisible --name "$regex" 2>/dev/null); do
         xwininfo -id "$id" | grep -q 'IsViewable' || continue
         list="$list$(e2e_window_name "$id")|$(e2e_frame_of "$id")"$'\n'
     done
-    echo "frames $what:"
     echo -n "$list" | sed 's/^/  /'
     echo -n "$list" | awk -F'|' -v W="$W" -v H="$H" '
         { n++; name[n] = $1; split($2, f, " "); l[n] = f[1]; t[n] = f[2]; r[n] = f[3]; b[n] = f[4] }
@@ -409,7 +425,7 @@ e2e_frames_apart() {
                     }
             }
             exit bad
-        }' || e2e_fail "window frames overlap $what"
+        }'
 }
 
 e2e_wm_maximise() { wmctrl -i -r "$1" -b toggle,maximized_vert,maximized_horz; }
