@@ -5,10 +5,19 @@
 # between any two runs or builds). Used to check that a change of structure changes no
 # result.
 #
-#   scripts/compare-outputs.sh OLD/piriform-batch NEW/piriform-batch
+#   scripts/compare-outputs.sh [--plots] OLD/piriform-batch NEW/piriform-batch
+#
+# With --plots every case is also run with pictures, and the nine pictures are compared
+# byte for byte too: PNG and SVG, each in the screen and the paper style, and PDF (without
+# its creation date). The console of a run with pictures must be that of the run without.
 #
 # Exit status 0 when every case matches; 1 with the cases that differ.
 set -u
+plots=0
+if [ "${1:-}" = "--plots" ]; then
+    plots=1
+    shift
+fi
 old=$1
 new=$2
 scratch=$(mktemp -d)
@@ -50,6 +59,36 @@ while read -r name args; do
                 failed=1
             fi
         done
+        [ "$plots" = 1 ] || continue
+        for kind in png:screen png:paper svg:screen svg:paper pdf:screen; do
+            format=${kind%:*}
+            style=${kind#*:}
+            for side in old new; do
+                eval "bin=\$$side"
+                rm -rf "$scratch/$side.plots"
+                mkdir "$scratch/$side.plots"
+                # shellcheck disable=SC2086
+                "$bin" $args --threads "$threads" --plots "$scratch/$side.plots" \
+                    --plot-format "$format" --plot-style "$style" \
+                    >"$scratch/$side.plots.txt" 2>"$scratch/$side.plots.err"
+                echo "status $?" >>"$scratch/$side.plots.txt"
+                # A PDF names the moment it was made; nothing else in it may differ.
+                for f in "$scratch/$side.plots"/*.pdf; do
+                    [ -e "$f" ] || continue
+                    sed -i 's|/CreationDate (D:[0-9Z]*)|/CreationDate ()|' "$f"
+                done
+            done
+            if ! cmp -s "$scratch/old.plots.txt" "$scratch/new.plots.txt" ||
+                ! cmp -s "$scratch/old.txt" "$scratch/new.plots.txt"; then
+                echo "differs: $name, $threads threads: console with $format $style pictures"
+                failed=1
+            fi
+            if [ "$(ls "$scratch/new.plots" | wc -l)" != 9 ] ||
+                ! diff -r "$scratch/old.plots" "$scratch/new.plots" >/dev/null; then
+                echo "differs: $name, $threads threads: $format $style pictures"
+                failed=1
+            fi
+        done
     done
 done <<'TABLE'
 default        --seed 1 --trials 2 --duration 0.1
@@ -59,5 +98,7 @@ strong-input   --seed 4242 --trials 3 --param gM2P=20 --param Odor=1 --duration 
 traced         --seed 9 --trials 1 --record-v 0,100,12000-12010 --dtplot 0.005
 TABLE
 
-[ "$failed" = 0 ] && echo "all $cases cases match: console, TSV and record"
+what="console, TSV and record"
+[ "$plots" = 1 ] && what="$what, and the pictures"
+[ "$failed" = 0 ] && echo "all $cases cases match: $what"
 exit "$failed"

@@ -1,6 +1,8 @@
 // The application: Qt start-up, the quit request, the process.
 #pragma once
 
+#include "toolbox/picture_app.h"  // UseCNumbers, which ToolboxInit calls
+
 namespace toolbox {
 
 // Creates the Qt application (once). Call before any other toolbox function.
@@ -10,11 +12,6 @@ namespace toolbox {
 void ToolboxInit(int* argc, char** argv);
 // True once ToolboxInit has run.
 bool ToolboxStarted();
-// Numbers in the C locale whatever LANG and LC_* say: Qt's start-up takes the C library's
-// locale from the environment, so this puts LC_NUMERIC back to "C" (printf, strtod) and makes
-// Qt's default locale C (QLocale, spin boxes); text and file names keep the user's locale.
-// ToolboxInit calls it; call it again after anything else that sets the locale.
-void UseCNumbers();
 // True when Qt has a platform to start on (QT_QPA_PLATFORM, DISPLAY or WAYLAND_DISPLAY set).
 bool DisplayAvailable();
 // True when windows reach a screen a person can see and click: false before ToolboxInit

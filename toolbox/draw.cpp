@@ -22,13 +22,17 @@
 #include <QPainterPath>
 #include <QThread>
 
+#include <cerrno>  // program_invocation_short_name
 #include <cmath>
+#include <cstdio>
+#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "toolbox/draw.h"
+#include "toolbox/draw_internal.h"
 #include "toolbox/draw_qt.h"
-#include "toolbox/internal.h"
+#include "toolbox/picture_app.h"
 
 namespace toolbox {
 
@@ -57,8 +61,8 @@ struct GState {
 struct DrawContext {
     QPainter* painter = nullptr;
     bool ownsPainter = false;
-    QImage* image = nullptr;   // owned, for image contexts
-    Window* window = nullptr;  // the port, for contexts opened with QDBeginCGContext
+    QImage* image = nullptr;    // owned, for image contexts
+    ImagePort* port = nullptr;  // the port, for contexts opened with BeginPortContext
     QPagedPaintDevice* paged = nullptr;
     int pages = 0;
     double height = 0;
@@ -143,30 +147,28 @@ void ToCounted(const QString& s, unsigned char* dest) {
 
 // [SECTION] Opening and closing
 
-int QDBeginCGContext(PortRef port, ContextRef* ctx) {
-    if (!ctx || *ctx || !IsOurWindow(port) || port->openContext) return -1;
+int BeginPortContext(ImagePort* port, double height, ContextRef* ctx) {
+    if (!port || !ctx || *ctx || port->openContext) return -1;
     auto* painter = new QPainter;
     if (!painter->begin(&port->image)) {
         delete painter;
         return -1;
     }
-    DrawContext* c = MakeContext(painter, port->height, true);
-    c->window = port;
+    DrawContext* c = MakeContext(painter, height, true);
+    c->port = port;
     port->openContext = c;
     *ctx = c;
     return 0;
 }
 
-int QDEndCGContext(PortRef port, ContextRef* ctx) {
-    if (!ctx || !*ctx || !IsOurWindow(port) || port->openContext != *ctx) return -1;
+int EndPortContext(ImagePort* port, ContextRef* ctx) {
+    if (!port || !ctx || !*ctx || port->openContext != *ctx) return -1;
     DrawContext* c = *ctx;
     c->painter->end();
     delete c->painter;
     delete c;
     port->openContext = nullptr;
     *ctx = nullptr;
-    if (port->resizePending) SyncImageToView(port);
-    FlushWindow(port);
     return 0;
 }
 
@@ -212,6 +214,23 @@ bool ImageContextPNG(ContextRef ctx, std::string* bytes) {
     return ctx && ctx->image && bytes && EncodePNG(*ctx->image, bytes);
 }
 
+namespace {
+// A thread for a picture; where the system refuses one (no memory for its stack, a
+// process limit) the program ends with the reason, as when Qt cannot start one of its own.
+template <typename F>
+std::thread StartThread(F f) {
+    try {
+        return std::thread(std::move(f));
+    } catch (const std::system_error& e) {
+        std::fprintf(stderr, "%s: a thread could not be started: %s\n",
+                     program_invocation_short_name, e.what());
+        std::fflush(stdout);
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+}
+}  // namespace
+
 struct PNGEncoder::Job {
     std::unique_ptr<QImage> image;  // read by the job's thread only, until it is joined
     std::string bytes;
@@ -245,7 +264,7 @@ int PNGEncoder::Start(ContextRef ctx) {
         job->image.reset(ctx->image);
         delete ctx;
         Job* j = job.get();
-        j->thread = std::thread([j] {
+        j->thread = StartThread([j] {
             j->encoded = EncodePNG(*j->image, &j->bytes);
             j->image.reset();  // its pixels are not needed once encoded
         });
@@ -274,7 +293,7 @@ uint32_t ImageContextPixel(ContextRef ctx, int x, int yFromTop) {
 }
 
 void ReleaseContext(ContextRef ctx) {
-    if (!ctx || ctx->window) return;  // a port's context is closed with QDEndCGContext
+    if (!ctx || ctx->port) return;  // a port's context is closed with EndPortContext
     if (ctx->ownsPainter) {
         ctx->painter->end();
         delete ctx->painter;
@@ -590,26 +609,46 @@ double CGContextTextWidth(ContextRef ctx, const char* text, int length) {
     return QFontMetricsF(ctx->font).horizontalAdvance(Text(text, length));
 }
 
+double TextWidthAtSize(const char* text, int length, double size) {
+    if (!PicturesStarted() || length <= 0) return length > 0 ? 0.6 * size * length : 0;
+    return QFontMetricsF(ToolboxFont(size)).horizontalAdvance(QString::fromLatin1(text, length));
+}
+
+void GetFontInfoAtSize(double size, FontInfo* info) {
+    if (!PicturesStarted()) {
+        *info = FontInfo{int16_t(std::ceil(size * 0.8)), int16_t(std::ceil(size * 0.2)),
+                         int16_t(std::ceil(size)), 0};
+        return;
+    }
+    QFontMetricsF fm(ToolboxFont(size));
+    info->ascent = int16_t(std::ceil(fm.ascent()));
+    info->descent = int16_t(std::ceil(fm.descent()));
+    info->widMax = int16_t(std::ceil(fm.maxWidth()));
+    info->leading = int16_t(std::lround(fm.leading()));
+}
+
 // [SECTION] Flush and pages
 
 void CGContextFlush(ContextRef ctx) {
-    if (!ctx || !ctx->window) return;
-    Window* w = ctx->window;
-    if (!qApp || QThread::currentThread() == qApp->thread()) {
-        FlushWindow(w);
+    if (!ctx || !ctx->port || !ctx->port->show) return;
+    const ImagePort* port = ctx->port;
+    auto show = port->show;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread()) {
+        show(port);
         return;
     }
-    // The window may be gone by the time the GUI thread gets to it: FlushWindow checks.
+    // The port may be gone by the time the GUI thread gets to it: show looks it up.
     QMetaObject::invokeMethod(
-        qApp, [w] { FlushWindow(w); }, Qt::QueuedConnection);
+        app, [show, port] { show(port); }, Qt::QueuedConnection);
 }
 
 void LockContextImage(ContextRef ctx) {
-    if (ctx && ctx->window) ctx->window->imageMutex.lock();
+    if (ctx && ctx->port) ctx->port->imageMutex.lock();
 }
 
 void UnlockContextImage(ContextRef ctx) {
-    if (ctx && ctx->window) ctx->window->imageMutex.unlock();
+    if (ctx && ctx->port) ctx->port->imageMutex.unlock();
 }
 
 void CGContextBeginPage(ContextRef ctx, const CGRect*) {

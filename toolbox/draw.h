@@ -2,8 +2,9 @@
 //
 // Coordinates: origin at the bottom-left of the content, x right, y up, one unit per
 // pixel; text is drawn upright. One drawing path serves a window's port, an offscreen
-// image and a printer or PDF page. A context on a port is opened and closed in pairs
-// (QDBeginCGContext / QDEndCGContext); the toolbox checks the pairing.
+// image and a printer or PDF page. A context on a window's port is opened and closed in
+// pairs (QDBeginCGContext / QDEndCGContext in toolbox/windows.h); the toolbox checks the
+// pairing. All of this needs Qt Gui only (toolbox_draw): pictures are drawn without widgets.
 #pragma once
 
 #include <cstddef>
@@ -15,11 +16,6 @@
 #include "toolbox/types.h"
 
 namespace toolbox {
-
-// Opens a context on a window's port into *ctx (which must be null); returns its status (0 ok).
-int QDBeginCGContext(PortRef port, ContextRef* ctx);
-// Closes the context in *ctx opened on port and sets *ctx to null; returns its status (0 ok).
-int QDEndCGContext(PortRef port, ContextRef* ctx);
 
 // Offscreen contexts, for exports and tests: an image of width x height pixels at scale.
 ContextRef CreateImageContext(int width, int height, double scale);
@@ -95,6 +91,17 @@ void CGContextSelectFont(ContextRef ctx, const char* family, double size);
 void CGContextShowTextAtPoint(ContextRef ctx, double x, double y, const char* text, int length);
 // Width of text in the context's current font, in pixels.
 double CGContextTextWidth(ContextRef ctx, const char* text, int length);
+// The measures of "Helvetica" at size pixels without a context (layout before drawing):
+// the width of length bytes of Latin-1 text, and the font's ascent and descent. Before
+// Qt is started (toolbox/picture_app.h) they are estimates from the size alone.
+struct FontInfo {
+    int16_t ascent = 0;
+    int16_t descent = 0;
+    int16_t widMax = 0;
+    int16_t leading = 0;
+};
+double TextWidthAtSize(const char* text, int length, double size);
+void GetFontInfoAtSize(double size, FontInfo* info);
 
 // Fills n discs of one diameter centred at (xy[2k], xy[2k+1]) in the colour (r, g, b, a),
 // which becomes the fill colour: the pixels of n circle paths filled one by one, at a

@@ -37,17 +37,10 @@ namespace toolbox {
 // [SECTION] Clock
 
 namespace {
-using Clock = std::chrono::steady_clock;
-const Clock::time_point startTime = Clock::now();
 int64_t tickOffset = 0;  // test support: AdvanceTickCount
 uint64_t lastProcessNs = 0;
 constexpr uint64_t kPollIntervalNs = 1'000'000;  // Button() lets Qt run at most once a millisecond
 }  // namespace
-
-uint64_t UpTime() {
-    return uint64_t(
-        std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - startTime).count());
-}
 
 uint32_t TickCount() { return uint32_t(int64_t(UpTime() * 60 / 1'000'000'000ull) + tickOffset); }
 
@@ -499,59 +492,10 @@ namespace {
 QuitHandler quitHandler = nullptr;
 }
 
-namespace {
-QtMessageHandler qtHandler = nullptr;
-
-// Two notices Qt prints on every start in ordinary set-ups (a session without a runtime
-// folder, the offscreen platform of the batch runner and tests): they tell a user nothing
-// and would bury the program's own output. Everything else goes to Qt's handler.
-bool platformStarting = false;  // while QApplication finds and opens its platform
-
-void QuietBenignNotices(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-    // No platform to open (no display reachable, no plugin for it): Qt would abort. Say
-    // what the program needs and end as any program that cannot start does.
-    if (type == QtFatalMsg && platformStarting) {
-        std::fprintf(stderr,
-                     "piriform: no window system could be opened (%s).\n"
-                     "piriform needs an X display (DISPLAY) or a Wayland compositor "
-                     "(WAYLAND_DISPLAY) with Qt's Wayland platform installed (Debian package "
-                     "qt6-wayland).\nFor headless runs use piriform-batch (piriform-batch "
-                     "--help).\n",
-                     qPrintable(text.trimmed()));
-        std::fflush(stderr);
-        std::_Exit(1);
-    }
-    // Qt could not start one of its threads (no memory for its stack, a process limit). Qt
-    // carries on, but whatever waits for that thread's work (a picture drawn in parts, the
-    // display's event reader) waits for ever: end now, saying why.
-    if ((type == QtWarningMsg || type == QtCriticalMsg) &&
-        text.startsWith(QLatin1String("QThread::start: "))) {
-        std::fprintf(stderr, "%s: a thread could not be started: %s\n",
-                     program_invocation_short_name, qPrintable(text.mid(16).trimmed()));
-        ExitToShell(1);
-    }
-    if (type == QtWarningMsg &&
-        (text.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")) ||
-         text.contains(QLatin1String("does not support propagateSizeHints"))))
-        return;
-    if (qtHandler) qtHandler(type, context, text);
-}
-}  // namespace
-
 void ToolboxInit(int* argc, char** argv) {
-    if (qApp) return;
-    qtHandler = qInstallMessageHandler(QuietBenignNotices);
-    static int fallbackArgc = 1;
-    static char name[] = "piriform";
-    static char* fallbackArgv[] = {name, nullptr};
-    if (!argc || !argv || *argc < 1) {
-        argc = &fallbackArgc;
-        argv = fallbackArgv;
-    }
-    platformStarting = true;
-    new QApplication(*argc, argv);  // lives until the process ends
-    platformStarting = false;
-    UseCNumbers();
+    // A program starts either the toolbox or the pictures alone (StartPictures), never both.
+    if (QCoreApplication::instance()) return;
+    StartQt(argc, argv, [](int& c, char** v) { new QApplication(c, v); });
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setStyle("Fusion");  // the same look on every desktop
     // Every window carries the icon; the desktop entry's name ties the windows to the
@@ -565,12 +509,7 @@ void ToolboxInit(int* argc, char** argv) {
     QObject::connect(wakeTimer, &QTimer::timeout, [] {});
 }
 
-bool ToolboxStarted() { return qApp != nullptr; }
-
-void UseCNumbers() {
-    std::setlocale(LC_NUMERIC, "C");
-    QLocale::setDefault(QLocale::c());
-}
+bool ToolboxStarted() { return qobject_cast<QApplication*>(QCoreApplication::instance()); }
 
 bool DisplayAvailable() {
     return std::getenv("QT_QPA_PLATFORM") || std::getenv("DISPLAY") ||

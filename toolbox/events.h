@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "toolbox/clock.h"
 #include "toolbox/types.h"
 
 namespace toolbox {
@@ -114,10 +115,7 @@ uint16_t GetCurrentModifiers();
 
 // Ticks (1/60 s) since the toolbox started.
 uint32_t TickCount();
-// Monotonic clock in nanoseconds.
-uint64_t UpTime();
-// Nanoseconds between two UpTime values (b - a).
-inline uint64_t AbsoluteDeltaToNanoseconds(uint64_t b, uint64_t a) { return b - a; }
+// UpTime, the monotonic clock: toolbox/clock.h.
 // Waits the given ticks while processing Qt events.
 void Delay(uint32_t ticks);
 

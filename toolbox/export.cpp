@@ -3,6 +3,7 @@
 
 #include <QBuffer>
 #include <QPageSize>
+#include <QPainter>
 #include <QPdfWriter>
 #include <QSvgGenerator>
 
@@ -10,8 +11,8 @@
 #include <memory>
 
 #include "toolbox/draw.h"
+#include "toolbox/draw_internal.h"
 #include "toolbox/draw_qt.h"
-#include "toolbox/internal.h"
 
 namespace toolbox {
 

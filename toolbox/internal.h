@@ -2,7 +2,7 @@
 //
 // Index:
 //   [SECTION] Windows: the top-level frame, the content view, the backing image (port)
-//   [SECTION] Drawing contexts
+//   [SECTION] Drawing contexts (toolbox/draw_internal.h)
 //   [SECTION] Controls
 //   [SECTION] Shared state and helpers used across the toolbox's .cpp files
 #pragma once
@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "toolbox/controls.h"
+#include "toolbox/draw_internal.h"
 #include "toolbox/events.h"
 #include "toolbox/types.h"
 #include "toolbox/windows.h"
@@ -39,17 +40,15 @@ namespace toolbox {
 class ContentView;
 class FrameWidget;
 
-struct Window {
+// A window's port is its ImagePort (image, imageMutex, openContext): contexts draw into it
+// as into any image, and its show pushes it to the screen.
+struct Window : ImagePort {
     FrameWidget* frame = nullptr;  // the top-level widget (menu bar + content)
     ContentView* view = nullptr;   // the content; local coordinates are its pixels
     QMenuBar* menuBar = nullptr;   // windows that carry the menus in a bar above the content
     bool compactBar = false;       // the bar holds one menu of menus (the full bar does not fit)
     QToolButton* menuButton = nullptr;  // or a menu button over the content's top-right corner
-    QImage image;                       // the port: content pixels at the device pixel ratio
-    // Held while the image is drawn on another thread (LockContextImage) and while the
-    // GUI thread reads it: a drawing off the GUI thread is never seen half done.
-    std::mutex imageMutex;
-    int width = 0, height = 0;  // content size in logical pixels (what the shell sees)
+    int width = 0, height = 0;          // content size in logical pixels (what the shell sees)
     long refCon = 0;
     bool goAway = true;
     bool growable = true;
@@ -80,7 +79,6 @@ struct Window {
     int followTries = 0;
     bool collapsed = false;  // minimised by the window manager
     QSize requestedSize;     // the last size we set ourselves (to tell WM resizes apart)
-    struct DrawContext* openContext = nullptr;  // the context opened with QDBeginCGContext
     std::vector<struct Control*> controls;
     struct Dialog* dialog = nullptr;  // set when the window belongs to a dialog
     bool isAlert = false;
@@ -188,15 +186,7 @@ class PortPainter {
     QPainter* p_ = nullptr;
 };
 
-// [SECTION] Drawing contexts
-
-struct DrawContext;
-// A context drawing into a painter that stays active; height is the flip line for y-up.
-DrawContext* MakeContext(QPainter* painter, double height, bool ownsPainter);
-// Helvetica at a pixel size (one unit per pixel), as the toolbox draws and measures text.
-QFont ToolboxFont(double size);
-QString FromCounted(const unsigned char* p);
-void ToCounted(const QString& s, unsigned char* dest);
+// [SECTION] Drawing contexts: toolbox/draw_internal.h
 
 // [SECTION] Controls
 
@@ -261,7 +251,5 @@ class ResourceValue {
 std::optional<ResourceValue> FindResource(const char* type, int id);
 // The application icon (app_icon.cpp); ToolboxInit gives it to every window.
 QIcon AppIcon();
-// An image as a PNG file's bytes (draw.cpp); false when it cannot be encoded.
-bool EncodePNG(const QImage& image, std::string* bytes);
 
 }  // namespace toolbox

@@ -228,6 +228,10 @@ void SyncImageToView(Window* w) {
     w->image = std::move(next);
 }
 
+namespace {
+void ShowPort(const ImagePort* port);  // a window port's show
+}  // namespace
+
 // No window side beyond this many pixels: wider than any screen, and a bound on the
 // backing image a broken template (or a size computed from one) can ask for.
 constexpr int kMaxWindowSide = 8192;
@@ -235,6 +239,7 @@ constexpr int kMaxWindowSide = 8192;
 Window* MakeWindow(const QString& title, int width, int height, bool withMenuBar, bool growable,
                    bool goAway, Qt::WindowFlags extraFlags, bool menuButton) {
     auto* w = new Window;
+    w->show = ShowPort;
     w->frame = new FrameWidget(w);
     if (extraFlags) w->frame->setWindowFlags(Qt::Window | extraFlags);
     w->frame->setWindowTitle(title);
@@ -351,6 +356,26 @@ void PostUpdate(Window* w) {
 
 void FlushWindow(Window* w) {
     if (IsOurWindow(w) && w->view) w->view->update();
+}
+
+namespace {
+// A port's show (CGContextFlush): the window whose port it is, if it is still there.
+void ShowPort(const ImagePort* port) {
+    for (Window* w : WindowList())
+        if (static_cast<const ImagePort*>(w) == port) FlushWindow(w);
+}
+}  // namespace
+
+int QDBeginCGContext(PortRef port, ContextRef* ctx) {
+    if (!IsOurWindow(port)) return -1;
+    return BeginPortContext(port, port->height, ctx);
+}
+
+int QDEndCGContext(PortRef port, ContextRef* ctx) {
+    if (!IsOurWindow(port) || EndPortContext(port, ctx) != 0) return -1;
+    if (port->resizePending) SyncImageToView(port);
+    FlushWindow(port);
+    return 0;
 }
 
 void ShowWindow(WindowRef w) {
@@ -864,24 +889,6 @@ int16_t StringWidth(const unsigned char* text) {
 void GetFontInfo(FontInfo* info) {
     Window* w = CurrentPort();
     QFontMetricsF fm(ToolboxFont(w ? w->textSize : 12));
-    info->ascent = int16_t(std::ceil(fm.ascent()));
-    info->descent = int16_t(std::ceil(fm.descent()));
-    info->widMax = int16_t(std::ceil(fm.maxWidth()));
-    info->leading = int16_t(std::lround(fm.leading()));
-}
-
-double TextWidthAtSize(const char* text, int length, double size) {
-    if (!qApp || length <= 0) return length > 0 ? 0.6 * size * length : 0;
-    return QFontMetricsF(ToolboxFont(size)).horizontalAdvance(QString::fromLatin1(text, length));
-}
-
-void GetFontInfoAtSize(double size, FontInfo* info) {
-    if (!qApp) {
-        *info = FontInfo{int16_t(std::ceil(size * 0.8)), int16_t(std::ceil(size * 0.2)),
-                         int16_t(std::ceil(size)), 0};
-        return;
-    }
-    QFontMetricsF fm(ToolboxFont(size));
     info->ascent = int16_t(std::ceil(fm.ascent()));
     info->descent = int16_t(std::ceil(fm.descent()));
     info->widMax = int16_t(std::ceil(fm.maxWidth()));

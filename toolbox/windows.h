@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 
+#include "toolbox/draw.h"
 #include "toolbox/types.h"
 
 namespace toolbox {
@@ -120,6 +121,12 @@ PortRef GetWindowPort(WindowRef w);
 void LocalToGlobal(Point* p);
 void GlobalToLocal(Point* p);
 
+// A drawing context on the window's port (toolbox/draw.h) into *ctx (which must be null);
+// returns its status (0 ok).
+int QDBeginCGContext(PortRef port, ContextRef* ctx);
+// Closes the context in *ctx opened on port and sets *ctx to null; returns its status (0 ok).
+int QDEndCGContext(PortRef port, ContextRef* ctx);
+
 // Makes the window's drawing visible at once (pushes the backing image to the screen).
 void QDFlushPortBuffer(PortRef port);
 
@@ -128,17 +135,8 @@ void QDFlushPortBuffer(PortRef port);
 void TextSize(int size);
 void TextFont(int font);  // 0: the system font
 int16_t StringWidth(const unsigned char* text);
-struct FontInfo {
-    int16_t ascent = 0;
-    int16_t descent = 0;
-    int16_t widMax = 0;
-    int16_t leading = 0;
-};
+// The port's font measures (FontInfo and the measures without a port: toolbox/draw.h).
 void GetFontInfo(FontInfo* info);
-// The same measures for "Helvetica" at size pixels without a port (layout before drawing):
-// the width of length bytes of Latin-1 text, and the font's ascent and descent.
-double TextWidthAtSize(const char* text, int length, double size);
-void GetFontInfoAtSize(double size, FontInfo* info);
 void MoveTo(int16_t h, int16_t v);
 void DrawString(const unsigned char* text);
 void EraseRect(const Rect& r);  // fills with white

@@ -1,7 +1,8 @@
 // piriform-batch: the headless runner. Sets up the same model as the desktop application
 // on the core alone, with every plot hidden (hidden plots store and draw nothing): no
-// display, no toolkit is started. With --plots it starts the desktop program's shell on
-// Qt's offscreen platform instead, every plot shown, to draw their pictures. Either way it
+// display, no toolkit is started. With --plots every plot is shown instead (its tables
+// store what the model draws, no window draws it live) and the pictures are drawn at the
+// end with the picture library, on Qt Gui alone (offscreen: no display, no widgets). Either way it
 // applies its options as a user would change the settings before pressing Run, runs one
 // run of N trials, and prints every line of the text console on standard output, in
 // order, one per line.
@@ -30,17 +31,16 @@
 #include "app/results/results.h"
 #include "app/session/session_state.h"
 #include "model/piriform.h"
-#include "shell/app/startup.h"
 #include "shell/base/atomic_file.h"
 #include "shell/base/console.h"
+#include "shell/plot/items.h"
 #include "shell/plot/plot_record.h"
 #include "shell/plot/plot_sink.h"
 #include "shell/run/hooks.h"
 #include "shell/run/registries.h"
 #include "shell/run/run.h"
 #include "shell/run/run_timing.h"
-#include "shell/windows/windows.h"
-#include "toolbox/app.h"
+#include "toolbox/picture_app.h"
 
 namespace {
 
@@ -164,10 +164,7 @@ int main(int argc, char** argv) {
     wantTsv = options.haveTsv;
     if (tsvToStdout) consoleOut = stderr;
 
-    if (options.havePlots) {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);  // unless the caller chose a platform
-        toolbox::ToolboxInit(&argc, argv);
-    }
+    if (options.havePlots) toolbox::StartPictures(&argc, argv);  // fonts and images
 
     // From here on a stop signal ends the run cleanly (outputs kept) instead of the process.
     struct sigaction stop = {};
@@ -179,25 +176,20 @@ int main(int argc, char** argv) {
     batch::HookTrialRecords(*network, AfterTrial, TrialWasCut);
     shell::AddConsoleListener(PrintLine, nullptr);
 
-    if (options.havePlots) {
-        shell::Initialize();  // the desktop program's start-up, on offscreen windows
-    } else {
-        shell::SetUpModel();  // its model part alone; the headless front end draws nothing
-        shell::Model().ArrangeWindows(shell::AppSession());
-    }
+    // The desktop program's model start-up; the headless front end shows nothing.
+    shell::SetUpModel();
+    if (options.havePlots)
+        for (int p = 0; p < shell::numberOfPlots; ++p) shell::SetUpPlotTables(p);
+    shell::Model().ArrangeWindows(shell::AppSession());
 
     // The console's overflow report follows the model's arrangement, as in the desktop
     // program: the counting sink counts what its shown plots would store. Without pictures
     // every plot is hidden (nothing is stored or drawn); with them every plot is shown
-    // (offscreen), so that the hidden ones have their pictures too. Drawing changes no result.
+    // (into their tables), so that the hidden ones have their pictures too. Drawing changes
+    // no result.
     static shell::CountingPlots counting(options.havePlots ? &shell::EnginePlots() : nullptr);
     shell::AppSession().plots = &counting;
-    for (int p = 0; p < shell::numberOfPlots; ++p) {
-        if (!options.havePlots)
-            shell::pData[p].visible = false;
-        else if (!shell::pData[p].visible)
-            shell::ShowPlot(p);
-    }
+    for (int p = 0; p < shell::numberOfPlots; ++p) shell::pData[p].visible = options.havePlots;
 
     shell::Model().SetGlobals(shell::AppSession());
     if (!options.haveSeed)

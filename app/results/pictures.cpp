@@ -1,4 +1,5 @@
-// The pictures of --plots (the picture library: they need the plot engine's drawing).
+// The pictures of --plots (the picture library: they need the plot engine's drawing, not
+// its windows).
 #include "app/results/pictures.h"
 
 #include "app/results/results.h"
@@ -6,7 +7,6 @@
 #include "shell/base/pstring.h"
 #include "shell/plot/frame.h"
 #include "shell/plot/plot_record.h"
-#include "shell/windows/windows.h"
 
 namespace batch {
 
@@ -23,16 +23,15 @@ void WritePlotPictures(const std::string& folder, shell::PictureFormat format, i
         shell::PlotRecord& pd = shell::pData[p];
         paths.push_back(folder + "/" + std::to_string(p) + "-" +
                         KebabCase(shell::PToString(pd.title)) + ext);
-        // Every axis with a scale gets tick numbers in a picture.
-        const double xTicks = pd.xTickSpacing, yTicks = pd.yTickSpacing;
-        pd.xTickSpacing = shell::PictureTickSpacing(xTicks, pd.leftLimit, pd.rightLimit);
-        pd.yTickSpacing = shell::PictureTickSpacing(yTicks, pd.bottomLimit, pd.topLimit);
+        // Every axis with a scale gets tick numbers in a picture; the picture's layout and
+        // tick spacings are the picture's alone (the record is put back after).
+        const shell::PlotRecord kept = pd;
+        pd.xTickSpacing = shell::PictureTickSpacing(pd.xTickSpacing, pd.leftLimit, pd.rightLimit);
+        pd.yTickSpacing = shell::PictureTickSpacing(pd.yTickSpacing, pd.bottomLimit, pd.topLimit);
         shell::ComputeWindowData(pd, static_cast<int16_t>(width), static_cast<int16_t>(height),
                                  style);
         pictures.Add(p);
-        pd.xTickSpacing = xTicks;
-        pd.yTickSpacing = yTicks;
-        shell::SetWindowData(p);
+        pd = kept;
     }
     for (int p = 0; p < shell::numberOfPlots; ++p) {
         const std::string& path = paths[static_cast<size_t>(p)];

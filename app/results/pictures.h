@@ -11,8 +11,8 @@ namespace batch {
 
 // The pictures of --plots: every plot laid out at width x height in style (as a window of
 // that size would be, or as a paper figure), every axis with a scale numbered, drawn by
-// the picture export and written as <n>-<title>.<ext> into folder; the plots are laid out
-// for their windows again after. A picture that cannot be made or written is named in
+// the picture export and written as <n>-<title>.<ext> into folder; each plot's record is
+// as it was after. A picture that cannot be made or written is named in
 // *failures.
 void WritePlotPictures(const std::string& folder, shell::PictureFormat format, int width,
                        int height, double scale, shell::PlotStyle style,

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "shell/base/atomic_file.h"
-#include "toolbox/app.h"
 #include "toolbox/draw.h"
 #include "toolbox/export.h"
+#include "toolbox/picture_app.h"
 
 namespace sweep {
 
@@ -175,14 +175,12 @@ void DrawFigure(const Summary& s, size_t r, ContextRef ctx) {
     toolbox::CGContextFlush(ctx);
 }
 
-// Pictures need the toolbox (fonts, images); the sweep starts it only when it draws.
+// Pictures need Qt's fonts and images; the sweep starts them only when it draws.
 void StartPictures() {
-    if (toolbox::ToolboxStarted()) return;
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
     static int argc = 1;
     static char name[] = "piriform-sweep";
     static char* argv[] = {name, nullptr};
-    toolbox::ToolboxInit(&argc, argv);
+    toolbox::StartPictures(&argc, argv);
 }
 
 }  // namespace

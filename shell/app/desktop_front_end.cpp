@@ -36,6 +36,10 @@ class Desktop final : public FrontEnd {
         toolbox::QDEndCGContext(myPort[plot], &windowCtx[plot]);
         windowCtx[plot] = nullptr;
     }
+    void SelectPlotPort(int plot) override {
+        toolbox::SetPortWindowPort(myWindow[plot]);
+        toolbox::TextSize(pData[plot].textSize);
+    }
     void DrawAddedTable(int plot, int item, int32_t end) override {
         if (windowCtx[plot]) {
             WaitForDrawingAside();

@@ -28,6 +28,9 @@ class FrontEnd {
     // A shown plot's drawing context, opened when a run starts and closed when it ends.
     virtual void OpenPlotContext(int /*plot*/) {}
     virtual void ClosePlotContext(int /*plot*/) {}
+    // The plot's window becomes the current port, with the plot's text size (as a drawing
+    // of the plot's frame leaves it).
+    virtual void SelectPlotPort(int /*plot*/) {}
     // AddPlot: the plot drawn again with entries 0..end of table item on top.
     virtual void DrawAddedTable(int /*plot*/, int /*item*/, int32_t /*end*/) {}
 

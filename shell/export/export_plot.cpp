@@ -6,12 +6,12 @@
 
 #include "alerts/alerts.h"
 #include "shell/base/atomic_file.h"
+#include "shell/base/pstring.h"
 #include "shell/plot/drawing.h"
 #include "shell/plot/frame.h"
 #include "shell/plot/plot_record.h"
 #include "toolbox/draw.h"
 #include "toolbox/export.h"
-#include "toolbox/windows.h"
 
 namespace shell {
 
@@ -22,11 +22,9 @@ constexpr const char* kCantWrite = "Can't write file";
 int PlotWidth(int plot) { return pData[plot].plotRect.right; }
 int PlotHeight(int plot) { return pData[plot].plotRect.bottom; }
 
-// The document title: the window's title, as the printed job is named.
-void Title(int plot, unsigned char* title) {
-    title[0] = 0;
-    if (myWindow[plot] != nullptr) toolbox::GetWTitle(myWindow[plot], title);
-}
+// The document title: the plot's title, which its window carries and the printed job is
+// named after.
+void Title(int plot, unsigned char* title) { StrCopy(pData[plot].title, title); }
 
 // Writes the rendered picture to path; "Can't write file" when it was not rendered or
 // cannot be written (the old file then stays as it was).
@@ -48,11 +46,9 @@ bool WritePicture(const char* path, bool rendered, const std::string& bytes) {
 void DrawPlotPicture(int plot, toolbox::ContextRef ctx) {
     CheckPlotNumber(plot);
     PlotRecord& d = pData[plot];
-    toolbox::PortRef savedPort = nullptr;
-    toolbox::GetPort(&savedPort);
     std::vector<int32_t> drawn(d.tableDrawn, d.tableDrawn + (d.tableDrawn ? d.numberOfTables : 0));
 
-    StartPlot(plot, ctx);
+    DrawFrame(d, ctx);  // no port: a picture leaves the windows as they are
     toolbox::CGContextBeginPath(ctx);
     for (int t = 0; t < d.numberOfTables; ++t) {
         int end = d.tableTotal[t];
@@ -62,7 +58,6 @@ void DrawPlotPicture(int plot, toolbox::ContextRef ctx) {
     toolbox::CGContextFlush(ctx);
 
     for (size_t t = 0; t < drawn.size(); ++t) d.tableDrawn[t] = drawn[t];
-    toolbox::SetPort(savedPort);
 }
 
 namespace {

@@ -16,11 +16,13 @@
 #include <vector>
 
 #include "alerts/alerts.h"
+#include "shell/base/front_end.h"
 #include "shell/plot/frame.h"
 #include "shell/plot/items.h"
 #include "shell/plot/plot_record.h"
+#include "shell/run/session.h"
+#include "toolbox/clock.h"
 #include "toolbox/draw.h"
-#include "toolbox/events.h"
 
 namespace shell {
 
@@ -469,7 +471,16 @@ void DrawWindow(int plot) {
     PlotRecord& pd = pData[plot];
     if (!pd.visible) return;
     ContextRef ctx = windowCtx[plot];
-    if (!ctx) ErrorAlert("Undefined graphics context");
+    if (!ctx && myPort[plot]) ErrorAlert("Undefined graphics context");
+    if (!ctx) {  // a plot without a window (pictures drawn at the end): the bookkeeping alone
+        pd.redrawFrame = true;
+        for (int t = 0; t < pd.numberOfTables; ++t) {
+            pd.tableCount[t] = 0;
+            pd.tableDrawn[t] = 0;
+        }
+        pd.lastDrawTime = toolbox::UpTime();
+        return;
+    }
     if (Aside().on) {
         Renderer::Job* job = StartJob(plot, ctx, true);
         pd.redrawFrame = true;
@@ -505,16 +516,15 @@ void ReDrawWindow(int plot) {
     PlotRecord& pd = pData[plot];
     if (!pd.visible) return;
     if (windowCtx[plot]) return;  // a run (or another drawing) owns the window
-    toolbox::QDBeginCGContext(myPort[plot], &windowCtx[plot]);
+    AppSession().Front().OpenPlotContext(plot);
     ContextRef ctx = windowCtx[plot];
-    if (!ctx) return;
+    if (!ctx) return;  // no window to draw into
     StartPlot(plot, ctx);
     toolbox::CGContextBeginPath(ctx);
     for (int t = 0; t < pd.numberOfTables; ++t) DrawFromTable(plot, t, 0, HeldEnd(pd, t), ctx);
     toolbox::CGContextFlush(ctx);
     pd.lastDrawTime = toolbox::UpTime();
-    toolbox::QDEndCGContext(myPort[plot], &windowCtx[plot]);
-    windowCtx[plot] = nullptr;
+    AppSession().Front().ClosePlotContext(plot);
 }
 
 void DrawWindowNow(int plot, int rate) {
@@ -524,7 +534,15 @@ void DrawWindowNow(int plot, int rate) {
     const uint64_t since = toolbox::AbsoluteDeltaToNanoseconds(toolbox::UpTime(), pd.lastDrawTime);
     if (since <= static_cast<uint64_t>(1000000000LL / rate)) return;
     ContextRef ctx = windowCtx[plot];
-    if (!ctx) ErrorAlert("Undefined graphics context");
+    if (!ctx && myPort[plot]) ErrorAlert("Undefined graphics context");
+    if (!ctx) {  // without a window: what the drawing would leave in the counters
+        pd.redrawFrame = false;
+        for (int t = 0; t < pd.numberOfTables; ++t)
+            if (!pd.tableHold[t] && pd.tableCount[t] > pd.tableDrawn[t])
+                pd.tableDrawn[t] = PlanRange(pd, t, pd.tableDrawn[t], pd.tableCount[t]).drawn;
+        pd.lastDrawTime = toolbox::UpTime();
+        return;
+    }
     if (Aside().on) {
         Renderer::Job* job = StartJob(plot, ctx, pd.redrawFrame);
         pd.redrawFrame = false;

@@ -11,11 +11,12 @@
 #include <cstring>
 #include <string>
 
+#include "shell/base/front_end.h"
 #include "shell/base/screen.h"
 #include "shell/plot/drawing.h"
 #include "shell/plot/plot_record.h"
+#include "shell/run/session.h"
 #include "toolbox/draw.h"
-#include "toolbox/windows.h"
 
 namespace shell {
 
@@ -72,28 +73,6 @@ void CGLine(const PlotRecord& pd, int hFrom, int vFrom, int hTo, int vTo, Contex
     toolbox::CGContextAddLineToPoint(ctx, Saturate16(hTo), FlipY(pd, vTo));
 }
 
-void ToPString(const char* text, int length, unsigned char* p) {
-    if (length > 255) length = 255;
-    p[0] = static_cast<unsigned char>(length);
-    std::memcpy(p + 1, text, length);
-}
-
-// QuickDraw text: 0 starts at h, 1 centres on it, 2 ends at it.
-void QDText(int h, int v, const unsigned char* p, int align) {
-    int x = Saturate16(h);
-    if (align == 1) x -= toolbox::StringWidth(p) / 2;
-    if (align == 2) x -= toolbox::StringWidth(p);
-    toolbox::MoveTo(static_cast<int16_t>(Saturate16(x)), static_cast<int16_t>(Saturate16(v)));
-    toolbox::DrawString(p);
-}
-
-void QDNums(int h, int v, double value, int align) {
-    char buf[256];
-    Str255 p;
-    ToPString(buf, FormatNumber(value, buf), p);
-    QDText(h, v, p, align);
-}
-
 }  // namespace
 
 // [SECTION] text and line routines
@@ -117,9 +96,6 @@ void CGDrawChars(int plot, int h, int v, const unsigned char* text, ContextRef c
 void CGRightChars(int plot, int h, int v, const unsigned char* text, ContextRef ctx) {
     CGChars(pData[plot], h, v, text, 2, ctx);
 }
-
-void DrawChars(int h, int v, const unsigned char* text) { QDText(h, v, text, 0); }
-void DrawNums(int h, int v, double value) { QDNums(h, v, value, 0); }
 
 // [SECTION] mapping
 
@@ -894,10 +870,42 @@ void DrawFrame(const PlotRecord& pd, ContextRef ctx) {
     toolbox::CGContextSetRGBFillColor(ctx, 0, 0, 0, 1);
 }
 
-void SelectPlotPort(int plot) {
-    toolbox::SetPortWindowPort(myWindow[plot]);
-    toolbox::TextSize(pData[plot].textSize);
+// [SECTION] layout for a content size
+
+void ComputeWindowData(PlotRecord& pd, int16_t width, int16_t height) {
+    ComputeWindowData(pd, width, height, PlotStyle::kScreen);
 }
+
+void ComputeWindowData(PlotRecord& pd, int16_t width, int16_t height, PlotStyle style) {
+    if (style == PlotStyle::kPaper) {
+        LayOutPaperFigure(pd, width, height);
+        return;
+    }
+    pd.plotRect = {0, 0, height, width};
+    pd.plotCGRect = {0, 0, static_cast<float>(width), static_cast<float>(height)};
+    pd.style = PlotStyle::kScreen;
+    pd.lineScale = 1;
+    // First with the least margins, which place the axes; then with the margins that the
+    // tick numbers and labels of that layout need (the fixed 40 and 17 pixels clipped
+    // wide numbers such as 1.8E+04 at the window's edge).
+    const PlotMargins least;
+    pd.marginLeft = least.left;
+    pd.marginRight = least.right;
+    pd.marginTop = least.top;
+    pd.marginBottom = least.bottom;
+    MapPlotArea(pd, width, height);
+    const PlotMargins m = FrameMargins(pd);
+    if (m.left == least.left && m.right == least.right && m.top == least.top &&
+        m.bottom == least.bottom)
+        return;
+    pd.marginLeft = m.left;
+    pd.marginRight = m.right;
+    pd.marginTop = m.top;
+    pd.marginBottom = m.bottom;
+    MapPlotArea(pd, width, height);
+}
+
+void SelectPlotPort(int plot) { AppSession().Front().SelectPlotPort(plot); }
 
 void StartPlot(int plot, ContextRef ctx) {
     CheckPlotNumber(plot);

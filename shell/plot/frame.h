@@ -1,10 +1,9 @@
 // The plot frame's helpers: text and line routines that take window pixels (h right,
-// v down) and draw on a drawing context (y up), the same text routines for the current
-// port, and the mapping between data values and window pixels.
+// v down) and draw on a drawing context (y up), the mapping between data values and
+// window pixels, and the layout of a plot for a content of a given size.
 //
 // Numbers are shown with "%.4G". Widths for centring and right alignment are measured
-// in the font that draws: the context's font for the CG routines, the port's for the
-// QuickDraw ones.
+// in the context's font.
 #pragma once
 
 #include <cstdint>
@@ -21,10 +20,6 @@ void CGCenterNums(int plot, int h, int v, double value, toolbox::ContextRef ctx)
 void CGRightNums(int plot, int h, int v, double value, toolbox::ContextRef ctx);
 void CGDrawChars(int plot, int h, int v, const unsigned char* text, toolbox::ContextRef ctx);
 void CGRightChars(int plot, int h, int v, const unsigned char* text, toolbox::ContextRef ctx);
-
-// Text in the current port at window pixel (h, v): v is the baseline.
-void DrawChars(int h, int v, const unsigned char* text);
-void DrawNums(int h, int v, double value);
 
 // Data to window pixels and back (no plot-number check: callers pass valid plots).
 int16_t PointOfx(int plot, double x);
@@ -57,6 +52,13 @@ void MapPlotArea(PlotRecord& pd, int16_t width, int16_t height);
 // Lays the record out as a paper figure of width x height: plotRect, style, lineScale,
 // PaperMargins and the mapping.
 void LayOutPaperFigure(PlotRecord& pd, int16_t width, int16_t height);
+
+// The layout of a plot for a content of width x height pixels, as a window of that size
+// shows it (SetWindowData's arithmetic) or, with kPaper, as a paper figure (PaperMargins,
+// lineScale; the window's next SetWindowData lays it out for the screen again).
+enum class PlotStyle;
+void ComputeWindowData(PlotRecord& pd, int16_t width, int16_t height);
+void ComputeWindowData(PlotRecord& pd, int16_t width, int16_t height, PlotStyle style);
 
 // A paper figure of width x height is laid out as a figure of 360 x 270 scaled up (or down)
 // to fit: text, ticks and lines are that many times their screen size, so that 12-point

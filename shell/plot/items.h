@@ -36,6 +36,9 @@ enum : short {
 // Makes the per-table columns and counters of `plot` for its numberOfTables tables, all
 // empty and none held, and sets up each table whose tableCapacity is above 0.
 void MakePlotTables(int plot);
+// A shown plot's start-up (once, after the model's definitions): its definition checked
+// ("Bad Plot Data", fatal, when it cannot be drawn) and its tables made.
+void SetUpPlotTables(int plot);
 // (Re)makes table `table` of `plot` with `capacity` entries and empties it (hold kept).
 void SetUpTable(int plot, int table, int capacity);
 // Stores (x, y) at entry tableCount and advances it; "Table is full" (fatal) at capacity.

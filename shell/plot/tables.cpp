@@ -33,6 +33,12 @@ void MakePlotTables(int plot) {
         if (pd.tableCapacity[t] > 0) SetUpTable(plot, t, pd.tableCapacity[t]);
 }
 
+void SetUpPlotTables(int plot) {
+    if (CheckPlotData(plot)) ErrorAlert("Bad Plot Data");
+    pData[plot].lastDrawTime = 0;
+    MakePlotTables(plot);
+}
+
 void SetUpTable(int plot, int table, int capacity) {
     CheckTable(plot, table);
     PlotRecord& pd = pData[plot];

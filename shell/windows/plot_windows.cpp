@@ -20,39 +20,6 @@
 
 namespace shell {
 
-void ComputeWindowData(PlotRecord& pd, int16_t width, int16_t height) {
-    ComputeWindowData(pd, width, height, PlotStyle::kScreen);
-}
-
-void ComputeWindowData(PlotRecord& pd, int16_t width, int16_t height, PlotStyle style) {
-    if (style == PlotStyle::kPaper) {
-        LayOutPaperFigure(pd, width, height);
-        return;
-    }
-    pd.plotRect = {0, 0, height, width};
-    pd.plotCGRect = {0, 0, static_cast<float>(width), static_cast<float>(height)};
-    pd.style = PlotStyle::kScreen;
-    pd.lineScale = 1;
-    // First with the least margins, which place the axes; then with the margins that the
-    // tick numbers and labels of that layout need (the fixed 40 and 17 pixels clipped
-    // wide numbers such as 1.8E+04 at the window's edge).
-    const PlotMargins least;
-    pd.marginLeft = least.left;
-    pd.marginRight = least.right;
-    pd.marginTop = least.top;
-    pd.marginBottom = least.bottom;
-    MapPlotArea(pd, width, height);
-    const PlotMargins m = FrameMargins(pd);
-    if (m.left == least.left && m.right == least.right && m.top == least.top &&
-        m.bottom == least.bottom)
-        return;
-    pd.marginLeft = m.left;
-    pd.marginRight = m.right;
-    pd.marginTop = m.top;
-    pd.marginBottom = m.bottom;
-    MapPlotArea(pd, width, height);
-}
-
 void SetWindowData(int plot) {
     CheckPlotNumber(plot);
     toolbox::SetPortWindowPort(myWindow[plot]);
@@ -73,12 +40,9 @@ void SetUpPlotWindows() {
         toolbox::SetWRefCon(w, p);
         toolbox::SetWindowMinSize(w, kMinPlotWidth, kMinPlotHeight);
         CenterWindow(w);
-        if (CheckPlotData(p)) ErrorAlert("Bad Plot Data");
+        SetUpPlotTables(p);
 
         PlotRecord& pd = pData[p];
-        pd.lastDrawTime = 0;
-        MakePlotTables(p);
-
         toolbox::SetPortWindowPort(w);
         toolbox::SetWTitle(w, pd.title);
         toolbox::GetPort(&myPort[p]);

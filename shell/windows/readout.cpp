@@ -12,8 +12,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
+#include "shell/base/pstring.h"
+#include "shell/base/saturate.h"
 #include "shell/plot/drawing.h"
 #include "shell/plot/frame.h"
 #include "shell/plot/plot_record.h"
@@ -22,6 +25,28 @@
 #include "toolbox/windows.h"
 
 namespace shell {
+
+// [SECTION] text in the current port
+
+namespace {
+
+void QDText(int h, int v, const unsigned char* p) {
+    toolbox::MoveTo(static_cast<int16_t>(Saturate16(h)), static_cast<int16_t>(Saturate16(v)));
+    toolbox::DrawString(p);
+}
+
+}  // namespace
+
+void DrawChars(int h, int v, const unsigned char* text) { QDText(h, v, text); }
+
+void DrawNums(int h, int v, double value) {
+    char buf[256];
+    const int n = FormatNumber(value, buf);
+    Str255 p;
+    p[0] = static_cast<unsigned char>(n);
+    std::memcpy(p + 1, buf, static_cast<size_t>(n));
+    QDText(h, v, p);
+}
 
 using toolbox::EventRecord;
 using toolbox::Point;

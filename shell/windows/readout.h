@@ -14,6 +14,11 @@
 
 namespace shell {
 
+// Text in the current port at window pixel (h, v): v is the baseline; widths in the
+// port's font (the readout's strip).
+void DrawChars(int h, int v, const unsigned char* text);
+void DrawNums(int h, int v, double value);
+
 // Shows the data x and y under the mouse in a strip at the window edge away from the x
 // axis until a press (or Escape); then repaints the plot and discards pending events.
 void FindPoint(int plot);

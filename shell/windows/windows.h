@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "shell/plot/frame.h"  // ComputeWindowData
 #include "toolbox/types.h"
 
 namespace shell {
@@ -18,12 +19,8 @@ void SetUpPlotWindows();
 // Derives a plot's pixel geometry from its window size, limits and origin (the only
 // writer of plotRect, plotCGRect, xScale, yScale, originH, originV, originCGX, originCGY).
 void SetWindowData(int plot);
-// The arithmetic of SetWindowData for a content of width x height pixels (no window); a
-// paper figure's layout with kPaper (PaperMargins, lineScale; the window's next
-// SetWindowData lays it out for the screen again).
-enum class PlotStyle;
-void ComputeWindowData(PlotRecord& pd, int16_t width, int16_t height);
-void ComputeWindowData(PlotRecord& pd, int16_t width, int16_t height, PlotStyle style);
+// Its arithmetic for a content of width x height pixels without a window:
+// ComputeWindowData (shell/plot/frame.h).
 // Places a plot window at fractions of the usable area ("Bad window reference" when out of range).
 void SetWindow(int plot, double left, double top, double width, double height);
 // The window that the commands on the front plot act on: the front window, except that

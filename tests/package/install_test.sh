@@ -5,8 +5,8 @@
 #    screenshots, the examples);
 #  - piriform-batch run through a symbolic link from another working directory gives
 #    exactly the build tree's output;
-#  - without its resource file it runs (no pictures) or names every place it searched
-#    (pictures);
+#  - without its resource file piriform-batch runs (pictures too) and the desktop program
+#    names every place it searched; PIRIFORM_RESOURCES points the latter at a file anywhere;
 #  - desktop-file-validate accepts the desktop entry, which opens session files; the MIME
 #    database made from the installed type knows a .piriform file (xdg-mime query filetype,
 #    by name and by content), and the type's icon is installed;
@@ -74,27 +74,46 @@ if [ -n "${PIRIFORM_PYTHON_DIR:-}" ]; then
     }
 fi
 
-# No resource file anywhere: a run without pictures needs none (it starts no toolkit, so
-# it prints what it prints with one); pictures need the windows' resources, so with
-# --plots the program ends and names the places it searched.
+# No resource file anywhere: the batch runner needs none, with pictures or without (it
+# makes no window); the desktop program's windows need it, so it ends and names the
+# places it searched.
 mv "$prefix/share/piriform" "$scratch/moved"
 (cd "$scratch/elsewhere" && env XDG_DATA_DIRS="$scratch/nodata" \
     "$scratch/links/pb" --seed 1 --trials 1) >"$scratch/bare.txt" ||
     fail "a run without pictures needs the resource file"
 cmp "$scratch/build.txt" "$scratch/bare.txt" || fail "a run without the resource file prints otherwise"
-if (cd "$scratch/elsewhere" && env XDG_DATA_DIRS="$scratch/nodata" \
-    "$scratch/links/pb" --seed 1 --trials 1 --plots "$scratch/plots") >/dev/null 2>"$scratch/err.txt"; then
-    fail "drew pictures without a resource file"
+(cd "$scratch/elsewhere" && env XDG_DATA_DIRS="$scratch/nodata" \
+    "$scratch/links/pb" --seed 1 --trials 1 --plots "$scratch/plots") >"$scratch/plots.txt" ||
+    fail "pictures need the resource file"
+cmp "$scratch/build.txt" "$scratch/plots.txt" || fail "a run with pictures prints otherwise"
+[ "$(ls "$scratch/plots" | wc -l)" = 9 ] || fail "not nine pictures: $(ls "$scratch/plots")"
+# The desktop program on the offscreen platform, with a home of its own (no last session).
+desktop() {
+    (cd "$scratch/elsewhere" && env HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home" \
+        QT_QPA_PLATFORM=offscreen "$@")
+}
+mkdir "$scratch/home"
+if desktop env XDG_DATA_DIRS="$scratch/nodata" "$prefix/bin/piriform" --no-restore \
+    >/dev/null 2>"$scratch/err.txt"; then
+    fail "the desktop program started without a resource file"
 fi
 grep -q "Can't open resource file\. Searched: " "$scratch/err.txt" || { cat "$scratch/err.txt" >&2; fail "no alert"; }
 for place in "$prefix/bin/resources.json" "$prefix/share/piriform/resources.json" \
     "$scratch/nodata/piriform/resources.json"; do
     grep -qF "$place" "$scratch/err.txt" || { cat "$scratch/err.txt" >&2; fail "$place not named"; }
 done
-# ... and PIRIFORM_RESOURCES points it at a file anywhere.
-(cd "$scratch/elsewhere" && PIRIFORM_RESOURCES="$scratch/moved/resources.json" \
-    "$scratch/links/pb" --seed 1 --trials 1 --plots "$scratch/plots") >"$scratch/named.txt"
-cmp "$scratch/build.txt" "$scratch/named.txt" || fail "PIRIFORM_RESOURCES was not used"
+# ... and PIRIFORM_RESOURCES points it at a file anywhere: it starts and writes its console.
+desktop env PIRIFORM_RESOURCES="$scratch/moved/resources.json" "$prefix/bin/piriform" \
+    --no-restore --seed 1 --echo-console >"$scratch/named.txt" 2>"$scratch/named.err" &
+desktopPid=$!
+tries=0
+while [ ! -s "$scratch/named.txt" ] && kill -0 "$desktopPid" 2>/dev/null && [ "$tries" -lt 600 ]; do
+    sleep 0.1
+    tries=$((tries + 1))
+done
+kill "$desktopPid" 2>/dev/null || true
+wait "$desktopPid" 2>/dev/null || true
+[ -s "$scratch/named.txt" ] || { cat "$scratch/named.err" >&2; fail "PIRIFORM_RESOURCES was not used"; }
 
 desktop-file-validate "$prefix/share/applications/piriform.desktop" || fail "desktop entry"
 grep -qx 'MimeType=application/x-piriform-session;' "$prefix/share/applications/piriform.desktop" ||

@@ -43,6 +43,7 @@ class PlotPictureTest : public ::testing::Test {
 
         MakeTables(kPlot, 2, 16);
         PlotRecord& pd = pData[kPlot];
+        TextCopy("Rates", pd.title);  // the window's title, as the program keeps it
         pd.leftLimit = pd.bottomLimit = 0;
         pd.rightLimit = pd.topLimit = 10;
         pd.xTickSpacing = pd.yTickSpacing = 2;
