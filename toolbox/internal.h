@@ -72,7 +72,7 @@ struct Window : ImagePort {
     QRect placedFrame;
     int placedMinTop = 0;
     // The window stands where its layout put it (no move or size since but the fitting
-    // of the frames, FitPlacedFrames), placed at placedWhen.
+    // of the frames, FitPlacedFrames), placed or framed last at placedWhen.
     bool layoutPlaced = false;
     std::chrono::steady_clock::time_point placedWhen;
     bool followPending = false;  // a look at the frame is scheduled

@@ -614,8 +614,11 @@ int PlacedTop(const Window* w, const FrameExtents& e) {
     return std::max<int>(e.top, w->placedMinTop);
 }
 
-// A layout's windows stay in its fitting for this long after they were placed: the window
-// manager frames them one by one within it, and a later one may move an earlier one.
+// A layout's windows stay in its fitting until they are framed and for this long after
+// they were placed or framed, whichever is later: the window manager frames them one by
+// one, and a later one may move an earlier one. Counting from the framing matters when the
+// program was busy (building the network) between placing the windows and seeing them
+// framed.
 constexpr std::chrono::seconds kLayoutFitPeriod{5};
 
 // Fits the frames of the windows the last layout placed (and of the window just framed,
@@ -628,7 +631,7 @@ void FitPlacedFrames(Window* framed) {
     std::vector<FrameToFit> frames;
     for (Window* w : WindowList()) {
         if (!w->visible || !w->layoutPlaced || w->dialog || w->isAlert) continue;
-        if (w != framed && now - w->placedWhen > kLayoutFitPeriod) continue;
+        if (w != framed && !w->framePlaced && now - w->placedWhen > kLayoutFitPeriod) continue;
         FrameExtents e;
         GetWindowFrameExtents(w, &e);
         group.push_back(w);
@@ -718,6 +721,7 @@ void FollowFrame(Window* w) {
     w->normalExtents = wm;
     w->haveNormalExtents = true;
     w->framePlaced = false;  // once: from now on the extents are the window's own
+    w->placedWhen = std::chrono::steady_clock::now();
     // The places follow the real frames; the sizes stay. Qt is inside a move or show event
     // of this window: move the windows once that is over.
     QTimer::singleShot(0, w->frame, [w] {
