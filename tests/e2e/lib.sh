@@ -485,8 +485,9 @@ e2e_popup_up() {
 e2e_type_path() {
     local quiet=0 tries=60
     e2e_type "$1"
+    # A slowed program (the sanitizers) shows its completer later: look for as much longer.
     while [ $quiet -lt 3 ] && [ $tries -gt 0 ]; do
-        sleep 0.5
+        e2e_settle 0.5
         if e2e_popup_up; then
             quiet=0
             e2e_key BackSpace
