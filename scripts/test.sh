@@ -3,8 +3,8 @@
 #   scripts/test.sh             the suite, in build/
 #   scripts/test.sh --sanitize  the suite under AddressSanitizer + UBSan, in build-asan/; every
 #                               test and program checks leaks at exit (tests/lsan.supp)
-#   scripts/test.sh --tsan      the suite under ThreadSanitizer, in build-tsan/: every test, and
-#                               the real-X scenarios on one window manager (tests/tsan.supp)
+#   scripts/test.sh --tsan      the suite under ThreadSanitizer, in build-tsan/: every test but
+#                               six save-sheet scenarios, those on one window manager (tests/tsan.supp)
 set -eu
 cd "$(dirname "$0")/.."
 ./scripts/setup-deps.sh test
