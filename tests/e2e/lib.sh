@@ -214,6 +214,19 @@ _e2e_start_wm() {
     E2E_WM_PID=$!
     _e2e_track $E2E_WM_PID
     e2e_wait 10 _e2e_wm_running || e2e_fail "$E2E_WM did not start: $(tail -n 5 "$E2E_DIR/wm.txt")"
+    # icewm says it runs before its task bar has taken its strip of the screen; a program
+    # started in between lays its windows out on the whole screen.
+    if [ "$E2E_WM" = icewm ]; then
+        e2e_wait 10 _e2e_work_area_short ||
+            e2e_fail "icewm's task bar took no room: $(xprop -root _NET_WORKAREA)"
+    fi
+}
+
+_e2e_work_area_short() {
+    local H h
+    H=$(xwininfo -root | awk '/Height:/ { print $2 }')
+    h=$(xprop -root _NET_WORKAREA 2>/dev/null | sed -n 's/.*= //p' | cut -d, -f4 | tr -d ' ')
+    [ -n "$h" ] && [ "$h" -lt "$H" ]
 }
 
 e2e_stop_wm() {
