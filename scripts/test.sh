@@ -3,8 +3,8 @@
 #   scripts/test.sh             the suite, in build/
 #   scripts/test.sh --sanitize  the suite under AddressSanitizer + UBSan, in build-asan/; every
 #                               test and program checks leaks at exit (tests/lsan.supp)
-#   scripts/test.sh --tsan      the suite under ThreadSanitizer, in build-tsan/: every test but
-#                               six save-sheet scenarios, those on one window manager (tests/tsan.supp)
+#   scripts/test.sh --tsan      the suite under ThreadSanitizer, in build-tsan/; the real-X
+#                               scenarios on one window manager (tests/tsan.supp)
 set -eu
 cd "$(dirname "$0")/.."
 ./scripts/setup-deps.sh test
@@ -23,9 +23,7 @@ skip=""
 if [ "${1:-}" = "--tsan" ]; then
     dir=build-tsan
     flags="-DCMAKE_BUILD_TYPE=RelWithDebInfo -DPIRIFORM_TSAN=ON -DPIRIFORM_TESTS=ON -DPIRIFORM_BENCH=OFF"
-    # The save sheets' scenarios do not finish under the race detector (the typed path is
-    # never saved, with no report from it); the plain and ASan suites run them everywhere.
-    skip="-LE e2e-wm -E ^e2e_(trial_record|sheets|export_paper|comma_locale|write_failure|session)$"
+    skip="-LE e2e-wm"
     # For the build's own tools, the tests and the programs they start: a report ends the
     # process with status 66. Qt and the system libraries are built without the race
     # detector; tests/tsan.supp lists what they report among themselves and why.
