@@ -61,52 +61,56 @@ namespace {
 
 // ---- the run ----
 
-long trialsWanted = 1;
-FILE* consoleOut = stdout;  // stderr when the TSV goes to standard output
-bool tsvToStdout = false;
-std::string tsvText;  // the whole TSV file, written once at the end
-
-void PrintLine(const shell::ConsoleLine& line, void*) {
-    std::fputs(line.Format().c_str(), consoleOut);
-    std::fputc('\n', consoleOut);
-}
-
 // The signal that asks the run to stop; 0 while none came.
 volatile sig_atomic_t stopSignal = 0;
 void OnStopSignal(int sig) {
     if (stopSignal == 0) stopSignal = sig;
 }
 
-bool stoppedEarly = false;  // a signal ended the run before its last trial's last step
+// What the run prints and keeps as it goes.
+struct BatchRun {
+    BatchRun(const shell::Session& s, model::Network& n) : session(s), network(n) {}
+    const shell::Session& session;
+    model::Network& network;
+    long trialsWanted = 1;
+    FILE* consoleOut = stdout;  // stderr when the TSV goes to standard output
+    bool wantTsv = false;
+    bool tsvToStdout = false;
+    std::string tsvText;        // the whole TSV file, written once at the end
+    bool stoppedEarly = false;  // a signal ended the run before its last trial's last step
+    long trialsDone = 0;
 
-// Ends the run at the last step of trial N, so that every trial runs in full; or at the
-// end of this step when a stop signal came.
-bool StopAfterLastTrial() {
-    const shell::Session& s = shell::AppSession();
-    if (model::StopAfterTrials(s, trialsWanted)) return true;
-    if (stopSignal == 0) return false;
-    stoppedEarly = true;
-    return true;
-}
-// The trial that ends now was cut short by the signal (the run loop tells).
-bool TrialWasCut() { return shell::AppSession().trialCut; }
-
-bool wantTsv = false;
-long trialsDone = 0;
-
-void AfterTrial(double wallSeconds) {
-    ++trialsDone;
-    if (wantTsv) {
-        const std::string row = batch::TsvRow(wallSeconds);
-        if (tsvToStdout)
-            std::fputs(row.c_str(), stdout);
-        else
-            tsvText += row;
+    // Ends the run at the last step of trial N, so that every trial runs in full; or at
+    // the end of this step when a stop signal came.
+    bool StopAfterLastTrial() {
+        if (model::StopAfterTrials(session, trialsWanted)) return true;
+        if (stopSignal == 0) return false;
+        stoppedEarly = true;
+        return true;
     }
-    // A trial's lines reach a pipe as the trial ends (progress for whoever reads them).
-    std::fflush(stdout);
-    std::fflush(consoleOut);
-}
+    // The trial that ends now was cut short by the signal (the run loop tells).
+    bool TrialWasCut() const { return session.trialCut; }
+
+    void AfterTrial(double wallSeconds) {
+        ++trialsDone;
+        if (wantTsv) {
+            const std::string row = batch::TsvRow(network, session, wallSeconds);
+            if (tsvToStdout)
+                std::fputs(row.c_str(), stdout);
+            else
+                tsvText += row;
+        }
+        // A trial's lines reach a pipe as the trial ends (progress for whoever reads them).
+        std::fflush(stdout);
+        std::fflush(consoleOut);
+    }
+
+    static void PrintLine(const shell::ConsoleLine& line, void* run) {
+        FILE* out = static_cast<BatchRun*>(run)->consoleOut;
+        std::fputs(line.Format().c_str(), out);
+        std::fputc('\n', out);
+    }
+};
 
 }  // namespace
 
@@ -114,7 +118,6 @@ int main(int argc, char** argv) {
     cli::BatchOptions options;
     const cli::ParseOutcome parsed = cli::ParseBatchCommandLine(argc, argv, &options);
     if (!parsed.run) return cli::EndParse(parsed);
-    trialsWanted = options.trials;
 
     // Every option is checked against the model's declarations before anything is built:
     // a bad one runs nothing.
@@ -160,9 +163,12 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    tsvToStdout = options.haveTsv && options.tsv == "-";
-    wantTsv = options.haveTsv;
-    if (tsvToStdout) consoleOut = stderr;
+    shell::Session& session = shell::AppSession();
+    auto* run = new BatchRun(session, *network);  // lives until exit
+    run->trialsWanted = options.trials;
+    run->tsvToStdout = options.haveTsv && options.tsv == "-";
+    run->wantTsv = options.haveTsv;
+    if (run->tsvToStdout) run->consoleOut = stderr;
 
     if (options.havePlots) toolbox::StartPictures(&argc, argv);  // fonts and images
 
@@ -173,25 +179,27 @@ int main(int argc, char** argv) {
     sigemptyset(&stop.sa_mask);
     for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &stop, nullptr);
 
-    batch::HookTrialRecords(*network, AfterTrial, TrialWasCut);
-    shell::AddConsoleListener(PrintLine, nullptr);
+    auto* records = new batch::TrialRecords(  // lives until exit
+        *network, session, [run](double wall) { run->AfterTrial(wall); },
+        [run] { return run->TrialWasCut(); });
+    shell::AddConsoleListener(BatchRun::PrintLine, run);
 
     // The desktop program's model start-up; the headless front end shows nothing.
     shell::SetUpModel();
     if (options.havePlots)
         for (int p = 0; p < shell::numberOfPlots; ++p) shell::SetUpPlotTables(p);
-    shell::Model().ArrangeWindows(shell::AppSession());
+    shell::Model().ArrangeWindows(session);
 
     // The console's overflow report follows the model's arrangement, as in the desktop
     // program: the counting sink counts what its shown plots would store. Without pictures
     // every plot is hidden (nothing is stored or drawn); with them every plot is shown
     // (into their tables), so that the hidden ones have their pictures too. Drawing changes
     // no result.
-    static shell::CountingPlots counting(options.havePlots ? &shell::EnginePlots() : nullptr);
-    shell::AppSession().plots = &counting;
+    shell::CountingPlots counting(options.havePlots ? &shell::EnginePlots() : nullptr);
+    session.plots = &counting;
     for (int p = 0; p < shell::numberOfPlots; ++p) shell::pData[p].visible = options.havePlots;
 
-    shell::Model().SetGlobals(shell::AppSession());
+    shell::Model().SetGlobals(session);
     if (!options.haveSeed)
         std::fprintf(stderr, "piriform-batch: seed %ld\n", network->rng.SeedUsed());
 
@@ -212,25 +220,25 @@ int main(int argc, char** argv) {
         for (int p = 0; p < shell::numberOfPlots; ++p) {
             if (!shell::pData[p].timeAxis) continue;
             shell::RescaleTimeAxis(p, shell::duration);
-            shell::AppSession().Front().FitPlot(p);
+            session.Front().FitPlot(p);
         }
     }
-    if (wantTsv) {
-        if (tsvToStdout)
-            std::fputs(batch::TsvHeader().c_str(), stdout);
+    if (run->wantTsv) {
+        if (run->tsvToStdout)
+            std::fputs(batch::TsvHeader(*network, session).c_str(), stdout);
         else
-            tsvText = batch::TsvHeader();
+            run->tsvText = batch::TsvHeader(*network, session);
     }
     const shell::RecordFormat recordFormat = options.recordFormat == cli::RecordFormat::kSonata
                                                  ? shell::RecordFormat::kSonata
                                                  : shell::RecordFormat::kTrials;
-    if (options.haveRecord && !batch::StartRecordingTo(options.record, recordFormat, options.trials,
-                                                       options.recordV, &error)) {
+    if (options.haveRecord &&
+        !records->StartTo(options.record, recordFormat, options.trials, options.recordV, &error)) {
         std::fprintf(stderr, "piriform-batch: --record: %s\n", error.c_str());
         Exit(1);
     }
 
-    shell::SetRunPolls({StopAfterLastTrial, nullptr});
+    shell::SetRunPolls({[run] { return run->StopAfterLastTrial(); }, {}});
     int status = 0;
     // Out of memory in the middle of the run (the model's own allocations end the program
     // through their alert): the run ends there and the outputs hold the trials finished.
@@ -244,19 +252,20 @@ int main(int argc, char** argv) {
         std::fprintf(stderr,
                      "piriform-batch: out of memory in trial %ld: the outputs hold the %ld "
                      "trial%s finished\n",
-                     static_cast<long>(shell::plotCount), trialsDone, trialsDone == 1 ? "" : "s");
+                     static_cast<long>(session.plotCount), run->trialsDone,
+                     run->trialsDone == 1 ? "" : "s");
         status = 1;
     }
-    if (stoppedEarly) {
+    if (run->stoppedEarly) {
         const int sig = stopSignal;
         std::fprintf(
             stderr,
             "piriform-batch: stopped by %s in trial %ld%s: the outputs hold the %ld "
             "trial%s finished\n",
             sigabbrev_np(sig) ? (std::string("SIG") + sigabbrev_np(sig)).c_str() : "a signal",
-            static_cast<long>(shell::plotCount),
-            TrialWasCut() ? " (cut short: its console lines are of a part of it)" : "", trialsDone,
-            trialsDone == 1 ? "" : "s");
+            static_cast<long>(session.plotCount),
+            run->TrialWasCut() ? " (cut short: its console lines are of a part of it)" : "",
+            run->trialsDone, run->trialsDone == 1 ? "" : "s");
         status = 128 + sig;
     }
     if (options.havePlots) {
@@ -274,11 +283,12 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "piriform-batch: --plots: %s\n", f.c_str());
         if (!failures.empty() && status == 0) status = 1;
     }
-    if (wantTsv && !tsvToStdout && !shell::WriteFileAtomic(options.tsv, tsvText, &error)) {
+    if (run->wantTsv && !run->tsvToStdout &&
+        !shell::WriteFileAtomic(options.tsv, run->tsvText, &error)) {
         std::fprintf(stderr, "piriform-batch: --tsv: %s\n", error.c_str());
         if (status == 0) status = 1;
     }
-    if (options.haveRecord && !batch::FinishRecording(&error)) {
+    if (options.haveRecord && !records->Finish(&error)) {
         std::fprintf(stderr, "piriform-batch: --record: %s\n", error.c_str());
         if (status == 0) status = 1;
     }

@@ -91,10 +91,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "piriform: warning: %s\n", w.c_str());
 
     // Every trial is recorded; the last one that ran to its end is what File > Export
-    // Trial Record... saves (one stopped midway is left out, as the batch runner does).
-    batch::HookTrialRecords(*network, nullptr, [] { return shell::AppSession().trialCut; });
-    if (batch::StartRecording(batch::Keep::kLastTrial, {}, &error))
-        shell::SetTrialRecordSource({batch::HaveTrialRecord, batch::RecordImage});
+    // Trial Record... saves (one stopped midway is left out, as the batch runner does). The
+    // records live until exit.
+    shell::Session* app = &shell::AppSession();
+    auto* records = new batch::TrialRecords(*network, *app, {}, [app] { return app->trialCut; });
+    if (records->Start(batch::Keep::kLastTrial, {}, &error))
+        shell::SetTrialRecordSource({[records] { return records->HaveTrial(); },
+                                     [records](std::string* bytes, std::string* why) {
+                                         return records->Image(bytes, why);
+                                     }});
 
     // --echo-console: also print every console line on standard output (scripts, tests).
     if (options.echoConsole) shell::AddConsoleListener(EchoLine, nullptr);

@@ -21,9 +21,6 @@
 namespace batch {
 
 namespace {
-model::Network* network = nullptr;  // the network whose trials are recorded (HookTrialRecords)
-}  // namespace
-namespace {
 
 std::string Text(const shell::RecordValue& value) {
     if (const auto* i = std::get_if<int64_t>(&value)) return std::to_string(*i);
@@ -58,10 +55,6 @@ std::vector<std::string> TrialColumnNames() {
             "wall_s"};
 }
 
-Columns TrialColumns(double wallSeconds) {
-    return TrialColumns(*network, shell::AppSession(), wallSeconds);
-}
-
 Columns TrialColumns(const model::Network& net, const shell::Session& session, double wallSeconds) {
     const model::TrialCounts& n = net.trialCounts;
     const shell::RecordValue values[] = {
@@ -81,8 +74,6 @@ Columns TrialColumns(const model::Network& net, const shell::Session& session, d
     return columns;
 }
 
-Columns RunColumns() { return RunColumns(*network, shell::AppSession()); }
-
 Columns RunColumns(model::Network& net, const shell::Session& s) {
     Columns columns = {{"seed", int64_t{net.rng.SeedUsed()}}};
     for (int i = 0; i < shell::kParameterCount; ++i)
@@ -101,28 +92,17 @@ Columns RunColumns(model::Network& net, const shell::Session& s) {
 
 std::string ParameterColumn(const std::string& name) { return "param_" + name; }
 
-std::string TsvHeader() {
-    return Join(TrialColumns(0), true) + "\t" + Join(RunColumns(), true) + "\n";
+std::string TsvHeader(model::Network& net, const shell::Session& s) {
+    return Join(TrialColumns(net, s, 0), true) + "\t" + Join(RunColumns(net, s), true) + "\n";
 }
 
-std::string TsvRow(double wallSeconds) {
-    return Join(TrialColumns(wallSeconds), false) + "\t" + Join(RunColumns(), false) + "\n";
+std::string TsvRow(model::Network& net, const shell::Session& s, double wallSeconds) {
+    return Join(TrialColumns(net, s, wallSeconds), false) + "\t" + Join(RunColumns(net, s), false) +
+           "\n";
 }
 
 // ---- the trial record ----
 namespace {
-
-Keep keeping = Keep::kEveryTrial;
-shell::TrialRecorder* record = nullptr;     // where the tap writes
-shell::TrialRecorder* lastTrial = nullptr;  // kLastTrial: the last trial that ended
-std::vector<int32_t> extraTraced;
-bool runAttributesWritten = false;
-
-void MitralDelivered(void*, const int* cells, int n, double t) { record->AddInput(cells, n, t); }
-void Fired(void*, const int* cells, int n, double t) { record->AddSpikes(cells, n, t); }
-void AfterStep(void*, const double* v) { record->AddPotentials(v); }
-
-const model::StepRecorder tap = {MitralDelivered, Fired, AfterStep};
 
 // The model's cells as the record names them.
 const std::vector<shell::RecordPopulation> kNetwork = {
@@ -132,9 +112,13 @@ const std::vector<shell::RecordPopulation> kNetwork = {
 };
 const std::vector<shell::RecordPopulation> kInput = {{"mitral", 0, model::kMitral - 1}};
 
-void WriteRunAttributes(shell::TrialRecorder* r) {
-    for (const auto& [name, value] : RunColumns()) r->SetRunAttribute(name, value);
+// The tap's context is the owner of the recorder it writes into.
+shell::TrialRecorder& Into(void* context) {
+    return **static_cast<std::unique_ptr<shell::TrialRecorder>*>(context);
 }
+void MitralDelivered(void* c, const int* cells, int n, double t) { Into(c).AddInput(cells, n, t); }
+void Fired(void* c, const int* cells, int n, double t) { Into(c).AddSpikes(cells, n, t); }
+void AfterStep(void* c, const double* v) { Into(c).AddPotentials(v); }
 
 }  // namespace
 
@@ -143,154 +127,155 @@ bool OpenTrialRecord(shell::TrialRecorder* r, const std::string& path, shell::Re
     return r->Open(path, format, kNetwork, kInput, error);
 }
 
-bool StartRecording(Keep keep, const std::vector<int>& extraCells, std::string* error) {
-    model::Network* net = network;
-    keeping = keep;
-    extraTraced.assign(extraCells.begin(), extraCells.end());
-    record = new shell::TrialRecorder();  // lives until the process ends
-    if (!OpenTrialRecord(record, "", shell::RecordFormat::kTrials, error)) return false;
-    net->recorder = &tap;
-    return true;
-}
-
-bool StartRecordingTo(const std::string& path, shell::RecordFormat format, long trials,
-                      const std::vector<int>& extraCells, std::string* error) {
-    model::Network* net = network;
-    keeping = Keep::kEveryTrial;
-    extraTraced.assign(extraCells.begin(), extraCells.end());
-    record = new shell::TrialRecorder();  // lives until the process ends
-    if (!OpenTrialRecord(record, path, format, error)) return false;
-    record->SetTrialDigits(static_cast<int>(std::to_string(trials).size()));
-    net->recorder = &tap;
-    return true;
-}
-
-void BeginTrialRecord() {
-    model::Network* net = network;
-    if (!record) return;
-    if (keeping == Keep::kLastTrial &&
-        !OpenTrialRecord(record, "", shell::RecordFormat::kTrials, nullptr)) {
-        net->recorder = nullptr;  // no memory for a record: the trial runs unrecorded
-        return;
-    }
-    net->recorder = &tap;
-    // The cells the membrane-potential plot shows (0 to 3 and "PyrPlot"), then the extra ones.
-    std::vector<int32_t> cells = {0, 1, 2, 3, net->iPlot};
-    cells.insert(cells.end(), extraTraced.begin(), extraTraced.end());
-    std::sort(cells.begin(), cells.end());
-    cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
-    record->BeginTrial(shell::plotCount, shell::runTime, cells);
-}
-
-bool EndTrialRecord(double wallSeconds, std::string* error) {
-    model::Network* net = network;
-    if (!record || !net->recorder) return true;
-    if (!record->EndTrial(TrialColumns(wallSeconds), shell::runTime, error)) return false;
-    if (keeping == Keep::kLastTrial) {
-        // The settings the trial ran with, then it becomes the last trial.
-        WriteRunAttributes(record);
-        std::swap(record, lastTrial);
-        if (!record) record = new shell::TrialRecorder();
-    } else if (!runAttributesWritten) {
-        // The settings the run started with, those of the TSV's first row.
-        WriteRunAttributes(record);
-        runAttributesWritten = true;
-    }
-    return true;
-}
-
-namespace {
-
-void (*trialDone)(double) = nullptr;
-bool (*trialCut)() = nullptr;
-std::string recordError;
-
-// Running out of memory for the record ends the record, never the run: the trials go on
-// unrecorded and the reason is kept for the end of the run. The desktop program's record
-// of the last trial only misses the trial that failed.
-void RecordFailed(const std::string& why) {
-    if (keeping == Keep::kEveryTrial) {
-        recordError = why;
-    } else if (network != nullptr) {
-        network->recorder = nullptr;  // until the next trial's record is begun
-    }
-}
-
 // The network's hooks with each trial timed and recorded.
-class RecordedModel : public shell::ForwardingModel {
+class TrialRecords::Hooks : public shell::ForwardingModel {
   public:
-    using ForwardingModel::ForwardingModel;
+    Hooks(model::Network& network, TrialRecords& records)
+        : ForwardingModel(network), records_(records) {}
     void BeforePlot(shell::Session& s) override {
         trialStart_ = std::chrono::steady_clock::now();
         Inner().BeforePlot(s);
-        if (!recordError.empty()) return;
+        if (!records_.error_.empty()) return;
         try {
-            BeginTrialRecord();
+            records_.BeginTrial();
         } catch (const std::bad_alloc&) {
-            network->recorder = nullptr;
-            RecordFailed("out of memory to begin a trial's record");
+            records_.network_.recorder = nullptr;
+            records_.Failed("out of memory to begin a trial's record");
         }
     }
     void AfterPlot(shell::Session& s) override {
         Inner().AfterPlot(s);
         const double wall =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - trialStart_).count();
-        if (trialCut && trialCut()) {
-            if (record) record->CutTrial();
+        if (records_.cut_ && records_.cut_()) {
+            if (records_.record_) records_.record_->CutTrial();
             return;
         }
-        if (recordError.empty()) {
+        if (records_.error_.empty()) {
             std::string why;
             bool ended = false;
             try {
-                ended = EndTrialRecord(wall, &why);
+                ended = records_.EndTrial(wall, &why);
             } catch (const std::bad_alloc&) { why = "out of memory to store a trial"; }
-            if (!ended) RecordFailed(why);
+            if (!ended) records_.Failed(why);
         }
-        if (trialDone) trialDone(wall);
+        if (records_.afterTrial_) records_.afterTrial_(wall);
     }
 
   private:
+    TrialRecords& records_;
     std::chrono::steady_clock::time_point trialStart_;
 };
-std::unique_ptr<RecordedModel> recorded;  // registered by HookTrialRecords
 
-}  // namespace
-
-void HookTrialRecords(model::Network& net, void (*afterTrial)(double wallSeconds), bool (*cut)()) {
-    network = &net;
-    trialDone = afterTrial;
-    trialCut = cut;
-    recorded = std::make_unique<RecordedModel>(net);
-    shell::RegisterModel(*recorded);
+TrialRecords::TrialRecords(model::Network& network, shell::Session& session,
+                           std::function<void(double)> afterTrial, std::function<bool()> cut)
+    : network_(network),
+      session_(session),
+      afterTrial_(std::move(afterTrial)),
+      cut_(std::move(cut)),
+      hooks_(std::make_unique<Hooks>(network, *this)),
+      tap_{MitralDelivered, Fired, AfterStep, &record_} {
+    session_.model = hooks_.get();
 }
 
-const std::string& RecordError() { return recordError; }
-
-int64_t RecordedTrials() { return record ? record->trials() : 0; }
-
-bool HaveTrialRecord() {
-    return keeping == Keep::kLastTrial ? lastTrial != nullptr : record != nullptr;
+TrialRecords::~TrialRecords() {
+    if (network_.recorder == &tap_) network_.recorder = nullptr;
+    if (session_.model == hooks_.get()) session_.model = &network_;
 }
 
-bool RecordImage(std::string* bytes, std::string* error) {
-    if (!lastTrial) {
+bool TrialRecords::Open(const std::string& path, shell::RecordFormat format, std::string* error) {
+    if (!record_) record_ = std::make_unique<shell::TrialRecorder>();
+    if (!OpenTrialRecord(record_.get(), path, format, error)) return false;
+    network_.recorder = &tap_;
+    return true;
+}
+
+bool TrialRecords::Start(Keep keep, const std::vector<int>& extraCells, std::string* error) {
+    keep_ = keep;
+    extraTraced_.assign(extraCells.begin(), extraCells.end());
+    return Open("", shell::RecordFormat::kTrials, error);
+}
+
+bool TrialRecords::StartTo(const std::string& path, shell::RecordFormat format, long trials,
+                           const std::vector<int>& extraCells, std::string* error) {
+    keep_ = Keep::kEveryTrial;
+    extraTraced_.assign(extraCells.begin(), extraCells.end());
+    if (!Open(path, format, error)) return false;
+    record_->SetTrialDigits(static_cast<int>(std::to_string(trials).size()));
+    return true;
+}
+
+void TrialRecords::BeginTrial() {
+    if (!record_) return;
+    if (keep_ == Keep::kLastTrial && !Open("", shell::RecordFormat::kTrials, nullptr)) {
+        network_.recorder = nullptr;  // no memory for a record: the trial runs unrecorded
+        return;
+    }
+    network_.recorder = &tap_;
+    // The cells the membrane-potential plot shows (0 to 3 and "PyrPlot"), then the extra ones.
+    std::vector<int32_t> cells = {0, 1, 2, 3, network_.iPlot};
+    cells.insert(cells.end(), extraTraced_.begin(), extraTraced_.end());
+    std::sort(cells.begin(), cells.end());
+    cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
+    record_->BeginTrial(session_.plotCount, session_.runTime, cells);
+}
+
+bool TrialRecords::EndTrial(double wallSeconds, std::string* error) {
+    if (!record_ || !network_.recorder) return true;
+    if (!record_->EndTrial(TrialColumns(network_, session_, wallSeconds), session_.runTime, error))
+        return false;
+    if (keep_ == Keep::kLastTrial) {
+        // The settings the trial ran with, then it becomes the last trial; the next trial's
+        // record is opened afresh in the recorder the one before used.
+        WriteRunAttributes(record_.get());
+        std::swap(record_, lastTrial_);
+        if (!record_) record_ = std::make_unique<shell::TrialRecorder>();
+    } else if (!runAttributesWritten_) {
+        // The settings the run started with, those of the TSV's first row.
+        WriteRunAttributes(record_.get());
+        runAttributesWritten_ = true;
+    }
+    return true;
+}
+
+void TrialRecords::WriteRunAttributes(shell::TrialRecorder* r) const {
+    for (const auto& [name, value] : RunColumns(network_, session_))
+        r->SetRunAttribute(name, value);
+}
+
+// Running out of memory for the record ends the record, never the run: the trials go on
+// unrecorded and the reason is kept for the end of the run. The desktop program's record
+// of the last trial only misses the trial that failed.
+void TrialRecords::Failed(const std::string& why) {
+    if (keep_ == Keep::kEveryTrial)
+        error_ = why;
+    else
+        network_.recorder = nullptr;  // until the next trial's record is begun
+}
+
+int64_t TrialRecords::Trials() const { return record_ ? record_->trials() : 0; }
+
+bool TrialRecords::HaveTrial() const {
+    return keep_ == Keep::kLastTrial ? lastTrial_ != nullptr : record_ != nullptr;
+}
+
+bool TrialRecords::Image(std::string* bytes, std::string* error) const {
+    if (!lastTrial_) {
         *error = "no trial has ended yet";
         return false;
     }
-    return lastTrial->FileImage(bytes, error);
+    return lastTrial_->FileImage(bytes, error);
 }
 
-bool FinishRecording(std::string* error) {
-    if (!record) return true;
-    if (!recordError.empty()) {
-        *error = recordError;
-        record->Finish(error);  // drops the scratch file
-        *error = recordError;
+bool TrialRecords::Finish(std::string* error) {
+    if (!record_) return true;
+    if (!error_.empty()) {
+        record_->Finish(error);  // drops the scratch file
+        *error = error_;
         return false;
     }
-    if (!runAttributesWritten) WriteRunAttributes(record);  // no trial ended
-    return record->Finish(error);
+    if (!runAttributesWritten_) WriteRunAttributes(record_.get());  // no trial ended
+    return record_->Finish(error);
 }
 
 std::string KebabCase(const std::string& title) {

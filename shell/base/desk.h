@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -21,6 +22,13 @@ namespace shell {
 inline constexpr int kControlWindowOffset = 178;
 // The menu bar's menus (MenuIndex in resource_numbers.h says which is where).
 inline constexpr int kMenuBarMenus = 7;
+
+// Where the trial record that "Export Trial Record…" saves comes from. available: a trial
+// has ended since start-up; image: the record's file bytes (false with a message).
+struct TrialRecordSource {
+    std::function<bool()> available;
+    std::function<bool(std::string* bytes, std::string* error)> image;
+};
 
 struct Desk {
     // ---- the screen and the layout ----
@@ -66,6 +74,7 @@ struct Desk {
     // session file); changed is called after each new folder.
     std::map<std::string, std::string> saveFolders;
     void (*saveFoldersChanged)() = nullptr;
+    TrialRecordSource trialRecord;  // none until the program registers one
 
     // ---- the event loop: the last content click handled as a single click ----
     uint32_t lastClickWhen = 0;

@@ -257,14 +257,11 @@ void getFilePutFileEventFunction(int selector, const toolbox::NavReply* reply, v
     if (written) RememberSaveFolder(SaveFolderKey(wNRefNum, wNKind), reply->folder);
 }
 
-namespace {
-TrialRecordSource trialRecordSource;
-}  // namespace
-
-void SetTrialRecordSource(const TrialRecordSource& source) { trialRecordSource = source; }
+void SetTrialRecordSource(const TrialRecordSource& source) { AppDesk().trialRecord = source; }
 
 void DoExportTrialRecord() {
-    if (!trialRecordSource.available || !trialRecordSource.available()) {
+    const TrialRecordSource& source = AppDesk().trialRecord;
+    if (!source.available || !source.available()) {
         WarningAlert("No trial has ended yet");
         return;
     }
@@ -275,7 +272,8 @@ void DoExportTrialRecord() {
 
 bool WriteTrialRecordFile(const char* path) {
     std::string bytes, error;
-    if (!trialRecordSource.image || !trialRecordSource.image(&bytes, &error)) {
+    const TrialRecordSource& source = AppDesk().trialRecord;
+    if (!source.image || !source.image(&bytes, &error)) {
         // The record could not be made: the reason, named after the file asked for.
         WarningAlert(kCantWrite, "Can't write '" + std::string(path) +
                                      "': " + (error.empty() ? "there is no record" : error));

@@ -62,12 +62,7 @@ void SetSaveFoldersChanged(void (*changed)());
 std::string SaveFolder(const std::string& key);
 
 // The trial record that "Export Trial Record…" saves: a program that keeps one registers
-// where it comes from. available: a trial has ended since start-up; image: the record's
-// file bytes (false with a message).
-struct TrialRecordSource {
-    bool (*available)() = nullptr;
-    bool (*image)(std::string* bytes, std::string* error) = nullptr;
-};
+// where it comes from (TrialRecordSource in shell/base/desk.h).
 void SetTrialRecordSource(const TrialRecordSource& source);
 // The save kind of the trial record (OpenSaveSheet's kind; the picture kinds are 1 to 5).
 inline constexpr int kSaveTrialRecord = 100;

@@ -27,10 +27,10 @@ struct PlotRecords;
 
 // Per-step user polls of a run on the application session. The Controls window installs
 // its own (StopButton, DidControls) when it is made; headless runs and tests may plug their
-// own. A null poll is never true.
+// own. An empty poll is never true.
 struct RunPolls {
-    bool (*stop)() = nullptr;      // true when the user asks to stop
-    bool (*controls)() = nullptr;  // true when a Controls-window click was handled
+    std::function<bool()> stop;      // true when the user asks to stop
+    std::function<bool()> controls;  // true when a Controls-window click was handled
 };
 
 struct Session {

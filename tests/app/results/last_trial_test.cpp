@@ -30,21 +30,20 @@ TEST(LastTrialRecord, KeepsOnlyTheLastTrialWithItsSettingsAndCounts) {
     shell::Initialize();
     for (int p = 0; p < shell::numberOfPlots; ++p) shell::pData[p].visible = false;
     net.SetGlobals(shell::AppSession());
-    batch::HookTrialRecords(net, nullptr);
+    batch::TrialRecords records(net, shell::AppSession());
     std::string error;
-    ASSERT_TRUE(batch::StartRecording(batch::Keep::kLastTrial, {}, &error)) << error;
-    EXPECT_FALSE(batch::HaveTrialRecord());
+    ASSERT_TRUE(records.Start(batch::Keep::kLastTrial, {}, &error)) << error;
+    EXPECT_FALSE(records.HaveTrial());
     shell::duration = 0.12;
     shell::parameter[model::kGM2P] = 12.5;
     shell::SetRunPolls({StopAfterTwoTrials, nullptr});
     shell::RunSimulation();
     shell::SetRunPolls({});
-    net.recorder = nullptr;
-    ASSERT_TRUE(batch::HaveTrialRecord());
+    ASSERT_TRUE(records.HaveTrial());
     const model::TrialCounts last = net.trialCounts;
 
     std::string image;
-    ASSERT_TRUE(batch::RecordImage(&image, &error)) << error;
+    ASSERT_TRUE(records.Image(&image, &error)) << error;
     const std::string path = testing::TempDir() + "last-trial-" + std::to_string(getpid()) + ".h5";
     ASSERT_TRUE(shell::WriteFileAtomic(path, image, &error)) << error;
     const std::string check =

@@ -138,13 +138,12 @@ TEST(RecordOutOfMemory, TheRunGoesOnAndTheRecordFailsWithTheReason) {
     shell::Initialize();
     for (int p = 0; p < shell::numberOfPlots; ++p) shell::pData[p].visible = false;
     net.SetGlobals(shell::AppSession());
-    batch::HookTrialRecords(net, TrialEnded);
+    batch::TrialRecords records(net, shell::AppSession(), TrialEnded);
     const std::string path = testing::TempDir() + "record-run-" + std::to_string(getpid()) + ".h5";
     std::string error;
     std::vector<int> cells(2000);
     for (int i = 0; i < 2000; ++i) cells[i] = i;
-    ASSERT_TRUE(batch::StartRecordingTo(path, shell::RecordFormat::kTrials, 2, cells, &error))
-        << error;
+    ASSERT_TRUE(records.StartTo(path, shell::RecordFormat::kTrials, 2, cells, &error)) << error;
     shell::duration = 0.05;
     shell::SetRunPolls({StopAfterTwoTrials, nullptr});
     {
@@ -153,12 +152,11 @@ TEST(RecordOutOfMemory, TheRunGoesOnAndTheRecordFailsWithTheReason) {
         EXPECT_GT(refused.load(), 0);
     }
     shell::SetRunPolls({});
-    net.recorder = nullptr;
     EXPECT_EQ(trialsEnded, 2);
     const std::string reason = "Can't write '" + path + "': out of memory to ";
-    EXPECT_EQ(batch::RecordError().rfind(reason, 0), 0u) << batch::RecordError();
-    EXPECT_FALSE(batch::FinishRecording(&error));
-    EXPECT_EQ(error, batch::RecordError());
+    EXPECT_EQ(records.Error().rfind(reason, 0), 0u) << records.Error();
+    EXPECT_FALSE(records.Finish(&error));
+    EXPECT_EQ(error, records.Error());
     EXPECT_FALSE(fs::exists(path));
 }
 
