@@ -53,8 +53,8 @@ void StartShell() {
     rusage usage{};
     if (getrusage(RUSAGE_SELF, &usage) == 0) peakMegabytes = usage.ru_maxrss / 1024.0;
     shell::SetRunPolls({});
-    shell::button[1] = true;  // "Once": a run is one trial
-    Net().SetThreadCount(1);  // the parts of the step below run on one thread
+    shell::AppSession().button[1] = true;  // "Once": a run is one trial
+    Net().SetThreadCount(1);               // the parts of the step below run on one thread
 }
 
 void BM_SetGlobals(benchmark::State& state) {
@@ -129,7 +129,7 @@ void BM_TrialsDrawn(benchmark::State& state) {
     for (int p = 0; p < shell::numberOfPlots; ++p) shell::pData[p].visible = shown;
     const bool old = shell::UseRenderThread(state.range(1) != 0);
     Net().SetThreadCount(static_cast<int>(state.range(0)));
-    shell::button[1] = false;
+    shell::AppSession().button[1] = false;
     const shell::RunPolls polls = shell::SetRunPolls({StopAfterDrawnTrials, nullptr});
     double seconds = 0;
     for (auto _ : state) {
@@ -140,7 +140,7 @@ void BM_TrialsDrawn(benchmark::State& state) {
     state.counters["trial_ms"] = 1e3 * seconds / (state.iterations() * kDrawnTrials);
     state.counters["threads"] = Net().ThreadCount();
     shell::SetRunPolls(polls);
-    shell::button[1] = true;
+    shell::AppSession().button[1] = true;
     Net().SetThreadCount(1);
     shell::UseRenderThread(old);
     for (int p = 0; p < shell::numberOfPlots; ++p) shell::pData[p].visible = false;
@@ -248,12 +248,12 @@ BENCHMARK(BM_TrialPhases)
 // Poisson mean of 2.25e9 spikes in the one slot of its window, which holds 1000.
 void BM_LongStep(benchmark::State& state) {
     StartShell();
-    const double dt = shell::dt, duration = shell::duration;
-    shell::dt = 1000;
-    shell::duration = 1000;
+    const double dt = shell::AppSession().dt, duration = shell::AppSession().duration;
+    shell::AppSession().dt = 1000;
+    shell::AppSession().duration = 1000;
     for (auto _ : state) shell::RunSimulation();
-    shell::dt = dt;
-    shell::duration = duration;
+    shell::AppSession().dt = dt;
+    shell::AppSession().duration = duration;
     Net().BeforeRun(shell::AppSession());  // the schedule sized for the default step again
 }
 BENCHMARK(BM_LongStep)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -38,7 +38,7 @@ void StartShell() {
     for (int p = 0; p < shell::numberOfPlots; ++p) shell::pData[p].visible = false;  // headless
     Net().SetGlobals(shell::AppSession());
     shell::SetRunPolls({});
-    shell::button[1] = true;  // "Once": a run is one trial
+    shell::AppSession().button[1] = true;  // "Once": a run is one trial
 }
 
 shell::TrialRecorder* record = nullptr;
@@ -70,7 +70,7 @@ void BM_TrialRecorded(benchmark::State& state) {
     for (auto _ : state) {
         record->BeginTrial(++trial, 0, {0, 1, 2, 3, Net().iPlot});
         shell::RunSimulation();
-        record->EndTrial({{"trial", trial}}, shell::duration, &error);
+        record->EndTrial({{"trial", trial}}, shell::AppSession().duration, &error);
     }
     Net().recorder = nullptr;
     std::string image;

@@ -22,28 +22,30 @@ void StartToolbox() {
 }
 
 void ResetClocks() {
-    dt = 0.0001;
-    dtPlot = 0.0003;
-    duration = 0.3;
-    timeSincePlotGl = dtPlot - dt;
-    dtTestInterval = dt * (-0.5) + dtPlot;
+    Session& s = AppSession();
+    s.dt = 0.0001;
+    s.dtPlot = 0.0003;
+    s.duration = 0.3;
+    s.timeSincePlotGl = s.dtPlot - s.dt;
+    s.dtTestInterval = s.dt * (-0.5) + s.dtPlot;
 }
 
 // The driver's per-step work outside the model, as RunPlotsNew does it.
 void BM_ShellStep(benchmark::State& state) {
+    Session& s = AppSession();
     StartToolbox();
     ResetClocks();
     int intervals = 0, stops = 0, controls = 0;
     for (auto _ : state) {
-        simTime += dt;
-        runTime += dt;
+        s.simTime += s.dt;
+        s.runTime += s.dt;
         if (CheckPlotTime()) ++intervals;
         if (StopButton())
             ++stops;
         else if (DidControls())
             ++controls;
-        plotTime += dt;
-        benchmark::DoNotOptimize(plotTime);
+        s.plotTime += s.dt;
+        benchmark::DoNotOptimize(s.plotTime);
     }
     benchmark::DoNotOptimize(intervals);
     if (stops || controls) state.SkipWithError("input was pending");
@@ -52,14 +54,15 @@ BENCHMARK(BM_ShellStep);
 
 // The same without the polls: what the clocks alone cost.
 void BM_ClocksOnly(benchmark::State& state) {
+    Session& s = AppSession();
     ResetClocks();
     int intervals = 0;
     for (auto _ : state) {
-        simTime += dt;
-        runTime += dt;
+        s.simTime += s.dt;
+        s.runTime += s.dt;
         if (CheckPlotTime()) ++intervals;
-        plotTime += dt;
-        benchmark::DoNotOptimize(plotTime);
+        s.plotTime += s.dt;
+        benchmark::DoNotOptimize(s.plotTime);
     }
     benchmark::DoNotOptimize(intervals);
 }

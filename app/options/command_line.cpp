@@ -549,8 +549,9 @@ void DeclareModelSettings() {
 namespace {
 
 int ParameterIndex(const std::string& name) {
+    shell::Session& app = shell::AppSession();
     for (int i = 0; i < shell::kParameterCount; ++i)
-        if (shell::parameterName[i][0] != 0 && shell::PToString(shell::parameterName[i]) == name)
+        if (app.parameterName[i][0] != 0 && shell::PToString(app.parameterName[i]) == name)
             return i;
     return -1;
 }
@@ -583,11 +584,11 @@ bool CheckModelSettings(const ModelSettings& s, std::string* error,
             return false;
         }
         const std::string given = name + "=" + Text(value);
-        if (index < shell::kSliderCount &&
-            (value < shell::slideMin[index] || value > shell::slideMax[index]))
+        if (index < shell::kSliderCount && (value < shell::AppSession().slideMin[index] ||
+                                            value > shell::AppSession().slideMax[index]))
             warnings->push_back("--param " + given + " lies outside its slider's range " +
-                                Text(shell::slideMin[index]) + " to " +
-                                Text(shell::slideMax[index]) + " (used as given)");
+                                Text(shell::AppSession().slideMin[index]) + " to " +
+                                Text(shell::AppSession().slideMax[index]) + " (used as given)");
         int32_t used = 0;
         if (index == model::kOdor) used = model::ClampIndex(value, 0, model::kOdors - 1);
         if (index == model::kPyrPlot) used = model::ClampIndex(value, 0, model::kCells - 1);
@@ -601,21 +602,23 @@ bool CheckModelSettings(const ModelSettings& s, std::string* error,
 bool CheckBatchOptions(const BatchOptions& o, Timing* t, std::string* error,
                        std::vector<std::string>* warnings) {
     if (!CheckModelSettings(o, error, warnings)) return false;
-    bool once = shell::button[1];
+    bool once = shell::AppSession().button[1];
     for (const auto& [k, on] : o.buttons)
         if (k == 1) once = on;
     if (once && o.trials > 1)
-        warnings->push_back(
-            "--trials " + std::to_string(o.trials) + " has no effect: with button 1 on (\"" +
-            shell::PToString(shell::buttonOnName[1]) + "\") the run ends after one trial");
-    *t = {shell::duration, shell::dt, shell::dtPlot, shell::autoFlag};
+        warnings->push_back("--trials " + std::to_string(o.trials) +
+                            " has no effect: with button 1 on (\"" +
+                            shell::PToString(shell::AppSession().buttonOnName[1]) +
+                            "\") the run ends after one trial");
+    const shell::Session& app = shell::AppSession();
+    *t = {app.duration, app.dt, app.dtPlot, app.autoFlag};
     if (o.haveDuration) t->duration = o.duration;
     if (o.haveDt) t->dt = o.dt;
     if (o.haveDtPlot) {
         t->dtPlot = o.dtPlot;
         t->autoFlag = false;
     }
-    if (t->autoFlag) t->dtPlot = shell::AutoPlotInterval(t->duration, shell::hiResFlag);
+    if (t->autoFlag) t->dtPlot = shell::AutoPlotInterval(t->duration, app.hiResFlag);
     const shell::TimingProblem problem = shell::CheckRunTiming(t->duration, t->dt, t->dtPlot);
     if (problem.message) {
         *error = problem.message;
@@ -625,14 +628,15 @@ bool CheckBatchOptions(const BatchOptions& o, Timing* t, std::string* error,
 }
 
 void ApplyModelSettings(const ModelSettings& s, model::Network& network) {
+    shell::Session& app = shell::AppSession();
     for (const auto& [name, value] : s.params) {
         const int index = ParameterIndex(name);
-        if (index >= 0) shell::parameter[index] = value;
+        if (index >= 0) app.parameter[index] = value;
     }
-    shell::AppSession().Front().ShowSliders();
+    app.Front().ShowSliders();
     // As a click would: the model's reaction, the button's title and the menu's mark.
     for (const auto& [k, on] : s.buttons)
-        if (shell::button[k] != on) shell::ToggleModelButton(k);
+        if (app.button[k] != on) shell::ToggleModelButton(k);
     if (s.haveThreads) network.SetThreadCount(s.threads);
 }
 
@@ -652,12 +656,13 @@ void ApplyModelSettings(const ModelSettings& s, model::Network& network, shell::
 }
 
 std::string ParameterListing() {
+    shell::Session& app = shell::AppSession();
     std::string text = "name\tdefault\tslider_min\tslider_max\tunit\tdescription\n";
     for (int i = 0; i < shell::kParameterCount; ++i) {
-        if (shell::parameterName[i][0] == 0) continue;
-        text += shell::PToString(shell::parameterName[i]) + "\t" + Text(shell::parameter[i]);
+        if (app.parameterName[i][0] == 0) continue;
+        text += shell::PToString(app.parameterName[i]) + "\t" + Text(app.parameter[i]);
         if (i < shell::kSliderCount)
-            text += "\t" + Text(shell::slideMin[i]) + "\t" + Text(shell::slideMax[i]);
+            text += "\t" + Text(app.slideMin[i]) + "\t" + Text(app.slideMax[i]);
         else
             text += "\t\t";
         text += std::string("\t") + model::ParameterUnit(i);

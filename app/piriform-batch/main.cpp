@@ -139,6 +139,7 @@ int main(int argc, char** argv) {
     // A session: its seed unless --seed says otherwise, and its run timing as the one the
     // timing options change.
     session::Session opened;
+    shell::Session& session = shell::AppSession();  // the run's timing, clocks and plots
     const bool haveSession = !options.session.empty();
     if (haveSession) {
         if (!sessions::OpenSessionFile(options.session, &opened, &error, &warnings))
@@ -146,11 +147,11 @@ int main(int argc, char** argv) {
         if (sessions::TakeSessionSeed(opened, &options))
             network->rng.Seed(options.seed);  // before its first draw
         if (opened.runTiming) {
-            shell::duration = opened.runTiming->duration;
-            shell::dt = opened.runTiming->dt;
-            shell::dtPlot = opened.runTiming->dtPlot;
-            shell::autoFlag = opened.runTiming->autoFlag;
-            shell::hiResFlag = opened.runTiming->hiResFlag;
+            session.duration = opened.runTiming->duration;
+            session.dt = opened.runTiming->dt;
+            session.dtPlot = opened.runTiming->dtPlot;
+            session.autoFlag = opened.runTiming->autoFlag;
+            session.hiResFlag = opened.runTiming->hiResFlag;
         }
     }
     cli::Timing timing;
@@ -163,7 +164,6 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    shell::Session& session = shell::AppSession();
     auto* run = new BatchRun(session, *network);  // lives until exit
     run->trialsWanted = options.trials;
     run->tsvToStdout = options.haveTsv && options.tsv == "-";
@@ -210,16 +210,16 @@ int main(int argc, char** argv) {
         sessions::ApplySessionLayoutState(opened);
     }
     cli::ApplyModelSettings(options, *network);
-    shell::dt = timing.dt;
-    shell::dtPlot = timing.dtPlot;
-    shell::autoFlag = timing.autoFlag;
+    session.dt = timing.dt;
+    session.dtPlot = timing.dtPlot;
+    session.autoFlag = timing.autoFlag;
     if (options.haveDuration) {
         // As the run timing dialog does: time axes span the new duration with about as
         // many ticks as before.
-        shell::duration = timing.duration;
+        session.duration = timing.duration;
         for (int p = 0; p < shell::numberOfPlots; ++p) {
             if (!shell::pData[p].timeAxis) continue;
-            shell::RescaleTimeAxis(p, shell::duration);
+            shell::RescaleTimeAxis(p, session.duration);
             session.Front().FitPlot(p);
         }
     }

@@ -217,6 +217,7 @@ struct Declarations {
 };
 
 Declarations Declare() {
+    shell::Session& app = shell::AppSession();
     // Into the application session, where the option checks read the declarations; no
     // network of the module runs on it.
     model::Network declaring;
@@ -231,9 +232,9 @@ Declarations Declare() {
         d.parameters.push_back(
             {p.name, p.value, p.slider, p.slideMin, p.slideMax, p.unit, p.description});
     for (int k = 1; k <= shell::kModelButtons; ++k)
-        d.buttons.push_back({k, shell::PToString(shell::buttonOffName[k]),
-                             shell::PToString(shell::buttonOnName[k]),
-                             static_cast<bool>(shell::button[k])});
+        d.buttons.push_back({k, shell::PToString(app.buttonOffName[k]),
+                             shell::PToString(app.buttonOnName[k]),
+                             static_cast<bool>(app.button[k])});
     return d;
 }
 

@@ -18,8 +18,9 @@ namespace sessions {
 namespace {
 
 int ParameterIndex(const std::string& name) {
+    shell::Session& app = shell::AppSession();
     for (int i = 0; i < shell::kParameterCount; ++i)
-        if (shell::parameterName[i][0] != 0 && shell::PToString(shell::parameterName[i]) == name)
+        if (app.parameterName[i][0] != 0 && shell::PToString(app.parameterName[i]) == name)
             return i;
     return -1;
 }
@@ -34,20 +35,21 @@ session::Session GatherSessionState(unsigned parts, const model::Network& networ
     if (parts & kSettings) {
         s.seed = network.rng.SeedUsed();
         for (int i = 0; i < shell::kParameterCount; ++i)
-            if (shell::parameterName[i][0] != 0)
-                s.parameters.emplace_back(shell::PToString(shell::parameterName[i]),
-                                          shell::parameter[i]);
+            if (shell::AppSession().parameterName[i][0] != 0)
+                s.parameters.emplace_back(shell::PToString(shell::AppSession().parameterName[i]),
+                                          shell::AppSession().parameter[i]);
         std::array<bool, session::kButtons> b{};
-        for (int k = 1; k <= shell::kModelButtons; ++k) b[k - 1] = shell::button[k];
+        for (int k = 1; k <= shell::kModelButtons; ++k) b[k - 1] = shell::AppSession().button[k];
         s.buttons = b;
-        s.runTiming = session::RunTiming{shell::duration, shell::dt, shell::dtPlot, shell::autoFlag,
-                                         shell::hiResFlag};
+        const shell::Session& app = shell::AppSession();
+        s.runTiming =
+            session::RunTiming{app.duration, app.dt, app.dtPlot, app.autoFlag, app.hiResFlag};
         s.threads = network.RequestedThreadCount();
     }
     if (parts & kLayout) {
         std::array<session::SliderLimits, session::kSliders> limits{};
         for (int i = 0; i < shell::kSliderCount; ++i)
-            limits[i] = {shell::slideMin[i], shell::slideMax[i]};
+            limits[i] = {shell::AppSession().slideMin[i], shell::AppSession().slideMax[i]};
         s.sliders = limits;
         for (int p = 0; p < shell::numberOfPlots; ++p) {
             const shell::PlotRecord& pd = shell::pData[p];
@@ -177,17 +179,18 @@ void ApplySessionSettings(const session::Session& s, model::Network& network) {
     cli::ApplyModelSettings(ModelSettingsOf(s), network);
     if (s.runTiming) {
         const session::RunTiming& t = *s.runTiming;
-        shell::dt = t.dt;
-        shell::dtPlot = t.dtPlot;
-        shell::autoFlag = t.autoFlag;
-        shell::hiResFlag = t.hiResFlag;
-        if (t.duration != shell::duration) {
+        shell::Session& app = shell::AppSession();
+        app.dt = t.dt;
+        app.dtPlot = t.dtPlot;
+        app.autoFlag = t.autoFlag;
+        app.hiResFlag = t.hiResFlag;
+        if (t.duration != app.duration) {
             // As the run timing dialog does; the plots' own settings, applied after, win.
-            shell::duration = t.duration;
+            app.duration = t.duration;
             for (int p = 0; p < shell::numberOfPlots; ++p) {
                 if (!shell::pData[p].timeAxis) continue;
-                shell::RescaleTimeAxis(p, shell::duration);
-                shell::AppSession().Front().FitPlot(p);
+                shell::RescaleTimeAxis(p, app.duration);
+                app.Front().FitPlot(p);
             }
         }
     }
@@ -219,13 +222,14 @@ void ApplySessionPlots(const session::Session& s, shell::PlotRecord* records) {
 }
 
 void ApplySessionLayoutState(const session::Session& s) {
+    shell::Session& app = shell::AppSession();
     if (s.sliders) {
         for (int i = 0; i < shell::kSliderCount; ++i) {
-            shell::slideMin[i] = (*s.sliders)[i].min;
-            shell::slideMax[i] = (*s.sliders)[i].max;
+            app.slideMin[i] = (*s.sliders)[i].min;
+            app.slideMax[i] = (*s.sliders)[i].max;
         }
         // Every thumb again for its value under the new limits.
-        shell::AppSession().Front().ShowSliders();
+        app.Front().ShowSliders();
     }
     const int plots = std::min<int>(static_cast<int>(s.plots.size()), shell::numberOfPlots);
     for (int p = 0; p < plots; ++p) {

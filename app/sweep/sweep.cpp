@@ -26,13 +26,13 @@ std::string AxisColumn(const Axis& axis) {
 }
 
 std::vector<std::string> ParameterNames() {
+    shell::Session& app = shell::AppSession();
     static model::Network network;  // only its declarations are read: nothing is built
     model::RegisterPiriformModel(network);
     cli::DeclareModelSettings();
     std::vector<std::string> names;
     for (int i = 0; i < shell::kParameterCount; ++i)
-        if (shell::parameterName[i][0] != 0)
-            names.push_back(shell::PToString(shell::parameterName[i]));
+        if (app.parameterName[i][0] != 0) names.push_back(shell::PToString(app.parameterName[i]));
     return names;
 }
 

@@ -63,7 +63,7 @@ class Desktop final : public FrontEnd {
         SetWindow(plot, left, top, width, height);
     }
     void ShowSliders() override {
-        for (int i = 0; i < kSliderCount; ++i) SetSlideValue(i, parameter[i]);
+        for (int i = 0; i < kSliderCount; ++i) SetSlideValue(i, AppSession().parameter[i]);
     }
     void ShowButtons() override { ShowButtonsAndMarks(); }
     void OpenParameterDialog() override { DoParameterMenu(1); }
@@ -72,9 +72,10 @@ class Desktop final : public FrontEnd {
 }  // namespace
 
 void UseDesktopFrontEnd() {
+    Session& app = AppSession();
     static Desktop desktop;  // stateless: it forwards to the windows
-    AppSession().front = &desktop;
-    AppSession().plots = &EnginePlots();
+    app.front = &desktop;
+    app.plots = &EnginePlots();
 }
 
 }  // namespace shell

@@ -115,6 +115,7 @@ void MainEvent() {
 }
 
 void HandleEvent(toolbox::EventRecord* e) {
+    Session& app = AppSession();
     switch (e->what) {
     case toolbox::mouseDown: MouseDown(e); break;
     case toolbox::keyDown:
@@ -158,7 +159,7 @@ void HandleEvent(toolbox::EventRecord* e) {
     }
     case toolbox::kWheelEvent: {
         int p;
-        if (IsPlotWindow(e->window, &p) && pData[p].visible && !runGoing) {
+        if (IsPlotWindow(e->window, &p) && pData[p].visible && !app.runGoing) {
             toolbox::SetPortWindowPort(e->window);
             toolbox::Point local = e->where;
             toolbox::GlobalToLocal(&local);
@@ -168,7 +169,7 @@ void HandleEvent(toolbox::EventRecord* e) {
     }
     case toolbox::kMiddleButtonEvent: {
         int p;
-        if (IsPlotWindow(e->window, &p) && pData[p].visible && !runGoing) {
+        if (IsPlotWindow(e->window, &p) && pData[p].visible && !app.runGoing) {
             toolbox::SetPortWindowPort(e->window);
             toolbox::Point local = e->where;
             toolbox::GlobalToLocal(&local);

@@ -146,7 +146,7 @@ void SetUpMenus() {
     TextCopy("Controls", text);
     toolbox::AppendMenuItemText(myMenus[kWindowMenuIndex], text);
     for (int k = 1; k <= kModelButtons; ++k)
-        toolbox::CheckMenuItem(myMenus[kActionMenuIndex], k, button[k]);
+        toolbox::CheckMenuItem(myMenus[kActionMenuIndex], k, AppSession().button[k]);
     toolbox::DrawMenuBar();
 }
 

@@ -105,12 +105,13 @@ class ControlDrawing {
 
 void DrawSlideNames() {
     for (int i = 0; i < kSliderCount; ++i)
-        CGControlCenterChars(kSliderCentre[i], ControlTextV(kNameLine), parameterName[i]);
+        CGControlCenterChars(kSliderCentre[i], ControlTextV(kNameLine),
+                             AppSession().parameterName[i]);
 }
 
 void DrawSlideNumbers() {
     for (int i = 0; i < kSliderCount; ++i)
-        CGControlCenterNums(kSliderCentre[i], ControlTextV(kValueLine), parameter[i]);
+        CGControlCenterNums(kSliderCentre[i], ControlTextV(kValueLine), AppSession().parameter[i]);
 }
 
 // The context's y of row v of the layout. The rows count from the top of the screen as the
@@ -136,7 +137,8 @@ void ControlCenter(int h, int v, const char* text, int length) {
 // bottom (its minimum).
 
 int16_t ControlOfValue(int i, double v) {
-    double c = (slideMax[i] - v) * slideSteps[i] / (slideMax[i] - slideMin[i]);
+    Session& app = AppSession();
+    double c = (app.slideMax[i] - v) * app.slideSteps[i] / (app.slideMax[i] - app.slideMin[i]);
     // A huge value, or equal limits, must not overflow the 16-bit conversion: clamp first.
     // NaN (a NaN value, or a value equal to equal limits) puts the thumb at the top.
     if (std::isnan(c)) c = 0;
@@ -145,7 +147,8 @@ int16_t ControlOfValue(int i, double v) {
 }
 
 double ValueOfControl(int i, int c) {
-    return slideMax[i] - c * (slideMax[i] - slideMin[i]) / slideSteps[i];
+    Session& app = AppSession();
+    return app.slideMax[i] - c * (app.slideMax[i] - app.slideMin[i]) / app.slideSteps[i];
 }
 
 int SliderOf(toolbox::ControlRef control) {
@@ -219,6 +222,7 @@ int ControlTextV(int linePosition) { return linePosition + dragRect.top - kLayou
 const toolbox::ControlActionProc scrollUPP = ScrollControl;
 
 void SetUpControls() {
+    Session& app = AppSession();
     controlWindow = toolbox::GetNewCWindow(kControlWindowTemplate);
     if (!controlWindow) ErrorAlert("Can't Open Window");
     toolbox::SetWRefCon(controlWindow, kControlWindowRefCon);
@@ -263,7 +267,7 @@ void SetUpControls() {
         toolbox::ShowControl(scrollControl[i]);
     }
     for (int i = 0; i < kSliderCount; ++i) {
-        slideSteps[i] = 100;
+        app.slideSteps[i] = 100;
         toolbox::SetControlMaximum(scrollControl[i], 100);
     }
 
@@ -278,7 +282,7 @@ void SetUpControls() {
         ControlDrawing d;
         if (d) DrawSlideNames();
     }
-    for (int i = 0; i < kSliderCount; ++i) SetSlideValue(i, parameter[i]);
+    for (int i = 0; i < kSliderCount; ++i) SetSlideValue(i, app.parameter[i]);
     ShowModelButtons();
 }
 
@@ -310,7 +314,7 @@ double GetSlideValue(int slider) {
 }
 
 void DrawSlideValue(int slider, double value) {
-    parameter[slider] = value;
+    AppSession().parameter[slider] = value;
     if (!controlWindow) return;
     toolbox::PortRef saved = nullptr;
     toolbox::GetPort(&saved);
@@ -381,7 +385,8 @@ void ShowButtonsAndMarks() {
     ShowModelButtons();
     if (myMenus[kActionMenuIndex])
         for (int b = 1; b <= kModelButtons; ++b)
-            toolbox::CheckMenuItem(myMenus[kActionMenuIndex], static_cast<int16_t>(b), button[b]);
+            toolbox::CheckMenuItem(myMenus[kActionMenuIndex], static_cast<int16_t>(b),
+                                   AppSession().button[b]);
 }
 
 void ShowSessionInTitle(const std::string& name) {
@@ -400,11 +405,12 @@ void ShowSessionInTitle(const std::string& name) {
 }
 
 void ShowModelButtons() {
+    Session& app = AppSession();
     for (int k = 1; k <= kModelButtons; ++k) {
         toolbox::ControlRef c = buttonControl[k];
         if (!c) continue;
-        toolbox::SetControlTitle(c, button[k] ? buttonOnName[k] : buttonOffName[k]);
-        toolbox::HiliteControl(c, button[k] ? toolbox::kControlButtonPart : 0);
+        toolbox::SetControlTitle(c, app.button[k] ? app.buttonOnName[k] : app.buttonOffName[k]);
+        toolbox::HiliteControl(c, app.button[k] ? toolbox::kControlButtonPart : 0);
     }
 }
 

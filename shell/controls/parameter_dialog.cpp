@@ -19,9 +19,10 @@ namespace {
 enum : int16_t { kOK = 1, kCancel = 2, kDefaults = 3, kFirstName = 4, kFirstValue = 5 };
 
 void ShowParameters(toolbox::DialogRef dialog) {
+    Session& app = AppSession();
     for (int i = 0; i < kParameterCount; ++i) {
-        SetVarText(dialog, static_cast<int16_t>(2 * i + kFirstName), parameterName[i]);
-        SetVarItem(dialog, static_cast<int16_t>(2 * i + kFirstValue), parameter[i]);
+        SetVarText(dialog, static_cast<int16_t>(2 * i + kFirstName), app.parameterName[i]);
+        SetVarItem(dialog, static_cast<int16_t>(2 * i + kFirstValue), app.parameter[i]);
     }
     toolbox::SelectDialogItemText(dialog, kFirstValue, 0, 32767);
 }
@@ -29,15 +30,16 @@ void ShowParameters(toolbox::DialogRef dialog) {
 // Takes every value of the dialog, or none: a field without a number warns naming its
 // parameter and is selected.
 bool ReadParameters(toolbox::DialogRef dialog) {
+    Session& app = AppSession();
     double values[kParameterCount];
     for (int i = 0; i < kParameterCount; ++i) {
-        const std::string name = parameterName[i][0] > 0 ? PToString(parameterName[i])
-                                                         : "Parameter " + std::to_string(i + 1);
+        const std::string name = app.parameterName[i][0] > 0 ? PToString(app.parameterName[i])
+                                                             : "Parameter " + std::to_string(i + 1);
         if (!GetNumberField(dialog, static_cast<int16_t>(2 * i + kFirstValue), name.c_str(),
                             &values[i]))
             return false;
     }
-    for (int i = 0; i < kParameterCount; ++i) parameter[i] = values[i];
+    for (int i = 0; i < kParameterCount; ++i) app.parameter[i] = values[i];
     return true;
 }
 
@@ -63,7 +65,7 @@ void DoParameterMenu(int item) {
         // The defaults are written to the registry at once, so they hold after a Cancel too.
         Model().SetUpParameters(AppSession());
     }
-    for (int i = 0; i < kSliderCount; ++i) SetSlideValue(i, parameter[i]);
+    for (int i = 0; i < kSliderCount; ++i) SetSlideValue(i, AppSession().parameter[i]);
     toolbox::DisposeDialog(dialog);
 }
 

@@ -73,7 +73,7 @@ void DoControlWindow(toolbox::EventRecord* event) {
             // The Run button is neither tracked nor highlighted: it acts at release,
             // wherever released, and starts nothing while a run is going.
             WaitForRelease();
-            if (!runGoing) RunSimulation();
+            if (!AppSession().runGoing) RunSimulation();
         }
         for (int k = 1; k <= kModelButtons; ++k)
             if (control == buttonControl[k]) ToggleModelButton(k);

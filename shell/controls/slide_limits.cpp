@@ -25,17 +25,19 @@ constexpr SliderItems kItems[kSliderCount] = {{5, 7, 9}, {12, 13, 14}, {15, 16, 
 constexpr int16_t kHeadings[kSliderCount] = {10, 11, 21, 22};
 
 void NameColumns(toolbox::DialogRef dialog) {
+    Session& app = AppSession();
     for (int i = 0; i < kSliderCount; ++i) {
         if (toolbox::GetDialogItemKind(dialog, kHeadings[i]) != toolbox::kStaticTextDialogItem)
             continue;
-        if (parameterName[i][0] > 0) SetVarText(dialog, kHeadings[i], parameterName[i]);
+        if (app.parameterName[i][0] > 0) SetVarText(dialog, kHeadings[i], app.parameterName[i]);
     }
 }
 
 // What a field of slider i is called in a warning: "Maximum of c", "Value of Slider 2".
 std::string FieldName(const char* what, int i) {
-    const std::string slider =
-        parameterName[i][0] > 0 ? PToString(parameterName[i]) : "Slider " + std::to_string(i + 1);
+    Session& app = AppSession();
+    const std::string slider = app.parameterName[i][0] > 0 ? PToString(app.parameterName[i])
+                                                           : "Slider " + std::to_string(i + 1);
     return std::string(what) + " of " + slider;
 }
 
@@ -46,20 +48,22 @@ struct Limits {
 };
 
 Limits Stored() {
+    Session& app = AppSession();
     Limits l;
     for (int i = 0; i < kSliderCount; ++i) {
-        l.max[i] = slideMax[i];
-        l.value[i] = parameter[i];
-        l.min[i] = slideMin[i];
+        l.max[i] = app.slideMax[i];
+        l.value[i] = app.parameter[i];
+        l.min[i] = app.slideMin[i];
     }
     return l;
 }
 
 void Store(const Limits& l) {
+    Session& app = AppSession();
     for (int i = 0; i < kSliderCount; ++i) {
-        slideMax[i] = l.max[i];
-        parameter[i] = l.value[i];
-        slideMin[i] = l.min[i];
+        app.slideMax[i] = l.max[i];
+        app.parameter[i] = l.value[i];
+        app.slideMin[i] = l.min[i];
     }
 }
 
@@ -148,7 +152,7 @@ void SlideLimits() {
         break;
     }
     toolbox::DisposeDialog(dialog);
-    for (int i = 0; i < kSliderCount; ++i) SetSlideValue(i, parameter[i]);
+    for (int i = 0; i < kSliderCount; ++i) SetSlideValue(i, AppSession().parameter[i]);
 }
 
 }  // namespace shell

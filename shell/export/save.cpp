@@ -119,7 +119,7 @@ bool WritePlotTableFile(int plot, const char* path) {
     std::fputc('\n', theFile);
     if (rows != nullptr) numerics::FreeIVector(rows);
     const bool written = CloseOutput(&out);
-    if (runGoing || !written) {
+    if (AppSession().runGoing || !written) {
         for (int t = 0; t < tables; ++t) d.tableCount[t] = readPositions[t];
     }
     return written;
@@ -130,7 +130,7 @@ bool WriteParameterFile(const char* path) {
     if (!OpenOutput(path, &out)) return false;
     char buf[32];
     for (int i = 0; i < kParameterCount; ++i) {
-        const int n = FormatG(parameter[i], buf);
+        const int n = FormatG(AppSession().parameter[i], buf);
         buf[n] = '\n';
         std::fwrite(buf, 1, n + 1, theFile);
     }

@@ -61,9 +61,10 @@ void SetSlideLimits(int slider, double low, double high) {
 void ClearRegistries() { AppSession().ClearRegistries(); }
 
 void ToggleModelButton(int k) {
-    button[k] = !button[k];
+    Session& app = AppSession();
+    app.button[k] = !app.button[k];
     Model().ButtonAction(AppSession());
-    AppSession().Front().ShowButtons();  // the hook may have changed any button
+    app.Front().ShowButtons();  // the hook may have changed any button
 }
 
 }  // namespace shell

@@ -1,7 +1,7 @@
 // The registries through which the user steers the model without the shell knowing
 // what the values mean: 40 named parameters, five two-state buttons, four sliders.
 // The model declares them at start-up (SetParameter, SetButton, SetSlideLimits) and
-// reads parameter[] and button[] directly while it runs.
+// reads its session's parameter[] and button[] while it runs.
 #pragma once
 
 #include "shell/base/limits.h"
@@ -9,16 +9,6 @@
 #include "shell/run/session.h"
 
 namespace shell {
-
-// The application session's registries (Session in session.h says what each holds).
-inline double (&parameter)[kParameterCount] = AppSession().parameter;
-inline Str255 (&parameterName)[kParameterCount] = AppSession().parameterName;
-inline bool (&button)[kModelButtons + 1] = AppSession().button;
-inline Str255 (&buttonOffName)[kModelButtons + 1] = AppSession().buttonOffName;
-inline Str255 (&buttonOnName)[kModelButtons + 1] = AppSession().buttonOnName;
-inline double (&slideMin)[kSliderCount] = AppSession().slideMin;
-inline double (&slideMax)[kSliderCount] = AppSession().slideMax;
-inline double (&slideSteps)[kSliderCount] = AppSession().slideSteps;  // 100, by the Controls window
 
 // The application session's declarations (Session::SetParameter and the others).
 // Declares parameter index (0 to 39) with its name and value; outside: "Parameter doesn't exist".

@@ -12,18 +12,20 @@
 namespace shell {
 
 RunPolls SetRunPolls(RunPolls p) {
-    RunPolls old = AppSession().polls;
-    AppSession().polls = p;
+    Session& app = AppSession();
+    RunPolls old = app.polls;
+    app.polls = p;
     return old;
 }
 
 void StartRun() {
-    FrontEnd& front = AppSession().Front();
+    Session& s = AppSession();
+    FrontEnd& front = s.Front();
     front.ShowRunState(true);
     front.ShowBusy(true);
-    runGoing = true;
+    s.runGoing = true;
     front.FlushEvents();
-    StartPlotClock(AppSession());  // the plot interval falls due at the first step
+    StartPlotClock(s);  // the plot interval falls due at the first step
     for (int p = 0; p < numberOfPlots; ++p) OpenPlot(p);  // hidden plots keep their counters
     front.StartRunDrawing();
 }
@@ -39,8 +41,9 @@ void RunPlotsNew() {
 }
 
 void EndRun(bool reportOverflow) {
-    FrontEnd& front = AppSession().Front();
-    runGoing = false;
+    Session& s = AppSession();
+    FrontEnd& front = s.Front();
+    s.runGoing = false;
     front.FinishRunDrawing();  // every drawing of the run is in the ports before they close
     for (int p = 0; p < numberOfPlots; ++p) {
         if (pData[p].visible) front.ClosePlotContext(p);

@@ -13,22 +13,6 @@
 
 namespace shell {
 
-// The application session's run timing and clocks (Session in session.h says what each
-// holds and who writes it).
-inline double& duration = AppSession().duration;
-inline double& dt = AppSession().dt;
-inline double& dtPlot = AppSession().dtPlot;
-inline bool& autoFlag = AppSession().autoFlag;
-inline bool& hiResFlag = AppSession().hiResFlag;
-inline double& plotTime = AppSession().plotTime;
-inline double& runTime = AppSession().runTime;
-inline double& simTime = AppSession().simTime;
-inline int32_t& plotCount = AppSession().plotCount;
-inline int32_t& runningPlotCount = AppSession().runningPlotCount;
-inline bool& runGoing = AppSession().runGoing;
-inline double& timeSincePlotGl = AppSession().timeSincePlotGl;
-inline double& dtTestInterval = AppSession().dtTestInterval;
-
 inline constexpr int32_t defaultTS = 5000;  // default capacity of every item table
 
 // Installs the application session's polls (RunPolls in session.h) and returns the

@@ -28,43 +28,47 @@ enum : int16_t {
 };
 
 void ShowTiming(toolbox::DialogRef dialog, int16_t select) {
-    SetVarItem(dialog, kDuration, duration);
-    SetVarItem(dialog, kTimeStep, dt);
-    SetVarItem(dialog, kPlotInterval, dtPlot);
+    Session& s = AppSession();
+    SetVarItem(dialog, kDuration, s.duration);
+    SetVarItem(dialog, kTimeStep, s.dt);
+    SetVarItem(dialog, kPlotInterval, s.dtPlot);
     toolbox::SelectDialogItemText(dialog, select, 0, 32767);
-    CheckToDlog(dialog, kAutomatic, autoFlag);
-    RadioGroup(dialog, hiResFlag ? kFine : kCoarse, kFine, kCoarse);
+    CheckToDlog(dialog, kAutomatic, s.autoFlag);
+    RadioGroup(dialog, s.hiResFlag ? kFine : kCoarse, kFine, kCoarse);
 }
 
 // While the user types: the automatic interval of the duration field, shown at once
 // (left as it is while the field holds no number).
 void ShowAutoInterval(toolbox::DialogRef dialog, bool fine) {
+    Session& s = AppSession();
     double typed = 0;
     if (!ReadVarItem(dialog, kDuration, &typed)) return;
-    dtPlot = AutoPlotInterval(typed, fine);
-    SetVarItem(dialog, kPlotInterval, dtPlot);
+    s.dtPlot = AutoPlotInterval(typed, fine);
+    SetVarItem(dialog, kPlotInterval, s.dtPlot);
 }
 
 // The first failing check warns and names the field to select; 0 when all pass.
 int16_t ValidateTiming() {
-    const TimingProblem problem = CheckRunTiming(duration, dt, dtPlot);
+    Session& s = AppSession();
+    const TimingProblem problem = CheckRunTiming(s.duration, s.dt, s.dtPlot);
     if (!problem.message) return 0;
     WarningAlert(problem.message);
-    if (problem.field == kPlotInterval) dtPlot = dt;  // the correction the message names
+    if (problem.field == kPlotInterval) s.dtPlot = s.dt;  // the correction the message names
     return problem.field;
 }
 
 }  // namespace
 
 void DoRunTiming() {
+    Session& s = AppSession();
     toolbox::DialogRef dialog = PutUpDialog(kRunTimingDialog);
-    bool workAuto = autoFlag;
-    bool workHiRes = hiResFlag;
+    bool workAuto = s.autoFlag;
+    bool workHiRes = s.hiResFlag;
     int16_t select = kDuration;
 
     // Cancel must leave the timing as it was, also a dtPlot recomputed while typing.
-    const double oldDuration = duration, oldDt = dt, oldDtPlot = dtPlot;
-    const bool oldAuto = autoFlag, oldHiRes = hiResFlag;
+    const double oldDuration = s.duration, oldDt = s.dt, oldDtPlot = s.dtPlot;
+    const bool oldAuto = s.autoFlag, oldHiRes = s.hiResFlag;
 
     int16_t itemHit = 0;
     bool show = true;
@@ -102,17 +106,17 @@ void DoRunTiming() {
         toolbox::FlushEvents(toolbox::everyEvent, 0);
 
         if (itemHit == kCancel) {
-            duration = oldDuration;
-            dt = oldDt;
-            dtPlot = oldDtPlot;
-            autoFlag = oldAuto;
-            hiResFlag = oldHiRes;
+            s.duration = oldDuration;
+            s.dt = oldDt;
+            s.dtPlot = oldDtPlot;
+            s.autoFlag = oldAuto;
+            s.hiResFlag = oldHiRes;
             break;  // the values the dialog opened with are the ones the program ran with
         }
         if (itemHit == kOK) {
             // A field that holds no number keeps the dialog up with what was typed. The
             // plot interval is only read when it is not computed from the duration.
-            double newDuration = 0, newDt = 0, newDtPlot = dtPlot;
+            double newDuration = 0, newDt = 0, newDtPlot = s.dtPlot;
             if (!GetNumberField(dialog, kDuration, "Duration", &newDuration) ||
                 !GetNumberField(dialog, kTimeStep, "Time step", &newDt) ||
                 (!workAuto &&
@@ -120,19 +124,19 @@ void DoRunTiming() {
                 show = false;
                 continue;
             }
-            duration = newDuration;
-            dt = newDt;
-            dtPlot = newDtPlot;
-            autoFlag = workAuto;
-            hiResFlag = workHiRes;
+            s.duration = newDuration;
+            s.dt = newDt;
+            s.dtPlot = newDtPlot;
+            s.autoFlag = workAuto;
+            s.hiResFlag = workHiRes;
             if (workAuto) {
-                dtPlot = AutoPlotInterval(duration, workHiRes);
-                SetVarItem(dialog, kPlotInterval, dtPlot);
+                s.dtPlot = AutoPlotInterval(s.duration, workHiRes);
+                SetVarItem(dialog, kPlotInterval, s.dtPlot);
             }
         } else {  // Defaults: the model's timing; the working flags stay as they are
             Model().SetRunTiming(AppSession());
-            if (autoFlag) dtPlot = AutoPlotInterval(duration, hiResFlag);
-            SetVarItem(dialog, kPlotInterval, dtPlot);
+            if (s.autoFlag) s.dtPlot = AutoPlotInterval(s.duration, s.hiResFlag);
+            SetVarItem(dialog, kPlotInterval, s.dtPlot);
         }
         if (const int16_t bad = ValidateTiming()) {
             select = bad;
@@ -145,7 +149,7 @@ void DoRunTiming() {
 
     for (int p = 0; p < numberOfPlots; ++p) {
         if (!pData[p].timeAxis) continue;  // shown or hidden alike
-        RescaleTimeAxis(p, duration);
+        RescaleTimeAxis(p, s.duration);
         AppSession().Front().FitPlot(p);
         ReDrawWindow(p);
     }

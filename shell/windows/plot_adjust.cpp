@@ -139,7 +139,7 @@ void PlotAdjust(int plot) {
                 pd.timeAxis = !pd.timeAxis;
                 if (pd.timeAxis) {
                     pd.leftLimit = 0;
-                    pd.rightLimit = duration;
+                    pd.rightLimit = AppSession().duration;
                     SetVarItem(dialog, kLeft, pd.leftLimit);
                     SetVarItem(dialog, kRight, pd.rightLimit);
                 }

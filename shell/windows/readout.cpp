@@ -463,7 +463,7 @@ double TickInBand(double width, double tick, bool zoomingIn) {
 }  // namespace
 
 void WheelZoom(int plot, Point local, int delta) {
-    if (runGoing || delta == 0) return;
+    if (AppSession().runGoing || delta == 0) return;
     CheckPlotNumber(plot);
     PlotRecord& r = pData[plot];
     if (!r.visible) return;
@@ -491,7 +491,7 @@ void WheelZoom(int plot, Point local, int delta) {
 }
 
 void PanDrag(int plot, Point start) {
-    if (runGoing) return;
+    if (AppSession().runGoing) return;
     CheckPlotNumber(plot);
     PlotRecord& r = pData[plot];
     if (!r.visible) return;

@@ -82,9 +82,9 @@ TEST(HeadlessRun, ReportsTheOverflowOfTheModelsArrangementAndTellsTheFrontEnd) {
 
     int background = -1;
     for (int i = 0; i < shell::kParameterCount; ++i)
-        if (shell::PToString(shell::parameterName[i]) == "MBackground") background = i;
+        if (shell::PToString(shell::AppSession().parameterName[i]) == "MBackground") background = i;
     ASSERT_GE(background, 0);
-    shell::parameter[background] = 15;
+    shell::AppSession().parameter[background] = 15;
 
     trialsWanted = 2;
     shell::SetRunPolls({StopAfterTrials, nullptr});
@@ -97,7 +97,7 @@ TEST(HeadlessRun, ReportsTheOverflowOfTheModelsArrangementAndTellsTheFrontEnd) {
     shell::EndRun(false);
     counting->ReportOverflow();
 
-    EXPECT_EQ(shell::plotCount, 2);
+    EXPECT_EQ(shell::AppSession().plotCount, 2);
     const std::vector<std::string> lines = Lines(console);
     std::vector<std::string> windows;
     for (size_t i = 0; i + 1 < lines.size(); ++i)
@@ -117,15 +117,15 @@ TEST(HeadlessRun, ShownPlotsAndButtonsGoThroughTheFrontEnd) {
     // Plot 2 shown, with the tables the plot engine would have made for it.
     shell::MakePlotTables(2);
     shell::pData[2].visible = true;
-    shell::duration = 0.01;
+    shell::AppSession().duration = 0.01;
     trialsWanted = 1;
     shell::SetRunPolls({StopAfterTrials, nullptr});
     shell::StartRun();
     shell::RunPlotsNew();
     shell::EndRun(false);
-    const bool wasOn = shell::button[2];
+    const bool wasOn = shell::AppSession().button[2];
     shell::ToggleModelButton(2);
-    EXPECT_NE(shell::button[2], wasOn);
+    EXPECT_NE(shell::AppSession().button[2], wasOn);
     EXPECT_EQ(recorder.calls,
               (std::vector<std::string>{"busy", "open 2", "close 2", "idle", "buttons"}));
     shell::pData[2].visible = false;

@@ -642,7 +642,7 @@ TEST_F(Model, PlotsShownOrHiddenGiveTheSameTrial) {
 // gives the windows the pixels of the drawing on the run's own thread. Each run starts
 // from erased windows, so a drawing the render thread left out would show.
 TEST_F(Model, TheRenderThreadDrawsThePicturesOfTheRunsThread) {
-    shell::button[1] = true;
+    shell::AppSession().button[1] = true;
     auto pictures = [&](bool renderThread) {
         const bool old = shell::UseRenderThread(renderThread);
         std::vector<uint32_t> pixels;

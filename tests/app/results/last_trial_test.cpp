@@ -20,7 +20,8 @@
 namespace {
 
 bool StopAfterTwoTrials() {
-    return shell::plotCount >= 2 && !(shell::duration > shell::plotTime + shell::dt);
+    return shell::AppSession().plotCount >= 2 &&
+           !(shell::AppSession().duration > shell::AppSession().plotTime + shell::AppSession().dt);
 }
 
 TEST(LastTrialRecord, KeepsOnlyTheLastTrialWithItsSettingsAndCounts) {
@@ -34,8 +35,8 @@ TEST(LastTrialRecord, KeepsOnlyTheLastTrialWithItsSettingsAndCounts) {
     std::string error;
     ASSERT_TRUE(records.Start(batch::Keep::kLastTrial, {}, &error)) << error;
     EXPECT_FALSE(records.HaveTrial());
-    shell::duration = 0.12;
-    shell::parameter[model::kGM2P] = 12.5;
+    shell::AppSession().duration = 0.12;
+    shell::AppSession().parameter[model::kGM2P] = 12.5;
     shell::SetRunPolls({StopAfterTwoTrials, nullptr});
     shell::RunSimulation();
     shell::SetRunPolls({});

@@ -73,7 +73,8 @@ constexpr size_t kLarge = 256 << 10;
 long trialsEnded = 0;
 void TrialEnded(double) { ++trialsEnded; }
 bool StopAfterTwoTrials() {
-    return shell::plotCount >= 2 && !(shell::duration > shell::plotTime + shell::dt);
+    return shell::AppSession().plotCount >= 2 &&
+           !(shell::AppSession().duration > shell::AppSession().plotTime + shell::AppSession().dt);
 }
 
 std::string Slurp(const fs::path& p) {
@@ -144,7 +145,7 @@ TEST(RecordOutOfMemory, TheRunGoesOnAndTheRecordFailsWithTheReason) {
     std::vector<int> cells(2000);
     for (int i = 0; i < 2000; ++i) cells[i] = i;
     ASSERT_TRUE(records.StartTo(path, shell::RecordFormat::kTrials, 2, cells, &error)) << error;
-    shell::duration = 0.05;
+    shell::AppSession().duration = 0.05;
     shell::SetRunPolls({StopAfterTwoTrials, nullptr});
     {
         LargeAllocationsFail fail(kLarge);

@@ -51,17 +51,17 @@ void Apply(const session::Session& s) {
 TEST_F(SessionState, WhatIsGatheredIsAppliedBack) {
     const session::Session defaults = sessions::GatherSession(sessions::kEverything, *net);
 
-    shell::parameter[model::kGM2P] = 20;
+    shell::AppSession().parameter[model::kGM2P] = 20;
     shell::SetSlideValue(0, 2.25);  // c, on its slider
     shell::ToggleModelButton(2);    // "No Recurrent"
-    shell::duration = 0.2;
-    shell::dt = 0.0002;
-    shell::dtPlot = 0.002;
-    shell::autoFlag = false;
-    shell::hiResFlag = false;
+    shell::AppSession().duration = 0.2;
+    shell::AppSession().dt = 0.0002;
+    shell::AppSession().dtPlot = 0.002;
+    shell::AppSession().autoFlag = false;
+    shell::AppSession().hiResFlag = false;
     net->SetThreadCount(3);
-    shell::slideMax[1] = 6;
-    shell::slideMin[3] = -5;
+    shell::AppSession().slideMax[1] = 6;
+    shell::AppSession().slideMin[3] = -5;
     shell::PlotRecord& counts = shell::pData[model::kSpikeCounts];
     counts.leftLimit = -3;
     counts.yTickSpacing = 20;
@@ -79,14 +79,14 @@ TEST_F(SessionState, WhatIsGatheredIsAppliedBack) {
 
     Apply(ThroughTheFile(defaults));
     EXPECT_EQ(sessions::GatherSession(sessions::kEverything, *net), defaults);
-    EXPECT_FALSE(shell::button[2]);
+    EXPECT_FALSE(shell::AppSession().button[2]);
     EXPECT_TRUE(shell::pData[model::kPyramidalMap].visible);
 
     Apply(ThroughTheFile(changed));
     EXPECT_EQ(sessions::GatherSession(sessions::kEverything, *net), changed);
     EXPECT_EQ(shell::PToString(counts.title), "Counts");
-    EXPECT_TRUE(shell::button[2]);
-    EXPECT_EQ(shell::parameter[0], 2.25);
+    EXPECT_TRUE(shell::AppSession().button[2]);
+    EXPECT_EQ(shell::AppSession().parameter[0], 2.25);
     EXPECT_FALSE(shell::pData[model::kPyramidalMap].visible);
     EXPECT_EQ(net->RequestedThreadCount(), 3);
 
@@ -94,18 +94,19 @@ TEST_F(SessionState, WhatIsGatheredIsAppliedBack) {
 }
 
 TEST_F(SessionState, TheLayoutAloneLeavesTheSettings) {
-    const double gm2p = shell::parameter[model::kGM2P];
+    const double gm2p = shell::AppSession().parameter[model::kGM2P];
     session::Session desk = sessions::GatherSession(sessions::kLayout, *net);
     EXPECT_FALSE(desk.seed);
     EXPECT_TRUE(desk.parameters.empty());
     EXPECT_FALSE(desk.runTiming);
     desk.sliders->at(2).max = 99;
-    shell::parameter[model::kGM2P] = gm2p + 1;
+    shell::AppSession().parameter[model::kGM2P] = gm2p + 1;
     Apply(ThroughTheFile(desk));
-    EXPECT_EQ(shell::slideMax[2], 99);
-    EXPECT_EQ(shell::parameter[model::kGM2P], gm2p + 1) << "parameters come only from a session";
-    shell::parameter[model::kGM2P] = gm2p;
-    shell::slideMax[2] = 10;
+    EXPECT_EQ(shell::AppSession().slideMax[2], 99);
+    EXPECT_EQ(shell::AppSession().parameter[model::kGM2P], gm2p + 1)
+        << "parameters come only from a session";
+    shell::AppSession().parameter[model::kGM2P] = gm2p;
+    shell::AppSession().slideMax[2] = 10;
 }
 
 TEST_F(SessionState, RefusesWhatTheDialogsRefuse) {

@@ -67,7 +67,7 @@ TEST_F(EventLoop, FirstClickOnTheControlsWindowBehindAlsoWorksItsControls) {
     Click(run, 0, toolbox::TickCount() + 1000);
     EXPECT_EQ(toolbox::FrontWindow(), controlWindow);
     EXPECT_EQ(app_test::trace.runs, 1) << "the Run button started a run";
-    EXPECT_FALSE(runGoing);
+    EXPECT_FALSE(AppSession().runGoing);
 }
 
 TEST_F(EventLoop, ShiftDoubleClickRunsQuickAdjustAndAThirdClickIsComparedWithTheFirst) {

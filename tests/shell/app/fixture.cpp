@@ -29,7 +29,7 @@ void DefinePlot(int p) {
     TextCopy("x", pd.xLabel);
     TextCopy("y", pd.yLabel);
     pd.leftLimit = 0;
-    pd.rightLimit = p == 1 ? duration : 10;
+    pd.rightLimit = p == 1 ? AppSession().duration : 10;
     pd.bottomLimit = 0;
     pd.topLimit = 10;
     pd.xTickSpacing = p == 1 ? 0.05 : 2;

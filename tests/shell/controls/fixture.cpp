@@ -96,7 +96,7 @@ void ResetControls() {
     trace = ModelTrace{};
     toolbox::ClearInjectedInput();
     toolbox::FlushEvents(toolbox::everyEvent, 0);
-    runGoing = false;
+    AppSession().runGoing = false;
     clickStopFlag = true;
     optionKeyOnSlide = false;
     ClearRegistries();
@@ -104,7 +104,7 @@ void ResetControls() {
     fakeModel.SetUpParameters(AppSession());
     fakeModel.SetUpSlideLimits(AppSession());
     fakeModel.SetRunTiming(AppSession());
-    for (int i = 0; i < kSliderCount; ++i) SetSlideValue(i, parameter[i]);
+    for (int i = 0; i < kSliderCount; ++i) SetSlideValue(i, AppSession().parameter[i]);
     ShowModelButtons();
     EraseControlText();
     ClearConsoleLog();

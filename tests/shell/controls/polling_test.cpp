@@ -107,7 +107,7 @@ TEST_F(Polling, WhatAPressDuringARunStops) {
         EXPECT_EQ(trace.onControl, 0);
         EXPECT_EQ(trace.runs, 1);
         EXPECT_EQ(toolbox::PendingEventCount(), 0) << "the click is discarded";
-        for (int k = 1; k <= 5; ++k) EXPECT_FALSE(button[k]);
+        for (int k = 1; k <= 5; ++k) EXPECT_FALSE(AppSession().button[k]);
     }
 }
 
@@ -129,7 +129,8 @@ TEST_F(Polling, AModelButtonActsWhereTheMouseIsReleased) {
         trace.atStep = PressAtStep;
         RunSimulation();
         SCOPED_TRACE(c.release);
-        for (int k = 1; k <= 4; ++k) EXPECT_EQ(button[k], k == c.toggled) << "button " << k;
+        for (int k = 1; k <= 4; ++k)
+            EXPECT_EQ(AppSession().button[k], k == c.toggled) << "button " << k;
         EXPECT_EQ(trace.buttonActions, c.toggled ? 1 : 0);
         EXPECT_EQ(trace.onControl, 1) << "OnControl follows a handled click either way";
         EXPECT_EQ(trace.onStop, 0);
@@ -151,8 +152,8 @@ TEST_F(Polling, RunReleasedDuringARunStartsNoSecondRun) {
     EXPECT_EQ(trace.steps, kStepsPerRun) << "nor does it stop the run";
     EXPECT_EQ(trace.onStop, 0);
     EXPECT_EQ(trace.onControl, 1);
-    EXPECT_FALSE(button[2]);
-    EXPECT_FALSE(runGoing);
+    EXPECT_FALSE(AppSession().button[2]);
+    EXPECT_FALSE(AppSession().runGoing);
 }
 
 bool releasedAtRunStart;
@@ -198,17 +199,17 @@ TEST_F(Polling, NoPressNoAction) {
 
 TEST_F(Polling, ActionMenuTogglesRetitlesAndHighlights) {
     DoActionMenu(3);
-    EXPECT_TRUE(button[3]);
+    EXPECT_TRUE(AppSession().button[3]);
     Str255 t;
     toolbox::GetControlTitle(buttonControl[3], t);
     EXPECT_EQ(PToString(t), "No FFI");
     DoActionMenu(3);
-    EXPECT_FALSE(button[3]);
+    EXPECT_FALSE(AppSession().button[3]);
     toolbox::GetControlTitle(buttonControl[3], t);
     EXPECT_EQ(PToString(t), "FFI");
     // A button the model resets at once stays off.
     DoActionMenu(5);
-    EXPECT_FALSE(button[5]);
+    EXPECT_FALSE(AppSession().button[5]);
     EXPECT_EQ(trace.buttonActions, 3);
     DoActionMenu(0);
     DoActionMenu(7);

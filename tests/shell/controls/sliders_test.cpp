@@ -61,9 +61,11 @@ TEST_F(Sliders, StartUpShowsTheModelsButtonsAndParameters) {
 
     const double values[] = {1.5, 1, 0.25, 10};
     for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(parameter[i], values[i]);
-        EXPECT_NEAR(GetSlideValue(i), values[i], (slideMax[i] - slideMin[i]) / 100) << i;
-        EXPECT_EQ(slideSteps[i], 100);
+        EXPECT_EQ(AppSession().parameter[i], values[i]);
+        EXPECT_NEAR(GetSlideValue(i), values[i],
+                    (AppSession().slideMax[i] - AppSession().slideMin[i]) / 100)
+            << i;
+        EXPECT_EQ(AppSession().slideSteps[i], 100);
     }
     // c = 1.5 on 0..4 is control (4 - 1.5) * 100 / 4 = 62.5, truncated.
     EXPECT_EQ(toolbox::GetControlValue(scrollControl[0]), 62);
@@ -74,10 +76,10 @@ TEST_F(Sliders, UpArrowRaisesTheValueByOneHundredthOfTheRange) {
     ASSERT_EQ(Thumb(), 50);
     ClickSlider(toolbox::kControlUpButtonPart);
     EXPECT_EQ(Thumb(), 49);
-    EXPECT_NEAR(parameter[0], 2.04, 1e-12);
+    EXPECT_NEAR(AppSession().parameter[0], 2.04, 1e-12);
     ClickSlider(toolbox::kControlDownButtonPart);
     EXPECT_EQ(Thumb(), 50);
-    EXPECT_NEAR(parameter[0], 2.0, 1e-12);
+    EXPECT_NEAR(AppSession().parameter[0], 2.0, 1e-12);
 }
 
 TEST_F(Sliders, ThumbAtTheEndsShowsTheLimits) {
@@ -85,12 +87,12 @@ TEST_F(Sliders, ThumbAtTheEndsShowsTheLimits) {
     EXPECT_EQ(Thumb(), 0);
     ClickSlider(toolbox::kControlUpButtonPart);  // pinned: stays at the top
     EXPECT_EQ(Thumb(), 0);
-    EXPECT_EQ(parameter[0], 4);
+    EXPECT_EQ(AppSession().parameter[0], 4);
     SetSlideValue(0, 0);
     EXPECT_EQ(Thumb(), 100);
     ClickSlider(toolbox::kControlDownButtonPart);
     EXPECT_EQ(Thumb(), 100);
-    EXPECT_EQ(parameter[0], 0);
+    EXPECT_EQ(AppSession().parameter[0], 0);
 }
 
 TEST_F(Sliders, AltClicksAboveALowThumbGoToTheMiddleThenTheTop) {
@@ -98,27 +100,27 @@ TEST_F(Sliders, AltClicksAboveALowThumbGoToTheMiddleThenTheTop) {
     ASSERT_EQ(Thumb(), 90);
     ClickSlider(toolbox::kControlPageUpPart, true);
     EXPECT_EQ(Thumb(), 50);
-    EXPECT_EQ(parameter[0], 2);
+    EXPECT_EQ(AppSession().parameter[0], 2);
     ClickSlider(toolbox::kControlPageUpPart, true);
     EXPECT_EQ(Thumb(), 0);
-    EXPECT_EQ(parameter[0], 4);
+    EXPECT_EQ(AppSession().parameter[0], 4);
     // And back down: the middle, then the bottom.
     ClickSlider(toolbox::kControlPageDownPart, true);
     EXPECT_EQ(Thumb(), 50);
     ClickSlider(toolbox::kControlPageDownPart, true);
     EXPECT_EQ(Thumb(), 100);
-    EXPECT_EQ(parameter[0], 0);
+    EXPECT_EQ(AppSession().parameter[0], 0);
 }
 
 TEST_F(Sliders, PageClicksWithoutAltMoveOneStepOnce) {
     SetSlideValue(0, 2);
     ClickSlider(toolbox::kControlPageUpPart);
     EXPECT_EQ(Thumb(), 49);
-    EXPECT_NEAR(parameter[0], 2.04, 1e-12);
+    EXPECT_NEAR(AppSession().parameter[0], 2.04, 1e-12);
     ClickSlider(toolbox::kControlPageDownPart);
     ClickSlider(toolbox::kControlPageDownPart);
     EXPECT_EQ(Thumb(), 51);
-    EXPECT_NEAR(parameter[0], 1.96, 1e-12);
+    EXPECT_NEAR(AppSession().parameter[0], 1.96, 1e-12);
     EXPECT_FALSE(optionKeyOnSlide);
 }
 
@@ -141,27 +143,28 @@ TEST_F(Sliders, ValuesBeyondTheLimitsAreShownAndStoredWithThePinnedThumb) {
         SetSlideValue(0, c.value);
         EXPECT_EQ(Thumb(), c.thumb) << c.low << ".." << c.high << " value " << c.value;
         if (std::isnan(c.value))
-            EXPECT_TRUE(std::isnan(parameter[0]));
+            EXPECT_TRUE(std::isnan(AppSession().parameter[0]));
         else
-            EXPECT_EQ(parameter[0], c.value) << "the value itself is stored, not the pinned one";
+            EXPECT_EQ(AppSession().parameter[0], c.value)
+                << "the value itself is stored, not the pinned one";
     }
     SetSlideLimits(0, 0, 4);
     SetSlideValue(0, 7);
     EXPECT_EQ(GetSlideValue(0), 4) << "the thumb's position stands for the maximum";
-    EXPECT_EQ(parameter[0], 7);
+    EXPECT_EQ(AppSession().parameter[0], 7);
 }
 
 TEST_F(Sliders, ScrollControlFollowsOnlyTheArrows) {
     SetSlideValue(2, 0.5);  // slider 2: 0..1, control 50
     ScrollControl(scrollControl[2], toolbox::kControlUpButtonPart);
-    EXPECT_NEAR(parameter[2], 0.51, 1e-12);
+    EXPECT_NEAR(AppSession().parameter[2], 0.51, 1e-12);
     ScrollControl(scrollControl[2], toolbox::kControlPageUpPart);
     ScrollControl(scrollControl[2], toolbox::kControlIndicatorPart);
     EXPECT_EQ(toolbox::GetControlValue(scrollControl[2]), 49);
     ScrollControl(scrollControl[2], toolbox::kControlDownButtonPart);
     ScrollControl(scrollControl[2], toolbox::kControlDownButtonPart);
-    EXPECT_NEAR(parameter[2], 0.49, 1e-12);
-    EXPECT_EQ(parameter[0], 1.5) << "other sliders untouched";
+    EXPECT_NEAR(AppSession().parameter[2], 0.49, 1e-12);
+    EXPECT_EQ(AppSession().parameter[0], 1.5) << "other sliders untouched";
 }
 
 TEST_F(Sliders, DraggingTheThumbSetsTheValueOnRelease) {
@@ -176,8 +179,8 @@ TEST_F(Sliders, DraggingTheThumbSetsTheValueOnRelease) {
     e.where = from;
     DoControlWindow(&e);
     EXPECT_LT(toolbox::GetControlValue(scrollControl[1]), 50);
-    EXPECT_GT(parameter[1], 1);
-    EXPECT_EQ(parameter[1], GetSlideValue(1));
+    EXPECT_GT(AppSession().parameter[1], 1);
+    EXPECT_EQ(AppSession().parameter[1], GetSlideValue(1));
 }
 
 TEST(ControlsWindowDeathTest, MissingTemplateIsFatal) {

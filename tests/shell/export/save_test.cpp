@@ -135,9 +135,9 @@ TEST_F(SaveTest, SaveDuringARunKeepsTheWritePositions) {
     Fill(6, 0, {{1, 2}, {3, 4}});
     Fill(6, 1, {{5, 6}});
     pData[6].tableCount[0] = 1;
-    runGoing = true;
+    AppSession().runGoing = true;
     const bool ok = WritePlotTableFile(6, (dir_ / "run.txt").c_str());
-    runGoing = false;
+    AppSession().runGoing = false;
     ASSERT_TRUE(ok);
     EXPECT_EQ(pData[6].tableCount[0], 1);
     EXPECT_EQ(pData[6].tableCount[1], 1);
@@ -179,10 +179,10 @@ TEST_F(SaveTest, UnwritableTargetWarnsAndTouchesNothing) {
 }
 
 TEST_F(SaveTest, ParameterFileHasFortyLines) {
-    for (int i = 0; i < kParameterCount; ++i) parameter[i] = 0;
-    parameter[0] = 0.25;
-    parameter[1] = 123456789;
-    parameter[39] = -3;
+    for (int i = 0; i < kParameterCount; ++i) AppSession().parameter[i] = 0;
+    AppSession().parameter[0] = 0.25;
+    AppSession().parameter[1] = 123456789;
+    AppSession().parameter[39] = -3;
     const fs::path out = dir_ / "params.txt";
     ASSERT_TRUE(WriteParameterFile(out.c_str()));
     std::string expected = "0.25\n1.23457E+08\n";

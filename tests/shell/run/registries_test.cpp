@@ -25,9 +25,10 @@ TEST(Registries, OutOfRangeDeclarationsWarnAndChangeNothing) {
               (std::vector<std::string>{"Parameter doesn't exist", "Parameter doesn't exist",
                                         "Improper Button reference", "Improper Button reference",
                                         "Button doesn't exist", "Button doesn't exist"}));
-    for (int i = 0; i < kParameterCount; ++i) EXPECT_EQ(parameter[i], i == 3 ? 10.0 : 0.0) << i;
-    EXPECT_EQ(PToString(parameterName[3]), "gM2P");
-    for (int i = 1; i <= kModelButtons; ++i) EXPECT_FALSE(button[i]);
+    for (int i = 0; i < kParameterCount; ++i)
+        EXPECT_EQ(AppSession().parameter[i], i == 3 ? 10.0 : 0.0) << i;
+    EXPECT_EQ(PToString(AppSession().parameterName[3]), "gM2P");
+    for (int i = 1; i <= kModelButtons; ++i) EXPECT_FALSE(AppSession().button[i]);
 }
 
 TEST(Registries, ClearingGivesTheStartUpState) {
@@ -35,14 +36,14 @@ TEST(Registries, ClearingGivesTheStartUpState) {
     SetSlideLimits(1, -3, 7);
     ClearRegistries();
     for (int i = 1; i <= 4; ++i) {
-        EXPECT_FALSE(button[i]);
-        EXPECT_EQ(buttonOffName[i][0], 0);
-        EXPECT_EQ(buttonOnName[i][0], 0);
+        EXPECT_FALSE(AppSession().button[i]);
+        EXPECT_EQ(AppSession().buttonOffName[i][0], 0);
+        EXPECT_EQ(AppSession().buttonOnName[i][0], 0);
     }
-    EXPECT_EQ(PToString(buttonOffName[5]), "Parameters");
-    EXPECT_EQ(PToString(buttonOnName[5]), "Parameters");
-    EXPECT_EQ(slideMin[1], 0);
-    EXPECT_EQ(slideMax[1], 1);
+    EXPECT_EQ(PToString(AppSession().buttonOffName[5]), "Parameters");
+    EXPECT_EQ(PToString(AppSession().buttonOnName[5]), "Parameters");
+    EXPECT_EQ(AppSession().slideMin[1], 0);
+    EXPECT_EQ(AppSession().slideMax[1], 1);
 }
 
 TEST(CountedStrings, LongTextKeeps255CharactersAndNeverOverflows) {

@@ -65,9 +65,9 @@ class RunDriver : public testing::Test {
         oldModel = AppSession().model;
         RegisterModel(fake);
         oldPolls = SetRunPolls({StopPoll, nullptr});
-        duration = 0.3;
-        dt = 0.0001;
-        dtPlot = 0.0003;
+        AppSession().duration = 0.3;
+        AppSession().dt = 0.0001;
+        AppSession().dtPlot = 0.0003;
         numberOfPlots = kMaxPlots;
         for (auto& p : pData) {
             p.visible = false;
@@ -90,7 +90,7 @@ TEST_F(RunDriver, DefaultTrialHas3001StepsAndIntervalsAtSteps1_4_7) {
     ASSERT_EQ(t.intervalSteps.size(), 1001u);
     for (size_t k = 0; k < t.intervalSteps.size(); ++k)
         ASSERT_EQ(t.intervalSteps[k], static_cast<int>(3 * k + 1)) << "interval " << k;
-    EXPECT_FALSE(runGoing);
+    EXPECT_FALSE(AppSession().runGoing);
 }
 
 TEST_F(RunDriver, IntervalClockRunsOnAcrossTrials) {
@@ -125,20 +125,20 @@ TEST_F(RunDriver, BeforeRunClearingRunGoingRunsNoTrial) {
 }
 
 TEST_F(RunDriver, CountsAcrossTwoRunsOfThreeTrials) {
-    int32_t before = runningPlotCount;
-    double simBefore = simTime;
+    int32_t before = AppSession().runningPlotCount;
+    double simBefore = AppSession().simTime;
     t.trialsBeforeOnce = 3;
     RunSimulation();
     RunSimulation();
-    EXPECT_EQ(runningPlotCount - before, 6);
-    EXPECT_EQ(plotCount, 3);
-    EXPECT_GT(simTime - simBefore, 1.8);  // simTime is never reset
-    EXPECT_NEAR(runTime, 3 * 3001 * 0.0001,
+    EXPECT_EQ(AppSession().runningPlotCount - before, 6);
+    EXPECT_EQ(AppSession().plotCount, 3);
+    EXPECT_GT(AppSession().simTime - simBefore, 1.8);  // simTime is never reset
+    EXPECT_NEAR(AppSession().runTime, 3 * 3001 * 0.0001,
                 1e-9);  // restarts with each run: 3 trials of 3001 steps
 }
 
 TEST_F(RunDriver, ZeroDurationRunsNoStepButCallsTheTrialHooks) {
-    duration = 0;
+    AppSession().duration = 0;
     t.trialsBeforeOnce = 1;
     RunSimulation();
     EXPECT_EQ(t.steps, 0);

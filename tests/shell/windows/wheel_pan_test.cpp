@@ -73,10 +73,10 @@ TEST_F(WheelTest, TicksFollowTheZoomAndAbsurdZoomsAreRefused) {
 }
 
 TEST_F(WheelTest, NothingMovesDuringARun) {
-    runGoing = true;
+    AppSession().runGoing = true;
     WheelZoom(kPlot, Point{167, 240}, 120);
     PanDrag(kPlot, Point{167, 240});
-    runGoing = false;
+    AppSession().runGoing = false;
     EXPECT_EQ(pData[kPlot].leftLimit, 0);
     EXPECT_EQ(pData[kPlot].rightLimit, 10);
     EXPECT_EQ(passes(), 0);

@@ -43,10 +43,10 @@ TEST_F(ParameterDialog, ShowsEveryRowAndOkTakesEveryValue) {
             Type(ValueItem(0), "3"), Type(ValueItem(7), "-1.25"), Type(ValueItem(39), "7"),
             Click(kOK)});
     DoParameterMenu(1);
-    EXPECT_EQ(parameter[0], 3);
-    EXPECT_EQ(parameter[7], -1.25);
-    EXPECT_EQ(parameter[39], 7);
-    EXPECT_EQ(parameter[3], 10) << "untouched rows keep their values";
+    EXPECT_EQ(AppSession().parameter[0], 3);
+    EXPECT_EQ(AppSession().parameter[7], -1.25);
+    EXPECT_EQ(AppSession().parameter[39], 7);
+    EXPECT_EQ(AppSession().parameter[3], 10) << "untouched rows keep their values";
     // slider 0 runs 0 to 4 in 100 steps: 3 puts the thumb a quarter of the way down
     EXPECT_EQ(toolbox::GetControlValue(scrollControl[0]), 25);
     EXPECT_NEAR(GetSlideValue(0), 3, 1e-9);
@@ -63,18 +63,18 @@ TEST_F(ParameterDialog, AFieldWithoutANumberIsRefusedByNameAndNothingIsTaken) {
             Type(ValueItem(0), "2"), Type(ValueItem(39), " "), Click(kOK),
             Look([](DialogRef d) { EXPECT_EQ(toolbox::GetDialogSelectedItem(d), ValueItem(39)); }),
             Type(ValueItem(39), "0"), Click(kOK)});
-    const double before = parameter[1];
+    const double before = AppSession().parameter[1];
     EXPECT_NE(before, 7);
     DoParameterMenu(1);
     EXPECT_EQ(alerts.warnings(),
               (std::vector<std::string>{"c must be a number", "Parameter 40 must be a number"}));
-    EXPECT_EQ(parameter[0], 2);
-    EXPECT_EQ(parameter[1], 7);
+    EXPECT_EQ(AppSession().parameter[0], 2);
+    EXPECT_EQ(AppSession().parameter[1], 7);
 }
 
 TEST_F(ParameterDialog, DefaultsHoldEvenAfterCancelAndMoveTheSliders) {
-    parameter[0] = 3;
-    parameter[5] = 99;
+    AppSession().parameter[0] = 3;
+    AppSession().parameter[5] = 99;
     SetSlideValue(0, 3);
     Script({Click(kDefaults), Look([](DialogRef d) {
                 EXPECT_EQ(FieldText(d, ValueItem(0)), "1.5") << "shown again with the defaults";
@@ -82,18 +82,18 @@ TEST_F(ParameterDialog, DefaultsHoldEvenAfterCancelAndMoveTheSliders) {
             }),
             Type(ValueItem(0), "2"), Click(kCancel)});
     DoParameterMenu(1);
-    EXPECT_EQ(parameter[0], 1.5);
-    EXPECT_EQ(parameter[5], 10);
+    EXPECT_EQ(AppSession().parameter[0], 1.5);
+    EXPECT_EQ(AppSession().parameter[5], 10);
     EXPECT_EQ(toolbox::GetControlValue(scrollControl[0]), 62) << "(4 - 1.5) * 100 / 4, truncated";
 }
 
 TEST_F(ParameterDialog, CancelAloneLeavesEverything) {
-    parameter[0] = 3;
+    AppSession().parameter[0] = 3;
     SetSlideValue(0, 3);
     Script({Type(ValueItem(0), "2"), Type(ValueItem(1), "9"), Key(27)});
     DoParameterMenu(1);
-    EXPECT_EQ(parameter[0], 3);
-    EXPECT_EQ(parameter[1], 1);
+    EXPECT_EQ(AppSession().parameter[0], 3);
+    EXPECT_EQ(AppSession().parameter[1], 1);
     EXPECT_EQ(toolbox::GetControlValue(scrollControl[0]), 25);
 }
 
@@ -108,7 +108,7 @@ TEST_F(ParameterDialog, TheParametersButtonOpensItAndSpringsBack) {
     Script({Look([&](DialogRef d) { title = DialogTitle(d); }), Click(kCancel)});
     DoActionMenu(5);
     EXPECT_EQ(title, "Parameters");
-    EXPECT_FALSE(button[5]);
+    EXPECT_FALSE(AppSession().button[5]);
     unsigned char t[256];
     toolbox::GetControlTitle(buttonControl[5], t);
     EXPECT_EQ(PToString(t), "Parameters");

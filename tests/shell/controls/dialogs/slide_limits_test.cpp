@@ -39,9 +39,9 @@ TEST_F(SlideLimitsDialog, OkTakesLimitsAndValuesAndReplacesTheThumbs) {
             Type(kItems[1].max, "20"), Type(kItems[1].value, "15"), Type(kItems[1].min, "10"),
             Click(kOK)});
     SlideLimits();
-    EXPECT_EQ(slideMax[1], 20);
-    EXPECT_EQ(slideMin[1], 10);
-    EXPECT_EQ(parameter[1], 15);
+    EXPECT_EQ(AppSession().slideMax[1], 20);
+    EXPECT_EQ(AppSession().slideMin[1], 10);
+    EXPECT_EQ(AppSession().parameter[1], 15);
     EXPECT_EQ(toolbox::GetControlValue(scrollControl[1]), 50) << "half way up the new scale";
     EXPECT_TRUE(alerts.warnings().empty());
 }
@@ -58,26 +58,26 @@ TEST_F(SlideLimitsDialog, AValueOutsideItsSlidersEndsIsRefused) {
         SCOPED_TRACE(std::string(c.max) + " " + c.value + " " + c.min);
         ResetProgram();
         alerts.clear();
-        const double max = slideMax[0], value = parameter[0];
+        const double max = AppSession().slideMax[0], value = AppSession().parameter[0];
         std::vector<Step> steps = {Type(kItems[0].max, c.max), Type(kItems[0].value, c.value),
                                    Type(kItems[0].min, c.min), Click(kOK)};
         if (c.refused)
-            steps.insert(steps.end(), {Look([&](DialogRef d) {
-                                           EXPECT_EQ(toolbox::GetDialogSelectedItem(d),
-                                                     kItems[0].value);
-                                           EXPECT_EQ(slideMax[0], max) << "nothing kept yet";
-                                       }),
-                                       Click(kCancel)});
+            steps.insert(steps.end(),
+                         {Look([&](DialogRef d) {
+                              EXPECT_EQ(toolbox::GetDialogSelectedItem(d), kItems[0].value);
+                              EXPECT_EQ(AppSession().slideMax[0], max) << "nothing kept yet";
+                          }),
+                          Click(kCancel)});
         Script(steps);
         SlideLimits();
         if (c.refused) {
             EXPECT_EQ(alerts.warnings(),
                       std::vector<std::string>{"Value of c must lie between Min and Max"});
-            EXPECT_EQ(slideMax[0], max);
-            EXPECT_EQ(parameter[0], value);
+            EXPECT_EQ(AppSession().slideMax[0], max);
+            EXPECT_EQ(AppSession().parameter[0], value);
         } else {
             EXPECT_TRUE(alerts.warnings().empty());
-            EXPECT_EQ(parameter[0], std::stod(c.value));
+            EXPECT_EQ(AppSession().parameter[0], std::stod(c.value));
         }
     }
 }
@@ -89,14 +89,15 @@ TEST_F(SlideLimitsDialog, EqualEndsAreRefusedAndCancelKeepsTheOldLimits) {
         for (bool cancel : {true, false}) {
             ResetProgram();
             alerts.clear();
-            const double max = slideMax[slider], min = slideMin[slider];
+            const double max = AppSession().slideMax[slider], min = AppSession().slideMin[slider];
             const Trio t = kItems[slider];
-            std::vector<Step> steps = {
-                Type(t.max, "0.1"), Type(t.min, "0.1"), Click(kOK), Look([&](DialogRef d) {
-                    EXPECT_EQ(toolbox::GetDialogSelectedItem(d), t.max);
-                    EXPECT_EQ(FieldText(d, t.max), "0.1");
-                    EXPECT_EQ(slideMax[slider], max) << "nothing is kept from a refused OK";
-                })};
+            std::vector<Step> steps = {Type(t.max, "0.1"), Type(t.min, "0.1"), Click(kOK),
+                                       Look([&](DialogRef d) {
+                                           EXPECT_EQ(toolbox::GetDialogSelectedItem(d), t.max);
+                                           EXPECT_EQ(FieldText(d, t.max), "0.1");
+                                           EXPECT_EQ(AppSession().slideMax[slider], max)
+                                               << "nothing is kept from a refused OK";
+                                       })};
             if (cancel) {
                 steps.push_back(Click(kCancel));
             } else {
@@ -108,14 +109,14 @@ TEST_F(SlideLimitsDialog, EqualEndsAreRefusedAndCancelKeepsTheOldLimits) {
             SCOPED_TRACE("slider " + std::to_string(slider) + (cancel ? " cancel" : " fixed"));
             EXPECT_EQ(alerts.warnings(),
                       std::vector<std::string>{"Max and Min on slide cannot be equal"});
-            EXPECT_EQ(slideMax[slider], cancel ? max : 30);
-            EXPECT_EQ(slideMin[slider], cancel ? min : 0.1);
+            EXPECT_EQ(AppSession().slideMax[slider], cancel ? max : 30);
+            EXPECT_EQ(AppSession().slideMin[slider], cancel ? min : 0.1);
         }
     }
 }
 
 TEST_F(SlideLimitsDialog, AFieldWithoutANumberIsRefusedByNameAndNothingIsTaken) {
-    const double max0 = slideMax[0];
+    const double max0 = AppSession().slideMax[0];
     Script({Type(kItems[0].max, "9"), Type(kItems[3].min, " "), Click(kOK), Look([](DialogRef d) {
                 EXPECT_EQ(toolbox::GetDialogSelectedItem(d), kItems[3].min);
                 EXPECT_EQ(FieldText(d, kItems[0].max), "9") << "what was typed stays";
@@ -123,23 +124,23 @@ TEST_F(SlideLimitsDialog, AFieldWithoutANumberIsRefusedByNameAndNothingIsTaken) 
             Click(kCancel)});
     SlideLimits();
     EXPECT_EQ(alerts.warnings(), std::vector<std::string>{"Minimum of gM2P must be a number"});
-    EXPECT_EQ(slideMax[0], max0) << "nothing is taken from a refused OK";
+    EXPECT_EQ(AppSession().slideMax[0], max0) << "nothing is taken from a refused OK";
 }
 
 // Default shows the model's limits and stays open; OK takes them, Cancel keeps the old.
 TEST_F(SlideLimitsDialog, DefaultFillsInTheModelLimitsAndStaysOpen) {
     for (bool cancel : {false, true}) {
         ResetProgram();
-        slideMax[1] = 99;
-        slideMin[3] = 7;
+        AppSession().slideMax[1] = 99;
+        AppSession().slideMin[3] = 7;
         Script({Click(kDefault), Look([](DialogRef d) {
                     EXPECT_EQ(FieldText(d, kItems[1].max), "10");
                     EXPECT_EQ(FieldText(d, kItems[3].min), "0");
                 }),
                 Click(cancel ? kCancel : kOK)});
         SlideLimits();
-        EXPECT_EQ(slideMax[1], cancel ? 99 : 10);
-        EXPECT_EQ(slideMin[3], cancel ? 7 : 0);
+        EXPECT_EQ(AppSession().slideMax[1], cancel ? 99 : 10);
+        EXPECT_EQ(AppSession().slideMin[3], cancel ? 7 : 0);
     }
 }
 

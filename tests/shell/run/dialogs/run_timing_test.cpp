@@ -51,16 +51,16 @@ TEST_F(RunTiming, TypingADurationShowsTheAutomaticIntervalAtOnce) {
         s.push_back(Type(kDuration, "1"));
         s.push_back(Look([&](DialogRef d) {
             EXPECT_EQ(FieldText(d, kInterval), c.shown);
-            EXPECT_EQ(dtPlot, c.value) << "written at once";
+            EXPECT_EQ(AppSession().dtPlot, c.value) << "written at once";
             EXPECT_EQ(ItemValue(d, c.coarse ? kCoarse : kFine), 1);
             EXPECT_EQ(ItemValue(d, c.coarse ? kFine : kCoarse), 0);
         }));
         s.push_back(Click(kOK));
         Script(s);
         DoRunTiming();
-        EXPECT_EQ(duration, 1);
-        EXPECT_EQ(dtPlot, c.value);
-        EXPECT_EQ(hiResFlag, !c.coarse);
+        EXPECT_EQ(AppSession().duration, 1);
+        EXPECT_EQ(AppSession().dtPlot, c.value);
+        EXPECT_EQ(AppSession().hiResFlag, !c.coarse);
     }
 }
 
@@ -70,9 +70,9 @@ TEST_F(RunTiming, TypingAPlotIntervalUnticksTheAutomaticBox) {
             Type(kDuration, "0.5"),  // no longer follows the duration
             Look([](DialogRef d) { EXPECT_EQ(FieldText(d, kInterval), "0.002"); }), Click(kOK)});
     DoRunTiming();
-    EXPECT_FALSE(autoFlag);
-    EXPECT_EQ(dtPlot, 0.002);
-    EXPECT_EQ(duration, 0.5);
+    EXPECT_FALSE(AppSession().autoFlag);
+    EXPECT_EQ(AppSession().dtPlot, 0.002);
+    EXPECT_EQ(AppSession().duration, 0.5);
 }
 
 TEST_F(RunTiming, OkMovesEveryTimeAxisAndKeepsTheNumberOfTicks) {
@@ -89,15 +89,15 @@ TEST_F(RunTiming, OkMovesEveryTimeAxisAndKeepsTheNumberOfTicks) {
         for (int p : {0, 1, 8}) {  // the shown time plots
             EXPECT_DOUBLE_EQ(pData[p].xTickSpacing, 0.05 * c.factor) << "plot " << p;
             EXPECT_EQ(pData[p].leftLimit, 0);
-            EXPECT_EQ(pData[p].rightLimit, duration);
-            EXPECT_NEAR(pData[p].xScale * duration, pData[p].plotRect.right - 80, 1e-6)
+            EXPECT_EQ(pData[p].rightLimit, AppSession().duration);
+            EXPECT_NEAR(pData[p].xScale * AppSession().duration, pData[p].plotRect.right - 80, 1e-6)
                 << "geometry follows the new limits";
         }
         EXPECT_EQ(pData[6].leftLimit, 0) << "hidden time plots move too";
-        EXPECT_EQ(pData[6].rightLimit, duration);
+        EXPECT_EQ(pData[6].rightLimit, AppSession().duration);
         EXPECT_EQ(pData[5].xTickSpacing, mitralTick) << "not a time axis";
         EXPECT_EQ(pData[5].rightLimit, mitralRight);
-        EXPECT_EQ(dtPlot, duration / 1000);
+        EXPECT_EQ(AppSession().dtPlot, AppSession().duration / 1000);
     }
 }
 
@@ -109,7 +109,7 @@ TEST_F(RunTiming, ABadValueWarnsAndComesBackWithItsFieldSelected) {
             }),
             Type(kStep, "0.0002"), Click(kOK)});
     DoRunTiming();
-    EXPECT_EQ(dt, 0.0002);
+    EXPECT_EQ(AppSession().dt, 0.0002);
     EXPECT_EQ(alerts.warnings().size(), 1u);
 }
 
@@ -122,8 +122,8 @@ TEST_F(RunTiming, ANonPositiveFixedIntervalIsSetToTheTimeStep) {
             }),
             Click(kOK)});
     DoRunTiming();
-    EXPECT_EQ(dtPlot, dt);
-    EXPECT_FALSE(autoFlag);
+    EXPECT_EQ(AppSession().dtPlot, AppSession().dt);
+    EXPECT_FALSE(AppSession().autoFlag);
 }
 
 TEST_F(RunTiming, ChecksComeInTheirOrder) {
@@ -139,14 +139,14 @@ TEST_F(RunTiming, ChecksComeInTheirOrder) {
     EXPECT_EQ(alerts.warnings(),
               (std::vector<std::string>{"Duration must be positive", "dt must be positive",
                                         "Duration is less than interval"}));
-    EXPECT_EQ(duration, 0.2);
-    EXPECT_EQ(dt, 0.001);
+    EXPECT_EQ(AppSession().duration, 0.2);
+    EXPECT_EQ(AppSession().dt, 0.001);
 }
 
 TEST_F(RunTiming, DefaultsRestoresTheModelTimingAndStaysOpen) {
-    duration = 1;
-    dt = 0.001;
-    dtPlot = 0.01;
+    AppSession().duration = 1;
+    AppSession().dt = 0.001;
+    AppSession().dtPlot = 0.01;
     Script({Click(kDefaults), Look([](DialogRef d) {
                 EXPECT_EQ(FieldText(d, kDuration), "0.3");
                 EXPECT_EQ(FieldText(d, kStep), "0.0001");
@@ -154,26 +154,26 @@ TEST_F(RunTiming, DefaultsRestoresTheModelTimingAndStaysOpen) {
             }),
             Click(kOK)});
     DoRunTiming();
-    EXPECT_EQ(duration, 0.3);
-    EXPECT_EQ(dt, 0.0001);
-    EXPECT_DOUBLE_EQ(dtPlot, 0.0003);
+    EXPECT_EQ(AppSession().duration, 0.3);
+    EXPECT_EQ(AppSession().dt, 0.0001);
+    EXPECT_DOUBLE_EQ(AppSession().dtPlot, 0.0003);
     EXPECT_TRUE(alerts.warnings().empty());
 }
 
 TEST_F(RunTiming, CancelLeavesEveryTimingValueAsItWas) {
     // A recomputed interval, flags flipped and even the model's defaults are all taken back.
-    duration = 0.5;
-    dt = 0.0002;
-    dtPlot = 0.0005;
+    AppSession().duration = 0.5;
+    AppSession().dt = 0.0002;
+    AppSession().dtPlot = 0.0005;
     const double tick = pData[0].xTickSpacing, right = pData[0].rightLimit;
     Script({Type(kDuration, "2"), Click(kCoarse), Click(kAuto), Click(kDefaults),
             Type(kStep, "0.01"), Key(27)});  // Escape is Cancel
     DoRunTiming();
-    EXPECT_EQ(duration, 0.5);
-    EXPECT_EQ(dt, 0.0002);
-    EXPECT_EQ(dtPlot, 0.0005);
-    EXPECT_TRUE(autoFlag);
-    EXPECT_TRUE(hiResFlag);
+    EXPECT_EQ(AppSession().duration, 0.5);
+    EXPECT_EQ(AppSession().dt, 0.0002);
+    EXPECT_EQ(AppSession().dtPlot, 0.0005);
+    EXPECT_TRUE(AppSession().autoFlag);
+    EXPECT_TRUE(AppSession().hiResFlag);
     EXPECT_EQ(pData[0].xTickSpacing, tick);
     EXPECT_EQ(pData[0].rightLimit, right);
 }
@@ -186,9 +186,9 @@ TEST_F(RunTiming, TheCheckBoxAndRadiosRecomputeOnlyWhileAutomatic) {
             Click(kFine), Look([](DialogRef d) { EXPECT_EQ(FieldText(d, kInterval), "0.001"); }),
             Click(kOK)});
     DoRunTiming();
-    EXPECT_TRUE(autoFlag);
-    EXPECT_TRUE(hiResFlag);
-    EXPECT_EQ(dtPlot, 0.001);
+    EXPECT_TRUE(AppSession().autoFlag);
+    EXPECT_TRUE(AppSession().hiResFlag);
+    EXPECT_EQ(AppSession().dtPlot, 0.001);
 }
 
 }  // namespace
@@ -234,8 +234,8 @@ TEST_F(RunTiming, ATooSmallStepOrTooManyStepsComeBackToTheirField) {
             Type(kDuration, "1"), Click(kOK)});
     DoRunTiming();
     EXPECT_EQ(alerts.warnings(), (std::vector<std::string>{kTimeStepTooSmall, kTooManySteps}));
-    EXPECT_EQ(duration, 1);
-    EXPECT_EQ(dt, 1e-6);
+    EXPECT_EQ(AppSession().duration, 1);
+    EXPECT_EQ(AppSession().dt, 1e-6);
 }
 
 // A field that holds no number is refused by name and selected; the dialog stays with
@@ -245,7 +245,7 @@ TEST_F(RunTiming, AFieldWithoutANumberIsRefusedByNameAndSelected) {
                 EXPECT_EQ(toolbox::GetDialogSelectedItem(d), kDuration);
                 EXPECT_EQ(FieldText(d, kDuration), "abc");
                 EXPECT_EQ(FieldText(d, kStep), "0.0002");
-                EXPECT_EQ(dt, 0.0001) << "nothing is taken";
+                EXPECT_EQ(AppSession().dt, 0.0001) << "nothing is taken";
             }),
             Type(kDuration, "0.5"), Type(kStep, "1e400"), Click(kOK),
             Look([&](DialogRef d) { EXPECT_EQ(toolbox::GetDialogSelectedItem(d), kStep); }),
@@ -256,9 +256,9 @@ TEST_F(RunTiming, AFieldWithoutANumberIsRefusedByNameAndSelected) {
     EXPECT_EQ(alerts.warnings(),
               (std::vector<std::string>{"Duration must be a number", "Time step is out of range",
                                         "Plot interval must be a number"}));
-    EXPECT_EQ(duration, 0.5);
-    EXPECT_EQ(dt, 0.0002);
-    EXPECT_EQ(dtPlot, 0.001);
+    EXPECT_EQ(AppSession().duration, 0.5);
+    EXPECT_EQ(AppSession().dt, 0.0002);
+    EXPECT_EQ(AppSession().dtPlot, 0.001);
 }
 
 TEST_F(RunTiming, TypingNoNumberLeavesTheAutomaticIntervalAsItWas) {

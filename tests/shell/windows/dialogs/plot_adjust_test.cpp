@@ -134,7 +134,7 @@ TEST_F(PlotAdjustDialog, AFieldWithoutANumberIsRefusedByNameAndNothingIsApplied)
 }
 
 TEST_F(PlotAdjustDialog, TheTimeAxisBoxSpansTheTrialAtOnce) {
-    duration = 0.5;
+    AppSession().duration = 0.5;
     Script({Click(kTimeAxis), Look([](DialogRef d) {
                 EXPECT_EQ(ItemValue(d, kTimeAxis), 1);
                 EXPECT_EQ(FieldText(d, kLeft), "0");
