@@ -50,9 +50,9 @@ void SetUpRaster() {
 
     Str255 title;
     TextCopy("Piriform Raster", title);
-    myWindow[0] = toolbox::NewWindow({40, 40, 840, 640}, title, true, true, 0);
-    myPort[0] = toolbox::GetWindowPort(myWindow[0]);
-    toolbox::SizeWindow(myWindow[0], 600, 800, true);
+    AppDesk().myWindow[0] = toolbox::NewWindow({40, 40, 840, 640}, title, true, true, 0);
+    AppDesk().myPort[0] = toolbox::GetWindowPort(AppDesk().myWindow[0]);
+    toolbox::SizeWindow(AppDesk().myWindow[0], 600, 800, true);
     SetWindowData(0);
 
     numerics::Randx();
@@ -71,7 +71,7 @@ BENCHMARK(BM_ReDrawWindowRaster)->Unit(benchmark::kMillisecond);
 void BM_DrawWindowNow500(benchmark::State& state) {
     SetUpRaster();
     PlotRecord& pd = pData[0];
-    toolbox::QDBeginCGContext(myPort[0], &windowCtx[0]);
+    toolbox::QDBeginCGContext(AppDesk().myPort[0], &AppDesk().windowCtx[0]);
     ReDrawWindow(0);  // nothing: the context is open, as during a run
     pd.redrawFrame = false;
     int first = 0;
@@ -83,7 +83,7 @@ void BM_DrawWindowNow500(benchmark::State& state) {
         DrawWindowNow(0, 30);
         first += 500;
     }
-    toolbox::QDEndCGContext(myPort[0], &windowCtx[0]);
+    toolbox::QDEndCGContext(AppDesk().myPort[0], &AppDesk().windowCtx[0]);
     pd.tableCount[0] = kDots;
     state.SetItemsProcessed(state.iterations() * 500);
 }

@@ -167,7 +167,7 @@ void SessionDocument::Start(const std::string& path) {
         {this, [](void* u, int item) { static_cast<SessionDocument*>(u)->Command(item); },
          [](void* u, int item) { static_cast<SessionDocument*>(u)->OpenRecent(item); },
          [](void* u) { return static_cast<SessionDocument*>(u)->MayQuit(); }});
-    toolbox::MenuRef file = shell::myMenus[shell::kFileMenuIndex];
+    toolbox::MenuRef file = shell::AppDesk().myMenus[shell::kFileMenuIndex];
     shell::Str255 title;
     shell::TextCopy("Open Recent", title);
     recentMenu_ = toolbox::NewMenu(shell::kRecentMenuId, title);

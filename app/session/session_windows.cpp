@@ -35,7 +35,7 @@ std::optional<session::WindowFrame> FrameOf(toolbox::WindowRef w) {
 // Places a window's content as saved, kept on this screen: a session made on a larger
 // screen must not leave a window out of reach.
 void PlaceFrame(toolbox::WindowRef w, const session::WindowFrame& f, bool resize) {
-    const toolbox::Rect& screen = shell::dragRect;
+    const toolbox::Rect& screen = shell::AppDesk().dragRect;
     const int width = std::min(f.width, std::max(screen.right - screen.left, 75));
     const int height = std::min(f.height, std::max(screen.bottom - screen.top, 50));
     const int x = std::clamp(f.x, static_cast<int>(screen.left),
@@ -51,38 +51,40 @@ void PlaceFrame(toolbox::WindowRef w, const session::WindowFrame& f, bool resize
 }  // namespace
 
 session::Session GatherSession(unsigned parts, const model::Network& network) {
+    shell::Desk& desk = shell::AppDesk();
     session::Session s = GatherSessionState(parts, network);
     if (parts & kLayout) {
         for (int p = 0; p < shell::numberOfPlots && p < static_cast<int>(s.plots.size()); ++p)
-            s.plots[p].window = FrameOf(shell::myWindow[p]);
-        s.controlsWindow = FrameOf(shell::controlWindow);
-        s.tightLayout = shell::tightFlag;
+            s.plots[p].window = FrameOf(desk.myWindow[p]);
+        s.controlsWindow = FrameOf(desk.controlWindow);
+        s.tightLayout = desk.tightFlag;
     }
     return s;
 }
 
 void ApplySessionLayout(const session::Session& s, bool windows) {
+    shell::Desk& desk = shell::AppDesk();
     ApplySessionLayoutState(s);
     if (!windows) return;
     const int plots = std::min<int>(static_cast<int>(s.plots.size()), shell::numberOfPlots);
     for (int p = 0; p < plots; ++p) {
         const session::PlotSettings& ps = s.plots[p];
         shell::PlotRecord& pd = shell::pData[p];
-        if (!shell::myWindow[p]) continue;
+        if (!desk.myWindow[p]) continue;
         shell::RetitlePlot(p);
         if (ps.visible && !pd.visible) shell::ShowPlot(p);
         if (!ps.visible && pd.visible) shell::HidePlot(p);
-        if (ps.window) PlaceFrame(shell::myWindow[p], *ps.window, true);
+        if (ps.window) PlaceFrame(desk.myWindow[p], *ps.window, true);
         shell::SetWindowData(p);
         if (pd.visible) shell::ReDrawWindow(p);
     }
-    if (s.controlsWindow && shell::controlWindow)
-        PlaceFrame(shell::controlWindow, *s.controlsWindow, false);
-    if (s.tightLayout && *s.tightLayout != shell::tightFlag) {
-        shell::tightFlag = *s.tightLayout;
-        if (shell::myMenus[shell::kWindowMenuIndex])
-            toolbox::CheckMenuItem(shell::myMenus[shell::kWindowMenuIndex], shell::kWindowTight,
-                                   shell::tightFlag);
+    if (s.controlsWindow && desk.controlWindow)
+        PlaceFrame(desk.controlWindow, *s.controlsWindow, false);
+    if (s.tightLayout && *s.tightLayout != desk.tightFlag) {
+        desk.tightFlag = *s.tightLayout;
+        if (desk.myMenus[shell::kWindowMenuIndex])
+            toolbox::CheckMenuItem(desk.myMenus[shell::kWindowMenuIndex], shell::kWindowTight,
+                                   desk.tightFlag);
     }
 }
 

@@ -27,36 +27,36 @@ class Desktop final : public FrontEnd {
     void FinishRunDrawing() override { EndDrawingAside(); }
 
     void OpenPlotContext(int plot) override {
-        if (windowCtx[plot]) ErrorAlert("Can't Create Graphics Context");
-        toolbox::QDBeginCGContext(myPort[plot], &windowCtx[plot]);
+        if (AppDesk().windowCtx[plot]) ErrorAlert("Can't Create Graphics Context");
+        toolbox::QDBeginCGContext(AppDesk().myPort[plot], &AppDesk().windowCtx[plot]);
     }
     void ClosePlotContext(int plot) override {
         WaitForDrawingAside();  // nothing draws into the port any more
-        if (windowCtx[plot] == nullptr) ErrorAlert("Can't Remove Graphics Context");
-        toolbox::QDEndCGContext(myPort[plot], &windowCtx[plot]);
-        windowCtx[plot] = nullptr;
+        if (AppDesk().windowCtx[plot] == nullptr) ErrorAlert("Can't Remove Graphics Context");
+        toolbox::QDEndCGContext(AppDesk().myPort[plot], &AppDesk().windowCtx[plot]);
+        AppDesk().windowCtx[plot] = nullptr;
     }
     void SelectPlotPort(int plot) override {
-        toolbox::SetPortWindowPort(myWindow[plot]);
+        toolbox::SetPortWindowPort(AppDesk().myWindow[plot]);
         toolbox::TextSize(pData[plot].textSize);
     }
     void DrawAddedTable(int plot, int item, int32_t end) override {
-        if (windowCtx[plot]) {
+        if (AppDesk().windowCtx[plot]) {
             WaitForDrawingAside();
-            toolbox::QDEndCGContext(myPort[plot], &windowCtx[plot]);
-            windowCtx[plot] = nullptr;
+            toolbox::QDEndCGContext(AppDesk().myPort[plot], &AppDesk().windowCtx[plot]);
+            AppDesk().windowCtx[plot] = nullptr;
         }
         ReDrawWindow(plot);
-        if (windowCtx[plot]) ErrorAlert("Can't Create Graphics Context");
-        toolbox::QDBeginCGContext(myPort[plot], &windowCtx[plot]);
-        DrawFromTable(plot, item, 0, end, windowCtx[plot]);
-        toolbox::CGContextFlush(windowCtx[plot]);
-        toolbox::QDEndCGContext(myPort[plot], &windowCtx[plot]);
-        windowCtx[plot] = nullptr;
+        if (AppDesk().windowCtx[plot]) ErrorAlert("Can't Create Graphics Context");
+        toolbox::QDBeginCGContext(AppDesk().myPort[plot], &AppDesk().windowCtx[plot]);
+        DrawFromTable(plot, item, 0, end, AppDesk().windowCtx[plot]);
+        toolbox::CGContextFlush(AppDesk().windowCtx[plot]);
+        toolbox::QDEndCGContext(AppDesk().myPort[plot], &AppDesk().windowCtx[plot]);
+        AppDesk().windowCtx[plot] = nullptr;
     }
 
     void FitPlot(int plot) override {
-        if (myWindow[plot]) SetWindowData(plot);  // not before the plot windows are made
+        if (AppDesk().myWindow[plot]) SetWindowData(plot);  // not before the plot windows are made
     }
 
     void PlacePlot(int plot, double left, double top, double width, double height) override {

@@ -24,7 +24,7 @@ constexpr int kDoubleClickSlop = 4;
 constexpr uint32_t kForever = 2147483647;  // the largest signed 32-bit sleep
 
 bool IsPlotWindow(toolbox::WindowRef w, int* plot) {
-    if (!w || w == controlWindow) return false;
+    if (!w || w == AppDesk().controlWindow) return false;
     long p = toolbox::GetWRefCon(w);
     if (p < 0 || p >= numberOfPlots) return false;
     *plot = static_cast<int>(p);
@@ -47,7 +47,7 @@ bool IsDoubleClick(int16_t part, toolbox::WindowRef w, const toolbox::EventRecor
 // menus and the run: closing it quits, as File > Quit does (asking about changes).
 void CloseWindow(toolbox::WindowRef w) {
     int p;
-    if (w == controlWindow)
+    if (w == AppDesk().controlWindow)
         quitAppEventHandler();
     else if (IsPlotWindow(w, &p))
         HidePlot(p);
@@ -56,6 +56,7 @@ void CloseWindow(toolbox::WindowRef w) {
 }
 
 void MouseDown(toolbox::EventRecord* e) {
+    Desk& desk = AppDesk();
     toolbox::WindowRef w = nullptr;
     int16_t part = toolbox::FindWindow(e->where, &w);
     if (IsDoubleClick(part, w, *e)) {
@@ -68,13 +69,14 @@ void MouseDown(toolbox::EventRecord* e) {
         toolbox::SetFrontProcess();
         if (w != toolbox::FrontWindow()) {
             toolbox::SelectWindow(w);
-            if (w == controlWindow) DoContent(w, e);  // a plot's first click only brings it forward
+            if (w == desk.controlWindow)
+                DoContent(w, e);  // a plot's first click only brings it forward
         } else {
             DoContent(w, e);
         }
-        AppDesk().lastClickWhen = e->when;
-        AppDesk().lastClickWhere = e->where;
-        AppDesk().lastClickWindow = w;
+        desk.lastClickWhen = e->when;
+        desk.lastClickWhere = e->where;
+        desk.lastClickWindow = w;
         break;
     case toolbox::inGrow: MyGrowWindow(w, e->where); break;
     case toolbox::inGoAway: CloseWindow(w); break;
@@ -86,7 +88,7 @@ void MouseDown(toolbox::EventRecord* e) {
 
 void Update(toolbox::WindowRef w) {
     int p;
-    if (w && w == controlWindow) {
+    if (w && w == AppDesk().controlWindow) {
         UpdateControlWindow();
     } else if (IsPlotWindow(w, &p) && pData[p].visible) {
         // A size the window manager gave (the frame larger than guessed, say) may reach the
@@ -115,6 +117,7 @@ void MainEvent() {
 }
 
 void HandleEvent(toolbox::EventRecord* e) {
+    Desk& desk = AppDesk();
     Session& app = AppSession();
     switch (e->what) {
     case toolbox::mouseDown: MouseDown(e); break;
@@ -144,11 +147,11 @@ void HandleEvent(toolbox::EventRecord* e) {
     case toolbox::kWindowCollapseEvent: {
         // A minimised plot is out of sight: its Window-menu item brings it back.
         int p;
-        if (IsPlotWindow(e->window, &p) && myMenus[kWindowMenuIndex]) {
+        if (IsPlotWindow(e->window, &p) && desk.myMenus[kWindowMenuIndex]) {
             if (e->message != 0 || !pData[p].visible)
-                toolbox::EnableMenuItem(myMenus[kWindowMenuIndex], kPlotListFirst + p);
+                toolbox::EnableMenuItem(desk.myMenus[kWindowMenuIndex], kPlotListFirst + p);
             else
-                toolbox::DisableMenuItem(myMenus[kWindowMenuIndex], kPlotListFirst + p);
+                toolbox::DisableMenuItem(desk.myMenus[kWindowMenuIndex], kPlotListFirst + p);
         }
         break;
     }
@@ -183,7 +186,7 @@ void HandleEvent(toolbox::EventRecord* e) {
 
 void DoContent(toolbox::WindowRef w, toolbox::EventRecord* e) {
     int p;
-    if (w == controlWindow) {
+    if (w == AppDesk().controlWindow) {
         DoControlWindow(e);
     } else if (IsPlotWindow(w, &p) && pData[p].visible) {
         QuickAdjust(w, e);
@@ -192,7 +195,7 @@ void DoContent(toolbox::WindowRef w, toolbox::EventRecord* e) {
 
 void DoDoubleClick(toolbox::WindowRef w, toolbox::EventRecord* e) {
     int p;
-    if (w == controlWindow) {
+    if (w == AppDesk().controlWindow) {
         DoContent(w, e);
     } else if (IsPlotWindow(w, &p) && pData[p].visible) {
         if (e->modifiers & (toolbox::shiftKey | toolbox::optionKey))

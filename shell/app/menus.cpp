@@ -60,7 +60,7 @@ int FrontPlot(FrontUse use) {
 void HideFrontPlot() {
     // With the Controls window in front there is nothing the user chose to hide: the plot
     // behind it is not the one in sight.
-    if (toolbox::FrontWindow() == controlWindow) return;
+    if (toolbox::FrontWindow() == AppDesk().controlWindow) return;
     int p = FrontPlot(FrontUse::kHide);
     if (p < 0) return;
     HidePlot(p);
@@ -102,15 +102,16 @@ void DoFileMenu(int item) {
 }
 
 void DemoMode() {
-    inDemoMode = !inDemoMode;
-    CWOffSet = inDemoMode ? 0 : kControlWindowOffset;
-    if (myMenus[kPlotMenuIndex])
-        toolbox::CheckMenuItem(myMenus[kPlotMenuIndex], kPlotDemoMode, inDemoMode);
+    Desk& desk = AppDesk();
+    desk.inDemoMode = !desk.inDemoMode;
+    desk.CWOffSet = desk.inDemoMode ? 0 : kControlWindowOffset;
+    if (desk.myMenus[kPlotMenuIndex])
+        toolbox::CheckMenuItem(desk.myMenus[kPlotMenuIndex], kPlotDemoMode, desk.inDemoMode);
     Model().ArrangeWindows(AppSession());
     for (int p = numberOfPlots - 1; p >= 0; --p) {
         if (!pData[p].visible) continue;
         ReDrawWindow(p);
-        if (inDemoMode) toolbox::SelectWindow(myWindow[p]);
+        if (desk.inDemoMode) toolbox::SelectWindow(desk.myWindow[p]);
     }
 }
 
@@ -121,32 +122,33 @@ void SetSessionCommands(const SessionCommands& commands) { Commands() = commands
 bool SessionMayQuit() { return !Commands().mayQuit || Commands().mayQuit(Commands().user); }
 
 void SetUpMenus() {
+    Desk& desk = AppDesk();
     const int16_t ids[kMenuCount] = {kInfoMenu,   kFileMenu, kEditMenu,  kParametersMenu,
                                      kActionMenu, kPlotMenu, kWindowMenu};
-    for (int i = 0; i < kMenuCount; ++i) myMenus[i] = toolbox::GetMenu(ids[i]);
+    for (int i = 0; i < kMenuCount; ++i) desk.myMenus[i] = toolbox::GetMenu(ids[i]);
     Str255 demo;
     TextCopy("Demo Mode", demo);
-    toolbox::InsertMenuItem(myMenus[kPlotMenuIndex], demo, kPlotDemoMode - 1);
+    toolbox::InsertMenuItem(desk.myMenus[kPlotMenuIndex], demo, kPlotDemoMode - 1);
     // A mode: it shows its mark (unchecked) from the start, as after it has been left.
-    toolbox::CheckMenuItem(myMenus[kPlotMenuIndex], kPlotDemoMode, inDemoMode);
+    toolbox::CheckMenuItem(desk.myMenus[kPlotMenuIndex], kPlotDemoMode, desk.inDemoMode);
     // Help (menu 128) ends the menu bar, as on every Linux desktop.
     for (int i = 0; i < kMenuCount; ++i)
-        if (i != kInfoMenuIndex) toolbox::InsertMenu(myMenus[i], 0);
-    toolbox::InsertMenu(myMenus[kInfoMenuIndex], 0);
+        if (i != kInfoMenuIndex) toolbox::InsertMenu(desk.myMenus[i], 0);
+    toolbox::InsertMenu(desk.myMenus[kInfoMenuIndex], 0);
     for (int p = 0; p < numberOfPlots; ++p) {
-        toolbox::InsertMenuItem(myMenus[kWindowMenuIndex], pData[p].title,
+        toolbox::InsertMenuItem(desk.myMenus[kWindowMenuIndex], pData[p].title,
                                 static_cast<int16_t>(kPlotListFirst - 1 + p));
         if (pData[p].visible)
-            toolbox::DisableMenuItem(myMenus[kWindowMenuIndex], kPlotListFirst + p);
+            toolbox::DisableMenuItem(desk.myMenus[kWindowMenuIndex], kPlotListFirst + p);
     }
     // The Controls window can always be brought back, minimised or behind the plots.
     Str255 text;
     TextCopy("-", text);
-    toolbox::AppendMenuItemText(myMenus[kWindowMenuIndex], text);
+    toolbox::AppendMenuItemText(desk.myMenus[kWindowMenuIndex], text);
     TextCopy("Controls", text);
-    toolbox::AppendMenuItemText(myMenus[kWindowMenuIndex], text);
+    toolbox::AppendMenuItemText(desk.myMenus[kWindowMenuIndex], text);
     for (int k = 1; k <= kModelButtons; ++k)
-        toolbox::CheckMenuItem(myMenus[kActionMenuIndex], k, AppSession().button[k]);
+        toolbox::CheckMenuItem(desk.myMenus[kActionMenuIndex], k, AppSession().button[k]);
     toolbox::DrawMenuBar();
 }
 
@@ -180,12 +182,13 @@ void DoMenu(long menuChoice) {
 }
 
 void DoPlotMenu(int item) {
+    Desk& desk = AppDesk();
     int p;
     switch (item) {
     case kPlotRun:
         // The run is stopped from the Controls window: a minimised one comes back.
-        if (controlWindow && toolbox::IsWindowCollapsed(controlWindow))
-            toolbox::ShowWindow(controlWindow);
+        if (desk.controlWindow && toolbox::IsWindowCollapsed(desk.controlWindow))
+            toolbox::ShowWindow(desk.controlWindow);
         RunSimulation();
         break;
     case kPlotRunTiming: DoRunTiming(); break;
@@ -253,7 +256,7 @@ void DoPlotContextMenu(int plot, toolbox::Point global) {
         }
         toolbox::SetItemSubmenu(popup, kQuickAdjustItem, quick);
     }
-    toolbox::SelectWindow(myWindow[plot]);  // the commands act on the front window
+    toolbox::SelectWindow(AppDesk().myWindow[plot]);  // the commands act on the front window
     const int32_t choice = toolbox::PopUpMenuSelect(popup, global);
     const int menu = (choice >> 16) & 0xFFFF;
     const int item = choice & 0xFFFF;

@@ -21,6 +21,7 @@
 namespace shell {
 
 void Initialize() {
+    Desk& desk = AppDesk();
     ModelHooks& model = Model();
     Session& session = AppSession();
     UseDesktopFrontEnd();
@@ -38,8 +39,8 @@ void Initialize() {
         ReDrawWindow(p);
     }
     SetUpControls();
-    if (inDemoMode)
-        for (int p = numberOfPlots - 1; p >= 0; --p) toolbox::SelectWindow(myWindow[p]);
+    if (desk.inDemoMode)
+        for (int p = numberOfPlots - 1; p >= 0; --p) toolbox::SelectWindow(desk.myWindow[p]);
     toolbox::SetFrontProcess();
     toolbox::FlushEvents(toolbox::kEventMaskAll16, 0);
 }

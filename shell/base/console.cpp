@@ -30,7 +30,9 @@ std::vector<ConsoleLine>& Log() {
 
 ConsoleDrawer drawer;
 
-int32_t Limit() { return drawer.limit > 0 ? drawer.limit : dragRect.bottom - dragRect.top; }
+int32_t Limit() {
+    return drawer.limit > 0 ? drawer.limit : AppDesk().dragRect.bottom - AppDesk().dragRect.top;
+}
 
 void Emit(const ConsoleLine& line) {
     Log().push_back(line);
@@ -47,32 +49,34 @@ std::string ConsoleLine::Format() const {
 }
 
 void WriteText(const char* text) {
+    Desk& desk = AppDesk();
     Str255 p;
     TextCopy(text, p);
-    if (jWrite > Limit()) EraseControlText();
-    if (drawer.drawText) drawer.drawText(jWrite, p);
-    jWrite += kLineStep;
+    if (desk.jWrite > Limit()) EraseControlText();
+    if (drawer.drawText) drawer.drawText(desk.jWrite, p);
+    desk.jWrite += kLineStep;
     Emit({false, PToString(p), 0});
 }
 
 void WriteLine(const char* label, double value) {
+    Desk& desk = AppDesk();
     Str255 p;
     TextCopy(label, p);
-    if (jWrite > Limit()) EraseControlText();
-    if (drawer.drawLine) drawer.drawLine(jWrite, p, value);
-    jWrite += kLineStep;
+    if (desk.jWrite > Limit()) EraseControlText();
+    if (drawer.drawLine) drawer.drawLine(desk.jWrite, p, value);
+    desk.jWrite += kLineStep;
     Emit({true, PToString(p), value});
 }
 
-void WriteBlankLine() { jWrite += kLineStep; }
+void WriteBlankLine() { AppDesk().jWrite += kLineStep; }
 
 void CheckTextSpace(int lines) {
-    if (jWrite + kLineStep * lines > Limit()) EraseControlText();
+    if (AppDesk().jWrite + kLineStep * lines > Limit()) EraseControlText();
 }
 
 void EraseControlText() {
     if (drawer.erase) drawer.erase();
-    jWrite = kFirstLine;
+    AppDesk().jWrite = kFirstLine;
     Log().clear();  // what the console showed is gone; listeners have had every line
 }
 

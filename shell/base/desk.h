@@ -85,27 +85,4 @@ struct Desk {
 // The desktop program's desk (made at the first call; lives as long as the program).
 Desk& AppDesk();
 
-inline toolbox::Rect& dragRect = AppDesk().dragRect;
-inline bool& inDemoMode = AppDesk().inDemoMode;
-inline int32_t& CWOffSet = AppDesk().CWOffSet;
-inline bool& tightFlag = AppDesk().tightFlag;
-inline toolbox::WindowRef (&myWindow)[kMaxPlots] = AppDesk().myWindow;
-inline toolbox::PortRef (&myPort)[kMaxPlots] = AppDesk().myPort;
-inline toolbox::ContextRef (&windowCtx)[kMaxPlots] = AppDesk().windowCtx;
-inline int16_t& sItem = AppDesk().sItem;
-inline toolbox::WindowRef& controlWindow = AppDesk().controlWindow;
-inline toolbox::PortRef& controlPort = AppDesk().controlPort;
-inline toolbox::ContextRef& controlCtx = AppDesk().controlCtx;
-inline toolbox::ControlRef (&buttonControl)[kModelButtons + 1] = AppDesk().buttonControl;
-inline toolbox::ControlRef (&scrollControl)[kSliderCount] = AppDesk().scrollControl;
-inline bool& optionKeyOnSlide = AppDesk().optionKeyOnSlide;
-inline bool& clickStopFlag = AppDesk().clickStopFlag;
-inline toolbox::CGRect& eraseSlideNums = AppDesk().eraseSlideNums;
-inline toolbox::CGRect& eraseText = AppDesk().eraseText;
-inline int32_t& jWrite = AppDesk().jWrite;
-inline toolbox::MenuRef (&myMenus)[kMenuBarMenus] = AppDesk().myMenus;
-inline int& wNRefNum = AppDesk().wNRefNum;
-inline toolbox::NavDialogRef& theNavDialog = AppDesk().theNavDialog;
-inline std::FILE*& theFile = AppDesk().theFile;
-
 }  // namespace shell

@@ -40,7 +40,7 @@ Point CenterPosition(const Rect& drag, const Rect& port) {
 void CenterWindow(WindowRef window) {
     Rect port;
     GetWindowPortBounds(window, &port);
-    Point p = CenterPosition(dragRect, port);
+    Point p = CenterPosition(AppDesk().dragRect, port);
     MoveWindow(window, p.h, p.v, false);
 }
 

@@ -26,7 +26,7 @@ toolbox::Rect DragRectFromAvailable(const toolbox::Rect& a) {
 void ToolInit() {
     toolbox::Rect available;
     toolbox::GetAvailableWindowPositioningBounds(&available);
-    dragRect = DragRectFromAvailable(available);
+    AppDesk().dragRect = DragRectFromAvailable(available);
     toolbox::InitCursor();
     // The resource test: without the menus the resource file is missing or unreadable.
     // The alert's words are fixed; what was searched, or what is wrong with the file, goes

@@ -63,15 +63,16 @@ void ConsoleErase();
 // The rectangles and the console's last line that follow the content's height, which the
 // window manager's frame decides (it may change once the window is framed).
 void FitControlLayout() {
+    Desk& desk = AppDesk();
     static int fittedHeight = -1;
     toolbox::Rect bounds;
-    toolbox::GetWindowPortBounds(controlWindow, &bounds);
+    toolbox::GetWindowPortBounds(desk.controlWindow, &bounds);
     const float width = bounds.right - bounds.left;
     const float height = bounds.bottom - bounds.top;
-    if (height == fittedHeight && eraseText.width == width) return;
+    if (height == fittedHeight && desk.eraseText.width == width) return;
     fittedHeight = static_cast<int>(height);
-    eraseText = {0, 0, width, std::max(0.0f, height - 415)};
-    eraseSlideNums = {0, height - 225, width, 20};
+    desk.eraseText = {0, 0, width, std::max(0.0f, height - 415)};
+    desk.eraseSlideNums = {0, height - 225, width, 20};
     // The last line's baseline 17 pixels above the content's bottom, as in the classic
     // layout, less the seed's line below the console.
     SetConsoleDrawer({ConsoleDrawText, ConsoleDrawLine, ConsoleErase,
@@ -81,23 +82,24 @@ void FitControlLayout() {
 class ControlDrawing {
   public:
     ControlDrawing() {
-        if (!controlPort) return;
+        if (!AppDesk().controlPort) return;
         FitControlLayout();
-        if (!controlCtx) {
-            toolbox::QDBeginCGContext(controlPort, &controlCtx);
+        if (!AppDesk().controlCtx) {
+            toolbox::QDBeginCGContext(AppDesk().controlPort, &AppDesk().controlCtx);
             opened_ = true;
         }
-        if (controlCtx) toolbox::CGContextSelectFont(controlCtx, "Helvetica", 12);
+        if (AppDesk().controlCtx)
+            toolbox::CGContextSelectFont(AppDesk().controlCtx, "Helvetica", 12);
     }
     ~ControlDrawing() {
         if (!opened_) return;
-        toolbox::CGContextFlush(controlCtx);
-        toolbox::QDEndCGContext(controlPort, &controlCtx);
-        controlCtx = nullptr;
+        toolbox::CGContextFlush(AppDesk().controlCtx);
+        toolbox::QDEndCGContext(AppDesk().controlPort, &AppDesk().controlCtx);
+        AppDesk().controlCtx = nullptr;
     }
     ControlDrawing(const ControlDrawing&) = delete;
     ControlDrawing& operator=(const ControlDrawing&) = delete;
-    explicit operator bool() const { return controlCtx != nullptr; }
+    explicit operator bool() const { return AppDesk().controlCtx != nullptr; }
 
   private:
     bool opened_ = false;
@@ -118,17 +120,21 @@ void DrawSlideNumbers() {
 // classic window stood (its content 14 pixels short of the usable height, the text flipped
 // at dragRect.bottom - 15): a window manager's taller frame keeps the text on its buttons.
 double ControlFlipY(int v) {
+    Desk& desk = AppDesk();
     toolbox::Rect bounds;
-    toolbox::GetWindowPortBounds(controlWindow, &bounds);
-    return static_cast<double>(bounds.bottom) - (Saturate16(v) + 1 - dragRect.top);
+    toolbox::GetWindowPortBounds(desk.controlWindow, &bounds);
+    return static_cast<double>(bounds.bottom) - (Saturate16(v) + 1 - desk.dragRect.top);
 }
 
 // The Controls window's text: centred on h, v counted down from the top of the layout.
 void ControlCenter(int h, int v, const char* text, int length) {
-    if (!controlCtx) return;  // the Controls window draws its text only while its context is open
+    Desk& desk = AppDesk();
+    if (!desk.controlCtx)
+        return;  // the Controls window draws its text only while its context is open
     const double x =
-        Saturate16(h) - static_cast<int>(toolbox::CGContextTextWidth(controlCtx, text, length)) / 2;
-    toolbox::CGContextShowTextAtPoint(controlCtx, x, ControlFlipY(v), text, length);
+        Saturate16(h) -
+        static_cast<int>(toolbox::CGContextTextWidth(desk.controlCtx, text, length)) / 2;
+    toolbox::CGContextShowTextAtPoint(desk.controlCtx, x, ControlFlipY(v), text, length);
 }
 
 // [SECTION] slider value mapping
@@ -153,7 +159,7 @@ double ValueOfControl(int i, int c) {
 
 int SliderOf(toolbox::ControlRef control) {
     for (int i = 1; i < kSliderCount; ++i)
-        if (control == scrollControl[i]) return i;
+        if (control == AppDesk().scrollControl[i]) return i;
     return 0;
 }
 
@@ -182,23 +188,25 @@ void ConsoleDrawLine(int32_t position, const unsigned char* label, double value)
 
 // "seed S", centred on the console's column, in grey.
 void DrawSeedLine() {
-    if (!controlCtx) return;
-    toolbox::CGContextSetGrayFillColor(controlCtx, 1, 1);
-    toolbox::CGContextFillRect(controlCtx, {0, 0, kContentWidth, kSeedLineHeight});
+    Desk& desk = AppDesk();
+    if (!desk.controlCtx) return;
+    toolbox::CGContextSetGrayFillColor(desk.controlCtx, 1, 1);
+    toolbox::CGContextFillRect(desk.controlCtx, {0, 0, kContentWidth, kSeedLineHeight});
     const std::string text = "seed " + std::to_string(Model().SeedUsed());
     const int n = static_cast<int>(text.size());
     const double x =
-        95 - static_cast<int>(toolbox::CGContextTextWidth(controlCtx, text.c_str(), n)) / 2;
-    toolbox::CGContextSetGrayFillColor(controlCtx, 0.35, 1);
-    toolbox::CGContextShowTextAtPoint(controlCtx, x, kSeedBaseline, text.c_str(), n);
-    toolbox::CGContextSetGrayFillColor(controlCtx, 0, 1);
+        95 - static_cast<int>(toolbox::CGContextTextWidth(desk.controlCtx, text.c_str(), n)) / 2;
+    toolbox::CGContextSetGrayFillColor(desk.controlCtx, 0.35, 1);
+    toolbox::CGContextShowTextAtPoint(desk.controlCtx, x, kSeedBaseline, text.c_str(), n);
+    toolbox::CGContextSetGrayFillColor(desk.controlCtx, 0, 1);
 }
 
 void ConsoleErase() {
+    Desk& desk = AppDesk();
     ControlDrawing d;
     if (!d) return;
-    toolbox::CGContextSetGrayFillColor(controlCtx, 1, 1);
-    toolbox::CGContextFillRect(controlCtx, eraseText);
+    toolbox::CGContextSetGrayFillColor(desk.controlCtx, 1, 1);
+    toolbox::CGContextFillRect(desk.controlCtx, desk.eraseText);
     DrawSeedLine();
 }
 
@@ -206,15 +214,18 @@ void ConsoleErase() {
 
 // The Run button shows the state of the run: pressed and "Stop" while it goes.
 void ShowRunButton(bool running) {
-    if (!buttonControl[0]) return;
+    Desk& desk = AppDesk();
+    if (!desk.buttonControl[0]) return;
     Str255 title;
     TextCopy(running ? "Stop" : "Run", title);
-    toolbox::HiliteControl(buttonControl[0], running ? toolbox::kControlButtonPart : 0);
-    toolbox::SetControlTitle(buttonControl[0], title);
-    toolbox::QDFlushPortBuffer(toolbox::GetWindowPort(controlWindow));
+    toolbox::HiliteControl(desk.buttonControl[0], running ? toolbox::kControlButtonPart : 0);
+    toolbox::SetControlTitle(desk.buttonControl[0], title);
+    toolbox::QDFlushPortBuffer(toolbox::GetWindowPort(desk.controlWindow));
 }
 
-int ControlTextV(int linePosition) { return linePosition + dragRect.top - kLayoutScreenTop; }
+int ControlTextV(int linePosition) {
+    return linePosition + AppDesk().dragRect.top - kLayoutScreenTop;
+}
 
 // [SECTION] set-up
 
@@ -222,59 +233,61 @@ int ControlTextV(int linePosition) { return linePosition + dragRect.top - kLayou
 const toolbox::ControlActionProc scrollUPP = ScrollControl;
 
 void SetUpControls() {
+    Desk& desk = AppDesk();
     Session& app = AppSession();
-    controlWindow = toolbox::GetNewCWindow(kControlWindowTemplate);
-    if (!controlWindow) ErrorAlert("Can't Open Window");
-    toolbox::SetWRefCon(controlWindow, kControlWindowRefCon);
+    desk.controlWindow = toolbox::GetNewCWindow(kControlWindowTemplate);
+    if (!desk.controlWindow) ErrorAlert("Can't Open Window");
+    toolbox::SetWRefCon(desk.controlWindow, kControlWindowRefCon);
     Str255 title;
     TextCopy("Controls", title);
-    toolbox::SetWTitle(controlWindow, title);
+    toolbox::SetWTitle(desk.controlWindow, title);
 
     // The content's left edge stands at the Controls strip; the frame (window manager's
     // title bar and the menu bar, at least a classic 13-pixel title bar) fills the height.
     toolbox::FrameExtents e;
-    toolbox::GetWindowFrameExtents(controlWindow, &e);
+    toolbox::GetWindowFrameExtents(desk.controlWindow, &e);
     // A frame with borders fills the strip and the 6 pixels right of the usable area: the
     // content may be a few pixels narrower than its layout's 185 (nothing stands in its
     // last pixels). Without borders the content keeps its 185.
-    const int16_t left = static_cast<int16_t>(dragRect.right - kControlWindowOffset);
+    const int16_t left = static_cast<int16_t>(desk.dragRect.right - kControlWindowOffset);
     const int frameWidth =
         e.left + e.right > 0 ? std::min(e.left + kContentWidth + e.right, kControlWindowOffset + 6)
                              : kContentWidth;
-    toolbox::PlaceWindowFrame(controlWindow,
-                              {dragRect.top, left, static_cast<int16_t>(dragRect.bottom - 1),
-                               static_cast<int16_t>(left + frameWidth)},
-                              13);
-    toolbox::ShowWindow(controlWindow);
-    toolbox::SelectWindow(controlWindow);
+    toolbox::PlaceWindowFrame(
+        desk.controlWindow,
+        {desk.dragRect.top, left, static_cast<int16_t>(desk.dragRect.bottom - 1),
+         static_cast<int16_t>(left + frameWidth)},
+        13);
+    toolbox::ShowWindow(desk.controlWindow);
+    toolbox::SelectWindow(desk.controlWindow);
 
     Str255 provisional;
     TextCopy("button", provisional);
     for (int k = 0; k <= kModelButtons; ++k) {
-        if (k < 2) toolbox::GetNewControl(kButtonTemplate, controlWindow);  // not kept
-        buttonControl[k] =
-            toolbox::CreatePushButtonControl(controlWindow, ButtonRect(k), provisional);
-        toolbox::ShowControl(buttonControl[k]);
+        if (k < 2) toolbox::GetNewControl(kButtonTemplate, desk.controlWindow);  // not kept
+        desk.buttonControl[k] =
+            toolbox::CreatePushButtonControl(desk.controlWindow, ButtonRect(k), provisional);
+        toolbox::ShowControl(desk.buttonControl[k]);
     }
     Str255 run;
     TextCopy("Run", run);
-    toolbox::SetControlTitle(buttonControl[0], run);
+    toolbox::SetControlTitle(desk.buttonControl[0], run);
 
     for (int i = 0; i < kSliderCount; ++i) {
-        toolbox::GetNewControl(kSliderTemplate, controlWindow);  // not kept
-        scrollControl[i] = toolbox::CreateScrollBarControl(controlWindow, kSliderRect[i], 50, 0,
-                                                           100, 0, true, scrollUPP);
-        toolbox::ShowControl(scrollControl[i]);
+        toolbox::GetNewControl(kSliderTemplate, desk.controlWindow);  // not kept
+        desk.scrollControl[i] = toolbox::CreateScrollBarControl(desk.controlWindow, kSliderRect[i],
+                                                                50, 0, 100, 0, true, scrollUPP);
+        toolbox::ShowControl(desk.scrollControl[i]);
     }
     for (int i = 0; i < kSliderCount; ++i) {
         app.slideSteps[i] = 100;
-        toolbox::SetControlMaximum(scrollControl[i], 100);
+        toolbox::SetControlMaximum(desk.scrollControl[i], 100);
     }
 
-    toolbox::SetPortWindowPort(controlWindow);
+    toolbox::SetPortWindowPort(desk.controlWindow);
     toolbox::TextSize(12);
     FitControlLayout();
-    toolbox::GetPort(&controlPort);
+    toolbox::GetPort(&desk.controlPort);
     // A run now polls this window at every step.
     SetRunPolls({StopButton, DidControls});
 
@@ -304,27 +317,29 @@ void CGControlCenterNums(int h, int v, double value) {
 // [SECTION] sliders
 
 void SetSlideValue(int slider, double value) {
-    if (scrollControl[slider])
-        toolbox::SetControlValue(scrollControl[slider], ControlOfValue(slider, value));
+    Desk& desk = AppDesk();
+    if (desk.scrollControl[slider])
+        toolbox::SetControlValue(desk.scrollControl[slider], ControlOfValue(slider, value));
     DrawSlideValue(slider, value);
 }
 
 double GetSlideValue(int slider) {
-    return ValueOfControl(slider, toolbox::GetControlValue(scrollControl[slider]));
+    return ValueOfControl(slider, toolbox::GetControlValue(AppDesk().scrollControl[slider]));
 }
 
 void DrawSlideValue(int slider, double value) {
+    Desk& desk = AppDesk();
     AppSession().parameter[slider] = value;
-    if (!controlWindow) return;
+    if (!desk.controlWindow) return;
     toolbox::PortRef saved = nullptr;
     toolbox::GetPort(&saved);
-    toolbox::SetPortWindowPort(controlWindow);
+    toolbox::SetPortWindowPort(desk.controlWindow);
     {
         ControlDrawing d;
         if (d) {
-            toolbox::CGContextSetGrayFillColor(controlCtx, 1, 1);
-            toolbox::CGContextFillRect(controlCtx, eraseSlideNums);
-            toolbox::CGContextSetGrayFillColor(controlCtx, 0, 1);
+            toolbox::CGContextSetGrayFillColor(desk.controlCtx, 1, 1);
+            toolbox::CGContextFillRect(desk.controlCtx, desk.eraseSlideNums);
+            toolbox::CGContextSetGrayFillColor(desk.controlCtx, 0, 1);
             DrawSlideNumbers();
         }
     }
@@ -346,6 +361,7 @@ void ScrollControl(toolbox::ControlRef control, int16_t part) {
 }
 
 double DoSlide(toolbox::ControlRef control, int16_t part, toolbox::Point where) {
+    Desk& desk = AppDesk();
     const int max = toolbox::GetControlMaximum(control);
     const int min = toolbox::GetControlMinimum(control);
     const int value = toolbox::GetControlValue(control);
@@ -356,14 +372,14 @@ double DoSlide(toolbox::ControlRef control, int16_t part, toolbox::Point where) 
     case toolbox::kControlDownButtonPart: toolbox::TrackControl(control, where, scrollUPP); break;
     case toolbox::kControlPageUpPart:  // acts once, at release, wherever released
         toolbox::TrackControl(control, where, nullptr);
-        if (optionKeyOnSlide)
+        if (desk.optionKeyOnSlide)
             toolbox::SetControlValue(control, static_cast<int16_t>(value > middle ? middle : min));
         else if (value > min)
             toolbox::SetControlValue(control, static_cast<int16_t>(value - step));
         break;
     case toolbox::kControlPageDownPart:
         toolbox::TrackControl(control, where, nullptr);
-        if (optionKeyOnSlide)
+        if (desk.optionKeyOnSlide)
             toolbox::SetControlValue(control, static_cast<int16_t>(value < middle ? middle : max));
         else if (value < max)
             toolbox::SetControlValue(control, static_cast<int16_t>(value + step));
@@ -382,21 +398,23 @@ double DoSlide(toolbox::ControlRef control, int16_t part, toolbox::Point where) 
 // [SECTION] buttons and repaint
 
 void ShowButtonsAndMarks() {
+    Desk& desk = AppDesk();
     ShowModelButtons();
-    if (myMenus[kActionMenuIndex])
+    if (desk.myMenus[kActionMenuIndex])
         for (int b = 1; b <= kModelButtons; ++b)
-            toolbox::CheckMenuItem(myMenus[kActionMenuIndex], static_cast<int16_t>(b),
+            toolbox::CheckMenuItem(desk.myMenus[kActionMenuIndex], static_cast<int16_t>(b),
                                    AppSession().button[b]);
 }
 
 void ShowSessionInTitle(const std::string& name) {
+    Desk& desk = AppDesk();
     // The seed has its own line in the window: a title that window managers cut short in
     // a narrow frame names only what the line does not.
     const std::string title = name.empty() ? std::string("Controls") : "Controls \u2014 " + name;
-    toolbox::SetWindowTitleText(controlWindow, title.c_str());
+    toolbox::SetWindowTitleText(desk.controlWindow, title.c_str());
     toolbox::PortRef saved = nullptr;
     toolbox::GetPort(&saved);
-    toolbox::SetPortWindowPort(controlWindow);
+    toolbox::SetPortWindowPort(desk.controlWindow);
     {
         ControlDrawing d;
         if (d) DrawSeedLine();
@@ -407,7 +425,7 @@ void ShowSessionInTitle(const std::string& name) {
 void ShowModelButtons() {
     Session& app = AppSession();
     for (int k = 1; k <= kModelButtons; ++k) {
-        toolbox::ControlRef c = buttonControl[k];
+        toolbox::ControlRef c = AppDesk().buttonControl[k];
         if (!c) continue;
         toolbox::SetControlTitle(c, app.button[k] ? app.buttonOnName[k] : app.buttonOffName[k]);
         toolbox::HiliteControl(c, app.button[k] ? toolbox::kControlButtonPart : 0);
@@ -415,19 +433,20 @@ void ShowModelButtons() {
 }
 
 void UpdateControlWindow() {
-    if (!controlWindow) return;
+    Desk& desk = AppDesk();
+    if (!desk.controlWindow) return;
     toolbox::PortRef saved = nullptr;
     toolbox::GetPort(&saved);
-    toolbox::SetPortWindowPort(controlWindow);
-    toolbox::DrawControls(controlWindow);
+    toolbox::SetPortWindowPort(desk.controlWindow);
+    toolbox::DrawControls(desk.controlWindow);
     {
         ControlDrawing d;
         if (d) {
             // The names' and values' strip: 40 high, its bottom 16 below the value line.
             const float y = static_cast<float>(ControlFlipY(ControlTextV(kValueLine)) - 7);
-            toolbox::CGContextSetGrayFillColor(controlCtx, 1, 1);
-            toolbox::CGContextFillRect(controlCtx, {0, y, kContentWidth, 40});
-            toolbox::CGContextSetGrayFillColor(controlCtx, 0, 1);
+            toolbox::CGContextSetGrayFillColor(desk.controlCtx, 1, 1);
+            toolbox::CGContextFillRect(desk.controlCtx, {0, y, kContentWidth, 40});
+            toolbox::CGContextSetGrayFillColor(desk.controlCtx, 0, 1);
             DrawSlideNumbers();
             DrawSlideNames();
             DrawSeedLine();

@@ -26,32 +26,34 @@ struct ControlHit {
 };
 
 ControlHit HitInControlWindow(toolbox::Point global) {
-    toolbox::SetPortWindowPort(controlWindow);
+    Desk& desk = AppDesk();
+    toolbox::SetPortWindowPort(desk.controlWindow);
     ControlHit hit;
     hit.local = global;
     toolbox::GlobalToLocal(&hit.local);
-    hit.part = toolbox::FindControl(hit.local, controlWindow, &hit.control);
+    hit.part = toolbox::FindControl(hit.local, desk.controlWindow, &hit.control);
     return hit;
 }
 
 // What control of the Controls window lies under a global point.
 Hit ControlUnder(toolbox::Point global) {
+    Desk& desk = AppDesk();
     toolbox::PortRef saved = nullptr;
     toolbox::GetPort(&saved);
     const toolbox::ControlRef control = HitInControlWindow(global).control;
     toolbox::SetPort(saved);
     if (!control) return Hit::kNone;
-    if (control == buttonControl[0]) return Hit::kRun;
+    if (control == desk.buttonControl[0]) return Hit::kRun;
     for (int k = 1; k <= kModelButtons; ++k)
-        if (control == buttonControl[k]) return Hit::kOther;
+        if (control == desk.buttonControl[k]) return Hit::kOther;
     for (int i = 0; i < kSliderCount; ++i)
-        if (control == scrollControl[i]) return Hit::kOther;
+        if (control == desk.scrollControl[i]) return Hit::kOther;
     return Hit::kNone;  // a control the shell does not know (from a template)
 }
 
 bool IsSlider(toolbox::ControlRef control) {
     for (int i = 0; i < kSliderCount; ++i)
-        if (control && control == scrollControl[i]) return true;
+        if (control && control == AppDesk().scrollControl[i]) return true;
     return false;
 }
 
@@ -63,54 +65,57 @@ void WaitForRelease() {
 }  // namespace
 
 void DoControlWindow(toolbox::EventRecord* event) {
+    Desk& desk = AppDesk();
     toolbox::PortRef saved = nullptr;
     toolbox::GetPort(&saved);
     const auto [control, part, local] = HitInControlWindow(event->where);
-    optionKeyOnSlide = (event->modifiers & toolbox::optionKey) != 0;
+    desk.optionKeyOnSlide = (event->modifiers & toolbox::optionKey) != 0;
 
     if (control && part != toolbox::kControlNoPart) {
-        if (control == buttonControl[0]) {
+        if (control == desk.buttonControl[0]) {
             // The Run button is neither tracked nor highlighted: it acts at release,
             // wherever released, and starts nothing while a run is going.
             WaitForRelease();
             if (!AppSession().runGoing) RunSimulation();
         }
         for (int k = 1; k <= kModelButtons; ++k)
-            if (control == buttonControl[k]) ToggleModelButton(k);
+            if (control == desk.buttonControl[k]) ToggleModelButton(k);
         for (int i = 0; i < kSliderCount; ++i)
-            if (control == scrollControl[i]) DoSlide(control, part, local);
+            if (control == desk.scrollControl[i]) DoSlide(control, part, local);
     }
-    toolbox::QDFlushPortBuffer(toolbox::GetWindowPort(controlWindow));
+    toolbox::QDFlushPortBuffer(toolbox::GetWindowPort(desk.controlWindow));
     toolbox::SetPort(saved);
 }
 
 bool StopButton() {
+    Desk& desk = AppDesk();
     if (!toolbox::Button()) return false;
     toolbox::WindowRef w = nullptr;
     const toolbox::Point where = toolbox::GetGlobalMouse();
     toolbox::FindWindow(where, &w);
     toolbox::FlushEvents(toolbox::kEventMaskAll16, 0);
-    if (!w || w != controlWindow) return clickStopFlag;
+    if (!w || w != desk.controlWindow) return desk.clickStopFlag;
     switch (ControlUnder(where)) {
     case Hit::kRun: return true;
     case Hit::kOther: return false;
     case Hit::kNone: break;
     }
-    return clickStopFlag;
+    return desk.clickStopFlag;
 }
 
 bool DidControls() {
+    Desk& desk = AppDesk();
     if (!toolbox::Button()) return false;
     toolbox::WindowRef w = nullptr;
     const toolbox::Point where = toolbox::GetGlobalMouse();
     toolbox::FindWindow(where, &w);
-    if (!w || w != controlWindow) {
+    if (!w || w != desk.controlWindow) {
         toolbox::FlushEvents(toolbox::kEventMaskAll16, 0);
         return false;
     }
 
     toolbox::QDDisplayWaitCursor(false);
-    toolbox::SelectWindow(controlWindow);
+    toolbox::SelectWindow(desk.controlWindow);
     toolbox::PortRef saved = nullptr;
     toolbox::GetPort(&saved);
     const toolbox::ControlRef control = HitInControlWindow(where).control;

@@ -21,7 +21,7 @@ int DoExportCommand(int plot, int kind) {
     }
     Str255 name;
     name[0] = 0;
-    toolbox::GetWTitle(myWindow[plot], name);  // the plot's window, whichever is in front
+    toolbox::GetWTitle(AppDesk().myWindow[plot], name);  // the plot's window, whichever is in front
     Str255 ext;
     TextCopy(suffix, ext);
     doConcatPStrings(name, ext);

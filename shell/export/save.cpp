@@ -35,13 +35,14 @@ struct Output {
 
 // Opens theFile on a memory buffer for path; warns and returns false when it cannot.
 bool OpenOutput(const char* path, Output* out) {
+    Desk& desk = AppDesk();
     if (path == nullptr || *path == '\0') {
         WarningAlert(kCantWrite, "No file name was given");
         return false;
     }
     out->path = path;
-    theFile = open_memstream(&out->bytes, &out->size);
-    if (theFile == nullptr) {
+    desk.theFile = open_memstream(&out->bytes, &out->size);
+    if (desk.theFile == nullptr) {
         WarningAlert(kCantWrite, "Can't write '" + out->path + "': " + std::strerror(errno));
         return false;
     }
@@ -50,9 +51,10 @@ bool OpenOutput(const char* path, Output* out) {
 
 // Closes theFile and writes what it holds to the file; warns on any failure.
 bool CloseOutput(Output* out) {
-    bool ok = std::ferror(theFile) == 0;
-    if (std::fclose(theFile) != 0) ok = false;
-    theFile = nullptr;
+    Desk& desk = AppDesk();
+    bool ok = std::ferror(desk.theFile) == 0;
+    if (std::fclose(desk.theFile) != 0) ok = false;
+    desk.theFile = nullptr;
     std::string why = "Can't write '" + out->path + "': " + std::strerror(ENOMEM);
     if (ok) ok = WriteFileAtomic(out->path, std::string_view(out->bytes, out->size), &why);
     std::free(out->bytes);
@@ -65,7 +67,7 @@ void PutField(double value) {
     char buf[32];
     const int n = FormatG(value, buf);
     buf[n] = '\t';
-    std::fwrite(buf, 1, n + 1, theFile);
+    std::fwrite(buf, 1, n + 1, AppDesk().theFile);
 }
 
 }  // namespace
@@ -81,6 +83,7 @@ int FormatG(double value, char* buf) {
 }
 
 bool WritePlotTableFile(int plot, const char* path) {
+    Desk& desk = AppDesk();
     CheckPlotNumber(plot);
     Output out;
     if (!OpenOutput(path, &out)) return false;
@@ -111,12 +114,12 @@ bool WritePlotTableFile(int plot, const char* path) {
                 PutField(x);
                 PutField(y);
             } else if (rows[t] > 0) {
-                std::fputs("0\t0\t", theFile);
+                std::fputs("0\t0\t", desk.theFile);
             }
         }
-        std::fputc('\n', theFile);
+        std::fputc('\n', desk.theFile);
     }
-    std::fputc('\n', theFile);
+    std::fputc('\n', desk.theFile);
     if (rows != nullptr) numerics::FreeIVector(rows);
     const bool written = CloseOutput(&out);
     if (AppSession().runGoing || !written) {
@@ -132,7 +135,7 @@ bool WriteParameterFile(const char* path) {
     for (int i = 0; i < kParameterCount; ++i) {
         const int n = FormatG(AppSession().parameter[i], buf);
         buf[n] = '\n';
-        std::fwrite(buf, 1, n + 1, theFile);
+        std::fwrite(buf, 1, n + 1, AppDesk().theFile);
     }
     return CloseOutput(&out);
 }
@@ -182,10 +185,12 @@ const char* SaveFolderKey(int target, int kind) {
 }
 
 int OpenSaveSheet(int target, int kind, const unsigned char* defaultName) {
-    if (theNavDialog != nullptr) return toolbox::kNavWrongDialogStateErr;  // one save at a time
+    Desk& desk = AppDesk();
+    if (desk.theNavDialog != nullptr)
+        return toolbox::kNavWrongDialogStateErr;  // one save at a time
     // A plot's sheet sits on the plot's window (the command may come from the Controls
     // window's menus); the parameters' on the front window.
-    toolbox::WindowRef front = target >= 0 ? myWindow[target] : toolbox::FrontWindow();
+    toolbox::WindowRef front = target >= 0 ? desk.myWindow[target] : toolbox::FrontWindow();
     toolbox::NavDialogRef dialog = nullptr;
     int status = toolbox::NavCreatePutFileDialog(front, defaultName, getFilePutFileEventFunction,
                                                  front, &dialog);
@@ -202,13 +207,13 @@ int OpenSaveSheet(int target, int kind, const unsigned char* defaultName) {
         const char* labels[] = {screen.c_str(), paper.c_str()};
         toolbox::NavSetChoices(dialog, labels, 2);
     }
-    wNRefNum = target;
-    AppDesk().wNKind = kind;
-    theNavDialog = dialog;
+    desk.wNRefNum = target;
+    desk.wNKind = kind;
+    desk.theNavDialog = dialog;
     status = toolbox::NavDialogRun(dialog);
     if (status != 0) {
         toolbox::NavDialogDispose(dialog);
-        theNavDialog = nullptr;
+        desk.theNavDialog = nullptr;
     }
     return status;
 }
@@ -219,7 +224,7 @@ int mySaveAsCommand(int plot) {
         TextCopy("params.txt", name);
     } else {
         name[0] = 0;
-        toolbox::GetWTitle(myWindow[plot], name);
+        toolbox::GetWTitle(AppDesk().myWindow[plot], name);
         Str255 suffix;
         TextCopy(".txt", suffix);
         doConcatPStrings(name, suffix);
@@ -228,9 +233,10 @@ int mySaveAsCommand(int plot) {
 }
 
 void getFilePutFileEventFunction(int selector, const toolbox::NavReply* reply, void* /*userData*/) {
+    Desk& desk = AppDesk();
     if (selector == toolbox::kNavCBTerminate) {
-        if (theNavDialog != nullptr) toolbox::NavDialogDispose(theNavDialog);
-        theNavDialog = nullptr;
+        if (desk.theNavDialog != nullptr) toolbox::NavDialogDispose(desk.theNavDialog);
+        desk.theNavDialog = nullptr;
         return;
     }
     if (selector != toolbox::kNavCBUserAction || reply == nullptr || !reply->validRecord) return;
@@ -241,20 +247,20 @@ void getFilePutFileEventFunction(int selector, const toolbox::NavReply* reply, v
     path += reply->name;
 
     bool written = false;
-    const int wNKind = AppDesk().wNKind;
+    const int wNKind = desk.wNKind;
     if (wNKind == kSaveTrialRecord) {
         written = WriteTrialRecordFile(path.c_str());
     } else if (wNKind != 0) {
-        if (wNRefNum >= 0 && wNRefNum < numberOfPlots)
-            written = ExportPlot(wNRefNum, wNKind, path.c_str(),
+        if (desk.wNRefNum >= 0 && desk.wNRefNum < numberOfPlots)
+            written = ExportPlot(desk.wNRefNum, wNKind, path.c_str(),
                                  reply->choice == 1 ? PlotStyle::kPaper : PlotStyle::kScreen);
-    } else if (wNRefNum >= 0 && wNRefNum < numberOfPlots) {
-        written = WritePlotTableFile(wNRefNum, path.c_str());
-    } else if (wNRefNum == -1) {
+    } else if (desk.wNRefNum >= 0 && desk.wNRefNum < numberOfPlots) {
+        written = WritePlotTableFile(desk.wNRefNum, path.c_str());
+    } else if (desk.wNRefNum == -1) {
         written = WriteParameterFile(path.c_str());
     }
     // The next sheet for this kind of file opens where this one was saved.
-    if (written) RememberSaveFolder(SaveFolderKey(wNRefNum, wNKind), reply->folder);
+    if (written) RememberSaveFolder(SaveFolderKey(desk.wNRefNum, wNKind), reply->folder);
 }
 
 void SetTrialRecordSource(const TrialRecordSource& source) { AppDesk().trialRecord = source; }

@@ -467,11 +467,12 @@ bool UseRenderThread(bool use) {
 }
 
 void DrawWindow(int plot) {
+    Desk& desk = AppDesk();
     CheckPlotNumber(plot);
     PlotRecord& pd = pData[plot];
     if (!pd.visible) return;
-    ContextRef ctx = windowCtx[plot];
-    if (!ctx && myPort[plot]) ErrorAlert("Undefined graphics context");
+    ContextRef ctx = desk.windowCtx[plot];
+    if (!ctx && desk.myPort[plot]) ErrorAlert("Undefined graphics context");
     if (!ctx) {  // a plot without a window (pictures drawn at the end): the bookkeeping alone
         pd.redrawFrame = true;
         for (int t = 0; t < pd.numberOfTables; ++t) {
@@ -512,12 +513,13 @@ void ClearPlot(int plot) {
 }
 
 void ReDrawWindow(int plot) {
+    Desk& desk = AppDesk();
     CheckPlotNumber(plot);
     PlotRecord& pd = pData[plot];
     if (!pd.visible) return;
-    if (windowCtx[plot]) return;  // a run (or another drawing) owns the window
+    if (desk.windowCtx[plot]) return;  // a run (or another drawing) owns the window
     AppSession().Front().OpenPlotContext(plot);
-    ContextRef ctx = windowCtx[plot];
+    ContextRef ctx = desk.windowCtx[plot];
     if (!ctx) return;  // no window to draw into
     StartPlot(plot, ctx);
     toolbox::CGContextBeginPath(ctx);
@@ -528,13 +530,14 @@ void ReDrawWindow(int plot) {
 }
 
 void DrawWindowNow(int plot, int rate) {
+    Desk& desk = AppDesk();
     CheckPlotNumber(plot);
     PlotRecord& pd = pData[plot];
     if (!pd.visible || rate <= 0) return;
     const uint64_t since = toolbox::AbsoluteDeltaToNanoseconds(toolbox::UpTime(), pd.lastDrawTime);
     if (since <= static_cast<uint64_t>(1000000000LL / rate)) return;
-    ContextRef ctx = windowCtx[plot];
-    if (!ctx && myPort[plot]) ErrorAlert("Undefined graphics context");
+    ContextRef ctx = desk.windowCtx[plot];
+    if (!ctx && desk.myPort[plot]) ErrorAlert("Undefined graphics context");
     if (!ctx) {  // without a window: what the drawing would leave in the counters
         pd.redrawFrame = false;
         for (int t = 0; t < pd.numberOfTables; ++t)

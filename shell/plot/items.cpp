@@ -155,7 +155,7 @@ void OpenPlot(int plot) {
 
 void ClosePlots() {
     for (int p = 0; p < numberOfPlots; ++p) {
-        if (pData[p].visible && windowCtx[p]) AppSession().Front().ClosePlotContext(p);
+        if (pData[p].visible && AppDesk().windowCtx[p]) AppSession().Front().ClosePlotContext(p);
         ReportOverflow(p);
     }
 }

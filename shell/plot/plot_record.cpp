@@ -34,7 +34,7 @@ bool CheckPlotData(int plot) {
     const PlotDataProblem problem = FindPlotDataProblem(pData[plot]);
     if (!problem.message) return false;
     WarningAlert(problem.message);
-    sItem = problem.item;
+    AppDesk().sItem = problem.item;
     return true;
 }
 

@@ -45,7 +45,7 @@ std::vector<PrintInfo*>& Records() {
 // The record of the plot's window, made on first use; status -108 when there is none.
 int GetRecord(int plot, PrintInfo** info) {
     CheckPlotNumber(plot);
-    WindowRef w = myWindow[plot];
+    WindowRef w = AppDesk().myWindow[plot];
     *info = GetPrintInfo(w);
     if (*info == nullptr) {
         const int status = CreatePrintInfoForWindow(w);
@@ -128,7 +128,8 @@ void DoPrintSet(int plot) {
     if (status == 0 && info->session != nullptr) return;  // a sheet of this window is up
     if (status == 0) status = SetupPageFormatForPrinting(info);
     if (status == 0)
-        status = PMSessionUseSheets(info->session, myWindow[plot], info->pageSetupDoneProc);
+        status =
+            PMSessionUseSheets(info->session, AppDesk().myWindow[plot], info->pageSetupDoneProc);
     if (status == 0) status = PMSessionPageSetupDialog(info->session, info->pageFormat, nullptr);
     if (status == 0) return;  // the sheet is up; PageSetupDoneProc does the rest
     if (info != nullptr) ReleaseSession(info);
@@ -141,6 +142,7 @@ void PageSetupDoneProc(PMPrintSession, WindowRef window, bool) {
 }
 
 void doPrinting(int plot) {
+    Desk& desk = AppDesk();
     PrintInfo* info = nullptr;
     int status = GetRecord(plot, &info);
     if (status == 0 && info->session != nullptr) return;  // a sheet of this window is up
@@ -149,7 +151,7 @@ void doPrinting(int plot) {
     if (status == 0) status = PMCreatePrintSettings(&settings);
     if (status == 0) {
         Str255 title;
-        GetWTitle(myWindow[plot], title);
+        GetWTitle(desk.myWindow[plot], title);
         status = PMSetJobName(settings, title);
         if (status == 0) status = PMSessionDefaultPrintSettings(info->session, settings);
         if (status == 0) {
@@ -159,7 +161,7 @@ void doPrinting(int plot) {
     }
     if (status == 0) status = PMSetPageRange(info->printSettings, 1, 1);
     if (status == 0)
-        status = PMSessionUseSheets(info->session, myWindow[plot], info->printDialogDoneProc);
+        status = PMSessionUseSheets(info->session, desk.myWindow[plot], info->printDialogDoneProc);
     if (status == 0)
         status =
             PMSessionPrintDialog(info->session, info->printSettings, info->pageFormat, nullptr);

@@ -21,6 +21,7 @@ void DefinePlotRecord(int plot, const std::function<void(int)>& define) {
 }
 
 void SetUpModel() {
+    Desk& desk = AppDesk();
     ModelHooks& model = Model();
     Session& session = AppSession();
     ClearRegistries();
@@ -28,7 +29,7 @@ void SetUpModel() {
     model.SetUpParameters(session);
     model.SetUpSlideLimits(session);
     model.SetRunTiming(session);
-    CWOffSet = inDemoMode ? 0 : kControlWindowOffset;
+    desk.CWOffSet = desk.inDemoMode ? 0 : kControlWindowOffset;
     for (int p = 0; p < numberOfPlots; ++p)
         DefinePlotRecord(p, [&](int plot) { model.SetPlotData(session, plot); });
 }

@@ -52,7 +52,7 @@ void ShowRecord(toolbox::DialogRef dialog, const PlotRecord& pd) {
     SetVarText(dialog, kYLabel, pd.yLabel);
     SetVarText(dialog, kTitle, pd.title);
     SetVarItem(dialog, kTextSize, pd.textSize);
-    toolbox::SelectDialogItemText(dialog, sItem, 0, 32767);
+    toolbox::SelectDialogItemText(dialog, AppDesk().sItem, 0, 32767);
     CheckToDlog(dialog, kTimeAxis, pd.timeAxis);
 }
 
@@ -98,7 +98,7 @@ bool ReadRecord(toolbox::DialogRef dialog, PlotRecord& pd) {
 
 // The plot's Window menu item is enabled exactly while the plot is hidden.
 void MarkWindowMenuItem(int plot) {
-    toolbox::MenuRef windowMenu = myMenus[kWindowMenuIndex];
+    toolbox::MenuRef windowMenu = AppDesk().myMenus[kWindowMenuIndex];
     if (!windowMenu) return;
     const int item = plot + kPlotListFirst;
     if (pData[plot].visible)
@@ -110,9 +110,10 @@ void MarkWindowMenuItem(int plot) {
 }  // namespace
 
 void RetitlePlot(int plot) {
+    Desk& desk = AppDesk();
     const PlotRecord& pd = pData[plot];
-    if (myWindow[plot]) toolbox::SetWTitle(myWindow[plot], pd.title);
-    toolbox::MenuRef windowMenu = myMenus[kWindowMenuIndex];
+    if (desk.myWindow[plot]) toolbox::SetWTitle(desk.myWindow[plot], pd.title);
+    toolbox::MenuRef windowMenu = desk.myMenus[kWindowMenuIndex];
     if (!windowMenu) return;
     toolbox::DeleteMenuItem(windowMenu, plot + kPlotListFirst);
     toolbox::InsertMenuItem(windowMenu, pd.title, plot + kPlotListFirst - 1);
@@ -120,13 +121,14 @@ void RetitlePlot(int plot) {
 }
 
 void PlotAdjust(int plot) {
+    Desk& desk = AppDesk();
     CheckPlotNumber(plot);
     PlotRecord& pd = pData[plot];
     // Cancel, Escape and the close box leave the record as it was when the dialog opened:
     // the time-axis box and the defaults only change it for good with OK.
     const PlotRecord opened = pd;
     toolbox::DialogRef dialog = PutUpDialog(kPlotAdjustDialog);
-    sItem = kLeft;
+    desk.sItem = kLeft;
     int16_t itemHit = 0;
     bool show = true;
     for (;;) {
@@ -161,7 +163,7 @@ void PlotAdjust(int plot) {
             if (CheckPlotData(plot)) {
                 pd = before;
                 show = false;
-                toolbox::SelectDialogItemText(dialog, sItem, 0, 32767);
+                toolbox::SelectDialogItemText(dialog, desk.sItem, 0, 32767);
                 continue;
             }
             RetitlePlot(plot);

@@ -21,10 +21,11 @@
 namespace shell {
 
 void SetWindowData(int plot) {
+    Desk& desk = AppDesk();
     CheckPlotNumber(plot);
-    toolbox::SetPortWindowPort(myWindow[plot]);
+    toolbox::SetPortWindowPort(desk.myWindow[plot]);
     toolbox::Rect bounds;
-    toolbox::GetWindowPortBounds(myWindow[plot], &bounds);
+    toolbox::GetWindowPortBounds(desk.myWindow[plot], &bounds);
     const int16_t width = static_cast<int16_t>(bounds.right - bounds.left);
     const int16_t height = static_cast<int16_t>(bounds.bottom - bounds.top);
     ComputeWindowData(pData[plot], width, height);
@@ -32,10 +33,11 @@ void SetWindowData(int plot) {
 }
 
 void SetUpPlotWindows() {
+    Desk& desk = AppDesk();
     for (int p = 0; p < numberOfPlots; ++p) {
         toolbox::WindowRef w =
             toolbox::GetNewCWindow(kPlotWindowTemplate, nullptr);  // in front of all windows
-        myWindow[p] = w;
+        desk.myWindow[p] = w;
         if (!w) ErrorAlert("Can't get new window");
         toolbox::SetWRefCon(w, p);
         toolbox::SetWindowMinSize(w, kMinPlotWidth, kMinPlotHeight);
@@ -45,29 +47,30 @@ void SetUpPlotWindows() {
         PlotRecord& pd = pData[p];
         toolbox::SetPortWindowPort(w);
         toolbox::SetWTitle(w, pd.title);
-        toolbox::GetPort(&myPort[p]);
-        windowCtx[p] = nullptr;
+        toolbox::GetPort(&desk.myPort[p]);
+        desk.windowCtx[p] = nullptr;
         SetWindowData(p);
     }
 }
 
 void SetWindow(int plot, double left, double top, double width, double height) {
+    Desk& desk = AppDesk();
     if (plot < 0 || plot >= numberOfPlots) ErrorAlert("Bad window reference");
-    const double AW = dragRect.right - dragRect.left - CWOffSet;
-    const double AH = dragRect.bottom - dragRect.top;
+    const double AW = desk.dragRect.right - desk.dragRect.left - desk.CWOffSet;
+    const double AH = desk.dragRect.bottom - desk.dragRect.top;
     // The fractions place the window's frame; its content is 13 pixels (or the real title
     // and menu bar) below the frame's top.
-    const int64_t h = dragRect.left + static_cast<int64_t>(TruncToInt32(left * AW));
-    const int64_t v = dragRect.top + static_cast<int64_t>(TruncToInt32(top * AH));
+    const int64_t h = desk.dragRect.left + static_cast<int64_t>(TruncToInt32(left * AW));
+    const int64_t v = desk.dragRect.top + static_cast<int64_t>(TruncToInt32(top * AH));
     const int64_t w = TruncToInt32(width * AW);
     const int64_t ht = TruncToInt32(height * AH);
-    PlaceFrame(myWindow[plot], Saturate32(h), Saturate32(v), Saturate32(w), Saturate32(ht));
+    PlaceFrame(desk.myWindow[plot], Saturate32(h), Saturate32(v), Saturate32(w), Saturate32(ht));
     SetWindowData(plot);
 }
 
 toolbox::WindowRef PlotCommandWindow() {
     toolbox::WindowRef front = toolbox::FrontWindow();
-    if (!front || front != controlWindow) return front;
+    if (!front || front != AppDesk().controlWindow) return front;
     for (toolbox::WindowRef w = toolbox::GetNextWindow(front); w; w = toolbox::GetNextWindow(w)) {
         const long p = toolbox::GetWRefCon(w);
         if (p >= 0 && p < numberOfPlots && pData[p].visible) return w;
@@ -76,19 +79,21 @@ toolbox::WindowRef PlotCommandWindow() {
 }
 
 void ShowPlot(int plot) {
+    Desk& desk = AppDesk();
     CheckPlotNumber(plot);
     pData[plot].visible = true;
-    if (myMenus[kWindowMenuIndex])
-        toolbox::DisableMenuItem(myMenus[kWindowMenuIndex], kPlotListFirst + plot);
-    toolbox::ShowWindow(myWindow[plot]);
+    if (desk.myMenus[kWindowMenuIndex])
+        toolbox::DisableMenuItem(desk.myMenus[kWindowMenuIndex], kPlotListFirst + plot);
+    toolbox::ShowWindow(desk.myWindow[plot]);
 }
 
 void HidePlot(int plot) {
+    Desk& desk = AppDesk();
     CheckPlotNumber(plot);
     pData[plot].visible = false;
-    if (myMenus[kWindowMenuIndex])
-        toolbox::EnableMenuItem(myMenus[kWindowMenuIndex], kPlotListFirst + plot);
-    toolbox::HideWindow(myWindow[plot]);
+    if (desk.myMenus[kWindowMenuIndex])
+        toolbox::EnableMenuItem(desk.myMenus[kWindowMenuIndex], kPlotListFirst + plot);
+    toolbox::HideWindow(desk.myWindow[plot]);
 }
 
 }  // namespace shell

@@ -221,11 +221,12 @@ void SetInteractionPassHook(std::function<void()> hook) { passHook = std::move(h
 // [SECTION] Point readout
 
 void FindPoint(int plot) {
+    Desk& desk = AppDesk();
     CheckPlotNumber(plot);
     toolbox::PortRef saved = nullptr;
     toolbox::GetPort(&saved);
-    toolbox::SetPortWindowPort(myWindow[plot]);
-    toolbox::PortRef port = toolbox::GetWindowPort(myWindow[plot]);
+    toolbox::SetPortWindowPort(desk.myWindow[plot]);
+    toolbox::PortRef port = toolbox::GetWindowPort(desk.myWindow[plot]);
     toolbox::FontInfo font;
     toolbox::GetFontInfo(&font);
 
@@ -286,11 +287,12 @@ void FindPoint(int plot) {
 // [SECTION] Rubber-band zoom
 
 void ZoomIn(int plot) {
+    Desk& desk = AppDesk();
     CheckPlotNumber(plot);
     toolbox::PortRef saved = nullptr;
     toolbox::GetPort(&saved);
-    toolbox::SetPortWindowPort(myWindow[plot]);
-    toolbox::PortRef port = toolbox::GetWindowPort(myWindow[plot]);
+    toolbox::SetPortWindowPort(desk.myWindow[plot]);
+    toolbox::PortRef port = toolbox::GetWindowPort(desk.myWindow[plot]);
     const PlotRecord before = pData[plot];
     PlotRecord& r = pData[plot];
 
@@ -497,7 +499,7 @@ void PanDrag(int plot, Point start) {
     if (!r.visible) return;
     toolbox::PortRef saved = nullptr;
     toolbox::GetPort(&saved);
-    toolbox::SetPortWindowPort(myWindow[plot]);
+    toolbox::SetPortWindowPort(AppDesk().myWindow[plot]);
 
     // Every position is applied to the record as it was at the press, so no rounding
     // accumulates over a long drag.

@@ -39,7 +39,7 @@ int VisibleCount() {
 
 // Places plot p's frame at (x, y), w by h (global pixels).
 void Place(int p, int x, int y, int w, int h) {
-    PlaceFrame(myWindow[p], x, y, w, h);
+    PlaceFrame(AppDesk().myWindow[p], x, y, w, h);
     SetWindowData(p);
 }
 
@@ -49,7 +49,7 @@ constexpr int kFrameGap = 20 - kTopGap;
 // The frame of plot p's window on the screen (right and bottom exclusive).
 toolbox::Rect FrameOf(int p) {
     toolbox::Rect r;
-    toolbox::GetWindowFrameBounds(myWindow[p], &r);
+    toolbox::GetWindowFrameBounds(AppDesk().myWindow[p], &r);
     return r;
 }
 
@@ -65,21 +65,24 @@ int64_t Area(const toolbox::Rect& r) { return int64_t{r.right - r.left} * (r.bot
 // Controls window's frame in its strip takes beyond the strip (a window manager's borders
 // wider than the strip allows for: the Controls content keeps its width).
 int FramesWidth() {
+    Desk& desk = AppDesk();
     const int usable = UsableWidth();
-    if (CWOffSet <= 0 || !toolbox::IsWindowVisible(controlWindow)) return usable;
+    if (desk.CWOffSet <= 0 || !toolbox::IsWindowVisible(desk.controlWindow)) return usable;
     toolbox::Rect f;
-    toolbox::GetWindowFrameBounds(controlWindow, &f);
-    const int stripLeft = dragRect.left + usable;
+    toolbox::GetWindowFrameBounds(desk.controlWindow, &f);
+    const int stripLeft = desk.dragRect.left + usable;
     // Only a Controls window standing in its strip, reaching a little into the plots' area.
-    if (f.right < dragRect.right || f.left >= stripLeft || f.left < stripLeft - CWOffSet / 8)
+    if (f.right < desk.dragRect.right || f.left >= stripLeft ||
+        f.left < stripLeft - desk.CWOffSet / 8)
         return usable;
-    return f.left - dragRect.left;
+    return f.left - desk.dragRect.left;
 }
 
 // A plot about to be shown again stands where it stood, unless that is mostly on another
 // shown plot (two plots share a place in the model's arrangement, say): then it goes to
 // the nearest place of the usable area that no shown plot covers, where there is one.
 void PlaceClearOfOthers(int plot) {
+    Desk& desk = AppDesk();
     const toolbox::Rect me = FrameOf(plot);
     const int w = me.right - me.left;
     const int h = me.bottom - me.top;
@@ -91,9 +94,10 @@ void PlaceClearOfOthers(int plot) {
         covered |= 2 * OverlapArea(me, others.back()) >= std::min(Area(me), Area(others.back()));
     }
     if (!covered) return;
-    const int areaRight = dragRect.left + FramesWidth();
+    const int areaRight = desk.dragRect.left + FramesWidth();
     auto clear = [&](int x, int y) {
-        if (x < dragRect.left || y < dragRect.top || x + w > areaRight || y + h > dragRect.bottom)
+        if (x < desk.dragRect.left || y < desk.dragRect.top || x + w > areaRight ||
+            y + h > desk.dragRect.bottom)
             return false;
         const toolbox::Rect r{Saturate16(y), Saturate16(x), Saturate16(y + h), Saturate16(x + w)};
         for (const toolbox::Rect& o : others)
@@ -101,8 +105,8 @@ void PlaceClearOfOthers(int plot) {
         return true;
     };
     // Candidates: against the area's edges and beside or under the others' frames.
-    std::vector<int> xs = {dragRect.left, areaRight - w};
-    std::vector<int> ys = {dragRect.top, dragRect.bottom - h};
+    std::vector<int> xs = {desk.dragRect.left, areaRight - w};
+    std::vector<int> ys = {desk.dragRect.top, desk.dragRect.bottom - h};
     for (const toolbox::Rect& o : others) {
         xs.insert(xs.end(), {o.right, o.left - w});
         ys.insert(ys.end(), {o.bottom, o.top - h});
@@ -124,7 +128,7 @@ void PlaceClearOfOthers(int plot) {
 
 void SelectVisibleFromLast() {
     for (int p = numberOfPlots - 1; p >= 0; --p)
-        if (pData[p].visible) toolbox::SelectWindow(myWindow[p]);
+        if (pData[p].visible) toolbox::SelectWindow(AppDesk().myWindow[p]);
 }
 
 // The front window's plot number for the commands that need one, or -1 after the
@@ -141,16 +145,17 @@ int FrontPlotOrWarn() {
 }
 
 void WindowInformation() {
+    Desk& desk = AppDesk();
     int p = FrontPlotOrWarn();
     if (p < 0) return;
-    toolbox::Point origin = toolbox::GetWindowContentOrigin(myWindow[p]);
+    toolbox::Point origin = toolbox::GetWindowContentOrigin(desk.myWindow[p]);
     const double AW = UsableWidth();
     const double AH = UsableHeight();
     const double W = pData[p].plotRect.right;
     const double H = pData[p].plotRect.bottom;
     EraseControlText();
-    WriteLine("left", (origin.h - dragRect.left) / AW);
-    WriteLine("top", (origin.v - kTopGap - dragRect.top) / AH);
+    WriteLine("left", (origin.h - desk.dragRect.left) / AW);
+    WriteLine("top", (origin.v - kTopGap - desk.dragRect.top) / AH);
     WriteLine("width", W / AW);
     WriteLine("heigth", (H + kTopGap) / (AH + kTopGap));
     // The seed in full (a value line would round it to four digits).
@@ -161,8 +166,10 @@ void WindowInformation() {
 
 int WindowControlsItem() { return kPlotListFirst + numberOfPlots + 1; }
 
-int UsableWidth() { return dragRect.right - dragRect.left - CWOffSet; }
-int UsableHeight() { return dragRect.bottom - dragRect.top; }
+int UsableWidth() {
+    return AppDesk().dragRect.right - AppDesk().dragRect.left - AppDesk().CWOffSet;
+}
+int UsableHeight() { return AppDesk().dragRect.bottom - AppDesk().dragRect.top; }
 
 void PlaceFrame(toolbox::WindowRef w, int x, int y, int width, int height) {
     const toolbox::Rect frame{Saturate16(y), Saturate16(x), Saturate16(int64_t{y} + height),
@@ -174,15 +181,16 @@ void PlaceFrame(toolbox::WindowRef w, int x, int y, int width, int height) {
 // gap between frames: stacked frames stand 7 pixels apart, or overlap by the 13 pixels
 // of a title bar when tight, as the classic content arithmetic had it.
 void StackWindows(bool tight) {
+    Desk& desk = AppDesk();
     const int frameGap = tight ? -kTopGap : kFrameGap;
     const int n = VisibleCount();
     if (n == 0) return;
     const int h = (UsableHeight() - (n - 1) * frameGap) / n;
     const int w = FramesWidth();
-    int y = dragRect.top;
+    int y = desk.dragRect.top;
     for (int p = 0; p < numberOfPlots; ++p) {
         if (!pData[p].visible) continue;
-        Place(p, dragRect.left, y, w, h);
+        Place(p, desk.dragRect.left, y, w, h);
         y += h + frameGap;
         ReDrawWindow(p);
     }
@@ -190,6 +198,7 @@ void StackWindows(bool tight) {
 }
 
 void TileWindows(bool tight) {
+    Desk& desk = AppDesk();
     const int frameGap = tight ? -kTopGap : kFrameGap;
     const int n = VisibleCount();
     if (n == 0) return;
@@ -197,11 +206,11 @@ void TileWindows(bool tight) {
     const int w = n >= 2 ? FramesWidth() / 2 : FramesWidth();
     const int h = (UsableHeight() - (rows - 1) * frameGap) / rows;
     int placed = 0;
-    int y = dragRect.top;
+    int y = desk.dragRect.top;
     for (int p = 0; p < numberOfPlots; ++p) {
         if (!pData[p].visible) continue;
-        if (placed == rows) y = dragRect.top;  // start of the right column
-        const int x = placed < rows ? dragRect.left : dragRect.left + w;
+        if (placed == rows) y = desk.dragRect.top;  // start of the right column
+        const int x = placed < rows ? desk.dragRect.left : desk.dragRect.left + w;
         Place(p, x, y, w, h);
         y += h + frameGap;
         ReDrawWindow(p);
@@ -211,6 +220,7 @@ void TileWindows(bool tight) {
 }
 
 void TrueRatio(int plot) {
+    Desk& desk = AppDesk();
     CheckPlotNumber(plot);
     toolbox::PortRef saved;
     toolbox::GetPort(&saved);
@@ -222,12 +232,12 @@ void TrueRatio(int plot) {
     // shrink the window a little more each time the command is given.
     const int Wn = W;
     const double hnWanted = (Wn - 76) * r + 15;
-    toolbox::Point below = toolbox::GetWindowContentOrigin(myWindow[plot]);
+    toolbox::Point below = toolbox::GetWindowContentOrigin(desk.myWindow[plot]);
     toolbox::FrameExtents frame;
-    toolbox::GetWindowFrameExtents(myWindow[plot], &frame);
+    toolbox::GetWindowFrameExtents(desk.myWindow[plot], &frame);
     // The bottom the window's frame would reach, in doubles so a huge ratio cannot overflow.
     const bool fits =
-        std::isfinite(hnWanted) && below.v + hnWanted + frame.bottom < dragRect.bottom;
+        std::isfinite(hnWanted) && below.v + hnWanted + frame.bottom < desk.dragRect.bottom;
     int width, height;
     if (fits) {
         width = std::max(Wn, int{kMinPlotWidth});
@@ -237,23 +247,24 @@ void TrueRatio(int plot) {
         width = std::max(static_cast<int>(std::min(wWanted, 32767.0)), int{kMinPlotWidth});
         height = std::max(H, int{kMinPlotHeight});
     }
-    toolbox::SizeWindow(myWindow[plot], static_cast<int16_t>(width), static_cast<int16_t>(height),
-                        true);
+    toolbox::SizeWindow(desk.myWindow[plot], static_cast<int16_t>(width),
+                        static_cast<int16_t>(height), true);
     SetWindowData(plot);
     ReDrawWindow(plot);
     toolbox::SetPort(saved);
 }
 
 void AlignWindows() {
+    Desk& desk = AppDesk();
     toolbox::PortRef saved;
     toolbox::GetPort(&saved);
-    int L = dragRect.right;
+    int L = desk.dragRect.right;
     int R = 0;
     bool any = false;
     for (int p = 0; p < numberOfPlots; ++p) {
         if (!pData[p].visible || !pData[p].timeAxis) continue;
         any = true;
-        toolbox::Point o = toolbox::GetWindowContentOrigin(myWindow[p]);
+        toolbox::Point o = toolbox::GetWindowContentOrigin(desk.myWindow[p]);
         L = std::min<int>(L, o.h);
         R = std::max<int>(R, o.h + pData[p].plotRect.right);
     }
@@ -265,19 +276,19 @@ void AlignWindows() {
         std::vector<int> order;
         for (int p = 0; p < numberOfPlots; ++p)
             if (pData[p].visible && pData[p].timeAxis) order.push_back(p);
-        std::stable_sort(order.begin(), order.end(), [](int a, int b) {
-            return toolbox::GetWindowContentOrigin(myWindow[a]).v <
-                   toolbox::GetWindowContentOrigin(myWindow[b]).v;
+        std::stable_sort(order.begin(), order.end(), [&desk](int a, int b) {
+            return toolbox::GetWindowContentOrigin(desk.myWindow[a]).v <
+                   toolbox::GetWindowContentOrigin(desk.myWindow[b]).v;
         });
         bool above = false;
         int freeTop = 0;  // the highest frame top under the windows aligned so far
         for (int p : order) {
-            const toolbox::Point o = toolbox::GetWindowContentOrigin(myWindow[p]);
+            const toolbox::Point o = toolbox::GetWindowContentOrigin(desk.myWindow[p]);
             toolbox::FrameExtents e;
-            toolbox::GetWindowFrameExtents(myWindow[p], &e);
+            toolbox::GetWindowFrameExtents(desk.myWindow[p], &e);
             const int top = above ? std::max<int>(o.v, freeTop + e.top) : o.v;
-            toolbox::MoveWindow(myWindow[p], static_cast<int16_t>(L), Saturate16(top), false);
-            toolbox::SizeWindow(myWindow[p], static_cast<int16_t>(width), 100, true);
+            toolbox::MoveWindow(desk.myWindow[p], static_cast<int16_t>(L), Saturate16(top), false);
+            toolbox::SizeWindow(desk.myWindow[p], static_cast<int16_t>(width), 100, true);
             above = true;
             freeTop = top + 100 + e.bottom + kFrameGap;
             SetWindowData(p);
@@ -296,6 +307,7 @@ void MyGrowWindow(toolbox::WindowRef window, toolbox::Point) {
 }
 
 void MyZoomWindow(toolbox::WindowRef window, toolbox::Point, int) {
+    Desk& desk = AppDesk();
     // Zoomed out, the window's frame fills the usable area (the Controls strip stays free);
     // zoomed back, it has the user's size and place again.
     toolbox::FrameExtents e;
@@ -305,8 +317,8 @@ void MyZoomWindow(toolbox::WindowRef window, toolbox::Point, int) {
     const int16_t idealHeight = Saturate16(UsableHeight() - top - e.bottom);
     toolbox::ZoomWindowIdeal(window, idealWidth, idealHeight);
     if (toolbox::IsWindowInStandardState(window, idealWidth, idealHeight))
-        toolbox::MoveWindow(window, Saturate16(dragRect.left + e.left),
-                            Saturate16(dragRect.top + top), false);
+        toolbox::MoveWindow(window, Saturate16(desk.dragRect.left + e.left),
+                            Saturate16(desk.dragRect.top + top), false);
     long p = toolbox::GetWRefCon(window);
     if (!IsPlotNumber(p)) return;
     SetWindowData(static_cast<int>(p));
@@ -314,6 +326,7 @@ void MyZoomWindow(toolbox::WindowRef window, toolbox::Point, int) {
 }
 
 void DoWindowMenu(int item) {
+    Desk& desk = AppDesk();
     switch (item) {
     case kWindowArrange:
         Model().ArrangeWindows(AppSession());
@@ -322,12 +335,12 @@ void DoWindowMenu(int item) {
         break;
     case kWindowAlign: AlignWindows(); break;
     case kWindowInformation: WindowInformation(); break;
-    case kWindowTile: TileWindows(tightFlag); break;
-    case kWindowStack: StackWindows(tightFlag); break;
+    case kWindowTile: TileWindows(desk.tightFlag); break;
+    case kWindowStack: StackWindows(desk.tightFlag); break;
     case kWindowTight:
-        tightFlag = !tightFlag;
-        if (myMenus[kWindowMenuIndex])
-            toolbox::CheckMenuItem(myMenus[kWindowMenuIndex], kWindowTight, tightFlag);
+        desk.tightFlag = !desk.tightFlag;
+        if (desk.myMenus[kWindowMenuIndex])
+            toolbox::CheckMenuItem(desk.myMenus[kWindowMenuIndex], kWindowTight, desk.tightFlag);
         break;
     case kWindowTrueRatio: {
         int p = FrontPlotOrWarn();
@@ -336,7 +349,7 @@ void DoWindowMenu(int item) {
     }
     case kWindowShowAll:
         for (int p = 0; p < numberOfPlots; ++p) ShowPlot(p);
-        TileWindows(tightFlag);
+        TileWindows(desk.tightFlag);
         break;
     case kWindowClearAll:
         for (int p = 0; p < numberOfPlots; ++p) {
@@ -345,12 +358,13 @@ void DoWindowMenu(int item) {
         break;
     default:
         if (item == WindowControlsItem()) {
-            if (controlWindow) toolbox::SelectWindow(controlWindow);  // restores it if minimised
+            if (desk.controlWindow)
+                toolbox::SelectWindow(desk.controlWindow);  // restores it if minimised
         } else if (item >= kPlotListFirst) {
             int p = item - kPlotListFirst;
             if (IsPlotNumber(p) && !pData[p].visible) PlaceClearOfOthers(p);
             ShowPlot(p);  // checks the plot number
-            toolbox::SelectWindow(myWindow[p]);
+            toolbox::SelectWindow(desk.myWindow[p]);
             ReDrawWindow(p);
         }
         break;  // items 4, 8, 10 and 13 do nothing

@@ -584,6 +584,7 @@ void NoteErase() { linesAtErase = shell::ConsoleLog().size(); }
 // console is erased before the trial's first line, not between its lines. A trial stopped
 // midway is marked under its report; one run to its end is not.
 TEST_F(Model, OnceRunsOneTrialAndAStoppedTrialStillReports) {
+    shell::Desk& desk = shell::AppDesk();
     // This session reports into the text console, as the application session does.
     session.console = shell::AppSession().console;
     session.checkTextSpace = shell::AppSession().checkTextSpace;
@@ -591,7 +592,7 @@ TEST_F(Model, OnceRunsOneTrialAndAStoppedTrialStillReports) {
     shell::SetConsoleDrawer({nullptr, nullptr, NoteErase, 0});
     session.button[1] = true;  // "Once"
     shell::WriteText("before");
-    shell::jWrite = (shell::dragRect.bottom - shell::dragRect.top) - 18;  // two lines left
+    desk.jWrite = (desk.dragRect.bottom - desk.dragRect.top) - 18;  // two lines left
     linesAtErase = 0;
     modeltest::RunSimulation(session);
     EXPECT_EQ(session.plotCount, 1);
@@ -642,12 +643,13 @@ TEST_F(Model, PlotsShownOrHiddenGiveTheSameTrial) {
 // gives the windows the pixels of the drawing on the run's own thread. Each run starts
 // from erased windows, so a drawing the render thread left out would show.
 TEST_F(Model, TheRenderThreadDrawsThePicturesOfTheRunsThread) {
+    shell::Desk& desk = shell::AppDesk();
     shell::AppSession().button[1] = true;
     auto pictures = [&](bool renderThread) {
         const bool old = shell::UseRenderThread(renderThread);
         std::vector<uint32_t> pixels;
         for (int p = 0; p < 9; ++p) {
-            toolbox::SetPortWindowPort(shell::myWindow[p]);
+            toolbox::SetPortWindowPort(desk.myWindow[p]);
             toolbox::EraseRect(shell::pData[p].plotRect);
         }
         shell::RunSimulation();
@@ -655,7 +657,7 @@ TEST_F(Model, TheRenderThreadDrawsThePicturesOfTheRunsThread) {
             const toolbox::Rect& r = shell::pData[p].plotRect;
             for (int16_t v = 0; v < r.bottom; ++v)
                 for (int16_t h = 0; h < r.right; ++h)
-                    pixels.push_back(toolbox::GetPortPixel(shell::myWindow[p], h, v));
+                    pixels.push_back(toolbox::GetPortPixel(desk.myWindow[p], h, v));
         }
         shell::UseRenderThread(old);
         return pixels;

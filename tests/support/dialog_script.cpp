@@ -98,6 +98,7 @@ std::string DialogTitle(toolbox::DialogRef d) {
 }
 
 void ResetProgram() {
+    shell::Desk& desk = shell::AppDesk();
     using namespace shell;
     StartProgram();
     steps.clear();
@@ -116,8 +117,8 @@ void ResetProgram() {
         pData[p].yOrigin = 0;
         pData[p].textSize = 12;
         m.SetPlotData(session, p);
-        toolbox::SetWTitle(myWindow[p], pData[p].title);
-        toolbox::SetMenuItemText(myMenus[kWindowMenuIndex], int16_t(14 + p), pData[p].title);
+        toolbox::SetWTitle(desk.myWindow[p], pData[p].title);
+        toolbox::SetMenuItemText(desk.myMenus[kWindowMenuIndex], int16_t(14 + p), pData[p].title);
         if (pData[p].visible)
             ShowPlot(p);
         else

@@ -49,6 +49,7 @@ void Apply(const session::Session& s) {
 }
 
 TEST_F(SessionState, WhatIsGatheredIsAppliedBack) {
+    shell::Desk& desk = shell::AppDesk();
     const session::Session defaults = sessions::GatherSession(sessions::kEverything, *net);
 
     shell::AppSession().parameter[model::kGM2P] = 20;
@@ -69,9 +70,9 @@ TEST_F(SessionState, WhatIsGatheredIsAppliedBack) {
     shell::TextCopy("Counts", counts.title);
     shell::pData[model::kRates].tableHold[1] = 1;
     shell::HidePlot(model::kPyramidalMap);
-    toolbox::MoveWindow(shell::myWindow[model::kGlomerulusMap], 333, 222, false);
-    toolbox::SizeWindow(shell::myWindow[model::kGlomerulusMap], 300, 200, true);
-    shell::tightFlag = true;
+    toolbox::MoveWindow(desk.myWindow[model::kGlomerulusMap], 333, 222, false);
+    toolbox::SizeWindow(desk.myWindow[model::kGlomerulusMap], 300, 200, true);
+    desk.tightFlag = true;
     const session::Session changed = sessions::GatherSession(sessions::kEverything, *net);
     ASSERT_NE(changed, defaults);
     EXPECT_EQ(changed.plots[model::kGlomerulusMap].window->x, 333);

@@ -47,32 +47,34 @@ class EventLoop : public testing::Test {
 };
 
 TEST_F(EventLoop, FirstClickOnAPlotBehindOnlyBringsItForward) {
-    toolbox::SelectWindow(myWindow[1]);
+    Desk& desk = AppDesk();
+    toolbox::SelectWindow(desk.myWindow[1]);
     const double top = pData[0].topLimit;
     uint32_t t = toolbox::TickCount() + 1000;
     Click(NearYAxis(0), toolbox::shiftKey, t);
-    EXPECT_EQ(toolbox::FrontWindow(), myWindow[0]);
+    EXPECT_EQ(toolbox::FrontWindow(), desk.myWindow[0]);
     EXPECT_EQ(pData[0].topLimit, top) << "the first click did not reach the plot";
     Click(NearYAxis(0), toolbox::shiftKey, t + 100);  // far apart: a single click on the front plot
     EXPECT_EQ(pData[0].topLimit, top - pData[0].yTickSpacing);
 }
 
 TEST_F(EventLoop, FirstClickOnTheControlsWindowBehindAlsoWorksItsControls) {
-    toolbox::SelectWindow(myWindow[2]);
-    ASSERT_NE(toolbox::FrontWindow(), controlWindow);
-    toolbox::Rect b = toolbox::GetControlBounds(buttonControl[0]);
-    toolbox::Point o = toolbox::GetWindowContentOrigin(controlWindow);
+    Desk& desk = AppDesk();
+    toolbox::SelectWindow(desk.myWindow[2]);
+    ASSERT_NE(toolbox::FrontWindow(), desk.controlWindow);
+    toolbox::Rect b = toolbox::GetControlBounds(desk.buttonControl[0]);
+    toolbox::Point o = toolbox::GetWindowContentOrigin(desk.controlWindow);
     toolbox::Point run{static_cast<int16_t>(o.v + (b.top + b.bottom) / 2),
                        static_cast<int16_t>(o.h + (b.left + b.right) / 2)};
     Click(run, 0, toolbox::TickCount() + 1000);
-    EXPECT_EQ(toolbox::FrontWindow(), controlWindow);
+    EXPECT_EQ(toolbox::FrontWindow(), desk.controlWindow);
     EXPECT_EQ(app_test::trace.runs, 1) << "the Run button started a run";
     EXPECT_FALSE(AppSession().runGoing);
 }
 
 TEST_F(EventLoop, ShiftDoubleClickRunsQuickAdjustAndAThirdClickIsComparedWithTheFirst) {
     // Plain clicks on a front plot do nothing; a Shift double-click moves the y range.
-    toolbox::SelectWindow(myWindow[0]);
+    toolbox::SelectWindow(AppDesk().myWindow[0]);
     const double top = pData[0].topLimit, tick = pData[0].yTickSpacing;
     toolbox::Point p = NearYAxis(0);
     toolbox::Point q{static_cast<int16_t>(p.v + 3), static_cast<int16_t>(p.h - 3)};
@@ -89,33 +91,37 @@ TEST_F(EventLoop, ShiftDoubleClickRunsQuickAdjustAndAThirdClickIsComparedWithThe
 }
 
 TEST_F(EventLoop, ClosingAPlotHidesItAndTheWindowMenuShowsItAgain) {
+    Desk& desk = AppDesk();
     toolbox::EventRecord close;
     close.what = toolbox::kWindowCloseEvent;
-    close.window = myWindow[2];
+    close.window = desk.myWindow[2];
     HandleEvent(&close);
     EXPECT_FALSE(pData[2].visible);
-    EXPECT_FALSE(toolbox::IsWindowVisible(myWindow[2]));
-    EXPECT_TRUE(toolbox::IsMenuItemEnabled(myMenus[kWindowMenuIndex], 14 + 2));
+    EXPECT_FALSE(toolbox::IsWindowVisible(desk.myWindow[2]));
+    EXPECT_TRUE(toolbox::IsMenuItemEnabled(desk.myMenus[kWindowMenuIndex], 14 + 2));
     DoMenu(Choice(133, 14 + 2));
     EXPECT_TRUE(pData[2].visible);
-    EXPECT_TRUE(toolbox::IsWindowVisible(myWindow[2]));
-    EXPECT_FALSE(toolbox::IsMenuItemEnabled(myMenus[kWindowMenuIndex], 14 + 2));
-    EXPECT_EQ(toolbox::FrontWindow(), myWindow[2]);
+    EXPECT_TRUE(toolbox::IsWindowVisible(desk.myWindow[2]));
+    EXPECT_FALSE(toolbox::IsMenuItemEnabled(desk.myMenus[kWindowMenuIndex], 14 + 2));
+    EXPECT_EQ(toolbox::FrontWindow(), desk.myWindow[2]);
 }
 
 TEST_F(EventLoop, PlotListStartsDisabledExactlyForShownPlots) {
+    Desk& desk = AppDesk();
     for (int p = 0; p < numberOfPlots; ++p)
-        EXPECT_EQ(toolbox::IsMenuItemEnabled(myMenus[kWindowMenuIndex], 14 + p), !pData[p].visible)
+        EXPECT_EQ(toolbox::IsMenuItemEnabled(desk.myMenus[kWindowMenuIndex], 14 + p),
+                  !pData[p].visible)
             << p;
     Str255 title;
-    toolbox::GetMenuItemText(myMenus[kWindowMenuIndex], 14 + 3, title);
+    toolbox::GetMenuItemText(desk.myMenus[kWindowMenuIndex], 14 + 3, title);
     EXPECT_EQ(PToString(title), "Plot 3");
 }
 
 TEST_F(EventLoop, PlotCommandsFromTheControlsWindowActOnThePlotThatWasInFront) {
-    toolbox::SelectWindow(myWindow[2]);
-    toolbox::SelectWindow(myWindow[0]);
-    toolbox::SelectWindow(controlWindow);  // its menus are the ones in reach
+    Desk& desk = AppDesk();
+    toolbox::SelectWindow(desk.myWindow[2]);
+    toolbox::SelectWindow(desk.myWindow[0]);
+    toolbox::SelectWindow(desk.controlWindow);  // its menus are the ones in reach
     pData[0].tableTotal[0] = 3;
     pData[2].tableTotal[0] = 3;
     AlertRecorder alerts;
@@ -123,18 +129,19 @@ TEST_F(EventLoop, PlotCommandsFromTheControlsWindowActOnThePlotThatWasInFront) {
     EXPECT_TRUE(alerts.warnings().empty());
     EXPECT_EQ(pData[0].tableTotal[0], 0);
     EXPECT_EQ(pData[2].tableTotal[0], 3);
-    EXPECT_EQ(toolbox::FrontWindow(), controlWindow) << "the Controls window stays in front";
+    EXPECT_EQ(toolbox::FrontWindow(), desk.controlWindow) << "the Controls window stays in front";
 }
 
 TEST_F(EventLoop, FrontPlotCommandsWarnOnTheControlsWindowAndWithNoWindow) {
-    for (int p = 0; p < numberOfPlots; ++p) toolbox::HideWindow(myWindow[p]);
-    toolbox::SelectWindow(controlWindow);
+    Desk& desk = AppDesk();
+    for (int p = 0; p < numberOfPlots; ++p) toolbox::HideWindow(desk.myWindow[p]);
+    toolbox::SelectWindow(desk.controlWindow);
     {
         AlertRecorder alerts;
         DoMenu(Choice(kFileMenu, kFileSave));  // Save, with no plot behind the Controls window
         EXPECT_EQ(alerts.warnings(), std::vector<std::string>{"Selected window is not a plot"});
     }
-    toolbox::HideWindow(controlWindow);
+    toolbox::HideWindow(desk.controlWindow);
     ASSERT_EQ(toolbox::FrontWindow(), nullptr);
     {
         AlertRecorder alerts;
@@ -148,30 +155,32 @@ TEST_F(EventLoop, FrontPlotCommandsWarnOnTheControlsWindowAndWithNoWindow) {
         EXPECT_EQ(alerts.warnings(),
                   (std::vector<std::string>{"No plot window selected", "No plot window selected"}));
     }
-    toolbox::ShowWindow(controlWindow);
+    toolbox::ShowWindow(desk.controlWindow);
 }
 
 TEST_F(EventLoop, HiddenFrontPlotWarnsForFileCommandsButCanBeHidden) {
-    toolbox::SelectWindow(myWindow[1]);
+    Desk& desk = AppDesk();
+    toolbox::SelectWindow(desk.myWindow[1]);
     pData[1].visible = false;  // shown on screen but not active for plotting
     AlertRecorder alerts;
     DoMenu(Choice(kFileMenu, kFileSave));
     EXPECT_EQ(alerts.warnings(),
               std::vector<std::string>{"Front window is not active for plotting"});
     DoMenu(Choice(kFileMenu, kFileHide));
-    EXPECT_FALSE(toolbox::IsWindowVisible(myWindow[1]));
-    EXPECT_TRUE(toolbox::IsMenuItemEnabled(myMenus[kWindowMenuIndex], 14 + 1));
+    EXPECT_FALSE(toolbox::IsWindowVisible(desk.myWindow[1]));
+    EXPECT_TRUE(toolbox::IsMenuItemEnabled(desk.myMenus[kWindowMenuIndex], 14 + 1));
 }
 
 TEST_F(EventLoop, ClearOfTheFrontPlotEmptiesItsTables) {
-    toolbox::SelectWindow(myWindow[0]);
+    toolbox::SelectWindow(AppDesk().myWindow[0]);
     pData[0].tableTotal[0] = 3;
     DoMenu(Choice(130, 6));
     EXPECT_EQ(pData[0].tableTotal[0], 0);
 }
 
 TEST_F(EventLoop, WindowInformationWritesTheFourFractionsAndTheSeed) {
-    toolbox::SelectWindow(myWindow[0]);
+    Desk& desk = AppDesk();
+    toolbox::SelectWindow(desk.myWindow[0]);
     ClearConsoleLog();
     DoMenu(Choice(133, 3));
     const auto& log = ConsoleLog();
@@ -184,15 +193,15 @@ TEST_F(EventLoop, WindowInformationWritesTheFourFractionsAndTheSeed) {
     EXPECT_EQ(log[3].label, "heigth");
     EXPECT_NEAR(log[0].value, 0.0, 0.01);  // plot 0 stands at fraction 0, 0, 0.3 wide
     EXPECT_NEAR(log[2].value, 0.3, 0.01);
-    for (int p = 0; p < numberOfPlots; ++p) toolbox::HideWindow(myWindow[p]);
-    toolbox::SelectWindow(controlWindow);
+    for (int p = 0; p < numberOfPlots; ++p) toolbox::HideWindow(desk.myWindow[p]);
+    toolbox::SelectWindow(desk.controlWindow);
     AlertRecorder alerts;
     DoMenu(Choice(133, 3));
     EXPECT_EQ(alerts.warnings(), std::vector<std::string>{"Selected window is not a plot"});
 }
 
 TEST_F(EventLoop, KeyWithTheCommandKeyGoesToTheMenusAndWithoutItDoesNothing) {
-    toolbox::SelectWindow(myWindow[0]);
+    toolbox::SelectWindow(AppDesk().myWindow[0]);
     toolbox::EventRecord key;
     key.what = toolbox::keyDown;
     key.message = 'r';
@@ -232,32 +241,34 @@ TEST(FileMenu, EndsWithQuitAfterThePictureExports) {
 }
 
 TEST_F(EventLoop, AMinimisedPlotsItemIsEnabledUntilItComesBack) {
+    Desk& desk = AppDesk();
     toolbox::EventRecord e;
     e.what = toolbox::kWindowCollapseEvent;
-    e.window = myWindow[2];
+    e.window = desk.myWindow[2];
     e.message = 1;  // minimised by the window manager
     HandleEvent(&e);
-    EXPECT_TRUE(toolbox::IsMenuItemEnabled(myMenus[kWindowMenuIndex], kPlotListFirst + 2));
+    EXPECT_TRUE(toolbox::IsMenuItemEnabled(desk.myMenus[kWindowMenuIndex], kPlotListFirst + 2));
     DoMenu(Choice(kWindowMenu, kPlotListFirst + 2));  // its item shows it again
-    EXPECT_FALSE(toolbox::IsMenuItemEnabled(myMenus[kWindowMenuIndex], kPlotListFirst + 2));
-    EXPECT_EQ(toolbox::FrontWindow(), myWindow[2]);
+    EXPECT_FALSE(toolbox::IsMenuItemEnabled(desk.myMenus[kWindowMenuIndex], kPlotListFirst + 2));
+    EXPECT_EQ(toolbox::FrontWindow(), desk.myWindow[2]);
     e.message = 0;  // restored: a shown plot's item stays disabled, a hidden one's enabled
     HandleEvent(&e);
-    EXPECT_FALSE(toolbox::IsMenuItemEnabled(myMenus[kWindowMenuIndex], kPlotListFirst + 2));
+    EXPECT_FALSE(toolbox::IsMenuItemEnabled(desk.myMenus[kWindowMenuIndex], kPlotListFirst + 2));
     pData[3].visible = false;
-    e.window = myWindow[3];
+    e.window = desk.myWindow[3];
     HandleEvent(&e);
-    EXPECT_TRUE(toolbox::IsMenuItemEnabled(myMenus[kWindowMenuIndex], kPlotListFirst + 3));
+    EXPECT_TRUE(toolbox::IsMenuItemEnabled(desk.myMenus[kWindowMenuIndex], kPlotListFirst + 3));
 }
 
 TEST_F(EventLoop, TheWindowMenuBringsTheControlsWindowBack) {
+    Desk& desk = AppDesk();
     Str255 text;
-    toolbox::GetMenuItemText(myMenus[kWindowMenuIndex], static_cast<int16_t>(WindowControlsItem()),
-                             text);
+    toolbox::GetMenuItemText(desk.myMenus[kWindowMenuIndex],
+                             static_cast<int16_t>(WindowControlsItem()), text);
     EXPECT_EQ(PToString(text), "Controls");
-    toolbox::SelectWindow(myWindow[0]);
+    toolbox::SelectWindow(desk.myWindow[0]);
     DoMenu(Choice(kWindowMenu, WindowControlsItem()));
-    EXPECT_EQ(toolbox::FrontWindow(), controlWindow);
+    EXPECT_EQ(toolbox::FrontWindow(), desk.controlWindow);
 }
 
 TEST_F(EventLoop, QuickAdjustInTheRightClickMenuStepsThePlot) {

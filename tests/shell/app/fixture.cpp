@@ -64,6 +64,7 @@ bool started = false;
 }  // namespace
 
 void StartShell() {
+    Desk& desk = AppDesk();
     testsupport::EnsureToolbox();
     if (!started) {
         RegisterModel(fakeModel);
@@ -73,9 +74,9 @@ void StartShell() {
     toolbox::ClearInjectedInput();
     toolbox::FlushEvents(toolbox::everyEvent, 0);
     ResetClickMemory();
-    inDemoMode = false;
-    CWOffSet = 178;
-    tightFlag = false;
+    desk.inDemoMode = false;
+    desk.CWOffSet = 178;
+    desk.tightFlag = false;
     for (int p = 0; p < numberOfPlots; ++p) {
         DefinePlot(p);
         if (pData[p].visible)
@@ -88,14 +89,15 @@ void StartShell() {
 }
 
 toolbox::Point PlotPoint(int p, int h, int v) {
-    toolbox::Point o = toolbox::GetWindowContentOrigin(myWindow[p]);
+    toolbox::Point o = toolbox::GetWindowContentOrigin(AppDesk().myWindow[p]);
     return {static_cast<int16_t>(o.v + v), static_cast<int16_t>(o.h + h)};
 }
 
 toolbox::Rect ContentRect(int p) {
-    toolbox::Point o = toolbox::GetWindowContentOrigin(myWindow[p]);
+    Desk& desk = AppDesk();
+    toolbox::Point o = toolbox::GetWindowContentOrigin(desk.myWindow[p]);
     toolbox::Rect b;
-    toolbox::GetWindowPortBounds(myWindow[p], &b);
+    toolbox::GetWindowPortBounds(desk.myWindow[p], &b);
     return {o.v, o.h, static_cast<int16_t>(o.v + b.bottom), static_cast<int16_t>(o.h + b.right)};
 }
 

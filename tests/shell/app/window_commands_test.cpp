@@ -21,11 +21,11 @@ class WindowCommands : public testing::Test {
   protected:
     void SetUp() override {
         app_test::StartShell();
-        saved = dragRect;
-        dragRect = {10, 4, 710, 1104};  // AH 700; AW 1100 - 178 = 922
+        saved = AppDesk().dragRect;
+        AppDesk().dragRect = {10, 4, 710, 1104};  // AH 700; AW 1100 - 178 = 922
     }
     void TearDown() override {
-        dragRect = saved;
+        AppDesk().dragRect = saved;
         app_test::StartShell();
     }
     void ShowOnly(std::initializer_list<int> plots) {
@@ -105,9 +105,10 @@ TEST_F(WindowCommands, AlignGivesTheTimePlotsOneLeftEdgeAndWidth100High) {
 }
 
 bool FramesOverlap(int a, int b) {
+    Desk& desk = AppDesk();
     toolbox::Rect r, s;
-    toolbox::GetWindowFrameBounds(myWindow[a], &r);
-    toolbox::GetWindowFrameBounds(myWindow[b], &s);
+    toolbox::GetWindowFrameBounds(desk.myWindow[a], &r);
+    toolbox::GetWindowFrameBounds(desk.myWindow[b], &s);
     return r.left < s.right && s.left < r.right && r.top < s.bottom && s.top < r.bottom;
 }
 
@@ -149,7 +150,7 @@ TEST_F(WindowCommands, APlotShownOnAnotherGoesToAFreePlace) {
 
 TEST_F(WindowCommands, NoCommandLeavesAWindowBelow75By50) {
     ShowOnly({2});
-    toolbox::SizeWindow(myWindow[2], 10, 10, true);
+    toolbox::SizeWindow(AppDesk().myWindow[2], 10, 10, true);
     toolbox::Rect r = ContentRect(2);
     EXPECT_GE(r.right - r.left, 75);
     EXPECT_GE(r.bottom - r.top, 50);
@@ -168,9 +169,10 @@ TEST_F(WindowCommands, NoCommandLeavesAWindowBelow75By50) {
 }
 
 TEST_F(WindowCommands, TrueRatioHoldsTheRelationWhenTheWindowFits) {
+    Desk& desk = AppDesk();
     ShowOnly({2});
-    toolbox::SizeWindow(myWindow[2], 300, 200, true);
-    toolbox::MoveWindow(myWindow[2], 100, 40, false);
+    toolbox::SizeWindow(desk.myWindow[2], 300, 200, true);
+    toolbox::MoveWindow(desk.myWindow[2], 100, 40, false);
     SetWindowData(2);
     pData[2].topLimit = 5;  // y range 5, x range 10: r = 0.5
     TrueRatio(2);
@@ -180,18 +182,19 @@ TEST_F(WindowCommands, TrueRatioHoldsTheRelationWhenTheWindowFits) {
 }
 
 TEST_F(WindowCommands, DemoModeTwiceRestoresTheLayout) {
+    Desk& desk = AppDesk();
     DoWindowMenu(1);  // the model's arrangement on this usable area
     toolbox::Rect before[kMaxPlots];
     for (int p = 0; p < numberOfPlots; ++p) before[p] = ContentRect(p);
     DoPlotMenu(9);
-    EXPECT_TRUE(inDemoMode);
-    EXPECT_TRUE(toolbox::IsMenuItemChecked(myMenus[kPlotMenuIndex], 9)) << "the mode's mark";
-    EXPECT_EQ(CWOffSet, 0);
+    EXPECT_TRUE(desk.inDemoMode);
+    EXPECT_TRUE(toolbox::IsMenuItemChecked(desk.myMenus[kPlotMenuIndex], 9)) << "the mode's mark";
+    EXPECT_EQ(desk.CWOffSet, 0);
     EXPECT_GT(ContentRect(1).left, before[1].left) << "wider usable area";
     DoPlotMenu(9);
-    EXPECT_FALSE(inDemoMode);
-    EXPECT_FALSE(toolbox::IsMenuItemChecked(myMenus[kPlotMenuIndex], 9));
-    EXPECT_EQ(CWOffSet, 178);
+    EXPECT_FALSE(desk.inDemoMode);
+    EXPECT_FALSE(toolbox::IsMenuItemChecked(desk.myMenus[kPlotMenuIndex], 9));
+    EXPECT_EQ(desk.CWOffSet, 178);
     EXPECT_EQ(app_test::trace.arrangeCalls, 3);
     for (int p = 0; p < numberOfPlots; ++p) {
         toolbox::Rect r = ContentRect(p);

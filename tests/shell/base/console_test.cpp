@@ -11,38 +11,41 @@ using namespace shell;
 class Console : public testing::Test {
   protected:
     void SetUp() override {
-        saved = dragRect;
-        dragRect = {32, 4, 796, 1274};  // height 764
+        saved = AppDesk().dragRect;
+        AppDesk().dragRect = {32, 4, 796, 1274};  // height 764
         EraseControlText();
         ClearConsoleLog();
     }
-    void TearDown() override { dragRect = saved; }
+    void TearDown() override { AppDesk().dragRect = saved; }
     toolbox::Rect saved;
 };
 
 TEST_F(Console, LineAtExactlyTheLimitIsDrawnWithoutErase) {
-    jWrite = 764;
+    Desk& desk = AppDesk();
+    desk.jWrite = 764;
     WriteText("last");
-    EXPECT_EQ(jWrite, 764 + 18);
-    jWrite = 765;
+    EXPECT_EQ(desk.jWrite, 764 + 18);
+    desk.jWrite = 765;
     WriteLine("x", 1);
-    EXPECT_EQ(jWrite, 460 + 18);  // erased first, then written at the top
+    EXPECT_EQ(desk.jWrite, 460 + 18);  // erased first, then written at the top
 }
 
 TEST_F(Console, BlankLinesPassTheLimitAndTheNextWriteErases) {
-    jWrite = 760;
+    Desk& desk = AppDesk();
+    desk.jWrite = 760;
     WriteBlankLine();
-    EXPECT_EQ(jWrite, 778);  // no erase test for blank lines
+    EXPECT_EQ(desk.jWrite, 778);  // no erase test for blank lines
     WriteText("fresh");
-    EXPECT_EQ(jWrite, 478);
+    EXPECT_EQ(desk.jWrite, 478);
 }
 
 TEST_F(Console, CheckTextSpaceErasesOnlyWhenTheBlockWouldNotFit) {
-    jWrite = 764;
+    Desk& desk = AppDesk();
+    desk.jWrite = 764;
     CheckTextSpace(0);
-    EXPECT_EQ(jWrite, 764);
+    EXPECT_EQ(desk.jWrite, 764);
     CheckTextSpace(1);
-    EXPECT_EQ(jWrite, 460);
+    EXPECT_EQ(desk.jWrite, 460);
 }
 
 TEST_F(Console, LinesAreLoggedAndFormattedWithFourSignificantDigits) {
@@ -70,7 +73,7 @@ TEST_F(Console, KeepsOnlyTheLinesItShows) {
     ASSERT_EQ(log.size(), 10000 % fit);
     EXPECT_EQ(log.back().Format(), "n = 9999");
     EXPECT_EQ(log.front().value, 10000 - double(log.size()));
-    EXPECT_EQ(jWrite, 460 + 18 * int(log.size()));
+    EXPECT_EQ(AppDesk().jWrite, 460 + 18 * int(log.size()));
     EraseControlText();
     EXPECT_TRUE(ConsoleLog().empty());
 }

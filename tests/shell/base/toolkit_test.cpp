@@ -44,12 +44,13 @@ TEST(ToolInit, DragRectIsTheAvailableAreaPulledIn) {
 }
 
 TEST(ToolInit, SetsDragRectFromTheScreenAndFindsTheResourceFile) {
+    Desk& desk = AppDesk();
     testsupport::EnsureToolbox();
     ToolInit();
     Rect a;
     toolbox::GetAvailableWindowPositioningBounds(&a);
-    EXPECT_EQ(dragRect.top, a.top + 10);
-    EXPECT_EQ(dragRect.right, a.right - 6);
+    EXPECT_EQ(desk.dragRect.top, a.top + 10);
+    EXPECT_EQ(desk.dragRect.right, a.right - 6);
 }
 
 TEST(ToolInitDeathTest, AMissingOrBrokenResourceFileEndsWithOnlyTheCantOpenAlert) {
@@ -245,7 +246,7 @@ class ToolkitTest : public testing::Test {
     void SetUp() override {
         testsupport::EnsureToolbox();
         toolbox::SetResourceFilePath(nullptr);
-        dragRect = Rect{32, 4, 796, 1274};
+        AppDesk().dragRect = Rect{32, 4, 796, 1274};
         d = toolbox::GetNewDialog(131);
         ASSERT_NE(d, nullptr);
     }
@@ -385,7 +386,7 @@ TEST_F(ToolkitTest, RadioGroupsAndCheckBoxes) {
 }
 
 TEST_F(ToolkitTest, CenterWindowShiftsTheCentreByTheUsableAreasCorner) {
-    Point p = CenterPosition(dragRect, Rect{0, 0, 200, 300});
+    Point p = CenterPosition(AppDesk().dragRect, Rect{0, 0, 200, 300});
     EXPECT_EQ(p.h, 4 + (4 + 1274) / 2 - 150);
     EXPECT_EQ(p.v, 32 + (32 + 796) / 2 - 100);
     // Odd sums truncate.
@@ -410,7 +411,7 @@ TEST_F(ToolkitTest, PutUpDialogShowsTheDialogCentredWithNothingPending) {
     EXPECT_EQ(toolbox::PendingEventCount(), 0);
     Rect port;
     toolbox::GetWindowPortBounds(w, &port);
-    EXPECT_EQ(toolbox::GetWindowContentOrigin(w).h, CenterPosition(dragRect, port).h);
+    EXPECT_EQ(toolbox::GetWindowContentOrigin(w).h, CenterPosition(AppDesk().dragRect, port).h);
     toolbox::InjectDialogKey(up, 13);  // Return hits the default item 1
     int16_t hit = 0;
     toolbox::ModalDialog(nullptr, &hit);

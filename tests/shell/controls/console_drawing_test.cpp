@@ -36,7 +36,7 @@ class ConsoleDrawing : public testing::Test {
   protected:
     void SetUp() override { ResetControls(); }
     // The classic limit, less the seed's line under the console.
-    int Limit() const { return dragRect.bottom - dragRect.top - 18; }
+    int Limit() const { return AppDesk().dragRect.bottom - AppDesk().dragRect.top - 18; }
 };
 
 TEST_F(ConsoleDrawing, LinesAreDrawnAtTheirPositionsAndEraseWipesThem) {
@@ -51,28 +51,29 @@ TEST_F(ConsoleDrawing, LinesAreDrawnAtTheirPositionsAndEraseWipesThem) {
     EraseControlText();
     EXPECT_EQ(InkOnLine(BaselineOf(460)), 0);
     EXPECT_EQ(InkOnLine(BaselineOf(478)), 0);
-    EXPECT_EQ(jWrite, 460);
+    EXPECT_EQ(AppDesk().jWrite, 460);
 }
 
 TEST_F(ConsoleDrawing, TheEraseComesBeforeTheLineThatPassesTheLimit) {
+    Desk& desk = AppDesk();
     WriteText("top line");
-    jWrite = Limit();  // exactly the limit: drawn there, nothing erased
+    desk.jWrite = Limit();  // exactly the limit: drawn there, nothing erased
     WriteText("last line");
     const int last = BaselineOf(Limit());
     EXPECT_GT(InkOnLine(last), 0);
     EXPECT_GT(InkOnLine(BaselineOf(460)), 0) << "the earlier line is still there";
     toolbox::Rect b;
-    toolbox::GetWindowPortBounds(controlWindow, &b);
+    toolbox::GetWindowPortBounds(desk.controlWindow, &b);
     EXPECT_LT(last + 4, b.bottom) << "the last line fits in the window";
 
     WriteText("fresh top");  // jWrite is now one step past the limit
     EXPECT_EQ(InkOnLine(last), 0) << "wiped before the line was drawn";
     EXPECT_GT(InkOnLine(BaselineOf(460)), 0) << "and the line went to the top";
-    EXPECT_EQ(jWrite, 478);
+    EXPECT_EQ(desk.jWrite, 478);
 
-    jWrite = Limit() + 1;  // one above: erase, then the first line of the fresh console
+    desk.jWrite = Limit() + 1;  // one above: erase, then the first line of the fresh console
     WriteLine("x", 1);
-    EXPECT_EQ(jWrite, 478);
+    EXPECT_EQ(desk.jWrite, 478);
     EXPECT_EQ(ConsoleLog().back().Format(), "x = 1");
 }
 
@@ -113,10 +114,11 @@ int ValueInk(int slider) {
 }
 
 TEST_F(ConsoleDrawing, SliderValuesAreRedrawnInPlaceAndSitBetweenSlidersAndRun) {
+    Desk& desk = AppDesk();
     const int base = BaselineOf(248);
-    const toolbox::Rect run = toolbox::GetControlBounds(buttonControl[0]);
+    const toolbox::Rect run = toolbox::GetControlBounds(desk.buttonControl[0]);
     EXPECT_LT(base + 4, run.top) << "values above the Run button";
-    EXPECT_GT(BaselineOf(232) - 10, toolbox::GetControlBounds(scrollControl[0]).bottom)
+    EXPECT_GT(BaselineOf(232) - 10, toolbox::GetControlBounds(desk.scrollControl[0]).bottom)
         << "names below the sliders";
     EXPECT_LT(BaselineOf(232), base - 10) << "names above the values";
 
@@ -131,6 +133,7 @@ TEST_F(ConsoleDrawing, SliderValuesAreRedrawnInPlaceAndSitBetweenSlidersAndRun) 
 }
 
 TEST_F(ConsoleDrawing, UpdateRepaintsNamesAndValuesButNotTheConsole) {
+    Desk& desk = AppDesk();
     WriteText("report");
     const int names = BaselineOf(232), values = BaselineOf(248), console = BaselineOf(460);
     const int nameInk = InkOnLine(names), valueInk = InkOnLine(values);
@@ -139,19 +142,19 @@ TEST_F(ConsoleDrawing, UpdateRepaintsNamesAndValuesButNotTheConsole) {
     ASSERT_GT(valueInk, 0);
     // Blacken the strip as if a window had covered it.
     toolbox::ContextRef ctx = nullptr;
-    toolbox::QDBeginCGContext(controlPort, &ctx);
+    toolbox::QDBeginCGContext(desk.controlPort, &ctx);
     toolbox::Rect b;
-    toolbox::GetWindowPortBounds(controlWindow, &b);
+    toolbox::GetWindowPortBounds(desk.controlWindow, &b);
     toolbox::CGContextSetGrayFillColor(ctx, 0, 1);
     toolbox::CGContextFillRect(ctx, {0, float(b.bottom - values - 6), 185, 36});
-    toolbox::QDEndCGContext(controlPort, &ctx);
+    toolbox::QDEndCGContext(desk.controlPort, &ctx);
     ASSERT_GT(InkOnLine(names), nameInk);
 
     UpdateControlWindow();
     EXPECT_EQ(InkOnLine(names), nameInk);
     EXPECT_EQ(InkOnLine(values), valueInk);
     EXPECT_EQ(InkOnLine(console), consoleInk) << "the console is left as it was";
-    EXPECT_EQ(controlCtx, nullptr) << "no context is left open";
+    EXPECT_EQ(desk.controlCtx, nullptr) << "no context is left open";
 }
 
 TEST_F(ConsoleDrawing, ThePictureOfTheWindow) {
@@ -163,7 +166,7 @@ TEST_F(ConsoleDrawing, ThePictureOfTheWindow) {
     WriteLine("% Resp. Pyr.", 4.12345);
     UpdateControlWindow();
     const std::string path = BuildPath("controls_window.png");
-    ASSERT_TRUE(toolbox::SavePortImage(controlWindow, path.c_str()));
+    ASSERT_TRUE(toolbox::SavePortImage(AppDesk().controlWindow, path.c_str()));
     // Each slider's name is printed under it.
     const int centres[] = {31, 72, 113, 154};
     for (int i = 0; i < 4; ++i) {

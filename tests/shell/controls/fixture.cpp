@@ -79,8 +79,8 @@ void StartControls() {
     // The usable area as start-up derives it: the screen's area pulled in by 10, 4, 4, 6.
     toolbox::Rect screen;
     toolbox::GetAvailableWindowPositioningBounds(&screen);
-    dragRect = {int16_t(screen.top + 10), int16_t(screen.left + 4), int16_t(screen.bottom - 4),
-                int16_t(screen.right - 6)};
+    AppDesk().dragRect = {int16_t(screen.top + 10), int16_t(screen.left + 4),
+                          int16_t(screen.bottom - 4), int16_t(screen.right - 6)};
     numberOfPlots = 0;  // these tests have no plots
     RegisterModel(fakeModel);
     ClearRegistries();
@@ -92,13 +92,14 @@ void StartControls() {
 }
 
 void ResetControls() {
+    Desk& desk = AppDesk();
     StartControls();
     trace = ModelTrace{};
     toolbox::ClearInjectedInput();
     toolbox::FlushEvents(toolbox::everyEvent, 0);
     AppSession().runGoing = false;
-    clickStopFlag = true;
-    optionKeyOnSlide = false;
+    desk.clickStopFlag = true;
+    desk.optionKeyOnSlide = false;
     ClearRegistries();
     fakeModel.SetUpButtons(AppSession());
     fakeModel.SetUpParameters(AppSession());
@@ -111,24 +112,25 @@ void ResetControls() {
 }
 
 toolbox::Point Global(int h, int v) {
-    toolbox::Point o = toolbox::GetWindowContentOrigin(controlWindow);
+    toolbox::Point o = toolbox::GetWindowContentOrigin(AppDesk().controlWindow);
     return {int16_t(o.v + v), int16_t(o.h + h)};
 }
 
 toolbox::Point ButtonPoint(int k) {
-    toolbox::Rect r = toolbox::GetControlBounds(buttonControl[k]);
+    toolbox::Rect r = toolbox::GetControlBounds(AppDesk().buttonControl[k]);
     return Global((r.left + r.right) / 2, (r.top + r.bottom) / 2);
 }
 
 toolbox::Point SliderPartLocal(int i, int16_t part) {
-    toolbox::Rect r = toolbox::GetControlBounds(scrollControl[i]);
+    Desk& desk = AppDesk();
+    toolbox::Rect r = toolbox::GetControlBounds(desk.scrollControl[i]);
     const int16_t h = int16_t((r.left + r.right) / 2);
     // The middle of the run of rows that hit the part.
     int first = -1, last = -1;
     for (int v = r.top; v < r.bottom; ++v) {
         toolbox::ControlRef c = nullptr;
-        if (toolbox::FindControl({int16_t(v), h}, controlWindow, &c) == part &&
-            c == scrollControl[i]) {
+        if (toolbox::FindControl({int16_t(v), h}, desk.controlWindow, &c) == part &&
+            c == desk.scrollControl[i]) {
             if (first < 0) first = v;
             last = v;
         } else if (first >= 0) {
@@ -143,7 +145,7 @@ int DarkPixels(int top, int left, int bottom, int right) {
     int n = 0;
     for (int v = top; v < bottom; ++v)
         for (int h = left; h < right; ++h) {
-            uint32_t p = toolbox::GetPortPixel(controlWindow, int16_t(h), int16_t(v));
+            uint32_t p = toolbox::GetPortPixel(AppDesk().controlWindow, int16_t(h), int16_t(v));
             int sum = int((p >> 16) & 0xFF) + int((p >> 8) & 0xFF) + int(p & 0xFF);
             if (sum < 3 * 128) ++n;
         }
@@ -161,10 +163,11 @@ std::pair<int, int> DarkColumns(int top, int left, int bottom, int right) {
 }
 
 int BaselineOf(int linePosition) {
+    Desk& desk = AppDesk();
     // The text routine's y, counted from the bottom of the content, turned into rows.
     toolbox::Rect b;
-    toolbox::GetWindowPortBounds(controlWindow, &b);
-    return b.bottom - (dragRect.bottom - 15 - ControlTextV(linePosition));
+    toolbox::GetWindowPortBounds(desk.controlWindow, &b);
+    return b.bottom - (desk.dragRect.bottom - 15 - ControlTextV(linePosition));
 }
 
 std::string BuildPath(const char* name) { return std::string(PIRIFORM_BINARY_DIR "/") + name; }

@@ -96,7 +96,7 @@ TEST_F(Polling, WhatAPressDuringARunStops) {
     };
     for (const Case& c : cases) {
         ResetControls();
-        clickStopFlag = c.clickStop;
+        AppDesk().clickStopFlag = c.clickStop;
         pressAt = c.at;
         trace.atStep = PressAtStep;
         RunSimulation();
@@ -138,7 +138,7 @@ TEST_F(Polling, AModelButtonActsWhereTheMouseIsReleased) {
     }
     // The toggled button shows its on title and stays pressed after the run.
     Str255 t;
-    toolbox::GetControlTitle(buttonControl[2], t);
+    toolbox::GetControlTitle(AppDesk().buttonControl[2], t);
     EXPECT_EQ(PToString(t), "No Recurrent");
 }
 
@@ -178,7 +178,7 @@ TEST_F(Polling, RunPressedBetweenRunsStartsAtReleaseWhereverReleased) {
         EXPECT_TRUE(releasedAtRunStart) << "the run starts only once the mouse is up";
         EXPECT_EQ(trace.steps, kStepsPerRun);
         Str255 t;
-        toolbox::GetControlTitle(buttonControl[0], t);
+        toolbox::GetControlTitle(AppDesk().buttonControl[0], t);
         EXPECT_EQ(PToString(t), "Run") << "restored after the run";
     }
 }
@@ -198,14 +198,15 @@ TEST_F(Polling, NoPressNoAction) {
 }
 
 TEST_F(Polling, ActionMenuTogglesRetitlesAndHighlights) {
+    Desk& desk = AppDesk();
     DoActionMenu(3);
     EXPECT_TRUE(AppSession().button[3]);
     Str255 t;
-    toolbox::GetControlTitle(buttonControl[3], t);
+    toolbox::GetControlTitle(desk.buttonControl[3], t);
     EXPECT_EQ(PToString(t), "No FFI");
     DoActionMenu(3);
     EXPECT_FALSE(AppSession().button[3]);
-    toolbox::GetControlTitle(buttonControl[3], t);
+    toolbox::GetControlTitle(desk.buttonControl[3], t);
     EXPECT_EQ(PToString(t), "FFI");
     // A button the model resets at once stays off.
     DoActionMenu(5);

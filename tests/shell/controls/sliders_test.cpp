@@ -36,7 +36,7 @@ class Sliders : public testing::Test {
         e.modifiers = alt ? toolbox::optionKey : 0;
         DoControlWindow(&e);
     }
-    static int Thumb() { return toolbox::GetControlValue(scrollControl[0]); }
+    static int Thumb() { return toolbox::GetControlValue(AppDesk().scrollControl[0]); }
 };
 
 std::string Title(toolbox::ControlRef c) {
@@ -46,18 +46,19 @@ std::string Title(toolbox::ControlRef c) {
 }
 
 TEST_F(Sliders, StartUpShowsTheModelsButtonsAndParameters) {
-    EXPECT_EQ(toolbox::GetWRefCon(controlWindow), kControlWindowRefCon);
+    Desk& desk = AppDesk();
+    EXPECT_EQ(toolbox::GetWRefCon(desk.controlWindow), kControlWindowRefCon);
     toolbox::Rect b;
-    toolbox::GetWindowPortBounds(controlWindow, &b);
+    toolbox::GetWindowPortBounds(desk.controlWindow, &b);
     EXPECT_EQ(b.right, 185);
-    EXPECT_EQ(b.bottom, dragRect.bottom - 14 - dragRect.top);
-    toolbox::Point origin = toolbox::GetWindowContentOrigin(controlWindow);
-    EXPECT_EQ(origin.h, dragRect.right - 178);
-    EXPECT_EQ(origin.v, dragRect.top + 13);
+    EXPECT_EQ(b.bottom, desk.dragRect.bottom - 14 - desk.dragRect.top);
+    toolbox::Point origin = toolbox::GetWindowContentOrigin(desk.controlWindow);
+    EXPECT_EQ(origin.h, desk.dragRect.right - 178);
+    EXPECT_EQ(origin.v, desk.dragRect.top + 13);
 
-    EXPECT_EQ(Title(buttonControl[0]), "Run");
+    EXPECT_EQ(Title(desk.buttonControl[0]), "Run");
     const char* titles[] = {"", "Continuous", "Recurrent", "FFI", "Step Odor", "Parameters"};
-    for (int k = 1; k <= 5; ++k) EXPECT_EQ(Title(buttonControl[k]), titles[k]) << k;
+    for (int k = 1; k <= 5; ++k) EXPECT_EQ(Title(desk.buttonControl[k]), titles[k]) << k;
 
     const double values[] = {1.5, 1, 0.25, 10};
     for (int i = 0; i < 4; ++i) {
@@ -68,7 +69,7 @@ TEST_F(Sliders, StartUpShowsTheModelsButtonsAndParameters) {
         EXPECT_EQ(AppSession().slideSteps[i], 100);
     }
     // c = 1.5 on 0..4 is control (4 - 1.5) * 100 / 4 = 62.5, truncated.
-    EXPECT_EQ(toolbox::GetControlValue(scrollControl[0]), 62);
+    EXPECT_EQ(toolbox::GetControlValue(desk.scrollControl[0]), 62);
 }
 
 TEST_F(Sliders, UpArrowRaisesTheValueByOneHundredthOfTheRange) {
@@ -121,7 +122,7 @@ TEST_F(Sliders, PageClicksWithoutAltMoveOneStepOnce) {
     ClickSlider(toolbox::kControlPageDownPart);
     EXPECT_EQ(Thumb(), 51);
     EXPECT_NEAR(AppSession().parameter[0], 1.96, 1e-12);
-    EXPECT_FALSE(optionKeyOnSlide);
+    EXPECT_FALSE(AppDesk().optionKeyOnSlide);
 }
 
 TEST_F(Sliders, ValuesBeyondTheLimitsAreShownAndStoredWithThePinnedThumb) {
@@ -155,14 +156,15 @@ TEST_F(Sliders, ValuesBeyondTheLimitsAreShownAndStoredWithThePinnedThumb) {
 }
 
 TEST_F(Sliders, ScrollControlFollowsOnlyTheArrows) {
+    Desk& desk = AppDesk();
     SetSlideValue(2, 0.5);  // slider 2: 0..1, control 50
-    ScrollControl(scrollControl[2], toolbox::kControlUpButtonPart);
+    ScrollControl(desk.scrollControl[2], toolbox::kControlUpButtonPart);
     EXPECT_NEAR(AppSession().parameter[2], 0.51, 1e-12);
-    ScrollControl(scrollControl[2], toolbox::kControlPageUpPart);
-    ScrollControl(scrollControl[2], toolbox::kControlIndicatorPart);
-    EXPECT_EQ(toolbox::GetControlValue(scrollControl[2]), 49);
-    ScrollControl(scrollControl[2], toolbox::kControlDownButtonPart);
-    ScrollControl(scrollControl[2], toolbox::kControlDownButtonPart);
+    ScrollControl(desk.scrollControl[2], toolbox::kControlPageUpPart);
+    ScrollControl(desk.scrollControl[2], toolbox::kControlIndicatorPart);
+    EXPECT_EQ(toolbox::GetControlValue(desk.scrollControl[2]), 49);
+    ScrollControl(desk.scrollControl[2], toolbox::kControlDownButtonPart);
+    ScrollControl(desk.scrollControl[2], toolbox::kControlDownButtonPart);
     EXPECT_NEAR(AppSession().parameter[2], 0.49, 1e-12);
     EXPECT_EQ(AppSession().parameter[0], 1.5) << "other sliders untouched";
 }
@@ -178,7 +180,7 @@ TEST_F(Sliders, DraggingTheThumbSetsTheValueOnRelease) {
     e.what = toolbox::mouseDown;
     e.where = from;
     DoControlWindow(&e);
-    EXPECT_LT(toolbox::GetControlValue(scrollControl[1]), 50);
+    EXPECT_LT(toolbox::GetControlValue(AppDesk().scrollControl[1]), 50);
     EXPECT_GT(AppSession().parameter[1], 1);
     EXPECT_EQ(AppSession().parameter[1], GetSlideValue(1));
 }

@@ -255,6 +255,7 @@ TEST_F(ExportTest, FullDiskKeepsEveryOldFile) {
 // The save sheet: window-modal on the plot window, with the default name; the file is
 // written when the answer arrives from the event loop, never before.
 TEST_F(ExportTest, SaveSheetWritesInItsCallback) {
+    Desk& desk = AppDesk();
     struct Case {
         const char* what;
         std::function<int()> command;
@@ -280,7 +281,7 @@ TEST_F(ExportTest, SaveSheetWritesInItsCallback) {
         ASSERT_EQ(c.command(), 0);
         toolbox::NavDialogRef sheet = toolbox::NavFrontSheet();
         ASSERT_NE(sheet, nullptr);
-        EXPECT_EQ(theNavDialog, sheet);
+        EXPECT_EQ(desk.theNavDialog, sheet);
         EXPECT_EQ(toolbox::NavSheetParent(sheet), window);
         EXPECT_TRUE(toolbox::NavSheetIsWindowModal(sheet));
         unsigned char name[256];
@@ -296,7 +297,7 @@ TEST_F(ExportTest, SaveSheetWritesInItsCallback) {
         toolbox::ProcessPendingEvents();
         EXPECT_TRUE(fs::exists(out));
         EXPECT_GT(fs::file_size(out), 0u);
-        EXPECT_EQ(theNavDialog, nullptr);
+        EXPECT_EQ(desk.theNavDialog, nullptr);
         EXPECT_EQ(toolbox::NavFrontSheet(), nullptr);
     }
     EXPECT_EQ(Slurp(dir / "r.txt"), "5\t5\t1\t8\t\n0\t0\t9\t8\t\n\n");
@@ -351,7 +352,7 @@ TEST_F(ExportTest, NameChosenInTheFileDialogIsWritten) {
     dialog->selectFile(QStringLiteral("chosen.txt"));
     QMetaObject::invokeMethod(dialog, "accept");  // the Save button
     toolbox::ProcessPendingEvents();
-    EXPECT_EQ(theNavDialog, nullptr);
+    EXPECT_EQ(AppDesk().theNavDialog, nullptr);
     EXPECT_EQ(Slurp(out), "5\t5\t1\t8\t\n0\t0\t9\t8\t\n\n");
 }
 
@@ -394,6 +395,7 @@ TEST_F(ExportTest, EachKindOfSheetOpensWhereItWasLastSaved) {
 }
 
 TEST_F(ExportTest, CancelledSheetWritesNothing) {
+    Desk& desk = AppDesk();
     ASSERT_EQ(mySaveAsCommand(kPlot), 0);
     toolbox::NavDialogRef sheet = toolbox::NavFrontSheet();
     ASSERT_NE(sheet, nullptr);
@@ -401,7 +403,7 @@ TEST_F(ExportTest, CancelledSheetWritesNothing) {
     AlertRecorder alerts;
     toolbox::NavSheetCancel(sheet);
     toolbox::ProcessPendingEvents();
-    EXPECT_EQ(theNavDialog, nullptr);
+    EXPECT_EQ(desk.theNavDialog, nullptr);
     EXPECT_TRUE(alerts.warnings().empty());
     EXPECT_EQ(pData[kPlot].tableCount[0], countBefore);
     EXPECT_TRUE(fs::is_empty(dir));
@@ -409,7 +411,7 @@ TEST_F(ExportTest, CancelledSheetWritesNothing) {
     ASSERT_EQ(mySaveAsCommand(kPlot), 0);
     toolbox::NavSheetCancel(toolbox::NavFrontSheet());
     toolbox::ProcessPendingEvents();
-    EXPECT_EQ(theNavDialog, nullptr);
+    EXPECT_EQ(desk.theNavDialog, nullptr);
 }
 
 }  // namespace

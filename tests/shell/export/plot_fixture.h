@@ -37,9 +37,9 @@ class PlotPictureTest : public ::testing::Test {
                                     true, kPlot);
         ASSERT_NE(window, nullptr);
         toolbox::SelectWindow(window);
-        myWindow[kPlot] = window;
-        myPort[kPlot] = toolbox::GetWindowPort(window);
-        windowCtx[kPlot] = nullptr;
+        AppDesk().myWindow[kPlot] = window;
+        AppDesk().myPort[kPlot] = toolbox::GetWindowPort(window);
+        AppDesk().windowCtx[kPlot] = nullptr;
 
         MakeTables(kPlot, 2, 16);
         PlotRecord& pd = pData[kPlot];
@@ -63,7 +63,7 @@ class PlotPictureTest : public ::testing::Test {
     void TearDown() override {
         toolbox::ProcessPendingEvents();
         toolbox::DisposeWindow(window);
-        myWindow[kPlot] = nullptr;
+        AppDesk().myWindow[kPlot] = nullptr;
         std::filesystem::remove_all(dir);
     }
 

@@ -167,7 +167,7 @@ TEST_F(SaveTest, UnwritableTargetWarnsAndTouchesNothing) {
         EXPECT_EQ(pData[3].tableCount[0], 1);
         EXPECT_EQ(pData[3].tableCount[1], 1);
         EXPECT_EQ(pData[3].tableTotal[0], 2);
-        EXPECT_EQ(theFile, nullptr);
+        EXPECT_EQ(AppDesk().theFile, nullptr);
     }
     EXPECT_TRUE(fs::is_directory(dir_));
     AlertRecorder alerts;
@@ -280,7 +280,7 @@ TEST_F(SaveTest, TrialRecordIsWrittenFromTheProgramsSource) {
         AlertRecorder alerts;
         DoExportTrialRecord();
         EXPECT_EQ(alerts.warnings(), std::vector<std::string>{"No trial has ended yet"});
-        EXPECT_EQ(theNavDialog, nullptr);
+        EXPECT_EQ(AppDesk().theNavDialog, nullptr);
     }
     SetTrialRecordSource({[] { return fakeHave; }, fakeImage});
     const fs::path target = dir_ / "trial-record.h5";

@@ -13,6 +13,7 @@ struct Case {
 };
 
 TEST(CheckPlotData, FirstFailingTestInOrder) {
+    Desk& desk = AppDesk();
     const Case cases[] = {
         {0, 100, 1, 0, 10, 0.1, nullptr, 0},                  // exactly 100 intervals each way
         {10, 0, 1, 5, -5, 1, nullptr, 0},                     // reversed limits pass
@@ -33,7 +34,7 @@ TEST(CheckPlotData, FirstFailingTestInOrder) {
         pd.bottomLimit = c.bottom;
         pd.topLimit = c.top;
         pd.yTickSpacing = c.yTick;
-        sItem = 0;
+        desk.sItem = 0;
         AlertRecorder alerts;
         const bool bad = CheckPlotData(4);
         SCOPED_TRACE(c.warning ? c.warning : "drawable");
@@ -42,7 +43,7 @@ TEST(CheckPlotData, FirstFailingTestInOrder) {
             EXPECT_EQ(alerts.warnings(), std::vector<std::string>{c.warning});
         else
             EXPECT_TRUE(alerts.warnings().empty());
-        EXPECT_EQ(sItem, c.item);
+        EXPECT_EQ(desk.sItem, c.item);
         EXPECT_EQ(pd.leftLimit, c.left);  // the record is not changed
     }
 }

@@ -33,7 +33,7 @@ class PlotWindowEnvironment : public ::testing::Environment {
     void SetUp() override {
         testsupport::EnsureToolbox();
         toolbox::SetResourceFilePath(PIRIFORM_SOURCE_DIR "/tests/shell/plot/plot_resources.json");
-        dragRect = {10, 4, 764, 1018};
+        AppDesk().dragRect = {10, 4, 764, 1018};
         numberOfPlots = kMaxPlots;
         for (int p = 0; p < kMaxPlots; ++p) {
             PlotRecord& pd = pData[p];
@@ -61,12 +61,12 @@ class PlotPixels : public ::testing::Test {
         testing::MakeTables(P, 1, 32);
         Define(0, 10, 100, 0, 10, 100);
         ShowPlot(P);
-        toolbox::SizeWindow(myWindow[P], 480, 334, true);
+        toolbox::SizeWindow(AppDesk().myWindow[P], 480, 334, true);
         SetWindowData(P);
         ReDrawWindow(P);
     }
     void TearDown() override {
-        if (windowCtx[P]) ClosePlots();
+        if (AppDesk().windowCtx[P]) ClosePlots();
     }
     void Define(double l, double r, double xt, double b, double t, double yt) {
         PlotRecord& pd = pData[P];
@@ -78,7 +78,7 @@ class PlotPixels : public ::testing::Test {
         pd.yTickSpacing = yt;
     }
     Rgb At(int h, int v) const {
-        const uint32_t c = toolbox::GetPortPixel(myWindow[P], int16_t(h), int16_t(v));
+        const uint32_t c = toolbox::GetPortPixel(AppDesk().myWindow[P], int16_t(h), int16_t(v));
         return {int((c >> 16) & 255), int((c >> 8) & 255), int(c & 255)};
     }
     // The pixel at a data point.
@@ -100,11 +100,12 @@ class PlotPixels : public ::testing::Test {
 };
 
 TEST_F(PlotPixels, PolylineDrawnInTwoRangesIsOneJoinedLine) {
+    Desk& desk = AppDesk();
     OpenPlot(P);
     for (int i = 0; i <= 8; ++i) MakeLine(P, 0, i, 5, 2, kRedC);
-    DrawFromTable(P, 0, 0, 5, windowCtx[P]);
+    DrawFromTable(P, 0, 0, 5, desk.windowCtx[P]);
     EXPECT_EQ(pData[P].tableDrawn[0], 4);
-    DrawFromTable(P, 0, pData[P].tableDrawn[0], 9, windowCtx[P]);
+    DrawFromTable(P, 0, pData[P].tableDrawn[0], 9, desk.windowCtx[P]);
     EXPECT_EQ(pData[P].tableDrawn[0], 8);
     ClosePlots();
     for (double x : {0.5, 3.5, 4.5, 7.5}) {
@@ -202,7 +203,7 @@ TEST_F(PlotPixels, ItemCutOffByTheEndOfItsRangeOrTableIsNotDrawn) {
     MakeRect(P, 0, 2, 3, 1, 1, kRedC);
     OpenPlot(P);
     pData[P].tableCount[0] = 2;
-    DrawFromTable(P, 0, 0, 1, windowCtx[P]);  // the range holds only the corner entry
+    DrawFromTable(P, 0, 0, 1, AppDesk().windowCtx[P]);  // the range holds only the corner entry
     ClosePlots();
     EXPECT_TRUE(IsWhite(AtData(2.5, 3.5)));
 
@@ -405,6 +406,7 @@ TEST_F(PlotPixels, DrawWindowDrawsTheTrialsPictureAndStartsTheTablesAfresh) {
 // A run's start empties the tables of shown plots (held ones keep their total) and opens
 // their contexts; hidden plots keep every counter and get no context.
 TEST_F(PlotPixels, StartRunResetsTheTablesOfShownPlotsOnly) {
+    Desk& desk = AppDesk();
     const int hiddenPlot = 2;
     testing::MakeTables(hiddenPlot, 1, 8, false);
     PlotRecord& hidden = pData[hiddenPlot];
@@ -423,13 +425,13 @@ TEST_F(PlotPixels, StartRunResetsTheTablesOfShownPlotsOnly) {
         EXPECT_EQ(pd.tableCount[0], 0);
         EXPECT_EQ(pd.tableDrawn[0], 0);
         EXPECT_TRUE(pd.redrawFrame);
-        EXPECT_NE(windowCtx[P], nullptr);
-        EXPECT_EQ(windowCtx[hiddenPlot], nullptr);
+        EXPECT_NE(desk.windowCtx[P], nullptr);
+        EXPECT_EQ(desk.windowCtx[hiddenPlot], nullptr);
         EXPECT_EQ(hidden.tableTotal[0], 3);
         EXPECT_EQ(hidden.tableCount[0], 3);
         EXPECT_EQ(hidden.tableDrawn[0], 3);
         EndRun();
-        EXPECT_EQ(windowCtx[P], nullptr);
+        EXPECT_EQ(desk.windowCtx[P], nullptr);
         numberOfPlots = savedPlots;
     }
 }

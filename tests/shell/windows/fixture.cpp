@@ -15,14 +15,15 @@
 namespace shell::testing {
 
 void PlotWindowTest::SetUp() {
+    Desk& desk = AppDesk();
     testsupport::EnsureToolbox();
     const toolbox::Rect bounds{100, 100, 100 + kHeight, 100 + kWidth};
     window = toolbox::NewWindow(bounds, reinterpret_cast<const unsigned char*>("\4Plot"), true,
                                 true, kPlot);
     ASSERT_NE(window, nullptr);
-    myWindow[kPlot] = window;
-    myPort[kPlot] = toolbox::GetWindowPort(window);
-    windowCtx[kPlot] = nullptr;
+    desk.myWindow[kPlot] = window;
+    desk.myPort[kPlot] = toolbox::GetWindowPort(window);
+    desk.windowCtx[kPlot] = nullptr;
 
     MakeTables(kPlot, 1, 128);
     for (int i = 0; i <= 100; ++i) {
@@ -48,13 +49,14 @@ void PlotWindowTest::SetUp() {
 }
 
 void PlotWindowTest::TearDown() {
+    Desk& desk = AppDesk();
     SetInteractionPassHook({});
     toolbox::ClearInjectedInput();
     toolbox::ClearInjectedMiddleButton();
     toolbox::FlushEvents(toolbox::everyEvent, 0);
     toolbox::DisposeWindow(window);
-    myWindow[kPlot] = nullptr;
-    myPort[kPlot] = nullptr;
+    desk.myWindow[kPlot] = nullptr;
+    desk.myPort[kPlot] = nullptr;
 }
 
 void PlotWindowTest::SetAxes(double lo, double hi, double xOrigin, double yOrigin, double tick) {

@@ -59,6 +59,7 @@ Count FrameInk(int p, int s) {
 }
 
 TEST(FrameFit, EveryNumberAndLabelLiesInsideItsWindow) {
+    Desk& desk = AppDesk();
     testsupport::EnsureToolbox();
     static model::Network* network = new model::Network();  // its declarations only
     model::RegisterPiriformModel(*network);
@@ -66,13 +67,13 @@ TEST(FrameFit, EveryNumberAndLabelLiesInsideItsWindow) {
     // A window manager's frame as openbox draws it: 20-pixel title bar, thin borders.
     const toolbox::FrameExtents openbox{1, 20, 1, 5};
     toolbox::SimulateWindowFrames(&openbox);
-    const toolbox::Rect saved = dragRect;
+    const toolbox::Rect saved = desk.dragRect;
     struct Screen {
         int width, height, scale;  // scale 2: a 2560 x 1600 screen at QT_SCALE_FACTOR=2
     } screens[] = {{1280, 800, 1}, {1600, 1000, 1}, {1280, 800, 2}};
     for (const Screen& screen : screens) {
         // The usable area start-up derives from a screen without panels.
-        dragRect = {10, 4, int16_t(screen.height - 4), int16_t(screen.width - 6)};
+        desk.dragRect = {10, 4, int16_t(screen.height - 4), int16_t(screen.width - 6)};
         Model().ArrangeWindows(AppSession());
         for (int p = 0; p < numberOfPlots; ++p) {
             SCOPED_TRACE(::testing::Message() << screen.width << "x" << screen.height << " at "
@@ -83,7 +84,7 @@ TEST(FrameFit, EveryNumberAndLabelLiesInsideItsWindow) {
         }
     }
     toolbox::SimulateWindowFrames(nullptr);
-    dragRect = saved;
+    desk.dragRect = saved;
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ int Dark(int p, int top, int left, int bottom, int right) {
     int n = 0;
     for (int v = top; v < bottom; ++v)
         for (int h = left; h < right; ++h) {
-            const uint32_t c = toolbox::GetPortPixel(myWindow[p], int16_t(h), int16_t(v));
+            const uint32_t c = toolbox::GetPortPixel(AppDesk().myWindow[p], int16_t(h), int16_t(v));
             n += ((c >> 16) & 255) + ((c >> 8) & 255) + (c & 255) <
                  600;  // any ink, antialiased included
         }
@@ -45,32 +45,33 @@ int Dark(int p, int top, int left, int bottom, int right) {
 }
 
 TEST(StartUp, PlotsArrangedShownAndFramed) {
+    Desk& desk = AppDesk();
     testsupport::EnsureToolbox();
     static model::Network* network = new model::Network();  // its declarations only
     model::RegisterPiriformModel(*network);
     Initialize();
 
-    const double AW = dragRect.right - dragRect.left - CWOffSet;
-    const double AH = dragRect.bottom - dragRect.top;
+    const double AW = desk.dragRect.right - desk.dragRect.left - desk.CWOffSet;
+    const double AH = desk.dragRect.bottom - desk.dragRect.top;
     for (int p = 0; p < numberOfPlots; ++p) {
         SCOPED_TRACE(::testing::Message() << "plot " << p);
         const bool shown = p != 3 && p != 6;
         EXPECT_EQ(pData[p].visible, shown);
-        EXPECT_EQ(toolbox::IsWindowVisible(myWindow[p]), shown);
-        EXPECT_EQ(toolbox::GetWRefCon(myWindow[p]), p);
-        EXPECT_EQ(windowCtx[p], nullptr);
+        EXPECT_EQ(toolbox::IsWindowVisible(desk.myWindow[p]), shown);
+        EXPECT_EQ(toolbox::GetWRefCon(desk.myWindow[p]), p);
+        EXPECT_EQ(desk.windowCtx[p], nullptr);
 
         const Place& w = kPlaces[p];
-        const toolbox::Point origin = toolbox::GetWindowContentOrigin(myWindow[p]);
-        EXPECT_EQ(origin.h, dragRect.left + int(w.left * AW));
-        EXPECT_EQ(origin.v, dragRect.top + int(w.top * AH) + 13);
+        const toolbox::Point origin = toolbox::GetWindowContentOrigin(desk.myWindow[p]);
+        EXPECT_EQ(origin.h, desk.dragRect.left + int(w.left * AW));
+        EXPECT_EQ(origin.v, desk.dragRect.top + int(w.top * AH) + 13);
         const PlotRecord& pd = pData[p];
         EXPECT_EQ(pd.plotRect.right, std::max(75, int(w.width * AW)));
         EXPECT_EQ(pd.plotRect.bottom, std::max(50, int(w.height * AH) - 13));
 
         const std::string png =
             std::string(PIRIFORM_BINARY_DIR) + "/startup_plot" + std::to_string(p) + ".png";
-        EXPECT_TRUE(toolbox::SavePortImage(myWindow[p], png.c_str()));
+        EXPECT_TRUE(toolbox::SavePortImage(desk.myWindow[p], png.c_str()));
         if (!shown) continue;
         // The frame: both axes across the plot area, and the y label at the top.
         const int W = pd.plotRect.right, H = pd.plotRect.bottom;
@@ -85,9 +86,9 @@ TEST(StartUp, PlotsArrangedShownAndFramed) {
     }
     // Every window with menus shows the same menus, Help at the end (plot windows in their
     // menu button's menu of menus).
-    EXPECT_EQ(myWindow[0]->menuBar, nullptr);
-    ASSERT_NE(myWindow[0]->menuButton, nullptr);
-    EXPECT_EQ(myWindow[0]->menuButton->menu(), toolbox::MenuOfMenus());
+    EXPECT_EQ(desk.myWindow[0]->menuBar, nullptr);
+    ASSERT_NE(desk.myWindow[0]->menuButton, nullptr);
+    EXPECT_EQ(desk.myWindow[0]->menuButton->menu(), toolbox::MenuOfMenus());
     QStringList titles;
     for (QAction* a : toolbox::MenuOfMenus()->actions()) titles << a->text();
     EXPECT_EQ(titles.join(' '), "File Edit Parameters Action Plot Window Help");

@@ -48,7 +48,7 @@ TEST_F(ParameterDialog, ShowsEveryRowAndOkTakesEveryValue) {
     EXPECT_EQ(AppSession().parameter[39], 7);
     EXPECT_EQ(AppSession().parameter[3], 10) << "untouched rows keep their values";
     // slider 0 runs 0 to 4 in 100 steps: 3 puts the thumb a quarter of the way down
-    EXPECT_EQ(toolbox::GetControlValue(scrollControl[0]), 25);
+    EXPECT_EQ(toolbox::GetControlValue(AppDesk().scrollControl[0]), 25);
     EXPECT_NEAR(GetSlideValue(0), 3, 1e-9);
 }
 
@@ -84,7 +84,8 @@ TEST_F(ParameterDialog, DefaultsHoldEvenAfterCancelAndMoveTheSliders) {
     DoParameterMenu(1);
     EXPECT_EQ(AppSession().parameter[0], 1.5);
     EXPECT_EQ(AppSession().parameter[5], 10);
-    EXPECT_EQ(toolbox::GetControlValue(scrollControl[0]), 62) << "(4 - 1.5) * 100 / 4, truncated";
+    EXPECT_EQ(toolbox::GetControlValue(AppDesk().scrollControl[0]), 62)
+        << "(4 - 1.5) * 100 / 4, truncated";
 }
 
 TEST_F(ParameterDialog, CancelAloneLeavesEverything) {
@@ -94,7 +95,7 @@ TEST_F(ParameterDialog, CancelAloneLeavesEverything) {
     DoParameterMenu(1);
     EXPECT_EQ(AppSession().parameter[0], 3);
     EXPECT_EQ(AppSession().parameter[1], 1);
-    EXPECT_EQ(toolbox::GetControlValue(scrollControl[0]), 25);
+    EXPECT_EQ(toolbox::GetControlValue(AppDesk().scrollControl[0]), 25);
 }
 
 TEST_F(ParameterDialog, OnlyItemOneOpensIt) {
@@ -104,15 +105,16 @@ TEST_F(ParameterDialog, OnlyItemOneOpensIt) {
 }
 
 TEST_F(ParameterDialog, TheParametersButtonOpensItAndSpringsBack) {
+    Desk& desk = AppDesk();
     std::string title;
     Script({Look([&](DialogRef d) { title = DialogTitle(d); }), Click(kCancel)});
     DoActionMenu(5);
     EXPECT_EQ(title, "Parameters");
     EXPECT_FALSE(AppSession().button[5]);
     unsigned char t[256];
-    toolbox::GetControlTitle(buttonControl[5], t);
+    toolbox::GetControlTitle(desk.buttonControl[5], t);
     EXPECT_EQ(PToString(t), "Parameters");
-    EXPECT_FALSE(toolbox::IsMenuItemChecked(myMenus[kActionMenuIndex], 5));
+    EXPECT_FALSE(toolbox::IsMenuItemChecked(desk.myMenus[kActionMenuIndex], 5));
 }
 
 }  // namespace

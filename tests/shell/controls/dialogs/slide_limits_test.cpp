@@ -42,7 +42,8 @@ TEST_F(SlideLimitsDialog, OkTakesLimitsAndValuesAndReplacesTheThumbs) {
     EXPECT_EQ(AppSession().slideMax[1], 20);
     EXPECT_EQ(AppSession().slideMin[1], 10);
     EXPECT_EQ(AppSession().parameter[1], 15);
-    EXPECT_EQ(toolbox::GetControlValue(scrollControl[1]), 50) << "half way up the new scale";
+    EXPECT_EQ(toolbox::GetControlValue(AppDesk().scrollControl[1]), 50)
+        << "half way up the new scale";
     EXPECT_TRUE(alerts.warnings().empty());
 }
 

@@ -39,7 +39,7 @@ enum {
 
 std::string MenuText(int item) {
     unsigned char t[256];
-    toolbox::GetMenuItemText(myMenus[kWindowMenuIndex], int16_t(item), t);
+    toolbox::GetMenuItemText(AppDesk().myMenus[kWindowMenuIndex], int16_t(item), t);
     return PToString(t);
 }
 
@@ -170,18 +170,20 @@ TEST_F(PlotAdjustDialog, FontSizeIsTruncatedToWholePoints) {
 }
 
 TEST_F(PlotAdjustDialog, ANewTitleRenamesTheWindowAndItsMenuItemInPlace) {
-    const int items = toolbox::CountMenuItems(myMenus[kWindowMenuIndex]);
+    Desk& desk = AppDesk();
+    const int items = toolbox::CountMenuItems(desk.myMenus[kWindowMenuIndex]);
     Script({Type(kTitle, "Odor map"), Key(13)});
     PlotAdjust(4);
     unsigned char t[256];
-    toolbox::GetWTitle(myWindow[4], t);
+    toolbox::GetWTitle(desk.myWindow[4], t);
     EXPECT_EQ(PToString(t), "Odor map");
     EXPECT_EQ(PToString(pData[4].title), "Odor map");
-    EXPECT_EQ(toolbox::CountMenuItems(myMenus[kWindowMenuIndex]), items);
+    EXPECT_EQ(toolbox::CountMenuItems(desk.myMenus[kWindowMenuIndex]), items);
     EXPECT_EQ(MenuText(18), "Odor map");
     EXPECT_EQ(MenuText(17), "FBINs");
     EXPECT_EQ(MenuText(19), "Mitral Cell Raster");
-    EXPECT_FALSE(toolbox::IsMenuItemEnabled(myMenus[kWindowMenuIndex], 18)) << "the plot is shown";
+    EXPECT_FALSE(toolbox::IsMenuItemEnabled(desk.myMenus[kWindowMenuIndex], 18))
+        << "the plot is shown";
 }
 
 TEST_F(PlotAdjustDialog, DefaultsThenCancelKeepsTheUsersDefinition) {
@@ -205,7 +207,7 @@ TEST_F(PlotAdjustDialog, DefaultsThenCancelKeepsTheUsersDefinition) {
     EXPECT_EQ(pd.rightLimit, 35);
     EXPECT_EQ(PToString(pd.title), "FBINs");
     EXPECT_TRUE(pd.visible) << "the dialog neither shows nor hides the window";
-    EXPECT_TRUE(toolbox::IsWindowVisible(myWindow[3]));
+    EXPECT_TRUE(toolbox::IsWindowVisible(AppDesk().myWindow[3]));
 }
 
 }  // namespace
