@@ -45,7 +45,8 @@ void StartShell() {
     testsupport::EnsureToolbox();
     model::RegisterPiriformModel(Net());
     shell::Initialize();
-    for (int p = 0; p < shell::numberOfPlots; ++p) shell::pData[p].visible = false;  // headless
+    for (int p = 0; p < shell::AppPlotRecords().numberOfPlots; ++p)
+        shell::AppPlotRecords().pData[p].visible = false;  // headless
     const auto t0 = std::chrono::steady_clock::now();
     Net().SetGlobals(shell::AppSession());
     setGlobalsSeconds =
@@ -126,7 +127,8 @@ bool StopAfterDrawnTrials() { return model::StopAfterTrials(shell::AppSession(),
 void BM_TrialsDrawn(benchmark::State& state) {
     StartShell();
     const bool shown = state.range(2) != 0;
-    for (int p = 0; p < shell::numberOfPlots; ++p) shell::pData[p].visible = shown;
+    for (int p = 0; p < shell::AppPlotRecords().numberOfPlots; ++p)
+        shell::AppPlotRecords().pData[p].visible = shown;
     const bool old = shell::UseRenderThread(state.range(1) != 0);
     Net().SetThreadCount(static_cast<int>(state.range(0)));
     shell::AppSession().button[1] = false;
@@ -143,7 +145,8 @@ void BM_TrialsDrawn(benchmark::State& state) {
     shell::AppSession().button[1] = true;
     Net().SetThreadCount(1);
     shell::UseRenderThread(old);
-    for (int p = 0; p < shell::numberOfPlots; ++p) shell::pData[p].visible = false;
+    for (int p = 0; p < shell::AppPlotRecords().numberOfPlots; ++p)
+        shell::AppPlotRecords().pData[p].visible = false;
 }
 BENCHMARK(BM_TrialsDrawn)
     ->ArgNames({"threads", "render", "shown"})
@@ -161,14 +164,15 @@ BENCHMARK(BM_TrialsDrawn)
 // another and encoded meanwhile on threads of their own (together:1).
 void BM_PlotPictures(benchmark::State& state) {
     StartShell();
-    for (int p = 0; p < shell::numberOfPlots; ++p) shell::pData[p].visible = true;
+    for (int p = 0; p < shell::AppPlotRecords().numberOfPlots; ++p)
+        shell::AppPlotRecords().pData[p].visible = true;
     shell::RunSimulation();
     const bool together = state.range(0) != 0;
     size_t bytes = 0;
     for (auto _ : state) {
         shell::PlotPictures pictures(shell::PictureFormat::kPng, 1);
-        for (int p = 0; p < shell::numberOfPlots; ++p) {
-            shell::ComputeWindowData(shell::pData[p], 1200, 900);
+        for (int p = 0; p < shell::AppPlotRecords().numberOfPlots; ++p) {
+            shell::ComputeWindowData(shell::AppPlotRecords().pData[p], 1200, 900);
             std::string png;
             if (together)
                 pictures.Add(p);
@@ -177,14 +181,15 @@ void BM_PlotPictures(benchmark::State& state) {
             shell::SetWindowData(p);
         }
         if (together)
-            for (int p = 0; p < shell::numberOfPlots; ++p) {
+            for (int p = 0; p < shell::AppPlotRecords().numberOfPlots; ++p) {
                 std::string png;
                 if (pictures.Take(p, &png)) bytes += png.size();
             }
     }
     state.counters["png_mb"] =
         benchmark::Counter(static_cast<double>(bytes) / 1e6, benchmark::Counter::kAvgIterations);
-    for (int p = 0; p < shell::numberOfPlots; ++p) shell::pData[p].visible = false;
+    for (int p = 0; p < shell::AppPlotRecords().numberOfPlots; ++p)
+        shell::AppPlotRecords().pData[p].visible = false;
 }
 BENCHMARK(BM_PlotPictures)
     ->ArgName("together")

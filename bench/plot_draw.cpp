@@ -32,8 +32,8 @@ void SetUpRaster() {
     done = true;
     testsupport::EnsureToolbox();
 
-    numberOfPlots = 1;
-    PlotRecord& pd = pData[0];
+    AppPlotRecords().numberOfPlots = 1;
+    PlotRecord& pd = AppPlotRecords().pData[0];
     pd.leftLimit = 0;
     pd.rightLimit = 0.3;
     pd.xTickSpacing = 0.05;
@@ -70,7 +70,7 @@ BENCHMARK(BM_ReDrawWindowRaster)->Unit(benchmark::kMillisecond);
 // One DrawWindowNow pass that finds 500 entries new since the last pass.
 void BM_DrawWindowNow500(benchmark::State& state) {
     SetUpRaster();
-    PlotRecord& pd = pData[0];
+    PlotRecord& pd = AppPlotRecords().pData[0];
     toolbox::QDBeginCGContext(AppDesk().myPort[0], &AppDesk().windowCtx[0]);
     ReDrawWindow(0);  // nothing: the context is open, as during a run
     pd.redrawFrame = false;

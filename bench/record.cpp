@@ -35,7 +35,8 @@ void StartShell() {
     model::RegisterPiriformModel(Net());
     Net().SetThreadCount(1);  // one thread: the tap's cost against the step's own, not the pool's
     shell::Initialize();
-    for (int p = 0; p < shell::numberOfPlots; ++p) shell::pData[p].visible = false;  // headless
+    for (int p = 0; p < shell::AppPlotRecords().numberOfPlots; ++p)
+        shell::AppPlotRecords().pData[p].visible = false;  // headless
     Net().SetGlobals(shell::AppSession());
     shell::SetRunPolls({});
     shell::AppSession().button[1] = true;  // "Once": a run is one trial

@@ -115,6 +115,7 @@ struct BatchRun {
 }  // namespace
 
 int main(int argc, char** argv) {
+    shell::PlotRecords& plotRecords = shell::AppPlotRecords();
     cli::BatchOptions options;
     const cli::ParseOutcome parsed = cli::ParseBatchCommandLine(argc, argv, &options);
     if (!parsed.run) return cli::EndParse(parsed);
@@ -187,7 +188,7 @@ int main(int argc, char** argv) {
     // The desktop program's model start-up; the headless front end shows nothing.
     shell::SetUpModel();
     if (options.havePlots)
-        for (int p = 0; p < shell::numberOfPlots; ++p) shell::SetUpPlotTables(p);
+        for (int p = 0; p < plotRecords.numberOfPlots; ++p) shell::SetUpPlotTables(p);
     shell::Model().ArrangeWindows(session);
 
     // The console's overflow report follows the model's arrangement, as in the desktop
@@ -197,7 +198,8 @@ int main(int argc, char** argv) {
     // no result.
     shell::CountingPlots counting(options.havePlots ? &shell::EnginePlots() : nullptr);
     session.plots = &counting;
-    for (int p = 0; p < shell::numberOfPlots; ++p) shell::pData[p].visible = options.havePlots;
+    for (int p = 0; p < plotRecords.numberOfPlots; ++p)
+        plotRecords.pData[p].visible = options.havePlots;
 
     shell::Model().SetGlobals(session);
     if (!options.haveSeed)
@@ -217,8 +219,8 @@ int main(int argc, char** argv) {
         // As the run timing dialog does: time axes span the new duration with about as
         // many ticks as before.
         session.duration = timing.duration;
-        for (int p = 0; p < shell::numberOfPlots; ++p) {
-            if (!shell::pData[p].timeAxis) continue;
+        for (int p = 0; p < plotRecords.numberOfPlots; ++p) {
+            if (!plotRecords.pData[p].timeAxis) continue;
             shell::RescaleTimeAxis(p, session.duration);
             session.Front().FitPlot(p);
         }

@@ -217,16 +217,17 @@ struct Declarations {
 };
 
 Declarations Declare() {
+    shell::PlotRecords& plotRecords = shell::AppPlotRecords();
     shell::Session& app = shell::AppSession();
     // Into the application session, where the option checks read the declarations; no
     // network of the module runs on it.
     model::Network declaring;
     model::DeclareSettings(declaring, shell::AppSession());
     Declarations d;
-    for (int p = 0; p < shell::numberOfPlots; ++p) {
+    for (int p = 0; p < plotRecords.numberOfPlots; ++p) {
         shell::DefinePlotRecord(
             p, [&declaring](int plot) { declaring.SetPlotData(shell::AppSession(), plot); });
-        d.plots.push_back(shell::pData[p]);
+        d.plots.push_back(plotRecords.pData[p]);
     }
     for (const model::ParameterInfo& p : model::kParameters)
         d.parameters.push_back(

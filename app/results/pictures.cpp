@@ -19,8 +19,8 @@ void WritePlotPictures(const std::string& folder, shell::PictureFormat format, i
     // Drawn one after another (the plots' layouts are shared state), encoded meanwhile.
     shell::PlotPictures pictures(format, scale);
     std::vector<std::string> paths;
-    for (int p = 0; p < shell::numberOfPlots; ++p) {
-        shell::PlotRecord& pd = shell::pData[p];
+    for (int p = 0; p < shell::AppPlotRecords().numberOfPlots; ++p) {
+        shell::PlotRecord& pd = shell::AppPlotRecords().pData[p];
         paths.push_back(folder + "/" + std::to_string(p) + "-" +
                         KebabCase(shell::PToString(pd.title)) + ext);
         // Every axis with a scale gets tick numbers in a picture; the picture's layout and
@@ -33,7 +33,7 @@ void WritePlotPictures(const std::string& folder, shell::PictureFormat format, i
         pictures.Add(p);
         pd = kept;
     }
-    for (int p = 0; p < shell::numberOfPlots; ++p) {
+    for (int p = 0; p < shell::AppPlotRecords().numberOfPlots; ++p) {
         const std::string& path = paths[static_cast<size_t>(p)];
         std::string bytes, error;
         if (!pictures.Take(p, &bytes))

@@ -30,6 +30,7 @@ void ToCounted(const std::string& text, shell::Str255 out) { shell::TextCopy(tex
 }  // namespace
 
 session::Session GatherSessionState(unsigned parts, const model::Network& network) {
+    shell::PlotRecords& plotRecords = shell::AppPlotRecords();
     session::Session s;
     s.programVersion = PIRIFORM_VERSION;
     if (parts & kSettings) {
@@ -51,8 +52,8 @@ session::Session GatherSessionState(unsigned parts, const model::Network& networ
         for (int i = 0; i < shell::kSliderCount; ++i)
             limits[i] = {shell::AppSession().slideMin[i], shell::AppSession().slideMax[i]};
         s.sliders = limits;
-        for (int p = 0; p < shell::numberOfPlots; ++p) {
-            const shell::PlotRecord& pd = shell::pData[p];
+        for (int p = 0; p < plotRecords.numberOfPlots; ++p) {
+            const shell::PlotRecord& pd = plotRecords.pData[p];
             session::PlotSettings ps;
             ps.title = shell::PToString(pd.title);
             ps.xLabel = shell::PToString(pd.xLabel);
@@ -90,11 +91,12 @@ bool CheckSession(const session::Session& s, std::string* error,
             return false;
         }
     }
-    const int plots = std::min<int>(static_cast<int>(s.plots.size()), shell::numberOfPlots);
-    if (static_cast<int>(s.plots.size()) > shell::numberOfPlots)
-        warnings->push_back("plots: " + std::to_string(s.plots.size()) +
-                            " plots, this program has " + std::to_string(shell::numberOfPlots) +
-                            " (the others left out)");
+    const int plots =
+        std::min<int>(static_cast<int>(s.plots.size()), shell::AppPlotRecords().numberOfPlots);
+    if (static_cast<int>(s.plots.size()) > shell::AppPlotRecords().numberOfPlots)
+        warnings->push_back(
+            "plots: " + std::to_string(s.plots.size()) + " plots, this program has " +
+            std::to_string(shell::AppPlotRecords().numberOfPlots) + " (the others left out)");
     for (int p = 0; p < plots; ++p) {
         const session::PlotSettings& ps = s.plots[p];
         shell::PlotRecord pd;
@@ -176,6 +178,7 @@ void ApplySessionSettings(const session::Session& s, model::Network& network,
 }
 
 void ApplySessionSettings(const session::Session& s, model::Network& network) {
+    shell::PlotRecords& plotRecords = shell::AppPlotRecords();
     cli::ApplyModelSettings(ModelSettingsOf(s), network);
     if (s.runTiming) {
         const session::RunTiming& t = *s.runTiming;
@@ -187,8 +190,8 @@ void ApplySessionSettings(const session::Session& s, model::Network& network) {
         if (t.duration != app.duration) {
             // As the run timing dialog does; the plots' own settings, applied after, win.
             app.duration = t.duration;
-            for (int p = 0; p < shell::numberOfPlots; ++p) {
-                if (!shell::pData[p].timeAxis) continue;
+            for (int p = 0; p < plotRecords.numberOfPlots; ++p) {
+                if (!plotRecords.pData[p].timeAxis) continue;
                 shell::RescaleTimeAxis(p, app.duration);
                 app.Front().FitPlot(p);
             }
@@ -217,11 +220,13 @@ void ApplyPlotDefinition(const session::PlotSettings& ps, shell::PlotRecord& pd)
 }  // namespace
 
 void ApplySessionPlots(const session::Session& s, shell::PlotRecord* records) {
-    const int plots = std::min<int>(static_cast<int>(s.plots.size()), shell::numberOfPlots);
+    const int plots =
+        std::min<int>(static_cast<int>(s.plots.size()), shell::AppPlotRecords().numberOfPlots);
     for (int p = 0; p < plots; ++p) ApplyPlotDefinition(s.plots[p], records[p]);
 }
 
 void ApplySessionLayoutState(const session::Session& s) {
+    shell::PlotRecords& plotRecords = shell::AppPlotRecords();
     shell::Session& app = shell::AppSession();
     if (s.sliders) {
         for (int i = 0; i < shell::kSliderCount; ++i) {
@@ -231,10 +236,10 @@ void ApplySessionLayoutState(const session::Session& s) {
         // Every thumb again for its value under the new limits.
         app.Front().ShowSliders();
     }
-    const int plots = std::min<int>(static_cast<int>(s.plots.size()), shell::numberOfPlots);
+    const int plots = std::min<int>(static_cast<int>(s.plots.size()), plotRecords.numberOfPlots);
     for (int p = 0; p < plots; ++p) {
         const session::PlotSettings& ps = s.plots[p];
-        shell::PlotRecord& pd = shell::pData[p];
+        shell::PlotRecord& pd = plotRecords.pData[p];
         ApplyPlotDefinition(ps, pd);
         const int tables = std::min<int>(static_cast<int>(ps.held.size()), pd.numberOfTables);
         for (int t = 0; t < tables && pd.tableHold; ++t) pd.tableHold[t] = ps.held[t];

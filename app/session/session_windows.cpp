@@ -54,7 +54,8 @@ session::Session GatherSession(unsigned parts, const model::Network& network) {
     shell::Desk& desk = shell::AppDesk();
     session::Session s = GatherSessionState(parts, network);
     if (parts & kLayout) {
-        for (int p = 0; p < shell::numberOfPlots && p < static_cast<int>(s.plots.size()); ++p)
+        for (int p = 0;
+             p < shell::AppPlotRecords().numberOfPlots && p < static_cast<int>(s.plots.size()); ++p)
             s.plots[p].window = FrameOf(desk.myWindow[p]);
         s.controlsWindow = FrameOf(desk.controlWindow);
         s.tightLayout = desk.tightFlag;
@@ -63,13 +64,14 @@ session::Session GatherSession(unsigned parts, const model::Network& network) {
 }
 
 void ApplySessionLayout(const session::Session& s, bool windows) {
+    shell::PlotRecords& plotRecords = shell::AppPlotRecords();
     shell::Desk& desk = shell::AppDesk();
     ApplySessionLayoutState(s);
     if (!windows) return;
-    const int plots = std::min<int>(static_cast<int>(s.plots.size()), shell::numberOfPlots);
+    const int plots = std::min<int>(static_cast<int>(s.plots.size()), plotRecords.numberOfPlots);
     for (int p = 0; p < plots; ++p) {
         const session::PlotSettings& ps = s.plots[p];
-        shell::PlotRecord& pd = shell::pData[p];
+        shell::PlotRecord& pd = plotRecords.pData[p];
         if (!desk.myWindow[p]) continue;
         shell::RetitlePlot(p);
         if (ps.visible && !pd.visible) shell::ShowPlot(p);

@@ -38,7 +38,7 @@ class Desktop final : public FrontEnd {
     }
     void SelectPlotPort(int plot) override {
         toolbox::SetPortWindowPort(AppDesk().myWindow[plot]);
-        toolbox::TextSize(pData[plot].textSize);
+        toolbox::TextSize(AppPlotRecords().pData[plot].textSize);
     }
     void DrawAddedTable(int plot, int item, int32_t end) override {
         if (AppDesk().windowCtx[plot]) {

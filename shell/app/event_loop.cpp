@@ -26,7 +26,7 @@ constexpr uint32_t kForever = 2147483647;  // the largest signed 32-bit sleep
 bool IsPlotWindow(toolbox::WindowRef w, int* plot) {
     if (!w || w == AppDesk().controlWindow) return false;
     long p = toolbox::GetWRefCon(w);
-    if (p < 0 || p >= numberOfPlots) return false;
+    if (p < 0 || p >= AppPlotRecords().numberOfPlots) return false;
     *plot = static_cast<int>(p);
     return true;
 }
@@ -87,15 +87,16 @@ void MouseDown(toolbox::EventRecord* e) {
 }
 
 void Update(toolbox::WindowRef w) {
+    PlotRecords& plots = AppPlotRecords();
     int p;
     if (w && w == AppDesk().controlWindow) {
         UpdateControlWindow();
-    } else if (IsPlotWindow(w, &p) && pData[p].visible) {
+    } else if (IsPlotWindow(w, &p) && plots.pData[p].visible) {
         // A size the window manager gave (the frame larger than guessed, say) may reach the
         // update before the resize's own event: draw at the window's size, not the old one.
         toolbox::Rect bounds;
         toolbox::GetWindowPortBounds(w, &bounds);
-        const toolbox::Rect& derived = pData[p].plotRect;
+        const toolbox::Rect& derived = plots.pData[p].plotRect;
         if (bounds.right != derived.right || bounds.bottom != derived.bottom) SetWindowData(p);
         ReDrawWindow(p);
     }
@@ -117,6 +118,7 @@ void MainEvent() {
 }
 
 void HandleEvent(toolbox::EventRecord* e) {
+    PlotRecords& plots = AppPlotRecords();
     Desk& desk = AppDesk();
     Session& app = AppSession();
     switch (e->what) {
@@ -148,7 +150,7 @@ void HandleEvent(toolbox::EventRecord* e) {
         // A minimised plot is out of sight: its Window-menu item brings it back.
         int p;
         if (IsPlotWindow(e->window, &p) && desk.myMenus[kWindowMenuIndex]) {
-            if (e->message != 0 || !pData[p].visible)
+            if (e->message != 0 || !plots.pData[p].visible)
                 toolbox::EnableMenuItem(desk.myMenus[kWindowMenuIndex], kPlotListFirst + p);
             else
                 toolbox::DisableMenuItem(desk.myMenus[kWindowMenuIndex], kPlotListFirst + p);
@@ -162,7 +164,7 @@ void HandleEvent(toolbox::EventRecord* e) {
     }
     case toolbox::kWheelEvent: {
         int p;
-        if (IsPlotWindow(e->window, &p) && pData[p].visible && !app.runGoing) {
+        if (IsPlotWindow(e->window, &p) && plots.pData[p].visible && !app.runGoing) {
             toolbox::SetPortWindowPort(e->window);
             toolbox::Point local = e->where;
             toolbox::GlobalToLocal(&local);
@@ -172,7 +174,7 @@ void HandleEvent(toolbox::EventRecord* e) {
     }
     case toolbox::kMiddleButtonEvent: {
         int p;
-        if (IsPlotWindow(e->window, &p) && pData[p].visible && !app.runGoing) {
+        if (IsPlotWindow(e->window, &p) && plots.pData[p].visible && !app.runGoing) {
             toolbox::SetPortWindowPort(e->window);
             toolbox::Point local = e->where;
             toolbox::GlobalToLocal(&local);
@@ -188,7 +190,7 @@ void DoContent(toolbox::WindowRef w, toolbox::EventRecord* e) {
     int p;
     if (w == AppDesk().controlWindow) {
         DoControlWindow(e);
-    } else if (IsPlotWindow(w, &p) && pData[p].visible) {
+    } else if (IsPlotWindow(w, &p) && AppPlotRecords().pData[p].visible) {
         QuickAdjust(w, e);
     }
 }
@@ -197,7 +199,7 @@ void DoDoubleClick(toolbox::WindowRef w, toolbox::EventRecord* e) {
     int p;
     if (w == AppDesk().controlWindow) {
         DoContent(w, e);
-    } else if (IsPlotWindow(w, &p) && pData[p].visible) {
+    } else if (IsPlotWindow(w, &p) && AppPlotRecords().pData[p].visible) {
         if (e->modifiers & (toolbox::shiftKey | toolbox::optionKey))
             QuickAdjust(w, e);
         else

@@ -40,17 +40,18 @@ enum class FrontUse { kFileCommand, kHide, kOther };
 // The front-plot test: the plot in the front window (the plot behind the Controls window
 // when that is in front), or -1 when the command must not run.
 int FrontPlot(FrontUse use) {
+    PlotRecords& plots = AppPlotRecords();
     toolbox::WindowRef front = PlotCommandWindow();
     if (!front) {
         if (use == FrontUse::kFileCommand) WarningAlert("No plot window selected");
         return -1;
     }
     long p = toolbox::GetWRefCon(front);
-    if (p < 0 || p >= numberOfPlots) {
+    if (p < 0 || p >= plots.numberOfPlots) {
         WarningAlert("Selected window is not a plot");
         return -1;
     }
-    if (!pData[p].visible) {
+    if (!plots.pData[p].visible) {
         if (use == FrontUse::kFileCommand) WarningAlert("Front window is not active for plotting");
         if (use != FrontUse::kHide) return -1;
     }
@@ -102,14 +103,15 @@ void DoFileMenu(int item) {
 }
 
 void DemoMode() {
+    PlotRecords& plots = AppPlotRecords();
     Desk& desk = AppDesk();
     desk.inDemoMode = !desk.inDemoMode;
     desk.CWOffSet = desk.inDemoMode ? 0 : kControlWindowOffset;
     if (desk.myMenus[kPlotMenuIndex])
         toolbox::CheckMenuItem(desk.myMenus[kPlotMenuIndex], kPlotDemoMode, desk.inDemoMode);
     Model().ArrangeWindows(AppSession());
-    for (int p = numberOfPlots - 1; p >= 0; --p) {
-        if (!pData[p].visible) continue;
+    for (int p = plots.numberOfPlots - 1; p >= 0; --p) {
+        if (!plots.pData[p].visible) continue;
         ReDrawWindow(p);
         if (desk.inDemoMode) toolbox::SelectWindow(desk.myWindow[p]);
     }
@@ -122,6 +124,7 @@ void SetSessionCommands(const SessionCommands& commands) { Commands() = commands
 bool SessionMayQuit() { return !Commands().mayQuit || Commands().mayQuit(Commands().user); }
 
 void SetUpMenus() {
+    PlotRecords& plotRecords = AppPlotRecords();
     Desk& desk = AppDesk();
     const int16_t ids[kMenuCount] = {kInfoMenu,   kFileMenu, kEditMenu,  kParametersMenu,
                                      kActionMenu, kPlotMenu, kWindowMenu};
@@ -135,10 +138,10 @@ void SetUpMenus() {
     for (int i = 0; i < kMenuCount; ++i)
         if (i != kInfoMenuIndex) toolbox::InsertMenu(desk.myMenus[i], 0);
     toolbox::InsertMenu(desk.myMenus[kInfoMenuIndex], 0);
-    for (int p = 0; p < numberOfPlots; ++p) {
-        toolbox::InsertMenuItem(desk.myMenus[kWindowMenuIndex], pData[p].title,
+    for (int p = 0; p < plotRecords.numberOfPlots; ++p) {
+        toolbox::InsertMenuItem(desk.myMenus[kWindowMenuIndex], plotRecords.pData[p].title,
                                 static_cast<int16_t>(kPlotListFirst - 1 + p));
-        if (pData[p].visible)
+        if (plotRecords.pData[p].visible)
             toolbox::DisableMenuItem(desk.myMenus[kWindowMenuIndex], kPlotListFirst + p);
     }
     // The Controls window can always be brought back, minimised or behind the plots.
@@ -261,7 +264,8 @@ void DoPlotContextMenu(int plot, toolbox::Point global) {
     const int menu = (choice >> 16) & 0xFFFF;
     const int item = choice & 0xFFFF;
     if (menu == kQuickAdjustMenuId) {
-        if (item >= 1 && item <= static_cast<int>(std::size(adjusts)) && pData[plot].visible)
+        if (item >= 1 && item <= static_cast<int>(std::size(adjusts)) &&
+            AppPlotRecords().pData[plot].visible)
             adjusts[item - 1].step(plot);
         return;
     }

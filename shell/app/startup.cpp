@@ -21,6 +21,7 @@
 namespace shell {
 
 void Initialize() {
+    PlotRecords& plots = AppPlotRecords();
     Desk& desk = AppDesk();
     ModelHooks& model = Model();
     Session& session = AppSession();
@@ -33,14 +34,14 @@ void Initialize() {
     SetUpPlotWindows();
     SetUpMenus();
     model.ArrangeWindows(session);
-    for (int p = 0; p < numberOfPlots; ++p) {
-        if (!pData[p].visible) continue;
+    for (int p = 0; p < plots.numberOfPlots; ++p) {
+        if (!plots.pData[p].visible) continue;
         ShowPlot(p);
         ReDrawWindow(p);
     }
     SetUpControls();
     if (desk.inDemoMode)
-        for (int p = numberOfPlots - 1; p >= 0; --p) toolbox::SelectWindow(desk.myWindow[p]);
+        for (int p = plots.numberOfPlots - 1; p >= 0; --p) toolbox::SelectWindow(desk.myWindow[p]);
     toolbox::SetFrontProcess();
     toolbox::FlushEvents(toolbox::kEventMaskAll16, 0);
 }

@@ -19,12 +19,12 @@ namespace {
 
 constexpr const char* kCantWrite = "Can't write file";
 
-int PlotWidth(int plot) { return pData[plot].plotRect.right; }
-int PlotHeight(int plot) { return pData[plot].plotRect.bottom; }
+int PlotWidth(int plot) { return AppPlotRecords().pData[plot].plotRect.right; }
+int PlotHeight(int plot) { return AppPlotRecords().pData[plot].plotRect.bottom; }
 
 // The document title: the plot's title, which its window carries and the printed job is
 // named after.
-void Title(int plot, unsigned char* title) { StrCopy(pData[plot].title, title); }
+void Title(int plot, unsigned char* title) { StrCopy(AppPlotRecords().pData[plot].title, title); }
 
 // Writes the rendered picture to path; "Can't write file" when it was not rendered or
 // cannot be written (the old file then stays as it was).
@@ -45,7 +45,7 @@ bool WritePicture(const char* path, bool rendered, const std::string& bytes) {
 
 void DrawPlotPicture(int plot, toolbox::ContextRef ctx) {
     CheckPlotNumber(plot);
-    PlotRecord& d = pData[plot];
+    PlotRecord& d = AppPlotRecords().pData[plot];
     std::vector<int32_t> drawn(d.tableDrawn, d.tableDrawn + (d.tableDrawn ? d.numberOfTables : 0));
 
     DrawFrame(d, ctx);  // no port: a picture leaves the windows as they are
@@ -149,7 +149,7 @@ bool ExportPlot(int plot, int kind, const char* path, PlotStyle style) {
     if (style == PlotStyle::kScreen) return ExportPlot(plot, kind, path);
     CheckPlotNumber(plot);
     // The figure's layout for the picture only: the window's is put back after.
-    PlotRecord& pd = pData[plot];
+    PlotRecord& pd = AppPlotRecords().pData[plot];
     const PlotRecord window = pd;
     LayOutPaperFigure(pd, static_cast<int16_t>(PlotWidth(plot)),
                       static_cast<int16_t>(PlotHeight(plot)));

@@ -88,7 +88,7 @@ bool WritePlotTableFile(int plot, const char* path) {
     Output out;
     if (!OpenOutput(path, &out)) return false;
 
-    PlotRecord& d = pData[plot];
+    PlotRecord& d = AppPlotRecords().pData[plot];
     const int tables = d.numberOfTables;
     int* rows = tables > 0 ? numerics::IVector(tables) : nullptr;
     // A save is meant for between runs; a sheet confirmed while a run goes must not move
@@ -233,6 +233,7 @@ int mySaveAsCommand(int plot) {
 }
 
 void getFilePutFileEventFunction(int selector, const toolbox::NavReply* reply, void* /*userData*/) {
+    PlotRecords& plots = AppPlotRecords();
     Desk& desk = AppDesk();
     if (selector == toolbox::kNavCBTerminate) {
         if (desk.theNavDialog != nullptr) toolbox::NavDialogDispose(desk.theNavDialog);
@@ -251,10 +252,10 @@ void getFilePutFileEventFunction(int selector, const toolbox::NavReply* reply, v
     if (wNKind == kSaveTrialRecord) {
         written = WriteTrialRecordFile(path.c_str());
     } else if (wNKind != 0) {
-        if (desk.wNRefNum >= 0 && desk.wNRefNum < numberOfPlots)
+        if (desk.wNRefNum >= 0 && desk.wNRefNum < plots.numberOfPlots)
             written = ExportPlot(desk.wNRefNum, wNKind, path.c_str(),
                                  reply->choice == 1 ? PlotStyle::kPaper : PlotStyle::kScreen);
-    } else if (desk.wNRefNum >= 0 && desk.wNRefNum < numberOfPlots) {
+    } else if (desk.wNRefNum >= 0 && desk.wNRefNum < plots.numberOfPlots) {
         written = WritePlotTableFile(desk.wNRefNum, path.c_str());
     } else if (desk.wNRefNum == -1) {
         written = WriteParameterFile(path.c_str());

@@ -145,7 +145,7 @@ void PaintClipped(const PlotRecord& pd, const Entries& e, const RangePlan& r, Co
 }  // namespace
 
 void DrawFromTable(int plot, int table, int first, int end, ContextRef ctx) {
-    PlotRecord& pd = pData[plot];
+    PlotRecord& pd = AppPlotRecords().pData[plot];
     const RangePlan r = PlanRange(pd, table, first, end);
     pd.tableDrawn[table] = r.drawn;
     PaintClipped(pd, TableEntries(pd, table), r, ctx);
@@ -421,7 +421,7 @@ void CopyRange(const PlotRecord& pd, int table, const RangePlan& r, Renderer::Ta
 
 // A job for plot's context with its geometry; the tables are added with AddRange.
 Renderer::Job* StartJob(int plot, ContextRef ctx, bool frame) {
-    const PlotRecord& pd = pData[plot];
+    const PlotRecord& pd = AppPlotRecords().pData[plot];
     Renderer::Job* job = Aside().renderer.Take();
     job->ctx = ctx;
     job->frame = frame;
@@ -441,7 +441,7 @@ Renderer::Job* StartJob(int plot, ContextRef ctx, bool frame) {
 
 // DrawFromTable's bookkeeping now, its drawing into the job.
 void AddRange(int plot, int table, int first, int end, Renderer::Job* job) {
-    PlotRecord& pd = pData[plot];
+    PlotRecord& pd = AppPlotRecords().pData[plot];
     const RangePlan r = PlanRange(pd, table, first, end);
     pd.tableDrawn[table] = r.drawn;
     CopyRange(pd, table, r, &job->tables[static_cast<size_t>(job->tableCount++)]);
@@ -469,7 +469,7 @@ bool UseRenderThread(bool use) {
 void DrawWindow(int plot) {
     Desk& desk = AppDesk();
     CheckPlotNumber(plot);
-    PlotRecord& pd = pData[plot];
+    PlotRecord& pd = AppPlotRecords().pData[plot];
     if (!pd.visible) return;
     ContextRef ctx = desk.windowCtx[plot];
     if (!ctx && desk.myPort[plot]) ErrorAlert("Undefined graphics context");
@@ -508,14 +508,15 @@ void DrawWindow(int plot) {
 }
 
 void ClearPlot(int plot) {
-    for (int t = 0; t < pData[plot].numberOfTables; ++t) pData[plot].tableTotal[t] = 0;
+    PlotRecords& plots = AppPlotRecords();
+    for (int t = 0; t < plots.pData[plot].numberOfTables; ++t) plots.pData[plot].tableTotal[t] = 0;
     ReDrawWindow(plot);
 }
 
 void ReDrawWindow(int plot) {
     Desk& desk = AppDesk();
     CheckPlotNumber(plot);
-    PlotRecord& pd = pData[plot];
+    PlotRecord& pd = AppPlotRecords().pData[plot];
     if (!pd.visible) return;
     if (desk.windowCtx[plot]) return;  // a run (or another drawing) owns the window
     AppSession().Front().OpenPlotContext(plot);
@@ -532,7 +533,7 @@ void ReDrawWindow(int plot) {
 void DrawWindowNow(int plot, int rate) {
     Desk& desk = AppDesk();
     CheckPlotNumber(plot);
-    PlotRecord& pd = pData[plot];
+    PlotRecord& pd = AppPlotRecords().pData[plot];
     if (!pd.visible || rate <= 0) return;
     const uint64_t since = toolbox::AbsoluteDeltaToNanoseconds(toolbox::UpTime(), pd.lastDrawTime);
     if (since <= static_cast<uint64_t>(1000000000LL / rate)) return;

@@ -10,9 +10,9 @@ namespace {
 
 class Engine final : public PlotSink {
   public:
-    bool Visible(int plot) override { return pData[plot].visible; }
-    double LeftLimit(int plot) override { return pData[plot].leftLimit; }
-    double RightLimit(int plot) override { return pData[plot].rightLimit; }
+    bool Visible(int plot) override { return AppPlotRecords().pData[plot].visible; }
+    double LeftLimit(int plot) override { return AppPlotRecords().pData[plot].leftLimit; }
+    double RightLimit(int plot) override { return AppPlotRecords().pData[plot].rightLimit; }
     void SetUpTable(int plot, int table, int capacity) override {
         shell::SetUpTable(plot, table, capacity);
     }

@@ -78,44 +78,44 @@ void CGLine(const PlotRecord& pd, int hFrom, int vFrom, int hTo, int vTo, Contex
 // [SECTION] text and line routines
 
 void CGLine(int plot, int hFrom, int vFrom, int hTo, int vTo, ContextRef ctx) {
-    CGLine(pData[plot], hFrom, vFrom, hTo, vTo, ctx);
+    CGLine(AppPlotRecords().pData[plot], hFrom, vFrom, hTo, vTo, ctx);
 }
 
 void CGDrawNums(int plot, int h, int v, double value, ContextRef ctx) {
-    CGNums(pData[plot], h, v, value, 0, ctx);
+    CGNums(AppPlotRecords().pData[plot], h, v, value, 0, ctx);
 }
 void CGCenterNums(int plot, int h, int v, double value, ContextRef ctx) {
-    CGNums(pData[plot], h, v, value, 1, ctx);
+    CGNums(AppPlotRecords().pData[plot], h, v, value, 1, ctx);
 }
 void CGRightNums(int plot, int h, int v, double value, ContextRef ctx) {
-    CGNums(pData[plot], h, v, value, 2, ctx);
+    CGNums(AppPlotRecords().pData[plot], h, v, value, 2, ctx);
 }
 void CGDrawChars(int plot, int h, int v, const unsigned char* text, ContextRef ctx) {
-    CGChars(pData[plot], h, v, text, 0, ctx);
+    CGChars(AppPlotRecords().pData[plot], h, v, text, 0, ctx);
 }
 void CGRightChars(int plot, int h, int v, const unsigned char* text, ContextRef ctx) {
-    CGChars(pData[plot], h, v, text, 2, ctx);
+    CGChars(AppPlotRecords().pData[plot], h, v, text, 2, ctx);
 }
 
 // [SECTION] mapping
 
 int16_t PointOfx(int plot, double x) {
-    const PlotRecord& pd = pData[plot];
+    const PlotRecord& pd = AppPlotRecords().pData[plot];
     return Saturate16(TruncToInt32(pd.originH + (x - pd.xOrigin) * pd.xScale));
 }
 
 int16_t PointOfy(int plot, double y) {
-    const PlotRecord& pd = pData[plot];
+    const PlotRecord& pd = AppPlotRecords().pData[plot];
     return Saturate16(TruncToInt32(pd.originV + (y - pd.yOrigin) * pd.yScale));
 }
 
 double ValueOfx(int plot, int h) {
-    const PlotRecord& pd = pData[plot];
+    const PlotRecord& pd = AppPlotRecords().pData[plot];
     return (static_cast<double>(h) - pd.originH) / pd.xScale + pd.xOrigin;
 }
 
 double ValueOfy(int plot, int v) {
-    const PlotRecord& pd = pData[plot];
+    const PlotRecord& pd = AppPlotRecords().pData[plot];
     return (static_cast<double>(v) - pd.originV) / pd.yScale + pd.yOrigin;
 }
 
@@ -910,7 +910,7 @@ void SelectPlotPort(int plot) { AppSession().Front().SelectPlotPort(plot); }
 void StartPlot(int plot, ContextRef ctx) {
     CheckPlotNumber(plot);
     SelectPlotPort(plot);
-    DrawFrame(pData[plot], ctx);
+    DrawFrame(AppPlotRecords().pData[plot], ctx);
 }
 
 }  // namespace shell

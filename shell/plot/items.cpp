@@ -14,7 +14,8 @@ namespace {
 
 void CheckItem(int plot, int item) {
     CheckPlotNumber(plot);
-    if (item < 0 || item >= pData[plot].numberOfTables) ErrorAlert("Bad reference to plot item");
+    if (item < 0 || item >= AppPlotRecords().pData[plot].numberOfTables)
+        ErrorAlert("Bad reference to plot item");
 }
 
 struct Entry {
@@ -28,7 +29,7 @@ struct Entry {
 template <int n>
 void Store(int plot, int item, const Entry (&entries)[n], const ColorRecord& colour) {
     CheckItem(plot, item);
-    PlotRecord& pd = pData[plot];
+    PlotRecord& pd = AppPlotRecords().pData[plot];
     if (!pd.visible) return;
     const int32_t i = pd.tableCount[item];
     if (!TakeEntries(pd.tableCount[item], pd.tableTotal[item], pd.tableCapacity[item], n)) return;
@@ -102,7 +103,7 @@ void MakeFramedRect(int plot, int item, double x, double y, double width, double
 void MakeBars(int plot, int item, int n, double x0, double barWidth, const double* heights,
               ColorRecord colour) {
     CheckItem(plot, item);
-    if (!pData[plot].visible || n <= 0) return;
+    if (!AppPlotRecords().pData[plot].visible || n <= 0) return;
     double k = 0.0;
     for (int j = 0; j < n; ++j, k += 1.0)
         MakeFramedRect(plot, item, k * barWidth + x0, 0.0, barWidth, heights[j], colour);
@@ -110,18 +111,19 @@ void MakeBars(int plot, int item, int n, double x0, double barWidth, const doubl
 
 void HoldPlot(int plot, int item) {
     CheckItem(plot, item);
-    pData[plot].tableHold[item] = 1;
+    AppPlotRecords().pData[plot].tableHold[item] = 1;
 }
 
 void UnHoldPlot(int plot, int item) {
+    PlotRecords& plots = AppPlotRecords();
     CheckItem(plot, item);
-    pData[plot].tableHold[item] = 0;
-    pData[plot].tableTotal[item] = 0;
+    plots.pData[plot].tableHold[item] = 0;
+    plots.pData[plot].tableTotal[item] = 0;
 }
 
 void StartAddPlot(int plot, int item) {
     CheckItem(plot, item);
-    PlotRecord& pd = pData[plot];
+    PlotRecord& pd = AppPlotRecords().pData[plot];
     pd.tableTotal[item] = 0;
     pd.tableCount[item] = 0;
     pd.tableDrawn[item] = 0;
@@ -129,7 +131,7 @@ void StartAddPlot(int plot, int item) {
 
 void AddPlot(int plot, int item) {
     CheckItem(plot, item);
-    PlotRecord& pd = pData[plot];
+    PlotRecord& pd = AppPlotRecords().pData[plot];
     if (!pd.visible) return;
     int end = pd.tableCount[item];
     if (pd.tableHold[item])
@@ -142,7 +144,7 @@ void AddPlot(int plot, int item) {
 
 void OpenPlot(int plot) {
     CheckPlotNumber(plot);
-    PlotRecord& pd = pData[plot];
+    PlotRecord& pd = AppPlotRecords().pData[plot];
     if (!pd.visible) return;
     for (int t = 0; t < pd.numberOfTables; ++t) {
         if (!pd.tableHold[t]) pd.tableTotal[t] = 0;
@@ -154,8 +156,10 @@ void OpenPlot(int plot) {
 }
 
 void ClosePlots() {
-    for (int p = 0; p < numberOfPlots; ++p) {
-        if (pData[p].visible && AppDesk().windowCtx[p]) AppSession().Front().ClosePlotContext(p);
+    PlotRecords& plots = AppPlotRecords();
+    for (int p = 0; p < plots.numberOfPlots; ++p) {
+        if (plots.pData[p].visible && AppDesk().windowCtx[p])
+            AppSession().Front().ClosePlotContext(p);
         ReportOverflow(p);
     }
 }
@@ -172,7 +176,7 @@ void WriteOverflow(Session& session, int plot, int table, int32_t total) {
 }
 
 void ReportOverflow(int plot) {
-    PlotRecord& pd = pData[plot];
+    PlotRecord& pd = AppPlotRecords().pData[plot];
     for (int t = 0; t < pd.numberOfTables; ++t) {
         if (pd.tableTotal[t] > pd.tableCapacity[t]) {
             WriteOverflow(plot, t, pd.tableTotal[t]);

@@ -13,7 +13,7 @@ PlotRecords& AppPlotRecords() {
 }
 
 void CheckPlotNumber(int plot) {
-    if (plot < 0 || plot >= numberOfPlots) ErrorAlert("Bad reference to plot");
+    if (plot < 0 || plot >= AppPlotRecords().numberOfPlots) ErrorAlert("Bad reference to plot");
 }
 
 PlotDataProblem FindPlotDataProblem(const PlotRecord& pd) {
@@ -31,7 +31,7 @@ PlotDataProblem FindPlotDataProblem(const PlotRecord& pd) {
 
 bool CheckPlotData(int plot) {
     CheckPlotNumber(plot);
-    const PlotDataProblem problem = FindPlotDataProblem(pData[plot]);
+    const PlotDataProblem problem = FindPlotDataProblem(AppPlotRecords().pData[plot]);
     if (!problem.message) return false;
     WarningAlert(problem.message);
     AppDesk().sItem = problem.item;

@@ -98,10 +98,8 @@ struct PlotRecords {
     PlotRecord pData[kMaxPlots];
 };
 // The application session's plot records, the ones the plot engine draws (made at the
-// first call; they live as long as the program). The floors reach them by these names.
+// first call; they live as long as the program).
 PlotRecords& AppPlotRecords();
-inline int32_t& numberOfPlots = AppPlotRecords().numberOfPlots;
-inline PlotRecord (&pData)[kMaxPlots] = AppPlotRecords().pData;
 
 // The plot-number guard of every plot operation: "Bad reference to plot" (fatal)
 // unless 0 <= plot < numberOfPlots.

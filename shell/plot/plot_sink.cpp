@@ -7,11 +7,11 @@
 
 namespace shell {
 
-CountingPlots::CountingPlots(PlotSink* drawn) : CountingPlots(drawn, pData) {}
+CountingPlots::CountingPlots(PlotSink* drawn) : CountingPlots(drawn, AppPlotRecords().pData) {}
 
 CountingPlots::CountingPlots(PlotSink* drawn, const PlotRecord* records)
     : drawn_(drawn), records_(records) {
-    for (int p = 0; p < numberOfPlots; ++p) {
+    for (int p = 0; p < AppPlotRecords().numberOfPlots; ++p) {
         const PlotRecord& pd = records_[p];
         shown_[p] = pd.visible;
         tables_[p].resize(static_cast<std::size_t>(pd.numberOfTables));
@@ -27,7 +27,7 @@ void CountingPlots::StartRun() {
 void CountingPlots::ReportOverflow() { ReportOverflow(AppSession()); }
 
 void CountingPlots::ReportOverflow(Session& session) {
-    for (int p = 0; p < numberOfPlots; ++p) {
+    for (int p = 0; p < AppPlotRecords().numberOfPlots; ++p) {
         if (!shown_[p]) continue;
         for (std::size_t t = 0; t < tables_[p].size(); ++t) {
             Table& table = tables_[p][t];

@@ -9,7 +9,7 @@ namespace {
 
 void CheckTable(int plot, int table) {
     CheckPlotNumber(plot);
-    if (table >= pData[plot].numberOfTables) ErrorAlert("Too many tables");
+    if (table >= AppPlotRecords().pData[plot].numberOfTables) ErrorAlert("Too many tables");
     if (table < 0) ErrorAlert("Bad table reference");
 }
 
@@ -17,7 +17,7 @@ void CheckTable(int plot, int table) {
 
 void MakePlotTables(int plot) {
     CheckPlotNumber(plot);
-    PlotRecord& pd = pData[plot];
+    PlotRecord& pd = AppPlotRecords().pData[plot];
     const int n = pd.numberOfTables;
     // The allocators zero-fill: counters 0, holds off, every column pointer null.
     pd.tableCount = numerics::LVector(n);
@@ -35,13 +35,13 @@ void MakePlotTables(int plot) {
 
 void SetUpPlotTables(int plot) {
     if (CheckPlotData(plot)) ErrorAlert("Bad Plot Data");
-    pData[plot].lastDrawTime = 0;
+    AppPlotRecords().pData[plot].lastDrawTime = 0;
     MakePlotTables(plot);
 }
 
 void SetUpTable(int plot, int table, int capacity) {
     CheckTable(plot, table);
-    PlotRecord& pd = pData[plot];
+    PlotRecord& pd = AppPlotRecords().pData[plot];
     if (pd.tableX[table]) numerics::FreeVector(pd.tableX[table]);
     pd.tableX[table] = nullptr;
     if (pd.tableY[table]) numerics::FreeVector(pd.tableY[table]);
@@ -70,7 +70,7 @@ void SetUpTable(int plot, int table, int capacity) {
 
 void IntoTable(int plot, int table, double x, double y) {
     CheckTable(plot, table);
-    PlotRecord& pd = pData[plot];
+    PlotRecord& pd = AppPlotRecords().pData[plot];
     const int32_t i = pd.tableCount[table];
     if (i < pd.tableCapacity[table]) {
         pd.tableX[table][i] = x;
@@ -83,7 +83,7 @@ void IntoTable(int plot, int table, double x, double y) {
 
 void OutOfTable(int plot, int table, double* x, double* y) {
     CheckTable(plot, table);
-    PlotRecord& pd = pData[plot];
+    PlotRecord& pd = AppPlotRecords().pData[plot];
     const int32_t i = pd.tableCount[table];
     if (i < pd.tableCapacity[table]) {
         *x = pd.tableX[table][i];

@@ -186,13 +186,14 @@ void PrintDialogDoneProc(PMPrintSession, WindowRef window, bool accepted) {
 }
 
 int DoPrintLoop(PrintInfo* info) {
+    PlotRecords& plots = AppPlotRecords();
     if (info == nullptr) return kPMParamErr;
     // The plot of the window that carries the sheet: the front window may have changed
     // while the sheet was up.
     const long plot = info->window != nullptr ? GetWRefCon(info->window) : -1;
     int status = 0;
     bool warned = false;  // the failure has had its own warning
-    if (plot < 0 || plot >= numberOfPlots || info->session == nullptr ||
+    if (plot < 0 || plot >= plots.numberOfPlots || info->session == nullptr ||
         info->printSettings == nullptr || info->pageFormat == nullptr) {
         status = kPMParamErr;
     } else {
@@ -209,7 +210,7 @@ int DoPrintLoop(PrintInfo* info) {
         }
         if (status == 0) {
             int loopStatus = 0;
-            const CGRect box = pData[plot].plotCGRect;
+            const CGRect box = plots.pData[plot].plotCGRect;
             for (uint32_t page = first; page <= last && loopStatus == 0; ++page) {
                 if (PMSessionError(session) != 0) break;
                 loopStatus = PMSessionBeginPage(session, info->pageFormat, &box);

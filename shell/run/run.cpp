@@ -26,7 +26,8 @@ void StartRun() {
     s.runGoing = true;
     front.FlushEvents();
     StartPlotClock(s);  // the plot interval falls due at the first step
-    for (int p = 0; p < numberOfPlots; ++p) OpenPlot(p);  // hidden plots keep their counters
+    for (int p = 0; p < AppPlotRecords().numberOfPlots; ++p)
+        OpenPlot(p);  // hidden plots keep their counters
     front.StartRunDrawing();
 }
 
@@ -41,12 +42,13 @@ void RunPlotsNew() {
 }
 
 void EndRun(bool reportOverflow) {
+    PlotRecords& plots = AppPlotRecords();
     Session& s = AppSession();
     FrontEnd& front = s.Front();
     s.runGoing = false;
     front.FinishRunDrawing();  // every drawing of the run is in the ports before they close
-    for (int p = 0; p < numberOfPlots; ++p) {
-        if (pData[p].visible) front.ClosePlotContext(p);
+    for (int p = 0; p < plots.numberOfPlots; ++p) {
+        if (plots.pData[p].visible) front.ClosePlotContext(p);
         if (reportOverflow) ReportOverflow(p);
     }
     front.FlushEvents();

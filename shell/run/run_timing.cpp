@@ -40,7 +40,9 @@ TimingProblem CheckRunTiming(double trial, double step, double interval) {
     return {};
 }
 
-void RescaleTimeAxis(int plot, double newDuration) { RescaleTimeAxis(pData[plot], newDuration); }
+void RescaleTimeAxis(int plot, double newDuration) {
+    RescaleTimeAxis(AppPlotRecords().pData[plot], newDuration);
+}
 
 void RescaleTimeAxis(PlotRecord& pd, double newDuration) {
     const double old = pd.rightLimit;

@@ -60,6 +60,7 @@ int16_t ValidateTiming() {
 }  // namespace
 
 void DoRunTiming() {
+    PlotRecords& plots = AppPlotRecords();
     Session& s = AppSession();
     toolbox::DialogRef dialog = PutUpDialog(kRunTimingDialog);
     bool workAuto = s.autoFlag;
@@ -147,8 +148,8 @@ void DoRunTiming() {
     toolbox::DisposeDialog(dialog);
     if (itemHit != kOK) return;
 
-    for (int p = 0; p < numberOfPlots; ++p) {
-        if (!pData[p].timeAxis) continue;  // shown or hidden alike
+    for (int p = 0; p < plots.numberOfPlots; ++p) {
+        if (!plots.pData[p].timeAxis) continue;  // shown or hidden alike
         RescaleTimeAxis(p, s.duration);
         AppSession().Front().FitPlot(p);
         ReDrawWindow(p);

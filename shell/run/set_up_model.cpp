@@ -9,7 +9,7 @@
 namespace shell {
 
 void DefinePlotRecord(int plot, const std::function<void(int)>& define) {
-    PlotRecord& pd = pData[plot];
+    PlotRecord& pd = AppPlotRecords().pData[plot];
     pd.xOrigin = 0;
     pd.yOrigin = 0;
     pd.textSize = 12;
@@ -30,7 +30,7 @@ void SetUpModel() {
     model.SetUpSlideLimits(session);
     model.SetRunTiming(session);
     desk.CWOffSet = desk.inDemoMode ? 0 : kControlWindowOffset;
-    for (int p = 0; p < numberOfPlots; ++p)
+    for (int p = 0; p < AppPlotRecords().numberOfPlots; ++p)
         DefinePlotRecord(p, [&](int plot) { model.SetPlotData(session, plot); });
 }
 

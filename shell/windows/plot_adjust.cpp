@@ -101,7 +101,7 @@ void MarkWindowMenuItem(int plot) {
     toolbox::MenuRef windowMenu = AppDesk().myMenus[kWindowMenuIndex];
     if (!windowMenu) return;
     const int item = plot + kPlotListFirst;
-    if (pData[plot].visible)
+    if (AppPlotRecords().pData[plot].visible)
         toolbox::DisableMenuItem(windowMenu, item);
     else
         toolbox::EnableMenuItem(windowMenu, item);
@@ -111,7 +111,7 @@ void MarkWindowMenuItem(int plot) {
 
 void RetitlePlot(int plot) {
     Desk& desk = AppDesk();
-    const PlotRecord& pd = pData[plot];
+    const PlotRecord& pd = AppPlotRecords().pData[plot];
     if (desk.myWindow[plot]) toolbox::SetWTitle(desk.myWindow[plot], pd.title);
     toolbox::MenuRef windowMenu = desk.myMenus[kWindowMenuIndex];
     if (!windowMenu) return;
@@ -123,7 +123,7 @@ void RetitlePlot(int plot) {
 void PlotAdjust(int plot) {
     Desk& desk = AppDesk();
     CheckPlotNumber(plot);
-    PlotRecord& pd = pData[plot];
+    PlotRecord& pd = AppPlotRecords().pData[plot];
     // Cancel, Escape and the close box leave the record as it was when the dialog opened:
     // the time-axis box and the defaults only change it for good with OK.
     const PlotRecord opened = pd;

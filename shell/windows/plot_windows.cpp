@@ -21,6 +21,7 @@
 namespace shell {
 
 void SetWindowData(int plot) {
+    PlotRecords& plots = AppPlotRecords();
     Desk& desk = AppDesk();
     CheckPlotNumber(plot);
     toolbox::SetPortWindowPort(desk.myWindow[plot]);
@@ -28,13 +29,14 @@ void SetWindowData(int plot) {
     toolbox::GetWindowPortBounds(desk.myWindow[plot], &bounds);
     const int16_t width = static_cast<int16_t>(bounds.right - bounds.left);
     const int16_t height = static_cast<int16_t>(bounds.bottom - bounds.top);
-    ComputeWindowData(pData[plot], width, height);
-    toolbox::ClipRect(pData[plot].plotRect);
+    ComputeWindowData(plots.pData[plot], width, height);
+    toolbox::ClipRect(plots.pData[plot].plotRect);
 }
 
 void SetUpPlotWindows() {
+    PlotRecords& plots = AppPlotRecords();
     Desk& desk = AppDesk();
-    for (int p = 0; p < numberOfPlots; ++p) {
+    for (int p = 0; p < plots.numberOfPlots; ++p) {
         toolbox::WindowRef w =
             toolbox::GetNewCWindow(kPlotWindowTemplate, nullptr);  // in front of all windows
         desk.myWindow[p] = w;
@@ -44,7 +46,7 @@ void SetUpPlotWindows() {
         CenterWindow(w);
         SetUpPlotTables(p);
 
-        PlotRecord& pd = pData[p];
+        PlotRecord& pd = plots.pData[p];
         toolbox::SetPortWindowPort(w);
         toolbox::SetWTitle(w, pd.title);
         toolbox::GetPort(&desk.myPort[p]);
@@ -55,7 +57,7 @@ void SetUpPlotWindows() {
 
 void SetWindow(int plot, double left, double top, double width, double height) {
     Desk& desk = AppDesk();
-    if (plot < 0 || plot >= numberOfPlots) ErrorAlert("Bad window reference");
+    if (plot < 0 || plot >= AppPlotRecords().numberOfPlots) ErrorAlert("Bad window reference");
     const double AW = desk.dragRect.right - desk.dragRect.left - desk.CWOffSet;
     const double AH = desk.dragRect.bottom - desk.dragRect.top;
     // The fractions place the window's frame; its content is 13 pixels (or the real title
@@ -69,11 +71,12 @@ void SetWindow(int plot, double left, double top, double width, double height) {
 }
 
 toolbox::WindowRef PlotCommandWindow() {
+    PlotRecords& plots = AppPlotRecords();
     toolbox::WindowRef front = toolbox::FrontWindow();
     if (!front || front != AppDesk().controlWindow) return front;
     for (toolbox::WindowRef w = toolbox::GetNextWindow(front); w; w = toolbox::GetNextWindow(w)) {
         const long p = toolbox::GetWRefCon(w);
-        if (p >= 0 && p < numberOfPlots && pData[p].visible) return w;
+        if (p >= 0 && p < plots.numberOfPlots && plots.pData[p].visible) return w;
     }
     return front;
 }
@@ -81,7 +84,7 @@ toolbox::WindowRef PlotCommandWindow() {
 void ShowPlot(int plot) {
     Desk& desk = AppDesk();
     CheckPlotNumber(plot);
-    pData[plot].visible = true;
+    AppPlotRecords().pData[plot].visible = true;
     if (desk.myMenus[kWindowMenuIndex])
         toolbox::DisableMenuItem(desk.myMenus[kWindowMenuIndex], kPlotListFirst + plot);
     toolbox::ShowWindow(desk.myWindow[plot]);
@@ -90,7 +93,7 @@ void ShowPlot(int plot) {
 void HidePlot(int plot) {
     Desk& desk = AppDesk();
     CheckPlotNumber(plot);
-    pData[plot].visible = false;
+    AppPlotRecords().pData[plot].visible = false;
     if (desk.myMenus[kWindowMenuIndex])
         toolbox::EnableMenuItem(desk.myMenus[kWindowMenuIndex], kPlotListFirst + plot);
     toolbox::HideWindow(desk.myWindow[plot]);

@@ -166,7 +166,7 @@ void Finish(int plot) {
 
 // Shifts the y limits and yOrigin by d (MoveUp: -tick, MoveDown: +tick).
 void ShiftY(int plot, double d) {
-    PlotRecord& r = pData[plot];
+    PlotRecord& r = AppPlotRecords().pData[plot];
     const double top = r.topLimit + d, bottom = r.bottomLimit + d, origin = r.yOrigin + d;
     if (UsableLimits(top, bottom) && std::isfinite(origin)) {
         r.topLimit = top;
@@ -177,7 +177,7 @@ void ShiftY(int plot, double d) {
 }
 
 void ShiftX(int plot, double d) {
-    PlotRecord& r = pData[plot];
+    PlotRecord& r = AppPlotRecords().pData[plot];
     const double right = r.rightLimit + d, left = r.leftLimit + d, origin = r.xOrigin + d;
     if (UsableLimits(left, right) && std::isfinite(origin)) {
         r.rightLimit = right;
@@ -189,7 +189,7 @@ void ShiftX(int plot, double d) {
 
 // Scales the y range by f around yOrigin, and the tick spacing with it.
 void ScaleY(int plot, double f) {
-    PlotRecord& r = pData[plot];
+    PlotRecord& r = AppPlotRecords().pData[plot];
     const double top = (r.topLimit - r.yOrigin) * f + r.yOrigin;
     const double bottom = (r.bottomLimit - r.yOrigin) * f + r.yOrigin;
     const double tick = r.yTickSpacing * f;
@@ -202,7 +202,7 @@ void ScaleY(int plot, double f) {
 }
 
 void ScaleX(int plot, double f) {
-    PlotRecord& r = pData[plot];
+    PlotRecord& r = AppPlotRecords().pData[plot];
     const double left = (r.leftLimit - r.xOrigin) * f + r.xOrigin;
     const double right = (r.rightLimit - r.xOrigin) * f + r.xOrigin;
     const double tick = r.xTickSpacing * f;
@@ -230,7 +230,7 @@ void FindPoint(int plot) {
     toolbox::FontInfo font;
     toolbox::GetFontInfo(&font);
 
-    const PlotRecord& r = pData[plot];
+    const PlotRecord& r = AppPlotRecords().pData[plot];
     const int width = r.plotRect.right, height = r.plotRect.bottom;
     const int band = font.ascent + font.descent;
     // The strip lies at the window edge away from the x axis.
@@ -287,14 +287,15 @@ void FindPoint(int plot) {
 // [SECTION] Rubber-band zoom
 
 void ZoomIn(int plot) {
+    PlotRecords& plots = AppPlotRecords();
     Desk& desk = AppDesk();
     CheckPlotNumber(plot);
     toolbox::PortRef saved = nullptr;
     toolbox::GetPort(&saved);
     toolbox::SetPortWindowPort(desk.myWindow[plot]);
     toolbox::PortRef port = toolbox::GetWindowPort(desk.myWindow[plot]);
-    const PlotRecord before = pData[plot];
-    PlotRecord& r = pData[plot];
+    const PlotRecord before = plots.pData[plot];
+    PlotRecord& r = plots.pData[plot];
 
     // Xor framing: framing the same outline twice takes it away, so the band leaves
     // nothing behind on the picture.
@@ -386,7 +387,7 @@ void ZoomIn(int plot) {
 
     FindPoint(plot);
 
-    pData[plot] = before;
+    plots.pData[plot] = before;
     SetWindowData(plot);
     ReDrawWindow(plot);
     toolbox::SetPort(saved);
@@ -396,11 +397,12 @@ void ZoomIn(int plot) {
 // [SECTION] Quick adjust
 
 void QuickAdjust(toolbox::WindowRef window, EventRecord* event) {
+    PlotRecords& plots = AppPlotRecords();
     const bool shift = (event->modifiers & toolbox::shiftKey) != 0;
     const bool option = (event->modifiers & toolbox::optionKey) != 0;
     if (!shift && !option) return;
     const long refCon = toolbox::GetWRefCon(window);
-    if (refCon < 0 || refCon >= numberOfPlots) return;
+    if (refCon < 0 || refCon >= plots.numberOfPlots) return;
     const int plot = static_cast<int>(refCon);
 
     toolbox::PortRef saved = nullptr;
@@ -408,7 +410,7 @@ void QuickAdjust(toolbox::WindowRef window, EventRecord* event) {
     toolbox::SetPortWindowPort(window);
     Point p = event->where;
     toolbox::GlobalToLocal(&p);
-    const PlotRecord& r = pData[plot];
+    const PlotRecord& r = plots.pData[plot];
 
     if (std::abs(p.h - r.originH) <= 4) {
         if (2 * p.v < r.plotRect.bottom) {
@@ -432,10 +434,10 @@ void QuickAdjust(toolbox::WindowRef window, EventRecord* event) {
     toolbox::SetPort(saved);
 }
 
-void MoveUp(int plot) { ShiftY(plot, -pData[plot].yTickSpacing); }
-void MoveDown(int plot) { ShiftY(plot, pData[plot].yTickSpacing); }
-void MoveLeft(int plot) { ShiftX(plot, pData[plot].xTickSpacing); }
-void MoveRight(int plot) { ShiftX(plot, -pData[plot].xTickSpacing); }
+void MoveUp(int plot) { ShiftY(plot, -AppPlotRecords().pData[plot].yTickSpacing); }
+void MoveDown(int plot) { ShiftY(plot, AppPlotRecords().pData[plot].yTickSpacing); }
+void MoveLeft(int plot) { ShiftX(plot, AppPlotRecords().pData[plot].xTickSpacing); }
+void MoveRight(int plot) { ShiftX(plot, -AppPlotRecords().pData[plot].xTickSpacing); }
 void yExpand(int plot) { ScaleY(plot, 0.5); }
 void yContract(int plot) { ScaleY(plot, 2); }
 void xExpand(int plot) { ScaleX(plot, 0.5); }
@@ -467,7 +469,7 @@ double TickInBand(double width, double tick, bool zoomingIn) {
 void WheelZoom(int plot, Point local, int delta) {
     if (AppSession().runGoing || delta == 0) return;
     CheckPlotNumber(plot);
-    PlotRecord& r = pData[plot];
+    PlotRecord& r = AppPlotRecords().pData[plot];
     if (!r.visible) return;
 
     const double f = std::pow(kNotchFactor, delta / kWheelNotch);
@@ -495,7 +497,7 @@ void WheelZoom(int plot, Point local, int delta) {
 void PanDrag(int plot, Point start) {
     if (AppSession().runGoing) return;
     CheckPlotNumber(plot);
-    PlotRecord& r = pData[plot];
+    PlotRecord& r = AppPlotRecords().pData[plot];
     if (!r.visible) return;
     toolbox::PortRef saved = nullptr;
     toolbox::GetPort(&saved);

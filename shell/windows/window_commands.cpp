@@ -29,11 +29,12 @@ namespace {
 // counted as at least these 13 pixels); with no frame that is the classic arithmetic.
 constexpr int kTopGap = 13;
 
-bool IsPlotNumber(long refCon) { return refCon >= 0 && refCon < numberOfPlots; }
+bool IsPlotNumber(long refCon) { return refCon >= 0 && refCon < AppPlotRecords().numberOfPlots; }
 
 int VisibleCount() {
+    PlotRecords& plots = AppPlotRecords();
     int n = 0;
-    for (int p = 0; p < numberOfPlots; ++p) n += pData[p].visible ? 1 : 0;
+    for (int p = 0; p < plots.numberOfPlots; ++p) n += plots.pData[p].visible ? 1 : 0;
     return n;
 }
 
@@ -82,14 +83,15 @@ int FramesWidth() {
 // shown plot (two plots share a place in the model's arrangement, say): then it goes to
 // the nearest place of the usable area that no shown plot covers, where there is one.
 void PlaceClearOfOthers(int plot) {
+    PlotRecords& plots = AppPlotRecords();
     Desk& desk = AppDesk();
     const toolbox::Rect me = FrameOf(plot);
     const int w = me.right - me.left;
     const int h = me.bottom - me.top;
     std::vector<toolbox::Rect> others;
     bool covered = false;
-    for (int p = 0; p < numberOfPlots; ++p) {
-        if (p == plot || !pData[p].visible) continue;
+    for (int p = 0; p < plots.numberOfPlots; ++p) {
+        if (p == plot || !plots.pData[p].visible) continue;
         others.push_back(FrameOf(p));
         covered |= 2 * OverlapArea(me, others.back()) >= std::min(Area(me), Area(others.back()));
     }
@@ -127,8 +129,9 @@ void PlaceClearOfOthers(int plot) {
 }
 
 void SelectVisibleFromLast() {
-    for (int p = numberOfPlots - 1; p >= 0; --p)
-        if (pData[p].visible) toolbox::SelectWindow(AppDesk().myWindow[p]);
+    PlotRecords& plots = AppPlotRecords();
+    for (int p = plots.numberOfPlots - 1; p >= 0; --p)
+        if (plots.pData[p].visible) toolbox::SelectWindow(AppDesk().myWindow[p]);
 }
 
 // The front window's plot number for the commands that need one, or -1 after the
@@ -145,14 +148,15 @@ int FrontPlotOrWarn() {
 }
 
 void WindowInformation() {
+    PlotRecords& plots = AppPlotRecords();
     Desk& desk = AppDesk();
     int p = FrontPlotOrWarn();
     if (p < 0) return;
     toolbox::Point origin = toolbox::GetWindowContentOrigin(desk.myWindow[p]);
     const double AW = UsableWidth();
     const double AH = UsableHeight();
-    const double W = pData[p].plotRect.right;
-    const double H = pData[p].plotRect.bottom;
+    const double W = plots.pData[p].plotRect.right;
+    const double H = plots.pData[p].plotRect.bottom;
     EraseControlText();
     WriteLine("left", (origin.h - desk.dragRect.left) / AW);
     WriteLine("top", (origin.v - kTopGap - desk.dragRect.top) / AH);
@@ -164,7 +168,7 @@ void WindowInformation() {
 
 }  // namespace
 
-int WindowControlsItem() { return kPlotListFirst + numberOfPlots + 1; }
+int WindowControlsItem() { return kPlotListFirst + AppPlotRecords().numberOfPlots + 1; }
 
 int UsableWidth() {
     return AppDesk().dragRect.right - AppDesk().dragRect.left - AppDesk().CWOffSet;
@@ -181,6 +185,7 @@ void PlaceFrame(toolbox::WindowRef w, int x, int y, int width, int height) {
 // gap between frames: stacked frames stand 7 pixels apart, or overlap by the 13 pixels
 // of a title bar when tight, as the classic content arithmetic had it.
 void StackWindows(bool tight) {
+    PlotRecords& plots = AppPlotRecords();
     Desk& desk = AppDesk();
     const int frameGap = tight ? -kTopGap : kFrameGap;
     const int n = VisibleCount();
@@ -188,8 +193,8 @@ void StackWindows(bool tight) {
     const int h = (UsableHeight() - (n - 1) * frameGap) / n;
     const int w = FramesWidth();
     int y = desk.dragRect.top;
-    for (int p = 0; p < numberOfPlots; ++p) {
-        if (!pData[p].visible) continue;
+    for (int p = 0; p < plots.numberOfPlots; ++p) {
+        if (!plots.pData[p].visible) continue;
         Place(p, desk.dragRect.left, y, w, h);
         y += h + frameGap;
         ReDrawWindow(p);
@@ -198,6 +203,7 @@ void StackWindows(bool tight) {
 }
 
 void TileWindows(bool tight) {
+    PlotRecords& plots = AppPlotRecords();
     Desk& desk = AppDesk();
     const int frameGap = tight ? -kTopGap : kFrameGap;
     const int n = VisibleCount();
@@ -207,8 +213,8 @@ void TileWindows(bool tight) {
     const int h = (UsableHeight() - (rows - 1) * frameGap) / rows;
     int placed = 0;
     int y = desk.dragRect.top;
-    for (int p = 0; p < numberOfPlots; ++p) {
-        if (!pData[p].visible) continue;
+    for (int p = 0; p < plots.numberOfPlots; ++p) {
+        if (!plots.pData[p].visible) continue;
         if (placed == rows) y = desk.dragRect.top;  // start of the right column
         const int x = placed < rows ? desk.dragRect.left : desk.dragRect.left + w;
         Place(p, x, y, w, h);
@@ -224,7 +230,7 @@ void TrueRatio(int plot) {
     CheckPlotNumber(plot);
     toolbox::PortRef saved;
     toolbox::GetPort(&saved);
-    const PlotRecord& pd = pData[plot];
+    const PlotRecord& pd = AppPlotRecords().pData[plot];
     const double r = std::fabs((pd.topLimit - pd.bottomLimit) / (pd.rightLimit - pd.leftLimit));
     const int W = pd.plotRect.right;
     const int H = pd.plotRect.bottom;
@@ -255,18 +261,19 @@ void TrueRatio(int plot) {
 }
 
 void AlignWindows() {
+    PlotRecords& plots = AppPlotRecords();
     Desk& desk = AppDesk();
     toolbox::PortRef saved;
     toolbox::GetPort(&saved);
     int L = desk.dragRect.right;
     int R = 0;
     bool any = false;
-    for (int p = 0; p < numberOfPlots; ++p) {
-        if (!pData[p].visible || !pData[p].timeAxis) continue;
+    for (int p = 0; p < plots.numberOfPlots; ++p) {
+        if (!plots.pData[p].visible || !plots.pData[p].timeAxis) continue;
         any = true;
         toolbox::Point o = toolbox::GetWindowContentOrigin(desk.myWindow[p]);
         L = std::min<int>(L, o.h);
-        R = std::max<int>(R, o.h + pData[p].plotRect.right);
+        R = std::max<int>(R, o.h + plots.pData[p].plotRect.right);
     }
     if (any) {
         const int width = std::max(R - L, int{kMinPlotWidth});
@@ -274,8 +281,8 @@ void AlignWindows() {
         // its frame on the one aligned above it (two that stood side by side would stand
         // one behind the other): then it goes just under that one.
         std::vector<int> order;
-        for (int p = 0; p < numberOfPlots; ++p)
-            if (pData[p].visible && pData[p].timeAxis) order.push_back(p);
+        for (int p = 0; p < plots.numberOfPlots; ++p)
+            if (plots.pData[p].visible && plots.pData[p].timeAxis) order.push_back(p);
         std::stable_sort(order.begin(), order.end(), [&desk](int a, int b) {
             return toolbox::GetWindowContentOrigin(desk.myWindow[a]).v <
                    toolbox::GetWindowContentOrigin(desk.myWindow[b]).v;
@@ -326,12 +333,13 @@ void MyZoomWindow(toolbox::WindowRef window, toolbox::Point, int) {
 }
 
 void DoWindowMenu(int item) {
+    PlotRecords& plots = AppPlotRecords();
     Desk& desk = AppDesk();
     switch (item) {
     case kWindowArrange:
         Model().ArrangeWindows(AppSession());
-        for (int p = 0; p < numberOfPlots; ++p)
-            if (pData[p].visible) ReDrawWindow(p);
+        for (int p = 0; p < plots.numberOfPlots; ++p)
+            if (plots.pData[p].visible) ReDrawWindow(p);
         break;
     case kWindowAlign: AlignWindows(); break;
     case kWindowInformation: WindowInformation(); break;
@@ -344,16 +352,16 @@ void DoWindowMenu(int item) {
         break;
     case kWindowTrueRatio: {
         int p = FrontPlotOrWarn();
-        if (p >= 0 && pData[p].visible) TrueRatio(p);
+        if (p >= 0 && plots.pData[p].visible) TrueRatio(p);
         break;
     }
     case kWindowShowAll:
-        for (int p = 0; p < numberOfPlots; ++p) ShowPlot(p);
+        for (int p = 0; p < plots.numberOfPlots; ++p) ShowPlot(p);
         TileWindows(desk.tightFlag);
         break;
     case kWindowClearAll:
-        for (int p = 0; p < numberOfPlots; ++p) {
-            if (pData[p].visible) ClearPlot(p);
+        for (int p = 0; p < plots.numberOfPlots; ++p) {
+            if (plots.pData[p].visible) ClearPlot(p);
         }
         break;
     default:
@@ -362,7 +370,7 @@ void DoWindowMenu(int item) {
                 toolbox::SelectWindow(desk.controlWindow);  // restores it if minimised
         } else if (item >= kPlotListFirst) {
             int p = item - kPlotListFirst;
-            if (IsPlotNumber(p) && !pData[p].visible) PlaceClearOfOthers(p);
+            if (IsPlotNumber(p) && !plots.pData[p].visible) PlaceClearOfOthers(p);
             ShowPlot(p);  // checks the plot number
             toolbox::SelectWindow(desk.myWindow[p]);
             ReDrawWindow(p);

@@ -48,7 +48,8 @@ shell::CountingPlots* counting = nullptr;
 // sets it up without --plots: the model's start-up, the counting sink of its arrangement,
 // every plot hidden, then the network built.
 void SetUpOnce() {
-    static const bool done = [] {
+    shell::PlotRecords& plotRecords = shell::AppPlotRecords();
+    static const bool done = [&plotRecords] {
         auto* n = new model::Network(77);  // lives as long as the tests
         model::RegisterPiriformModel(*n);
         shell::AppSession().front = &StartUp();
@@ -56,7 +57,7 @@ void SetUpOnce() {
         shell::Model().ArrangeWindows(shell::AppSession());
         counting = new shell::CountingPlots(nullptr);
         shell::AppSession().plots = counting;
-        for (int p = 0; p < shell::numberOfPlots; ++p) shell::pData[p].visible = false;
+        for (int p = 0; p < plotRecords.numberOfPlots; ++p) plotRecords.pData[p].visible = false;
         n->SetGlobals(shell::AppSession());
         shell::AppSession().front = nullptr;
         return true;
@@ -77,7 +78,8 @@ std::vector<std::string> Lines(const testsupport::ConsoleCapture& console) {
 TEST(HeadlessRun, ReportsTheOverflowOfTheModelsArrangementAndTellsTheFrontEnd) {
     SetUpOnce();
     std::vector<std::string> places;
-    for (int p = 0; p < shell::numberOfPlots; ++p) places.push_back("place " + std::to_string(p));
+    for (int p = 0; p < shell::AppPlotRecords().numberOfPlots; ++p)
+        places.push_back("place " + std::to_string(p));
     EXPECT_EQ(StartUp().calls, places) << "the model places its plots through the front end";
 
     int background = -1;
@@ -111,12 +113,13 @@ TEST(HeadlessRun, ReportsTheOverflowOfTheModelsArrangementAndTellsTheFrontEnd) {
 // Shown plots get a drawing context from the front end for the run, and a button press
 // asks it to show the buttons again.
 TEST(HeadlessRun, ShownPlotsAndButtonsGoThroughTheFrontEnd) {
+    shell::PlotRecords& plots = shell::AppPlotRecords();
     SetUpOnce();
     Recorder recorder;
     shell::AppSession().front = &recorder;
     // Plot 2 shown, with the tables the plot engine would have made for it.
     shell::MakePlotTables(2);
-    shell::pData[2].visible = true;
+    plots.pData[2].visible = true;
     shell::AppSession().duration = 0.01;
     trialsWanted = 1;
     shell::SetRunPolls({StopAfterTrials, nullptr});
@@ -128,7 +131,7 @@ TEST(HeadlessRun, ShownPlotsAndButtonsGoThroughTheFrontEnd) {
     EXPECT_NE(shell::AppSession().button[2], wasOn);
     EXPECT_EQ(recorder.calls,
               (std::vector<std::string>{"busy", "open 2", "close 2", "idle", "buttons"}));
-    shell::pData[2].visible = false;
+    plots.pData[2].visible = false;
     shell::AppSession().front = nullptr;
 }
 

@@ -34,13 +34,13 @@ class Model : public testing::Test {
     // putting back. The plot engine's records are shared: their visibility is.
     shell::Session session;
     void SetUp() override {
-        for (int p = 0; p < 9; ++p) savedVisible[p] = shell::pData[p].visible;
+        for (int p = 0; p < 9; ++p) savedVisible[p] = shell::AppPlotRecords().pData[p].visible;
         modeltest::AttachSession(session);
         net.SetParameterValues();
     }
     void TearDown() override {
         snapshot.Restore();
-        for (int p = 0; p < 9; ++p) shell::pData[p].visible = savedVisible[p];
+        for (int p = 0; p < 9; ++p) shell::AppPlotRecords().pData[p].visible = savedVisible[p];
         modeltest::DetachSession();
     }
     // A quiet network: every cell at rest, no input, no bias, no mitral schedule left.
@@ -266,13 +266,14 @@ TEST_F(Model, StepModeCyclesAndFixedModeKeepsTheOdor) {
 }
 
 TEST_F(Model, TheMitralRasterShowsEveryScheduledSpike) {
-    shell::pData[5].visible = true;
+    shell::PlotRecords& plots = shell::AppPlotRecords();
+    plots.pData[5].visible = true;
     modeltest::InRun([&] {
         net.BeforeRun(session);
         net.BeforePlot(session);
         int scheduled = 0;
         for (int s = 0; s < net.tSn; ++s) scheduled += net.nS[s];
-        EXPECT_EQ(shell::pData[5].tableTotal[1], scheduled);
+        EXPECT_EQ(plots.pData[5].tableTotal[1], scheduled);
         EXPECT_EQ(net.iT, net.tSn - 1);
     });
 }
@@ -353,36 +354,38 @@ TEST_F(Model, AMitralSpikeRaisesItsTargetsInput) {
 }
 
 TEST_F(Model, ASpikeIsStrokedIntoItsTraceAndDottedIntoTheRaster) {
+    shell::PlotRecords& plots = shell::AppPlotRecords();
     modeltest::InRun([&] {
         session.plotTime = 0.05;
         net.V[2] = -65;
         net.DoPlotNow(2);
-        const shell::PlotRecord& pd = shell::pData[1];
+        const shell::PlotRecord& pd = plots.pData[1];
         ASSERT_EQ(pd.tableCount[12], 3);
         const double y[] = {175, 240, 175};
         for (int k = 0; k < 3; ++k) {
             EXPECT_EQ(pd.tableX[12][k], 0.05);
             EXPECT_EQ(pd.tableY[12][k], y[k]);
         }
-        EXPECT_EQ(shell::pData[0].tableCount[0], 1);
+        EXPECT_EQ(plots.pData[0].tableCount[0], 1);
     });
 }
 
 TEST_F(Model, SpikesBeforeTheOnsetAreShownButNotCounted) {
-    shell::pData[6].visible = true;
+    shell::PlotRecords& plots = shell::AppPlotRecords();
+    plots.pData[6].visible = true;
     modeltest::InRun([&] {
         Quiet();
         net.iBias[9] = 30;
-        const int before = shell::pData[0].tableCount[0];
+        const int before = plots.pData[0].tableCount[0];
         session.plotTime = 0.05;
         for (int n = 0; n < 300; ++n) net.RunOneStep(session);
-        EXPECT_GT(shell::pData[0].tableCount[0], before);
+        EXPECT_GT(plots.pData[0].tableCount[0], before);
         EXPECT_EQ(net.r[9], 0);
-        EXPECT_EQ(shell::pData[6].tableCount[0], 0);
+        EXPECT_EQ(plots.pData[6].tableCount[0], 0);
         session.plotTime = 0.15;
         for (int n = 0; n < 300; ++n) net.RunOneStep(session);
         EXPECT_GT(net.r[9], 0);
-        EXPECT_GT(shell::pData[6].tableCount[0], 0);
+        EXPECT_GT(plots.pData[6].tableCount[0], 0);
     });
 }
 
@@ -461,7 +464,8 @@ TEST_F(Model, TheStepEqualsThePlainUpdateBitForBit) {
 // ---- trial analysis ----
 
 TEST_F(Model, ColourMapsFollowSpikeCountsAndActivationTimes) {
-    shell::pData[3].visible = true;
+    shell::PlotRecords& plots = shell::AppPlotRecords();
+    plots.pData[3].visible = true;
     modeltest::InRun([&] {
         for (int i = 0; i < kCells; ++i) net.r[i] = 0;
         net.r[0] = 2;
@@ -471,14 +475,14 @@ TEST_F(Model, ColourMapsFollowSpikeCountsAndActivationTimes) {
         net.c = 1.5;
         net.MakeColorPlot();
         net.tLOT[net.iOdor][0] = saved;
-        const shell::ColorRecord cell = shell::pData[2].tableColor[0][0];
+        const shell::ColorRecord cell = plots.pData[2].tableColor[0][0];
         EXPECT_EQ(cell.red, 0);
         EXPECT_NEAR(cell.green, 3.0 / 7, 1e-12);
         EXPECT_EQ(cell.blue, 1);
-        EXPECT_EQ(shell::pData[2].tableColor[0][2].blue, 0);  // cell 1: no spikes, black
-        const shell::ColorRecord fbin = shell::pData[3].tableColor[0][0];
+        EXPECT_EQ(plots.pData[2].tableColor[0][2].blue, 0);  // cell 1: no spikes, black
+        const shell::ColorRecord fbin = plots.pData[3].tableColor[0][0];
         EXPECT_EQ(fbin.red + fbin.green + fbin.blue, 3);  // white
-        const shell::ColorRecord glom = shell::pData[4].tableColor[0][0];
+        const shell::ColorRecord glom = plots.pData[4].tableColor[0][0];
         EXPECT_EQ(glom.red, 0);
         EXPECT_NEAR(glom.green, 2.0 / 3, 1e-12);
         EXPECT_EQ(glom.blue, 1);
@@ -489,17 +493,18 @@ TEST_F(Model, ColourMapsFollowSpikeCountsAndActivationTimes) {
 
 // Each stop of a map's colour scale names the quantity the map draws in that colour.
 TEST_F(Model, ColourScalesNameTheQuantitiesOfTheMapColours) {
+    shell::PlotRecords& plots = shell::AppPlotRecords();
     for (int plot : {kPyramidalMap, kFbinMap, kGlomerulusMap}) {
         net.SetPlotData(shell::AppSession(), plot);
-        ASSERT_EQ(shell::pData[plot].colorScale.stops, 4) << plot;
+        ASSERT_EQ(plots.pData[plot].colorScale.stops, 4) << plot;
     }
-    EXPECT_EQ(shell::PToString(shell::pData[kGlomerulusMap].colorScale.unit), "s");
+    EXPECT_EQ(shell::PToString(plots.pData[kGlomerulusMap].colorScale.unit), "s");
     net.SetPlotData(shell::AppSession(), kRates);
-    EXPECT_EQ(shell::pData[kRates].colorScale.stops, 0);
-    shell::pData[3].visible = true;
+    EXPECT_EQ(plots.pData[kRates].colorScale.stops, 0);
+    plots.pData[3].visible = true;
     for (int k = 0; k < 4; ++k) {
-        const shell::ColorStop count = shell::pData[kPyramidalMap].colorScale.stop[k];
-        const shell::ColorStop time = shell::pData[kGlomerulusMap].colorScale.stop[k];
+        const shell::ColorStop count = plots.pData[kPyramidalMap].colorScale.stop[k];
+        const shell::ColorStop time = plots.pData[kGlomerulusMap].colorScale.stop[k];
         modeltest::InRun([&] {
             net.r[0] = count.value;
             net.r[kFirstFbin] = count.value;
@@ -509,7 +514,7 @@ TEST_F(Model, ColourScalesNameTheQuantitiesOfTheMapColours) {
             net.tLOT[net.trialOdor][0] = saved;
             for (auto [plot, stop] : {std::pair{kPyramidalMap, count}, std::pair{kFbinMap, count},
                                       std::pair{kGlomerulusMap, time}}) {
-                const shell::ColorRecord drawn = shell::pData[plot].tableColor[0][0];
+                const shell::ColorRecord drawn = plots.pData[plot].tableColor[0][0];
                 EXPECT_NEAR(drawn.red, stop.red, 1e-9) << plot << " stop " << k;
                 EXPECT_NEAR(drawn.green, stop.green, 1e-9) << plot << " stop " << k;
                 EXPECT_NEAR(drawn.blue, stop.blue, 1e-9) << plot << " stop " << k;
@@ -565,11 +570,12 @@ TEST_F(Model, AControlChangeMidTrialLeavesTheTrialsOdor) {
 }
 
 TEST_F(Model, HiddenPyramidalMapLeavesEveryMapAlone) {
-    shell::pData[2].visible = false;
-    shell::pData[4].visible = true;
+    shell::PlotRecords& plots = shell::AppPlotRecords();
+    plots.pData[2].visible = false;
+    plots.pData[4].visible = true;
     modeltest::InRun([&] {
         net.AfterPlot(session);
-        EXPECT_EQ(shell::pData[4].tableTotal[0], 0);
+        EXPECT_EQ(plots.pData[4].tableTotal[0], 0);
     });
 }
 
@@ -620,6 +626,7 @@ TEST_F(Model, OnceRunsOneTrialAndAStoppedTrialStillReports) {
 
 // Drawing never draws a random number: the same trial with every plot shown and hidden.
 TEST_F(Model, PlotsShownOrHiddenGiveTheSameTrial) {
+    shell::PlotRecords& plots = shell::AppPlotRecords();
     session.button[1] = true;
     auto trial = [&] {
         session.consoleLog.clear();
@@ -630,10 +637,10 @@ TEST_F(Model, PlotsShownOrHiddenGiveTheSameTrial) {
         return out;
     };
     const modeltest::Snapshot start;
-    for (int p = 0; p < 9; ++p) shell::pData[p].visible = true;
+    for (int p = 0; p < 9; ++p) plots.pData[p].visible = true;
     const std::vector<double> shown = trial();
     start.Restore();
-    for (int p = 0; p < 9; ++p) shell::pData[p].visible = false;
+    for (int p = 0; p < 9; ++p) plots.pData[p].visible = false;
     const std::vector<double> hidden = trial();
     EXPECT_EQ(shown.size(), hidden.size());
     EXPECT_TRUE(std::memcmp(shown.data(), hidden.data(), shown.size() * sizeof(double)) == 0);
@@ -643,6 +650,7 @@ TEST_F(Model, PlotsShownOrHiddenGiveTheSameTrial) {
 // gives the windows the pixels of the drawing on the run's own thread. Each run starts
 // from erased windows, so a drawing the render thread left out would show.
 TEST_F(Model, TheRenderThreadDrawsThePicturesOfTheRunsThread) {
+    shell::PlotRecords& plots = shell::AppPlotRecords();
     shell::Desk& desk = shell::AppDesk();
     shell::AppSession().button[1] = true;
     auto pictures = [&](bool renderThread) {
@@ -650,11 +658,11 @@ TEST_F(Model, TheRenderThreadDrawsThePicturesOfTheRunsThread) {
         std::vector<uint32_t> pixels;
         for (int p = 0; p < 9; ++p) {
             toolbox::SetPortWindowPort(desk.myWindow[p]);
-            toolbox::EraseRect(shell::pData[p].plotRect);
+            toolbox::EraseRect(plots.pData[p].plotRect);
         }
         shell::RunSimulation();
         for (int p = 0; p < 9; ++p) {
-            const toolbox::Rect& r = shell::pData[p].plotRect;
+            const toolbox::Rect& r = plots.pData[p].plotRect;
             for (int16_t v = 0; v < r.bottom; ++v)
                 for (int16_t h = 0; h < r.right; ++h)
                     pixels.push_back(toolbox::GetPortPixel(desk.myWindow[p], h, v));
@@ -663,7 +671,7 @@ TEST_F(Model, TheRenderThreadDrawsThePicturesOfTheRunsThread) {
         return pixels;
     };
     const modeltest::Snapshot start;
-    for (int p = 0; p < 9; ++p) shell::pData[p].visible = true;
+    for (int p = 0; p < 9; ++p) plots.pData[p].visible = true;
     const std::vector<uint32_t> here = pictures(false);
     start.Restore();
     const std::vector<uint32_t> aside = pictures(true);
@@ -676,11 +684,12 @@ TEST_F(Model, TheRenderThreadDrawsThePicturesOfTheRunsThread) {
 // ---- plot definitions ----
 
 TEST_F(Model, PlotDefinitionsFollowTheDuration) {
+    shell::PlotRecords& plots = shell::AppPlotRecords();
     const double saved = session.duration;
     session.duration = 0.5;
     net.SetPlotData(session, 5);
-    EXPECT_EQ(shell::pData[5].rightLimit, 0.5);
-    EXPECT_EQ(shell::pData[5].xTickSpacing, 0.5 / 3);
+    EXPECT_EQ(plots.pData[5].rightLimit, 0.5);
+    EXPECT_EQ(plots.pData[5].xTickSpacing, 0.5 / 3);
     session.duration = saved;
     net.SetPlotData(session, 5);
     const char* titles[] = {"Piriform Raster",
@@ -694,10 +703,10 @@ TEST_F(Model, PlotDefinitionsFollowTheDuration) {
                             "Total Rate and Input"};
     const int tables[] = {3, 30, 1, 1, 1, 2, 2, 1, 4};
     for (int p = 0; p < 9; ++p) {
-        EXPECT_EQ(shell::PToString(shell::pData[p].title), titles[p]);
-        EXPECT_EQ(shell::pData[p].numberOfTables, tables[p]);
+        EXPECT_EQ(shell::PToString(plots.pData[p].title), titles[p]);
+        EXPECT_EQ(plots.pData[p].numberOfTables, tables[p]);
     }
-    EXPECT_EQ(shell::pData[1].yOrigin, -75);
+    EXPECT_EQ(plots.pData[1].yOrigin, -75);
 }
 
 TEST(ModelDeath, ABadPlotNumberHasNoData) {
@@ -715,7 +724,7 @@ namespace {
 // The active glomeruli at each plot interval are counted as the plain loop counts them,
 // for concentrations that give ordinary, infinite, negative and NaN activation times.
 TEST_F(Model, ActiveGlomeruliAreThoseActivatedBeforeThePlotTime) {
-    for (int p = 0; p < 9; ++p) shell::pData[p].visible = false;
+    for (int p = 0; p < 9; ++p) shell::AppPlotRecords().pData[p].visible = false;
     const int odor = 3;
     const double saved = net.tLOT[odor][0];
     net.tLOT[odor][0] = 0;  // 0 / 0 is NaN when c is 0

@@ -66,10 +66,10 @@ class Threads : public testing::Test {
   protected:
     static void SetUpTestSuite() { modeltest::EnsureNetwork(); }
     model::Network& net = modeltest::Net();
-    void SetUp() override { savedVisible = shell::pData[0].visible; }
+    void SetUp() override { savedVisible = shell::AppPlotRecords().pData[0].visible; }
     void TearDown() override {
         start.Restore();
-        shell::pData[0].visible = savedVisible;
+        shell::AppPlotRecords().pData[0].visible = savedVisible;
         net.SetThreadCount(0);
         net.BeforeRun(shell::AppSession());  // the schedule sized for the default dt again
     }
@@ -78,9 +78,9 @@ class Threads : public testing::Test {
         start.Restore();
         shell::Session session;  // each run on a session of its own, declared afresh
         modeltest::AttachSession(session);
-        session.button[1] = false;       // "Continuous": the stop poll ends the run
-        session.button[4] = true;        // "Step Odor": two different odors
-        shell::pData[0].visible = true;  // DoPlotNow fills the raster
+        session.button[1] = false;  // "Continuous": the stop poll ends the run
+        session.button[4] = true;   // "Step Odor": two different odors
+        shell::AppPlotRecords().pData[0].visible = true;  // DoPlotNow fills the raster
         session.dt = dt;
         net.SetThreadCount(threads);
         step = 0;
@@ -181,7 +181,7 @@ extern "C" void* aligned_alloc(size_t alignment, size_t n) {
 namespace {
 
 TEST_F(Threads, TheStepAllocatesNothing) {
-    shell::pData[0].visible = true;
+    shell::AppPlotRecords().pData[0].visible = true;
     shell::Session session;
     modeltest::AttachSession(session);
     modeltest::InRun([&] {

@@ -77,6 +77,7 @@ TEST_F(Wiring, RowsKeepTheOrderTargetsWereAddedAndSplitAtTheFbins) {
 }
 
 TEST_F(Wiring, ProjectionsLatenciesAndScheduleSizes) {
+    shell::PlotRecords& plots = shell::AppPlotRecords();
     for (int m = 0; m < kMitral; ++m)
         for (int k = 0; k < net.nM2P; ++k) {
             const int x = net.mTo[m][k];
@@ -91,11 +92,11 @@ TEST_F(Wiring, ProjectionsLatenciesAndScheduleSizes) {
     EXPECT_EQ(net.tIn, 2001);
     EXPECT_EQ(net.tSn, 3000);
     for (int i = 0; i < kPyramidal; ++i) ASSERT_TRUE(net.infected[i]);
-    EXPECT_EQ(shell::pData[0].tableCapacity[0], 200000);
-    EXPECT_EQ(shell::pData[1].tableCapacity[0], 40000);
-    EXPECT_EQ(shell::pData[2].tableCapacity[0], 100000);
-    EXPECT_EQ(shell::pData[5].tableCapacity[1], 100000);
-    EXPECT_EQ(shell::pData[5].tableCapacity[0], 5000);
+    EXPECT_EQ(plots.pData[0].tableCapacity[0], 200000);
+    EXPECT_EQ(plots.pData[1].tableCapacity[0], 40000);
+    EXPECT_EQ(plots.pData[2].tableCapacity[0], 100000);
+    EXPECT_EQ(plots.pData[5].tableCapacity[1], 100000);
+    EXPECT_EQ(plots.pData[5].tableCapacity[0], 5000);
 }
 
 // The construction written out plainly, one RandFixed draw at a time with the quotient

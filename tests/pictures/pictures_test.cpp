@@ -29,8 +29,9 @@ const shell::ColorRecord kRed{1, 0, 0, 1};
 
 // A plot of one table, x and y from 0 to 10, shown and laid out for kWidth x kHeight.
 void DefinePlot() {
-    shell::DefinePlotRecord(kPlot, [](int plot) {
-        shell::PlotRecord& pd = shell::pData[plot];
+    shell::PlotRecords& plots = shell::AppPlotRecords();
+    shell::DefinePlotRecord(kPlot, [&plots](int plot) {
+        shell::PlotRecord& pd = plots.pData[plot];
         shell::TextCopy("Test plot", pd.title);
         pd.numberOfTables = 1;
         pd.leftLimit = pd.bottomLimit = 0;
@@ -38,8 +39,8 @@ void DefinePlot() {
         pd.xTickSpacing = pd.yTickSpacing = 5;
     });
     shell::SetUpPlotTables(kPlot);
-    shell::pData[kPlot].visible = true;
-    shell::ComputeWindowData(shell::pData[kPlot], kWidth, kHeight);
+    plots.pData[kPlot].visible = true;
+    shell::ComputeWindowData(plots.pData[kPlot], kWidth, kHeight);
 }
 
 class Pictures : public ::testing::Test {
@@ -61,7 +62,7 @@ TEST_F(Pictures, StartsQtGuiOnTheOffscreenPlatformWithoutADisplay) {
 // Without a window the run's drawing calls do what the drawing would leave in the
 // counters, and nothing else: no "Undefined graphics context", the entries kept.
 TEST_F(Pictures, APlotWithoutAWindowKeepsTheDrawingsBookkeeping) {
-    shell::PlotRecord& pd = shell::pData[kPlot];
+    shell::PlotRecord& pd = shell::AppPlotRecords().pData[kPlot];
     for (int k = 0; k < 3; ++k) shell::MakeDot(kPlot, 0, k, k, 4, kRed);
     ASSERT_EQ(pd.tableCount[0], 3);
     const uint64_t due = toolbox::UpTime() - 1000000000ull;  // a second ago (modular)
@@ -103,18 +104,19 @@ TEST_F(Pictures, APictureShowsTheTablesItemsAndIsTitledAfterThePlot) {
 // The pictures' own layout (size, style, tick numbers) is put back after: the record
 // is as the run left it.
 TEST_F(Pictures, WritingThePicturesLeavesTheRecordsAsTheyWere) {
+    shell::PlotRecords& plots = shell::AppPlotRecords();
     const std::string folder = ::testing::TempDir() + "pictures_test_out";
     std::system(("rm -rf '" + folder + "' && mkdir -p '" + folder + "'").c_str());
-    const int saved = shell::numberOfPlots;
-    shell::numberOfPlots = 1;
-    const shell::PlotRecord before = shell::pData[kPlot];
+    const int saved = plots.numberOfPlots;
+    plots.numberOfPlots = 1;
+    const shell::PlotRecord before = plots.pData[kPlot];
     std::vector<std::string> failures;
     batch::WritePlotPictures(folder, shell::PictureFormat::kSvg, 640, 480, 1,
                              shell::PlotStyle::kPaper, &failures);
-    shell::numberOfPlots = saved;
+    plots.numberOfPlots = saved;
     EXPECT_TRUE(failures.empty()) << failures.front();
     EXPECT_TRUE(std::ifstream(folder + "/0-test-plot.svg").good());
-    const shell::PlotRecord& after = shell::pData[kPlot];
+    const shell::PlotRecord& after = plots.pData[kPlot];
     EXPECT_EQ(after.plotRect.right, before.plotRect.right);
     EXPECT_EQ(after.plotRect.bottom, before.plotRect.bottom);
     EXPECT_EQ(after.style, shell::PlotStyle::kScreen);

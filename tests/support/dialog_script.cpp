@@ -98,6 +98,7 @@ std::string DialogTitle(toolbox::DialogRef d) {
 }
 
 void ResetProgram() {
+    shell::PlotRecords& plots = shell::AppPlotRecords();
     shell::Desk& desk = shell::AppDesk();
     using namespace shell;
     StartProgram();
@@ -112,14 +113,15 @@ void ResetProgram() {
     m.SetUpParameters(session);
     m.SetUpSlideLimits(session);
     m.SetRunTiming(session);
-    for (int p = 0; p < numberOfPlots; ++p) {
-        pData[p].xOrigin = 0;
-        pData[p].yOrigin = 0;
-        pData[p].textSize = 12;
+    for (int p = 0; p < plots.numberOfPlots; ++p) {
+        plots.pData[p].xOrigin = 0;
+        plots.pData[p].yOrigin = 0;
+        plots.pData[p].textSize = 12;
         m.SetPlotData(session, p);
-        toolbox::SetWTitle(desk.myWindow[p], pData[p].title);
-        toolbox::SetMenuItemText(desk.myMenus[kWindowMenuIndex], int16_t(14 + p), pData[p].title);
-        if (pData[p].visible)
+        toolbox::SetWTitle(desk.myWindow[p], plots.pData[p].title);
+        toolbox::SetMenuItemText(desk.myMenus[kWindowMenuIndex], int16_t(14 + p),
+                                 plots.pData[p].title);
+        if (plots.pData[p].visible)
             ShowPlot(p);
         else
             HidePlot(p);

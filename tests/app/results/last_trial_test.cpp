@@ -25,11 +25,12 @@ bool StopAfterTwoTrials() {
 }
 
 TEST(LastTrialRecord, KeepsOnlyTheLastTrialWithItsSettingsAndCounts) {
+    shell::PlotRecords& plots = shell::AppPlotRecords();
     testsupport::EnsureToolbox();
     model::Network net(31);
     model::RegisterPiriformModel(net);
     shell::Initialize();
-    for (int p = 0; p < shell::numberOfPlots; ++p) shell::pData[p].visible = false;
+    for (int p = 0; p < plots.numberOfPlots; ++p) plots.pData[p].visible = false;
     net.SetGlobals(shell::AppSession());
     batch::TrialRecords records(net, shell::AppSession());
     std::string error;

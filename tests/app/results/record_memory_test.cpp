@@ -133,11 +133,12 @@ TEST(RecordOutOfMemory, TheRecorderFailsWithTheReasonAndThrowsNothing) {
 // The batch runner's record of every trial: the run goes on to its last trial, and the
 // record's reason is kept for the end of the run, where it fails with it.
 TEST(RecordOutOfMemory, TheRunGoesOnAndTheRecordFailsWithTheReason) {
+    shell::PlotRecords& plots = shell::AppPlotRecords();
     testsupport::EnsureToolbox();
     model::Network net(7);
     model::RegisterPiriformModel(net);
     shell::Initialize();
-    for (int p = 0; p < shell::numberOfPlots; ++p) shell::pData[p].visible = false;
+    for (int p = 0; p < plots.numberOfPlots; ++p) plots.pData[p].visible = false;
     net.SetGlobals(shell::AppSession());
     batch::TrialRecords records(net, shell::AppSession(), TrialEnded);
     const std::string path = testing::TempDir() + "record-run-" + std::to_string(getpid()) + ".h5";

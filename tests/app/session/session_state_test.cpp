@@ -49,6 +49,7 @@ void Apply(const session::Session& s) {
 }
 
 TEST_F(SessionState, WhatIsGatheredIsAppliedBack) {
+    shell::PlotRecords& plotRecords = shell::AppPlotRecords();
     shell::Desk& desk = shell::AppDesk();
     const session::Session defaults = sessions::GatherSession(sessions::kEverything, *net);
 
@@ -63,12 +64,12 @@ TEST_F(SessionState, WhatIsGatheredIsAppliedBack) {
     net->SetThreadCount(3);
     shell::AppSession().slideMax[1] = 6;
     shell::AppSession().slideMin[3] = -5;
-    shell::PlotRecord& counts = shell::pData[model::kSpikeCounts];
+    shell::PlotRecord& counts = plotRecords.pData[model::kSpikeCounts];
     counts.leftLimit = -3;
     counts.yTickSpacing = 20;
     counts.textSize = 14;
     shell::TextCopy("Counts", counts.title);
-    shell::pData[model::kRates].tableHold[1] = 1;
+    plotRecords.pData[model::kRates].tableHold[1] = 1;
     shell::HidePlot(model::kPyramidalMap);
     toolbox::MoveWindow(desk.myWindow[model::kGlomerulusMap], 333, 222, false);
     toolbox::SizeWindow(desk.myWindow[model::kGlomerulusMap], 300, 200, true);
@@ -81,14 +82,14 @@ TEST_F(SessionState, WhatIsGatheredIsAppliedBack) {
     Apply(ThroughTheFile(defaults));
     EXPECT_EQ(sessions::GatherSession(sessions::kEverything, *net), defaults);
     EXPECT_FALSE(shell::AppSession().button[2]);
-    EXPECT_TRUE(shell::pData[model::kPyramidalMap].visible);
+    EXPECT_TRUE(plotRecords.pData[model::kPyramidalMap].visible);
 
     Apply(ThroughTheFile(changed));
     EXPECT_EQ(sessions::GatherSession(sessions::kEverything, *net), changed);
     EXPECT_EQ(shell::PToString(counts.title), "Counts");
     EXPECT_TRUE(shell::AppSession().button[2]);
     EXPECT_EQ(shell::AppSession().parameter[0], 2.25);
-    EXPECT_FALSE(shell::pData[model::kPyramidalMap].visible);
+    EXPECT_FALSE(plotRecords.pData[model::kPyramidalMap].visible);
     EXPECT_EQ(net->RequestedThreadCount(), 3);
 
     Apply(defaults);  // as the other tests expect it

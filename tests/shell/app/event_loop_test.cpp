@@ -42,20 +42,21 @@ class EventLoop : public testing::Test {
     }
     // A Shift-click 3 pixels right of plot p's y axis in its upper half moves its y range.
     toolbox::Point NearYAxis(int p) {
-        return PlotPoint(p, static_cast<int16_t>(pData[p].originH + 3), 30);
+        return PlotPoint(p, static_cast<int16_t>(AppPlotRecords().pData[p].originH + 3), 30);
     }
 };
 
 TEST_F(EventLoop, FirstClickOnAPlotBehindOnlyBringsItForward) {
+    PlotRecords& plots = AppPlotRecords();
     Desk& desk = AppDesk();
     toolbox::SelectWindow(desk.myWindow[1]);
-    const double top = pData[0].topLimit;
+    const double top = plots.pData[0].topLimit;
     uint32_t t = toolbox::TickCount() + 1000;
     Click(NearYAxis(0), toolbox::shiftKey, t);
     EXPECT_EQ(toolbox::FrontWindow(), desk.myWindow[0]);
-    EXPECT_EQ(pData[0].topLimit, top) << "the first click did not reach the plot";
+    EXPECT_EQ(plots.pData[0].topLimit, top) << "the first click did not reach the plot";
     Click(NearYAxis(0), toolbox::shiftKey, t + 100);  // far apart: a single click on the front plot
-    EXPECT_EQ(pData[0].topLimit, top - pData[0].yTickSpacing);
+    EXPECT_EQ(plots.pData[0].topLimit, top - plots.pData[0].yTickSpacing);
 }
 
 TEST_F(EventLoop, FirstClickOnTheControlsWindowBehindAlsoWorksItsControls) {
@@ -73,44 +74,47 @@ TEST_F(EventLoop, FirstClickOnTheControlsWindowBehindAlsoWorksItsControls) {
 }
 
 TEST_F(EventLoop, ShiftDoubleClickRunsQuickAdjustAndAThirdClickIsComparedWithTheFirst) {
+    PlotRecords& plots = AppPlotRecords();
     // Plain clicks on a front plot do nothing; a Shift double-click moves the y range.
     toolbox::SelectWindow(AppDesk().myWindow[0]);
-    const double top = pData[0].topLimit, tick = pData[0].yTickSpacing;
+    const double top = plots.pData[0].topLimit, tick = plots.pData[0].yTickSpacing;
     toolbox::Point p = NearYAxis(0);
     toolbox::Point q{static_cast<int16_t>(p.v + 3), static_cast<int16_t>(p.h - 3)};
     uint32_t t = toolbox::TickCount() + 1000;
     Click(p, 0, t);
-    EXPECT_EQ(pData[0].topLimit, top);
+    EXPECT_EQ(plots.pData[0].topLimit, top);
     Click(q, toolbox::shiftKey, t + 20);  // 20 ticks, 3 pixels: a double click
-    EXPECT_EQ(pData[0].topLimit, top - tick);
+    EXPECT_EQ(plots.pData[0].topLimit, top - tick);
     // 40 ticks after the first (20 after the second): compared with the first, single.
     Click(p, 0, t + 40);
-    EXPECT_EQ(pData[0].topLimit, top - tick);
+    EXPECT_EQ(plots.pData[0].topLimit, top - tick);
     Click(p, toolbox::shiftKey, t + 40 + 32);  // 32 ticks: single, but Shift acts anyway
-    EXPECT_EQ(pData[0].topLimit, top - 2 * tick);
+    EXPECT_EQ(plots.pData[0].topLimit, top - 2 * tick);
 }
 
 TEST_F(EventLoop, ClosingAPlotHidesItAndTheWindowMenuShowsItAgain) {
+    PlotRecords& plots = AppPlotRecords();
     Desk& desk = AppDesk();
     toolbox::EventRecord close;
     close.what = toolbox::kWindowCloseEvent;
     close.window = desk.myWindow[2];
     HandleEvent(&close);
-    EXPECT_FALSE(pData[2].visible);
+    EXPECT_FALSE(plots.pData[2].visible);
     EXPECT_FALSE(toolbox::IsWindowVisible(desk.myWindow[2]));
     EXPECT_TRUE(toolbox::IsMenuItemEnabled(desk.myMenus[kWindowMenuIndex], 14 + 2));
     DoMenu(Choice(133, 14 + 2));
-    EXPECT_TRUE(pData[2].visible);
+    EXPECT_TRUE(plots.pData[2].visible);
     EXPECT_TRUE(toolbox::IsWindowVisible(desk.myWindow[2]));
     EXPECT_FALSE(toolbox::IsMenuItemEnabled(desk.myMenus[kWindowMenuIndex], 14 + 2));
     EXPECT_EQ(toolbox::FrontWindow(), desk.myWindow[2]);
 }
 
 TEST_F(EventLoop, PlotListStartsDisabledExactlyForShownPlots) {
+    PlotRecords& plots = AppPlotRecords();
     Desk& desk = AppDesk();
-    for (int p = 0; p < numberOfPlots; ++p)
+    for (int p = 0; p < plots.numberOfPlots; ++p)
         EXPECT_EQ(toolbox::IsMenuItemEnabled(desk.myMenus[kWindowMenuIndex], 14 + p),
-                  !pData[p].visible)
+                  !plots.pData[p].visible)
             << p;
     Str255 title;
     toolbox::GetMenuItemText(desk.myMenus[kWindowMenuIndex], 14 + 3, title);
@@ -118,23 +122,24 @@ TEST_F(EventLoop, PlotListStartsDisabledExactlyForShownPlots) {
 }
 
 TEST_F(EventLoop, PlotCommandsFromTheControlsWindowActOnThePlotThatWasInFront) {
+    PlotRecords& plots = AppPlotRecords();
     Desk& desk = AppDesk();
     toolbox::SelectWindow(desk.myWindow[2]);
     toolbox::SelectWindow(desk.myWindow[0]);
     toolbox::SelectWindow(desk.controlWindow);  // its menus are the ones in reach
-    pData[0].tableTotal[0] = 3;
-    pData[2].tableTotal[0] = 3;
+    plots.pData[0].tableTotal[0] = 3;
+    plots.pData[2].tableTotal[0] = 3;
     AlertRecorder alerts;
     DoMenu(Choice(130, 6));  // Clear
     EXPECT_TRUE(alerts.warnings().empty());
-    EXPECT_EQ(pData[0].tableTotal[0], 0);
-    EXPECT_EQ(pData[2].tableTotal[0], 3);
+    EXPECT_EQ(plots.pData[0].tableTotal[0], 0);
+    EXPECT_EQ(plots.pData[2].tableTotal[0], 3);
     EXPECT_EQ(toolbox::FrontWindow(), desk.controlWindow) << "the Controls window stays in front";
 }
 
 TEST_F(EventLoop, FrontPlotCommandsWarnOnTheControlsWindowAndWithNoWindow) {
     Desk& desk = AppDesk();
-    for (int p = 0; p < numberOfPlots; ++p) toolbox::HideWindow(desk.myWindow[p]);
+    for (int p = 0; p < AppPlotRecords().numberOfPlots; ++p) toolbox::HideWindow(desk.myWindow[p]);
     toolbox::SelectWindow(desk.controlWindow);
     {
         AlertRecorder alerts;
@@ -161,7 +166,7 @@ TEST_F(EventLoop, FrontPlotCommandsWarnOnTheControlsWindowAndWithNoWindow) {
 TEST_F(EventLoop, HiddenFrontPlotWarnsForFileCommandsButCanBeHidden) {
     Desk& desk = AppDesk();
     toolbox::SelectWindow(desk.myWindow[1]);
-    pData[1].visible = false;  // shown on screen but not active for plotting
+    AppPlotRecords().pData[1].visible = false;  // shown on screen but not active for plotting
     AlertRecorder alerts;
     DoMenu(Choice(kFileMenu, kFileSave));
     EXPECT_EQ(alerts.warnings(),
@@ -172,10 +177,11 @@ TEST_F(EventLoop, HiddenFrontPlotWarnsForFileCommandsButCanBeHidden) {
 }
 
 TEST_F(EventLoop, ClearOfTheFrontPlotEmptiesItsTables) {
+    PlotRecords& plots = AppPlotRecords();
     toolbox::SelectWindow(AppDesk().myWindow[0]);
-    pData[0].tableTotal[0] = 3;
+    plots.pData[0].tableTotal[0] = 3;
     DoMenu(Choice(130, 6));
-    EXPECT_EQ(pData[0].tableTotal[0], 0);
+    EXPECT_EQ(plots.pData[0].tableTotal[0], 0);
 }
 
 TEST_F(EventLoop, WindowInformationWritesTheFourFractionsAndTheSeed) {
@@ -193,7 +199,7 @@ TEST_F(EventLoop, WindowInformationWritesTheFourFractionsAndTheSeed) {
     EXPECT_EQ(log[3].label, "heigth");
     EXPECT_NEAR(log[0].value, 0.0, 0.01);  // plot 0 stands at fraction 0, 0, 0.3 wide
     EXPECT_NEAR(log[2].value, 0.3, 0.01);
-    for (int p = 0; p < numberOfPlots; ++p) toolbox::HideWindow(desk.myWindow[p]);
+    for (int p = 0; p < AppPlotRecords().numberOfPlots; ++p) toolbox::HideWindow(desk.myWindow[p]);
     toolbox::SelectWindow(desk.controlWindow);
     AlertRecorder alerts;
     DoMenu(Choice(133, 3));
@@ -254,7 +260,7 @@ TEST_F(EventLoop, AMinimisedPlotsItemIsEnabledUntilItComesBack) {
     e.message = 0;  // restored: a shown plot's item stays disabled, a hidden one's enabled
     HandleEvent(&e);
     EXPECT_FALSE(toolbox::IsMenuItemEnabled(desk.myMenus[kWindowMenuIndex], kPlotListFirst + 2));
-    pData[3].visible = false;
+    AppPlotRecords().pData[3].visible = false;
     e.window = desk.myWindow[3];
     HandleEvent(&e);
     EXPECT_TRUE(toolbox::IsMenuItemEnabled(desk.myMenus[kWindowMenuIndex], kPlotListFirst + 3));
@@ -272,10 +278,11 @@ TEST_F(EventLoop, TheWindowMenuBringsTheControlsWindowBack) {
 }
 
 TEST_F(EventLoop, QuickAdjustInTheRightClickMenuStepsThePlot) {
-    pData[0].bottomLimit = 0;
-    pData[0].topLimit = 10;
-    pData[0].yOrigin = 0;
-    pData[0].yTickSpacing = 2;
+    PlotRecords& plots = AppPlotRecords();
+    plots.pData[0].bottomLimit = 0;
+    plots.pData[0].topLimit = 10;
+    plots.pData[0].yOrigin = 0;
+    plots.pData[0].yTickSpacing = 2;
     struct {
         int16_t item;
         double bottom, top;
@@ -283,8 +290,8 @@ TEST_F(EventLoop, QuickAdjustInTheRightClickMenuStepsThePlot) {
     for (const auto& step : steps) {
         toolbox::InjectPopUpChoice(step.item, kQuickAdjustMenuId);
         DoPlotContextMenu(0, PlotPoint(0, 50, 50));
-        EXPECT_DOUBLE_EQ(pData[0].bottomLimit, step.bottom) << step.item;
-        EXPECT_DOUBLE_EQ(pData[0].topLimit, step.top) << step.item;
+        EXPECT_DOUBLE_EQ(plots.pData[0].bottomLimit, step.bottom) << step.item;
+        EXPECT_DOUBLE_EQ(plots.pData[0].topLimit, step.top) << step.item;
     }
 }
 

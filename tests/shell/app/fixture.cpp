@@ -22,7 +22,7 @@ namespace {
 using namespace shell;
 
 void DefinePlot(int p) {
-    PlotRecord& pd = pData[p];
+    PlotRecord& pd = AppPlotRecords().pData[p];
     char title[32];
     snprintf(title, sizeof title, "Plot %d", p);
     TextCopy(title, pd.title);
@@ -41,7 +41,8 @@ void DefinePlot(int p) {
 
 void Arrange() {
     ++trace.arrangeCalls;
-    for (int p = 0; p < numberOfPlots; ++p) SetWindow(p, 0.1 * p, 0.05 * p, 0.3, 0.3);
+    for (int p = 0; p < AppPlotRecords().numberOfPlots; ++p)
+        SetWindow(p, 0.1 * p, 0.05 * p, 0.3, 0.3);
 }
 
 // The fake model: a button, a short run timing, numbered plots, one trial per run.
@@ -64,6 +65,7 @@ bool started = false;
 }  // namespace
 
 void StartShell() {
+    PlotRecords& plots = AppPlotRecords();
     Desk& desk = AppDesk();
     testsupport::EnsureToolbox();
     if (!started) {
@@ -77,9 +79,9 @@ void StartShell() {
     desk.inDemoMode = false;
     desk.CWOffSet = 178;
     desk.tightFlag = false;
-    for (int p = 0; p < numberOfPlots; ++p) {
+    for (int p = 0; p < plots.numberOfPlots; ++p) {
         DefinePlot(p);
-        if (pData[p].visible)
+        if (plots.pData[p].visible)
             ShowPlot(p);
         else
             HidePlot(p);

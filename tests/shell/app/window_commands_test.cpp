@@ -29,7 +29,7 @@ class WindowCommands : public testing::Test {
         app_test::StartShell();
     }
     void ShowOnly(std::initializer_list<int> plots) {
-        for (int p = 0; p < numberOfPlots; ++p) HidePlot(p);
+        for (int p = 0; p < AppPlotRecords().numberOfPlots; ++p) HidePlot(p);
         for (int p : plots) ShowPlot(p);
     }
     toolbox::Rect saved;
@@ -46,7 +46,8 @@ TEST_F(WindowCommands, StackingThreePlotsGives215PixelWindows235Apart) {
         EXPECT_EQ(r.left, 4);
         EXPECT_EQ(r.bottom - r.top, 215);
         EXPECT_EQ(r.right - r.left, 922);
-        EXPECT_EQ(pData[plots[k]].plotRect.bottom, 215) << "geometry follows the new size";
+        EXPECT_EQ(AppPlotRecords().pData[plots[k]].plotRect.bottom, 215)
+            << "geometry follows the new size";
     }
 }
 
@@ -80,13 +81,14 @@ TEST_F(WindowCommands, TilingOnePlotGivesItTheFullWidth) {
 }
 
 TEST_F(WindowCommands, WithNothingVisibleStackAndTileChangeNothing) {
+    PlotRecords& plots = AppPlotRecords();
     toolbox::Rect before[kMaxPlots];
-    for (int p = 0; p < numberOfPlots; ++p) before[p] = ContentRect(p);
+    for (int p = 0; p < plots.numberOfPlots; ++p) before[p] = ContentRect(p);
     ShowOnly({});
     StackWindows(false);
     TileWindows(false);
     AlignWindows();
-    for (int p = 0; p < numberOfPlots; ++p) {
+    for (int p = 0; p < plots.numberOfPlots; ++p) {
         toolbox::Rect r = ContentRect(p);
         EXPECT_EQ(r.top, before[p].top);
         EXPECT_EQ(r.left, before[p].left);
@@ -138,7 +140,7 @@ TEST_F(WindowCommands, APlotShownOnAnotherGoesToAFreePlace) {
     SetWindow(4, 0.5, 0, 0.4, 0.4);  // a free place
     DoWindowMenu(kPlotListFirst + 3);
     DoWindowMenu(kPlotListFirst + 4);
-    EXPECT_TRUE(pData[3].visible);
+    EXPECT_TRUE(AppPlotRecords().pData[3].visible);
     for (int a : {0, 2, 3, 4})
         for (int b : {0, 2, 3, 4})
             if (a < b) { EXPECT_FALSE(FramesOverlap(a, b)) << a << " " << b; }
@@ -149,18 +151,19 @@ TEST_F(WindowCommands, APlotShownOnAnotherGoesToAFreePlace) {
 }
 
 TEST_F(WindowCommands, NoCommandLeavesAWindowBelow75By50) {
+    PlotRecords& plots = AppPlotRecords();
     ShowOnly({2});
     toolbox::SizeWindow(AppDesk().myWindow[2], 10, 10, true);
     toolbox::Rect r = ContentRect(2);
     EXPECT_GE(r.right - r.left, 75);
     EXPECT_GE(r.bottom - r.top, 50);
-    pData[2].topLimit = 1e-6;  // a flat ratio asks for a window 0 high
+    plots.pData[2].topLimit = 1e-6;  // a flat ratio asks for a window 0 high
     SetWindowData(2);
     TrueRatio(2);
     r = ContentRect(2);
     EXPECT_GE(r.right - r.left, 75);
     EXPECT_GE(r.bottom - r.top, 50);
-    pData[2].topLimit = 1e9;  // a steep one asks for one far taller than the screen
+    plots.pData[2].topLimit = 1e9;  // a steep one asks for one far taller than the screen
     SetWindowData(2);
     TrueRatio(2);
     r = ContentRect(2);
@@ -174,7 +177,7 @@ TEST_F(WindowCommands, TrueRatioHoldsTheRelationWhenTheWindowFits) {
     toolbox::SizeWindow(desk.myWindow[2], 300, 200, true);
     toolbox::MoveWindow(desk.myWindow[2], 100, 40, false);
     SetWindowData(2);
-    pData[2].topLimit = 5;  // y range 5, x range 10: r = 0.5
+    AppPlotRecords().pData[2].topLimit = 5;  // y range 5, x range 10: r = 0.5
     TrueRatio(2);
     toolbox::Rect r = ContentRect(2);
     EXPECT_EQ(r.right - r.left, 300) << "starts from the current width";
@@ -182,10 +185,11 @@ TEST_F(WindowCommands, TrueRatioHoldsTheRelationWhenTheWindowFits) {
 }
 
 TEST_F(WindowCommands, DemoModeTwiceRestoresTheLayout) {
+    PlotRecords& plots = AppPlotRecords();
     Desk& desk = AppDesk();
     DoWindowMenu(1);  // the model's arrangement on this usable area
     toolbox::Rect before[kMaxPlots];
-    for (int p = 0; p < numberOfPlots; ++p) before[p] = ContentRect(p);
+    for (int p = 0; p < plots.numberOfPlots; ++p) before[p] = ContentRect(p);
     DoPlotMenu(9);
     EXPECT_TRUE(desk.inDemoMode);
     EXPECT_TRUE(toolbox::IsMenuItemChecked(desk.myMenus[kPlotMenuIndex], 9)) << "the mode's mark";
@@ -196,7 +200,7 @@ TEST_F(WindowCommands, DemoModeTwiceRestoresTheLayout) {
     EXPECT_FALSE(toolbox::IsMenuItemChecked(desk.myMenus[kPlotMenuIndex], 9));
     EXPECT_EQ(desk.CWOffSet, 178);
     EXPECT_EQ(app_test::trace.arrangeCalls, 3);
-    for (int p = 0; p < numberOfPlots; ++p) {
+    for (int p = 0; p < plots.numberOfPlots; ++p) {
         toolbox::Rect r = ContentRect(p);
         EXPECT_EQ(r.left, before[p].left) << p;
         EXPECT_EQ(r.top, before[p].top) << p;

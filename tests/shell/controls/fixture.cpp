@@ -81,7 +81,7 @@ void StartControls() {
     toolbox::GetAvailableWindowPositioningBounds(&screen);
     AppDesk().dragRect = {int16_t(screen.top + 10), int16_t(screen.left + 4),
                           int16_t(screen.bottom - 4), int16_t(screen.right - 6)};
-    numberOfPlots = 0;  // these tests have no plots
+    AppPlotRecords().numberOfPlots = 0;  // these tests have no plots
     RegisterModel(fakeModel);
     ClearRegistries();
     fakeModel.SetUpButtons(AppSession());

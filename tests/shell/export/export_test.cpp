@@ -50,7 +50,7 @@ std::vector<Probe> Probes() {
         {"box inside corner", T::H(5) - 7, T::V(5) + 7, Probe::kGreen},
         {"line", T::H(3), T::V(8), Probe::kBlue},
         {"y axis", 40, T::V(4), Probe::kInk},
-        {"x axis", T::H(7), pData[T::kPlot].originV, Probe::kInk},
+        {"x axis", T::H(7), AppPlotRecords().pData[T::kPlot].originV, Probe::kInk},
     };
 }
 
@@ -89,7 +89,7 @@ TEST_F(ExportTest, WindowPictureShowsTheProbes) {
 
 TEST_F(ExportTest, PNGAtEachScaleIsTheWindowPictureScaled) {
     ReDrawWindow(kPlot);
-    PlotRecord& d = pData[kPlot];
+    PlotRecord& d = AppPlotRecords().pData[kPlot];
     d.tableDrawn[1] = 1;  // a run's incremental state, which an export must not disturb
     d.tableCount[0] = 0;
     for (int scale : {1, 2, 4}) {
@@ -170,14 +170,15 @@ TEST_F(ExportTest, SVGIsWellFormedAndRendersThePlot) {
 // Pictures taken together are those taken one by one, each as the plot was when it was
 // added (later changes reach only later pictures), whatever order they are taken in.
 TEST_F(ExportTest, PicturesTakenTogetherAreThoseTakenOneByOne) {
+    PlotRecords& plots = AppPlotRecords();
     for (PictureFormat format : {PictureFormat::kPng, PictureFormat::kSvg}) {
         SCOPED_TRACE(format == PictureFormat::kPng ? "png" : "svg");
-        pData[kPlot].backColor = ColorRecord{1, 1, 0.8, 1};
+        plots.pData[kPlot].backColor = ColorRecord{1, 1, 0.8, 1};
         std::string yellow, white;
         ASSERT_TRUE(RenderPlotPicture(kPlot, format, 2, &yellow));
         PlotPictures pictures(format, 2);
         const int first = pictures.Add(kPlot);
-        pData[kPlot].backColor = ColorRecord{1, 1, 1, 1};
+        plots.pData[kPlot].backColor = ColorRecord{1, 1, 1, 1};
         ASSERT_TRUE(RenderPlotPicture(kPlot, format, 2, &white));
         ASSERT_NE(white, yellow);
         const int second = pictures.Add(kPlot);
@@ -188,7 +189,7 @@ TEST_F(ExportTest, PicturesTakenTogetherAreThoseTakenOneByOne) {
         EXPECT_EQ(bytes, yellow);
         EXPECT_FALSE(pictures.Take(2, &bytes));  // no such picture
     }
-    pData[kPlot].backColor = ColorRecord{1, 1, 0.8, 1};
+    plots.pData[kPlot].backColor = ColorRecord{1, 1, 0.8, 1};
 }
 
 TEST_F(ExportTest, UnwritableTargetWarnsAndLeavesNoFile) {
@@ -207,6 +208,7 @@ TEST_F(ExportTest, UnwritableTargetWarnsAndLeavesNoFile) {
 // Every kind of file on a disk with no room: the old file stays whole, no scratch file is
 // left and the user is told; once there is room again each is replaced.
 TEST_F(ExportTest, FullDiskKeepsEveryOldFile) {
+    PlotRecords& plots = AppPlotRecords();
     testsupport::FullDisk disk(dir / "disk");
     struct Kind {
         const char* file;
@@ -227,7 +229,7 @@ TEST_F(ExportTest, FullDiskKeepsEveryOldFile) {
         names.insert(k.file);
     }
     disk.Fill();
-    const int readPosition = pData[kPlot].tableCount[0];
+    const int readPosition = plots.pData[kPlot].tableCount[0];
     for (const Kind& k : kinds) {
         SCOPED_TRACE(k.file);
         AlertRecorder alerts;
@@ -239,7 +241,7 @@ TEST_F(ExportTest, FullDiskKeepsEveryOldFile) {
         EXPECT_EQ(Slurp(disk.folder() / k.file), std::string("old ") + k.file);
         EXPECT_EQ(disk.Names(), names);
     }
-    EXPECT_EQ(pData[kPlot].tableCount[0], readPosition);  // a failed save moves no counter
+    EXPECT_EQ(plots.pData[kPlot].tableCount[0], readPosition);  // a failed save moves no counter
     disk.Free();
     for (const Kind& k : kinds) {
         SCOPED_TRACE(k.file);
@@ -306,8 +308,9 @@ TEST_F(ExportTest, SaveSheetWritesInItsCallback) {
 // The export sheet's file types offer the screen picture and the paper figure; the paper
 // one has the title above the plot area, and the window keeps its own layout.
 TEST_F(ExportTest, ExportSheetOffersAPaperFigure) {
-    TextCopy("Rates", pData[kPlot].title);
-    const PlotRecord before = pData[kPlot];
+    PlotRecords& plots = AppPlotRecords();
+    TextCopy("Rates", plots.pData[kPlot].title);
+    const PlotRecord before = plots.pData[kPlot];
     for (int pick : {0, 1}) {
         SCOPED_TRACE(pick);
         ASSERT_EQ(DoExportCommand(kPlot, kExportPNG1x), 0);
@@ -332,10 +335,10 @@ TEST_F(ExportTest, ExportSheetOffersAPaperFigure) {
             EXPECT_EQ(ink, 0);
         else
             EXPECT_GT(ink, 10);
-        EXPECT_EQ(pData[kPlot].style, PlotStyle::kScreen);
-        EXPECT_EQ(pData[kPlot].lineScale, 1);
-        EXPECT_EQ(pData[kPlot].marginLeft, before.marginLeft);
-        EXPECT_EQ(pData[kPlot].xScale, before.xScale);
+        EXPECT_EQ(plots.pData[kPlot].style, PlotStyle::kScreen);
+        EXPECT_EQ(plots.pData[kPlot].lineScale, 1);
+        EXPECT_EQ(plots.pData[kPlot].marginLeft, before.marginLeft);
+        EXPECT_EQ(plots.pData[kPlot].xScale, before.xScale);
     }
 }
 
@@ -395,17 +398,18 @@ TEST_F(ExportTest, EachKindOfSheetOpensWhereItWasLastSaved) {
 }
 
 TEST_F(ExportTest, CancelledSheetWritesNothing) {
+    PlotRecords& plots = AppPlotRecords();
     Desk& desk = AppDesk();
     ASSERT_EQ(mySaveAsCommand(kPlot), 0);
     toolbox::NavDialogRef sheet = toolbox::NavFrontSheet();
     ASSERT_NE(sheet, nullptr);
-    const int countBefore = pData[kPlot].tableCount[0];
+    const int countBefore = plots.pData[kPlot].tableCount[0];
     AlertRecorder alerts;
     toolbox::NavSheetCancel(sheet);
     toolbox::ProcessPendingEvents();
     EXPECT_EQ(desk.theNavDialog, nullptr);
     EXPECT_TRUE(alerts.warnings().empty());
-    EXPECT_EQ(pData[kPlot].tableCount[0], countBefore);
+    EXPECT_EQ(plots.pData[kPlot].tableCount[0], countBefore);
     EXPECT_TRUE(fs::is_empty(dir));
     // The next save opens a sheet again.
     ASSERT_EQ(mySaveAsCommand(kPlot), 0);

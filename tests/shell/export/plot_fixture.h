@@ -42,7 +42,7 @@ class PlotPictureTest : public ::testing::Test {
         AppDesk().windowCtx[kPlot] = nullptr;
 
         MakeTables(kPlot, 2, 16);
-        PlotRecord& pd = pData[kPlot];
+        PlotRecord& pd = AppPlotRecords().pData[kPlot];
         TextCopy("Rates", pd.title);  // the window's title, as the program keeps it
         pd.leftLimit = pd.bottomLimit = 0;
         pd.rightLimit = pd.topLimit = 10;
@@ -69,8 +69,14 @@ class PlotPictureTest : public ::testing::Test {
 
   public:
     // Window pixel of a data point.
-    static int H(double x) { return int(pData[kPlot].originH + x * pData[kPlot].xScale); }
-    static int V(double y) { return int(pData[kPlot].originV + y * pData[kPlot].yScale); }
+    static int H(double x) {
+        return int(AppPlotRecords().pData[kPlot].originH +
+                   x * AppPlotRecords().pData[kPlot].xScale);
+    }
+    static int V(double y) {
+        return int(AppPlotRecords().pData[kPlot].originV +
+                   y * AppPlotRecords().pData[kPlot].yScale);
+    }
 
   protected:
     // Where pictures are kept for looking at: the build folder.

@@ -24,7 +24,7 @@ namespace {
 
 // Fills table t of plot p with the given (x, y) entries as item makers would leave them.
 void Fill(int p, int t, std::initializer_list<std::pair<double, double>> entries) {
-    PlotRecord& d = pData[p];
+    PlotRecord& d = AppPlotRecords().pData[p];
     int i = 0;
     for (auto [x, y] : entries) {
         d.tableX[t][i] = x;
@@ -78,7 +78,7 @@ TEST_F(SaveTest, PlotTableFileLayout) {
         const int tables = static_cast<int>(c.tables.size());
         testing::MakeTables(2, tables, 10);
         for (int t = 0; t < tables; ++t) {
-            PlotRecord& d = pData[2];
+            PlotRecord& d = AppPlotRecords().pData[2];
             int i = 0;
             for (auto [x, y] : c.tables[t]) {
                 d.tableX[t][i] = x;
@@ -107,7 +107,7 @@ TEST_F(SaveTest, CountersAfterSave) {
     testing::MakeTables(1, 3, 4);
     Fill(1, 0, {{1, 1}, {2, 2}, {3, 3}});
     Fill(1, 2, {{9, 9}});
-    PlotRecord& d = pData[1];
+    PlotRecord& d = AppPlotRecords().pData[1];
     d.tableCount[0] = 0;  // as after DrawWindow: counts consumed, totals kept
     d.tableDrawn[0] = 2;
     d.tableCount[2] = 1;
@@ -131,25 +131,27 @@ TEST_F(SaveTest, CountersAfterSave) {
 // A sheet confirmed while a run goes (its answer arrives during the run's polling) saves
 // what the tables hold but leaves the run's write positions where they were.
 TEST_F(SaveTest, SaveDuringARunKeepsTheWritePositions) {
+    PlotRecords& plots = AppPlotRecords();
     testing::MakeTables(6, 2, 4);
     Fill(6, 0, {{1, 2}, {3, 4}});
     Fill(6, 1, {{5, 6}});
-    pData[6].tableCount[0] = 1;
+    plots.pData[6].tableCount[0] = 1;
     AppSession().runGoing = true;
     const bool ok = WritePlotTableFile(6, (dir_ / "run.txt").c_str());
     AppSession().runGoing = false;
     ASSERT_TRUE(ok);
-    EXPECT_EQ(pData[6].tableCount[0], 1);
-    EXPECT_EQ(pData[6].tableCount[1], 1);
+    EXPECT_EQ(plots.pData[6].tableCount[0], 1);
+    EXPECT_EQ(plots.pData[6].tableCount[1], 1);
     EXPECT_EQ(Slurp(dir_ / "run.txt"), "1\t2\t5\t6\t\n3\t4\t0\t0\t\n\n");
 }
 
 // The warning says which file and why.
 TEST_F(SaveTest, UnwritableTargetWarnsAndTouchesNothing) {
+    PlotRecords& plots = AppPlotRecords();
     testing::MakeTables(3, 2, 5);
     Fill(3, 0, {{1, 2}, {3, 4}});
     Fill(3, 1, {{5, 6}});
-    pData[3].tableCount[0] = 1;  // a read position that a save would reset
+    plots.pData[3].tableCount[0] = 1;  // a read position that a save would reset
     const std::string missing = (dir_ / "missing" / "x.txt").string();
     const struct {
         std::string target, detail;
@@ -164,9 +166,9 @@ TEST_F(SaveTest, UnwritableTargetWarnsAndTouchesNothing) {
         EXPECT_FALSE(WritePlotTableFile(3, c.target.c_str()));
         EXPECT_EQ(alerts.warnings(), std::vector<std::string>{"Can't write file"});
         EXPECT_EQ(alerts.details(), std::vector<std::string>{c.detail});
-        EXPECT_EQ(pData[3].tableCount[0], 1);
-        EXPECT_EQ(pData[3].tableCount[1], 1);
-        EXPECT_EQ(pData[3].tableTotal[0], 2);
+        EXPECT_EQ(plots.pData[3].tableCount[0], 1);
+        EXPECT_EQ(plots.pData[3].tableCount[1], 1);
+        EXPECT_EQ(plots.pData[3].tableTotal[0], 2);
         EXPECT_EQ(AppDesk().theFile, nullptr);
     }
     EXPECT_TRUE(fs::is_directory(dir_));

@@ -27,7 +27,7 @@ TEST(CheckPlotData, FirstFailingTestInOrder) {
         {0, 1, 1, 0, 1e6, -5, "y-axis tick spacing must be positive", 23},
     };
     for (const Case& c : cases) {
-        PlotRecord& pd = pData[4];
+        PlotRecord& pd = AppPlotRecords().pData[4];
         pd.leftLimit = c.left;
         pd.rightLimit = c.right;
         pd.xTickSpacing = c.xTick;

@@ -19,7 +19,7 @@ TEST(Items, TwoEntryItemNeedsRoomForBoth) {
     MakeTables(0, 1, 5);
     for (int i = 0; i < 4; ++i) MakeLine(0, 0, i, i, 1, kRedC);
     MakeSeg(0, 0, 0, 0, 1, 1, 2, kRedC);
-    const PlotRecord& pd = pData[0];
+    const PlotRecord& pd = AppPlotRecords().pData[0];
     EXPECT_EQ(pd.tableCount[0], 4);
     EXPECT_EQ(pd.tableTotal[0], 6);
     EXPECT_EQ(pd.tableKind[0][4], 0);  // nothing of the segment was stored
@@ -32,39 +32,41 @@ TEST(Items, TwoEntryItemNeedsRoomForBoth) {
 }
 
 TEST(Items, OverflowCountedAndReportedAtClose) {
+    PlotRecords& plots = AppPlotRecords();
     for (int p = 0; p < kMaxPlots; ++p) testing::ClearPlot(p);
     MakeTables(3, 2, 5);
     for (int i = 0; i < 7; ++i) MakeDot(3, 1, i, i, 2, kRedC);
-    EXPECT_EQ(pData[3].tableCount[1], 5);
-    EXPECT_EQ(pData[3].tableTotal[1], 7);
+    EXPECT_EQ(plots.pData[3].tableCount[1], 5);
+    EXPECT_EQ(plots.pData[3].tableTotal[1], 7);
     ClearConsoleLog();
     ClosePlots();
     std::vector<std::string> lines;
     for (const ConsoleLine& l : ConsoleLog()) lines.push_back(l.Format());
     EXPECT_EQ(lines, (std::vector<std::string>{"OVERFLOW", "window = 3", "table = 1", "size = 7"}));
-    EXPECT_EQ(pData[3].tableTotal[1], 5);
-    EXPECT_EQ(pData[3].tableCount[1], 5);
+    EXPECT_EQ(plots.pData[3].tableTotal[1], 5);
+    EXPECT_EQ(plots.pData[3].tableCount[1], 5);
 }
 
 TEST(Items, HiddenPlotIsUntouchedEvenWhenFull) {
+    PlotRecords& plots = AppPlotRecords();
     MakeTables(1, 1, 2, /*visible=*/false);
     MakeDot(1, 0, 1, 1, 2, kRedC);
     MakeSeg(1, 0, 1, 1, 2, 2, 1, kRedC);
     const double h[2] = {1, 2};
     MakeBars(1, 0, 2, 0, 1, h, kRedC);
-    EXPECT_EQ(pData[1].tableCount[0], 0);
-    EXPECT_EQ(pData[1].tableTotal[0], 0);
-    pData[1].tableCount[0] = 2;  // full
+    EXPECT_EQ(plots.pData[1].tableCount[0], 0);
+    EXPECT_EQ(plots.pData[1].tableTotal[0], 0);
+    plots.pData[1].tableCount[0] = 2;  // full
     MakeLine(1, 0, 1, 1, 1, kRedC);
-    EXPECT_EQ(pData[1].tableTotal[0], 0);
+    EXPECT_EQ(plots.pData[1].tableTotal[0], 0);
     // Hold does not look at visible.
     HoldPlot(1, 0);
-    EXPECT_TRUE(pData[1].tableHold[0]);
+    EXPECT_TRUE(plots.pData[1].tableHold[0]);
 }
 
 TEST(Items, StoredEntriesOfEachMaker) {
     MakeTables(0, 1, 40);
-    const PlotRecord& pd = pData[0];
+    const PlotRecord& pd = AppPlotRecords().pData[0];
     pd.tableItemSize[0][12] = 77;  // MakeRect must leave the size column alone
     pd.tableItemSize[0][13] = 78;
     MakeSeg(0, 0, 1, 2, 3, 4, 5, kRedC);       // 0, 1
@@ -97,12 +99,13 @@ TEST(Items, StoredEntriesOfEachMaker) {
 }
 
 TEST(Items, MakeBarsStoresFramedRectanglesSideBySide) {
+    PlotRecords& plots = AppPlotRecords();
     MakeTables(0, 1, 10);
     const double heights[3] = {5, -2, 7};
     MakeBars(0, 0, 0, 1, 0.5, heights, kRedC);
-    EXPECT_EQ(pData[0].tableCount[0], 0);
+    EXPECT_EQ(plots.pData[0].tableCount[0], 0);
     MakeBars(0, 0, 3, 1, 0.5, heights, kRedC);
-    const PlotRecord& pd = pData[0];
+    const PlotRecord& pd = plots.pData[0];
     ASSERT_EQ(pd.tableCount[0], 6);
     const int kinds[6] = {9, 8, 9, 8, 9, 8};
     for (int i = 0; i < 6; ++i) EXPECT_EQ(pd.tableKind[0][i], kinds[i]) << i;
@@ -116,7 +119,7 @@ TEST(Items, MakeBarsStoresFramedRectanglesSideBySide) {
 
 TEST(Items, HoldUnholdAndStartAdd) {
     MakeTables(0, 2, 10);
-    PlotRecord& pd = pData[0];
+    PlotRecord& pd = AppPlotRecords().pData[0];
     pd.tableTotal[1] = 4;
     UnHoldPlot(0, 1);  // never held: the total still goes
     EXPECT_EQ(pd.tableTotal[1], 0);

@@ -34,9 +34,9 @@ class PlotWindowEnvironment : public ::testing::Environment {
         testsupport::EnsureToolbox();
         toolbox::SetResourceFilePath(PIRIFORM_SOURCE_DIR "/tests/shell/plot/plot_resources.json");
         AppDesk().dragRect = {10, 4, 764, 1018};
-        numberOfPlots = kMaxPlots;
+        AppPlotRecords().numberOfPlots = kMaxPlots;
         for (int p = 0; p < kMaxPlots; ++p) {
-            PlotRecord& pd = pData[p];
+            PlotRecord& pd = AppPlotRecords().pData[p];
             pd.leftLimit = pd.bottomLimit = 0;
             pd.rightLimit = pd.topLimit = 10;
             pd.xTickSpacing = pd.yTickSpacing = 1;
@@ -69,7 +69,7 @@ class PlotPixels : public ::testing::Test {
         if (AppDesk().windowCtx[P]) ClosePlots();
     }
     void Define(double l, double r, double xt, double b, double t, double yt) {
-        PlotRecord& pd = pData[P];
+        PlotRecord& pd = AppPlotRecords().pData[P];
         pd.leftLimit = l;
         pd.rightLimit = r;
         pd.xTickSpacing = xt;
@@ -83,7 +83,7 @@ class PlotPixels : public ::testing::Test {
     }
     // The pixel at a data point.
     Rgb AtData(double x, double y) const {
-        const PlotRecord& pd = pData[P];
+        const PlotRecord& pd = AppPlotRecords().pData[P];
         return At(int(std::lround(pd.originH + (x - pd.xOrigin) * pd.xScale)),
                   int(std::lround(pd.originV + (y - pd.yOrigin) * pd.yScale)));
     }
@@ -100,13 +100,14 @@ class PlotPixels : public ::testing::Test {
 };
 
 TEST_F(PlotPixels, PolylineDrawnInTwoRangesIsOneJoinedLine) {
+    PlotRecords& plots = AppPlotRecords();
     Desk& desk = AppDesk();
     OpenPlot(P);
     for (int i = 0; i <= 8; ++i) MakeLine(P, 0, i, 5, 2, kRedC);
     DrawFromTable(P, 0, 0, 5, desk.windowCtx[P]);
-    EXPECT_EQ(pData[P].tableDrawn[0], 4);
-    DrawFromTable(P, 0, pData[P].tableDrawn[0], 9, desk.windowCtx[P]);
-    EXPECT_EQ(pData[P].tableDrawn[0], 8);
+    EXPECT_EQ(plots.pData[P].tableDrawn[0], 4);
+    DrawFromTable(P, 0, plots.pData[P].tableDrawn[0], 9, desk.windowCtx[P]);
+    EXPECT_EQ(plots.pData[P].tableDrawn[0], 8);
     ClosePlots();
     for (double x : {0.5, 3.5, 4.5, 7.5}) {
         const Rgb c = AtData(x, 5);
@@ -115,9 +116,9 @@ TEST_F(PlotPixels, PolylineDrawnInTwoRangesIsOneJoinedLine) {
     EXPECT_TRUE(IsWhite(AtData(8.5, 5)));  // nothing beyond the last vertex
 
     // A single vertex draws nothing and leaves nothing drawn.
-    pData[P].tableDrawn[0] = 3;
+    plots.pData[P].tableDrawn[0] = 3;
     DrawFromTable(P, 0, 0, 1, nullptr);
-    EXPECT_EQ(pData[P].tableDrawn[0], 0);
+    EXPECT_EQ(plots.pData[P].tableDrawn[0], 0);
 }
 
 TEST_F(PlotPixels, SegmentSetIsStrokedInTheColourOfItsFirstEntry) {
@@ -165,7 +166,7 @@ TEST_F(PlotPixels, ItemsBeyondTheLimitsAreClippedToThePlotArea) {
     MakeRect(P, 0, 9, 9, 4, 4, kBlueC);
     DrawWindowNow(P, 1000000);
     ClosePlots();
-    const PlotRecord& pd = pData[P];
+    const PlotRecord& pd = AppPlotRecords().pData[P];
     const int W = pd.plotRect.right, H = pd.plotRect.bottom;
     const int row = int(std::lround(pd.originV + (5 - pd.yOrigin) * pd.yScale));
     EXPECT_GT(At(W / 2, row).r, 200);  // inside the area
@@ -191,7 +192,7 @@ TEST_F(PlotPixels, FramedBoxAfterACircleIsOutlinedInTheCirclesStroke) {
     MakeCirc(P, 0, 7, 7, 1, 3, kGreenC);
     MakeFramedBox(P, 0, 3, 3, 40, kWhiteC);
     ReDrawWindow(P);
-    const PlotRecord& pd = pData[P];
+    const PlotRecord& pd = AppPlotRecords().pData[P];
     const int h = int(pd.originH + 3 * pd.xScale), v = int(pd.originV + 3 * pd.yScale);
     const Rgb edge = At(h - 20, v);  // the left side of the 40-pixel box
     EXPECT_TRUE(edge.g > 200 && edge.r < 60) << edge.r << " " << edge.g << " " << edge.b;
@@ -200,9 +201,10 @@ TEST_F(PlotPixels, FramedBoxAfterACircleIsOutlinedInTheCirclesStroke) {
 }
 
 TEST_F(PlotPixels, ItemCutOffByTheEndOfItsRangeOrTableIsNotDrawn) {
+    PlotRecords& plots = AppPlotRecords();
     MakeRect(P, 0, 2, 3, 1, 1, kRedC);
     OpenPlot(P);
-    pData[P].tableCount[0] = 2;
+    plots.pData[P].tableCount[0] = 2;
     DrawFromTable(P, 0, 0, 1, AppDesk().windowCtx[P]);  // the range holds only the corner entry
     ClosePlots();
     EXPECT_TRUE(IsWhite(AtData(2.5, 3.5)));
@@ -210,7 +212,7 @@ TEST_F(PlotPixels, ItemCutOffByTheEndOfItsRangeOrTableIsNotDrawn) {
     // A rectangle or circle kind in the table's last entry (IntoTable data, say) has no
     // second entry at all.
     SetUpTable(P, 0, 1);
-    PlotRecord& pd = pData[P];
+    PlotRecord& pd = plots.pData[P];
     IntoTable(P, 0, 5, 5);
     pd.tableKind[0][0] = kCircItem;
     pd.tableColor[0][0] = kRedC;
@@ -223,19 +225,20 @@ TEST_F(PlotPixels, ItemCutOffByTheEndOfItsRangeOrTableIsNotDrawn) {
 }
 
 TEST_F(PlotPixels, DrawWindowNowIsRateLimited) {
+    PlotRecords& plots = AppPlotRecords();
     OpenPlot(P);
-    pData[P].lastDrawTime = toolbox::UpTime() - 1000000000ull;  // a second ago (modular)
+    plots.pData[P].lastDrawTime = toolbox::UpTime() - 1000000000ull;  // a second ago (modular)
     MakeDot(P, 0, 2, 2, 6, kRedC);
     DrawWindowNow(P, 30);
-    EXPECT_EQ(pData[P].tableDrawn[0], 1);
-    EXPECT_FALSE(pData[P].redrawFrame);
+    EXPECT_EQ(plots.pData[P].tableDrawn[0], 1);
+    EXPECT_FALSE(plots.pData[P].redrawFrame);
     MakeDot(P, 0, 4, 4, 6, kRedC);
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     DrawWindowNow(P, 30);
-    EXPECT_EQ(pData[P].tableDrawn[0], 1);  // drawn too recently
+    EXPECT_EQ(plots.pData[P].tableDrawn[0], 1);  // drawn too recently
     std::this_thread::sleep_for(std::chrono::milliseconds(40));
     DrawWindowNow(P, 30);
-    EXPECT_EQ(pData[P].tableDrawn[0], 2);
+    EXPECT_EQ(plots.pData[P].tableDrawn[0], 2);
     ClosePlots();
     EXPECT_TRUE(AtData(4, 4).r > 200);
 }
@@ -251,16 +254,18 @@ TEST_F(PlotPixels, ReDrawWindowDuringARunDrawsNothing) {
 }
 
 TEST_F(PlotPixels, RunTimeDrawingWithoutAContextIsFatal) {
-    pData[P].lastDrawTime = toolbox::UpTime() - 1000000000ull;  // a second ago (modular)
+    AppPlotRecords().pData[P].lastDrawTime =
+        toolbox::UpTime() - 1000000000ull;  // a second ago (modular)
     EXPECT_EXIT(DrawWindowNow(P, 30), ::testing::ExitedWithCode(1), "Undefined graphics context");
     EXPECT_EXIT(DrawWindow(P), ::testing::ExitedWithCode(1), "Undefined graphics context");
 }
 
 TEST_F(PlotPixels, TicksAndNumbersStartBesideTheOrigin) {
+    PlotRecords& plots = AppPlotRecords();
     Define(0, 1, 0.25, 0, 10, 20);
     SetWindowData(P);
     ReDrawWindow(P);
-    const PlotRecord& pd = pData[P];
+    const PlotRecord& pd = plots.pData[P];
     ASSERT_EQ(pd.originV, 317);
     // Numbers 0.25, 0.5, 0.75 and 1 under the axis at columns 140, 240, 340, 440 ...
     for (int h : {140, 240, 340, 440}) EXPECT_GT(DarkPixels(320, h - 12, 334, h + 12), 5) << h;
@@ -272,19 +277,20 @@ TEST_F(PlotPixels, TicksAndNumbersStartBesideTheOrigin) {
 
     // The y axis in the right half: y numbers left-aligned 5 pixels right of it.
     Define(0, 1, 0.25, 0, 10, 2);
-    pData[P].xOrigin = 0.75;
+    plots.pData[P].xOrigin = 0.75;
     SetWindowData(P);
     ReDrawWindow(P);
     ASSERT_EQ(pd.originH, 340);
     const int row = pd.originV + int(4 * pd.yScale);  // the tick of 4
     EXPECT_GT(DarkPixels(row - 6, 346, row + 6, 370), 5);
     EXPECT_EQ(DarkPixels(row - 6, 310, row + 6, 338), 0);
-    pData[P].xOrigin = 0;
+    plots.pData[P].xOrigin = 0;
 }
 
 // Frame cases, each probed where its numbers, ticks and labels must (and must not) be.
 // The window is 480 x 334: the plot area spans columns 40 to 440 and rows 17 to 317.
 TEST_F(PlotPixels, FrameCasesPutTicksNumbersAndLabelsOnTheirSides) {
+    PlotRecords& plots = AppPlotRecords();
     struct Band {
         int top, left, bottom, right;
         bool inked;
@@ -345,13 +351,13 @@ TEST_F(PlotPixels, FrameCasesPutTicksNumbersAndLabelsOnTheirSides) {
          0,
          {{0, 300, 15, 339, true}, {0, 342, 15, 400, false}}},
     };
-    TextCopy("Y", pData[P].yLabel);
-    pData[P].xLabel[0] = 0;
+    TextCopy("Y", plots.pData[P].yLabel);
+    plots.pData[P].xLabel[0] = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Define(c.l, c.r, c.xt, c.b, c.t, c.yt);
-        pData[P].xOrigin = c.xOrigin;
-        pData[P].yOrigin = c.yOrigin;
+        plots.pData[P].xOrigin = c.xOrigin;
+        plots.pData[P].yOrigin = c.yOrigin;
         SetWindowData(P);
         ReDrawWindow(P);
         for (const Band& band : c.bands) {
@@ -362,8 +368,8 @@ TEST_F(PlotPixels, FrameCasesPutTicksNumbersAndLabelsOnTheirSides) {
                 EXPECT_EQ(dark, 0) << band.top << "," << band.left;
         }
     }
-    pData[P].xOrigin = pData[P].yOrigin = 0;
-    pData[P].yLabel[0] = 0;
+    plots.pData[P].xOrigin = plots.pData[P].yOrigin = 0;
+    plots.pData[P].yLabel[0] = 0;
 }
 
 // DrawWindow draws the whole picture: a held table up to its stored entries (its total,
@@ -374,7 +380,7 @@ TEST_F(PlotPixels, DrawWindowDrawsTheTrialsPictureAndStartsTheTablesAfresh) {
     for (bool held : {true, false}) {
         SCOPED_TRACE(held ? "held" : "not held");
         SetUpTable(P, 0, 4);
-        PlotRecord& pd = pData[P];
+        PlotRecord& pd = AppPlotRecords().pData[P];
         OpenPlot(P);
         pd.tableHold[0] = held;
         for (int i = 1; i <= 4; ++i) MakeBox(P, 0, 2 * i, 5, 12, kRedC);
@@ -406,20 +412,21 @@ TEST_F(PlotPixels, DrawWindowDrawsTheTrialsPictureAndStartsTheTablesAfresh) {
 // A run's start empties the tables of shown plots (held ones keep their total) and opens
 // their contexts; hidden plots keep every counter and get no context.
 TEST_F(PlotPixels, StartRunResetsTheTablesOfShownPlotsOnly) {
+    PlotRecords& plots = AppPlotRecords();
     Desk& desk = AppDesk();
     const int hiddenPlot = 2;
     testing::MakeTables(hiddenPlot, 1, 8, false);
-    PlotRecord& hidden = pData[hiddenPlot];
+    PlotRecord& hidden = plots.pData[hiddenPlot];
     hidden.tableTotal[0] = hidden.tableCount[0] = hidden.tableDrawn[0] = 3;
     for (bool held : {true, false}) {
         SCOPED_TRACE(held ? "held" : "not held");
-        PlotRecord& pd = pData[P];
+        PlotRecord& pd = plots.pData[P];
         pd.tableHold[0] = held;
         pd.tableTotal[0] = 6;
         pd.tableCount[0] = 5;
         pd.tableDrawn[0] = 4;
         pd.redrawFrame = false;
-        const int savedPlots = numberOfPlots;
+        const int savedPlots = plots.numberOfPlots;
         StartRun();
         EXPECT_EQ(pd.tableTotal[0], held ? 6 : 0);
         EXPECT_EQ(pd.tableCount[0], 0);
@@ -432,7 +439,7 @@ TEST_F(PlotPixels, StartRunResetsTheTablesOfShownPlotsOnly) {
         EXPECT_EQ(hidden.tableDrawn[0], 3);
         EndRun();
         EXPECT_EQ(desk.windowCtx[P], nullptr);
-        numberOfPlots = savedPlots;
+        plots.numberOfPlots = savedPlots;
     }
 }
 

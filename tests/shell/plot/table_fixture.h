@@ -29,8 +29,9 @@ inline void FreeTables(PlotRecord& pd) {
 
 // The plot's record as new, its tables freed.
 inline PlotRecord& ClearPlot(int plot) {
-    FreeTables(pData[plot]);
-    return pData[plot] = PlotRecord{};
+    PlotRecords& plots = AppPlotRecords();
+    FreeTables(plots.pData[plot]);
+    return plots.pData[plot] = PlotRecord{};
 }
 
 inline void MakeTables(int plot, int tables, int capacity, bool visible = true) {

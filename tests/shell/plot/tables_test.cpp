@@ -11,37 +11,40 @@ namespace {
 using testing::MakeTables;
 
 TEST(Tables, IntoTableFillsToCapacityThenIsFatal) {
+    PlotRecords& plots = AppPlotRecords();
     MakeTables(0, 2, 10);
     SetUpTable(0, 1, 3);
     for (int i = 0; i < 3; ++i) IntoTable(0, 1, i, 10 * i);
-    EXPECT_EQ(pData[0].tableCount[1], 3);
-    EXPECT_EQ(pData[0].tableTotal[1], 0);  // raw entries are not items
-    EXPECT_DOUBLE_EQ(pData[0].tableY[1][2], 20);
+    EXPECT_EQ(plots.pData[0].tableCount[1], 3);
+    EXPECT_EQ(plots.pData[0].tableTotal[1], 0);  // raw entries are not items
+    EXPECT_DOUBLE_EQ(plots.pData[0].tableY[1][2], 20);
     EXPECT_EXIT(IntoTable(0, 1, 9, 9), ::testing::ExitedWithCode(1), "Table is full");
 }
 
 TEST(Tables, OutOfTableReadsTheEntryAfterTheOneWritten) {
+    PlotRecords& plots = AppPlotRecords();
     MakeTables(0, 1, 10);
-    pData[0].tableX[0][1] = 7;
-    pData[0].tableY[0][1] = 8;
+    plots.pData[0].tableX[0][1] = 7;
+    plots.pData[0].tableY[0][1] = 8;
     IntoTable(0, 0, 1, 2);
     double x = -1, y = -1;
     OutOfTable(0, 0, &x, &y);
     EXPECT_EQ(x, 7);
     EXPECT_EQ(y, 8);
-    EXPECT_EQ(pData[0].tableCount[0], 2);
+    EXPECT_EQ(plots.pData[0].tableCount[0], 2);
 
-    pData[0].tableCount[0] = 10;
+    plots.pData[0].tableCount[0] = 10;
     EXPECT_EXIT(OutOfTable(0, 0, &x, &y), ::testing::ExitedWithCode(1), "Reading beyond table");
 }
 
 TEST(Tables, SetUpTableEmptiesAHeldTableAndKeepsItHeld) {
+    PlotRecords& plots = AppPlotRecords();
     MakeTables(0, 1, 10);
     HoldPlot(0, 0);
     MakeDot(0, 0, 1, 1, 2, {1, 0, 0, 1});
-    pData[0].tableDrawn[0] = 1;
+    plots.pData[0].tableDrawn[0] = 1;
     SetUpTable(0, 0, 4);
-    const PlotRecord& pd = pData[0];
+    const PlotRecord& pd = plots.pData[0];
     EXPECT_EQ(pd.tableCapacity[0], 4);
     EXPECT_EQ(pd.tableCount[0], 0);
     EXPECT_EQ(pd.tableTotal[0], 0);

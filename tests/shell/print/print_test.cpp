@@ -91,7 +91,7 @@ TEST_F(PrintTest, PrintsOnePageShowingThePlotScaledOntoThePage) {
     EXPECT_TRUE(Near(at(H(5), V(5)), 0xFF00FF00)) << "box";
     EXPECT_TRUE(Near(at(H(3), V(8)), 0xFF0000FF)) << "line";
     EXPECT_TRUE(Dark(at(40, V(4)))) << "y axis";
-    EXPECT_TRUE(Dark(at(H(7), pData[kPlot].originV))) << "x axis";
+    EXPECT_TRUE(Dark(at(H(7), AppPlotRecords().pData[kPlot].originV))) << "x axis";
     EXPECT_TRUE(Near(at(H(8), V(2)), kPaleYellow, 6)) << "background";
 }
 

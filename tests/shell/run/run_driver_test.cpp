@@ -68,8 +68,8 @@ class RunDriver : public testing::Test {
         AppSession().duration = 0.3;
         AppSession().dt = 0.0001;
         AppSession().dtPlot = 0.0003;
-        numberOfPlots = kMaxPlots;
-        for (auto& p : pData) {
+        AppPlotRecords().numberOfPlots = kMaxPlots;
+        for (auto& p : AppPlotRecords().pData) {
             p.visible = false;
             p.numberOfTables = 0;
         }
@@ -149,7 +149,7 @@ TEST_F(RunDriver, ZeroDurationRunsNoStepButCallsTheTrialHooks) {
 TEST_F(RunDriver, OverflowingTableIsReportedAndClampedAtRunEnd) {
     int32_t capacity = 40000, count = 0, drawn = 0, total = 60000;
     unsigned char hold = 0;
-    PlotRecord& p = pData[4];  // hidden: its counters survive the run start
+    PlotRecord& p = AppPlotRecords().pData[4];  // hidden: its counters survive the run start
     p.numberOfTables = 1;
     p.tableCapacity = &capacity;
     p.tableCount = &count;

@@ -17,20 +17,20 @@ struct Axis {
 };
 
 Axis YAxis() {
-    const PlotRecord& r = pData[0];
+    const PlotRecord& r = AppPlotRecords().pData[0];
     return {r.bottomLimit, r.topLimit, r.yOrigin, r.yTickSpacing};
 }
 Axis XAxis() {
-    const PlotRecord& r = pData[0];
+    const PlotRecord& r = AppPlotRecords().pData[0];
     return {r.leftLimit, r.rightLimit, r.xOrigin, r.xTickSpacing};
 }
 
 void SetY(Axis a) {
-    PlotRecord& r = pData[0];
+    PlotRecord& r = AppPlotRecords().pData[0];
     r.bottomLimit = a.lo, r.topLimit = a.hi, r.yOrigin = a.origin, r.yTickSpacing = a.tick;
 }
 void SetX(Axis a) {
-    PlotRecord& r = pData[0];
+    PlotRecord& r = AppPlotRecords().pData[0];
     r.leftLimit = a.lo, r.rightLimit = a.hi, r.xOrigin = a.origin, r.xTickSpacing = a.tick;
 }
 
@@ -82,7 +82,7 @@ TEST_F(StepTest, MovesAndScalesTheRangeAndKeepsTheOriginInRange) {
         c.step(kPlot);
         ExpectAxis(c.yAxis ? YAxis() : XAxis(), c.after);
         // The geometry follows the new limits (SetWindowData ran).
-        const PlotRecord& r = pData[kPlot];
+        const PlotRecord& r = AppPlotRecords().pData[kPlot];
         EXPECT_DOUBLE_EQ(r.xScale,
                          (kWidth - r.marginLeft - r.marginRight) / (r.rightLimit - r.leftLimit));
         EXPECT_DOUBLE_EQ(r.yScale,
@@ -118,6 +118,7 @@ struct ClickCase {
 };
 
 TEST_F(StepTest, QuickAdjustActsInTheAxisZones) {
+    PlotRecords& plots = AppPlotRecords();
     constexpr uint16_t kShift = toolbox::shiftKey, kOption = toolbox::optionKey;
     const Axis same{0, 10, 0, 2};
     const ClickCase cases[] = {
@@ -140,8 +141,8 @@ TEST_F(StepTest, QuickAdjustActsInTheAxisZones) {
     for (const ClickCase& c : cases) {
         SCOPED_TRACE(c.name);
         SetAxes(0, 10, 0, 0, 2);
-        ASSERT_EQ(pData[kPlot].originH, 40);
-        ASSERT_EQ(pData[kPlot].originV, 317);
+        ASSERT_EQ(plots.pData[kPlot].originH, 40);
+        ASSERT_EQ(plots.pData[kPlot].originV, 317);
         toolbox::EventRecord e;
         e.what = toolbox::mouseDown;
         e.where = Global(c.h, c.v);

@@ -60,7 +60,7 @@ void PlotWindowTest::TearDown() {
 }
 
 void PlotWindowTest::SetAxes(double lo, double hi, double xOrigin, double yOrigin, double tick) {
-    PlotRecord& pd = pData[kPlot];
+    PlotRecord& pd = AppPlotRecords().pData[kPlot];
     pd.leftLimit = pd.bottomLimit = lo;
     pd.rightLimit = pd.topLimit = hi;
     pd.xOrigin = xOrigin;

@@ -33,7 +33,7 @@ struct Count {
 
 // Draws plot p's frame at scale s with the window kAround pixels in from each side.
 Count FrameInk(int p, int s) {
-    const PlotRecord& pd = pData[p];
+    const PlotRecord& pd = AppPlotRecords().pData[p];
     const int W = pd.plotRect.right, H = pd.plotRect.bottom;
     toolbox::ContextRef ctx =
         toolbox::CreateImageContext((W + 2 * kAround) * s, (H + 2 * kAround) * s, 1);
@@ -75,7 +75,7 @@ TEST(FrameFit, EveryNumberAndLabelLiesInsideItsWindow) {
         // The usable area start-up derives from a screen without panels.
         desk.dragRect = {10, 4, int16_t(screen.height - 4), int16_t(screen.width - 6)};
         Model().ArrangeWindows(AppSession());
-        for (int p = 0; p < numberOfPlots; ++p) {
+        for (int p = 0; p < AppPlotRecords().numberOfPlots; ++p) {
             SCOPED_TRACE(::testing::Message() << screen.width << "x" << screen.height << " at "
                                               << screen.scale << "x, plot " << p);
             const Count n = FrameInk(p, screen.scale);

@@ -171,6 +171,7 @@ struct ZoomCase {
 };
 
 TEST_F(ReadoutTest, ZoomShowsTheDraggedRectangleThenPutsTheRecordBack) {
+    PlotRecords& plots = AppPlotRecords();
     const ZoomCase cases[] = {
         // (140, 77) is data (2.5, 8); (340, 257) is (7.5, 2).
         {"drag right and down", {77, 140}, {257, 340}, true, 2.5, 7.5, 2, 8, "/zoomed_view.png"},
@@ -188,10 +189,10 @@ TEST_F(ReadoutTest, ZoomShowsTheDraggedRectangleThenPutsTheRecordBack) {
     for (const ZoomCase& c : cases) {
         SCOPED_TRACE(c.name);
         SetAxes(0, 10, 0, 0, 2);
-        pData[kPlot].xTickSpacing = 1;  // every field must come back, not only the limits
+        plots.pData[kPlot].xTickSpacing = 1;  // every field must come back, not only the limits
         SetWindowData(kPlot);
         ReDrawWindow(kPlot);
-        const PlotRecord before = pData[kPlot];
+        const PlotRecord before = plots.pData[kPlot];
         const Strip strip = StripOf(window, true, kWidth, kHeight);
 
         // On the way the band passes a corner beyond the release point; its outline
@@ -223,7 +224,7 @@ TEST_F(ReadoutTest, ZoomShowsTheDraggedRectangleThenPutsTheRecordBack) {
             },
             {},
             [&] {
-                const PlotRecord& r = pData[kPlot];
+                const PlotRecord& r = plots.pData[kPlot];
                 shown[0] = r.leftLimit, shown[1] = r.rightLimit;
                 shown[2] = r.bottomLimit, shown[3] = r.topLimit;
                 readoutLabels = DarkPixels(strip.labels);
@@ -241,7 +242,7 @@ TEST_F(ReadoutTest, ZoomShowsTheDraggedRectangleThenPutsTheRecordBack) {
 
         ZoomIn(kPlot);
 
-        ExpectSameRecord(pData[kPlot], before);
+        ExpectSameRecord(plots.pData[kPlot], before);
         if (!c.readout) {
             EXPECT_EQ(passes(), 1) << "a press outside ends the zoom at once";
             continue;
@@ -261,10 +262,11 @@ TEST_F(ReadoutTest, ZoomShowsTheDraggedRectangleThenPutsTheRecordBack) {
 }
 
 TEST_F(ReadoutTest, EscapeWhileWaitingForThePressLeavesThePlotAlone) {
-    const PlotRecord before = pData[kPlot];
+    PlotRecords& plots = AppPlotRecords();
+    const PlotRecord before = plots.pData[kPlot];
     Script({[] { toolbox::InjectKey(27); }});
     ZoomIn(kPlot);
-    ExpectSameRecord(pData[kPlot], before);
+    ExpectSameRecord(plots.pData[kPlot], before);
     EXPECT_LE(passes(), 3);
 }
 

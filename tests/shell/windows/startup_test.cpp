@@ -45,6 +45,7 @@ int Dark(int p, int top, int left, int bottom, int right) {
 }
 
 TEST(StartUp, PlotsArrangedShownAndFramed) {
+    PlotRecords& plots = AppPlotRecords();
     Desk& desk = AppDesk();
     testsupport::EnsureToolbox();
     static model::Network* network = new model::Network();  // its declarations only
@@ -53,10 +54,10 @@ TEST(StartUp, PlotsArrangedShownAndFramed) {
 
     const double AW = desk.dragRect.right - desk.dragRect.left - desk.CWOffSet;
     const double AH = desk.dragRect.bottom - desk.dragRect.top;
-    for (int p = 0; p < numberOfPlots; ++p) {
+    for (int p = 0; p < plots.numberOfPlots; ++p) {
         SCOPED_TRACE(::testing::Message() << "plot " << p);
         const bool shown = p != 3 && p != 6;
-        EXPECT_EQ(pData[p].visible, shown);
+        EXPECT_EQ(plots.pData[p].visible, shown);
         EXPECT_EQ(toolbox::IsWindowVisible(desk.myWindow[p]), shown);
         EXPECT_EQ(toolbox::GetWRefCon(desk.myWindow[p]), p);
         EXPECT_EQ(desk.windowCtx[p], nullptr);
@@ -65,7 +66,7 @@ TEST(StartUp, PlotsArrangedShownAndFramed) {
         const toolbox::Point origin = toolbox::GetWindowContentOrigin(desk.myWindow[p]);
         EXPECT_EQ(origin.h, desk.dragRect.left + int(w.left * AW));
         EXPECT_EQ(origin.v, desk.dragRect.top + int(w.top * AH) + 13);
-        const PlotRecord& pd = pData[p];
+        const PlotRecord& pd = plots.pData[p];
         EXPECT_EQ(pd.plotRect.right, std::max(75, int(w.width * AW)));
         EXPECT_EQ(pd.plotRect.bottom, std::max(50, int(w.height * AH) - 13));
 
@@ -93,7 +94,7 @@ TEST(StartUp, PlotsArrangedShownAndFramed) {
     for (QAction* a : toolbox::MenuOfMenus()->actions()) titles << a->text();
     EXPECT_EQ(titles.join(' '), "File Edit Parameters Action Plot Window Help");
     // The raster's time axis carries numbers every 0.05 s under the axis.
-    const PlotRecord& raster = pData[0];
+    const PlotRecord& raster = plots.pData[0];
     EXPECT_GT(Dark(0, raster.originV + 3, 41, raster.plotRect.bottom, raster.plotRect.right - 30),
               20);
 }

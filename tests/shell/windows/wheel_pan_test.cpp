@@ -23,7 +23,7 @@ TEST_F(WheelTest, ANotchScalesBothRangesAroundTheDataUnderThePointer) {
     const double x = ValueOfx(kPlot, pointer.h), y = ValueOfy(kPlot, pointer.v);
 
     // The axes stand on whole pixels, so the point under the pointer stays within a pixel.
-    const PlotRecord& r = pData[kPlot];
+    const PlotRecord& r = AppPlotRecords().pData[kPlot];
     auto pixelX = [&] { return 1 / std::fabs(r.xScale); };
     auto pixelY = [&] { return 1 / std::fabs(r.yScale); };
     WheelZoom(kPlot, pointer, 120);
@@ -61,7 +61,7 @@ TEST_F(WheelTest, TicksFollowTheZoomAndAbsurdZoomsAreRefused) {
         SCOPED_TRACE(c.name);
         SetAxes(0, 10, 5, 5, 2);
         WheelZoom(kPlot, Point{167, 240}, c.delta);
-        const PlotRecord& r = pData[kPlot];
+        const PlotRecord& r = AppPlotRecords().pData[kPlot];
         EXPECT_EQ(r.xTickSpacing, c.tick);
         EXPECT_EQ(r.yTickSpacing, c.tick);
         EXPECT_EQ(r.rightLimit - r.leftLimit != 10, c.changes);
@@ -73,12 +73,13 @@ TEST_F(WheelTest, TicksFollowTheZoomAndAbsurdZoomsAreRefused) {
 }
 
 TEST_F(WheelTest, NothingMovesDuringARun) {
+    PlotRecords& plots = AppPlotRecords();
     AppSession().runGoing = true;
     WheelZoom(kPlot, Point{167, 240}, 120);
     PanDrag(kPlot, Point{167, 240});
     AppSession().runGoing = false;
-    EXPECT_EQ(pData[kPlot].leftLimit, 0);
-    EXPECT_EQ(pData[kPlot].rightLimit, 10);
+    EXPECT_EQ(plots.pData[kPlot].leftLimit, 0);
+    EXPECT_EQ(plots.pData[kPlot].rightLimit, 10);
     EXPECT_EQ(passes(), 0);
 }
 
@@ -116,7 +117,7 @@ TEST_F(PanTest, ThePictureFollowsTheMiddleButtonDrag) {
 
         PanDrag(kPlot, start);
 
-        const PlotRecord& r = pData[kPlot];
+        const PlotRecord& r = AppPlotRecords().pData[kPlot];
         EXPECT_DOUBLE_EQ(r.leftLimit, c.left);
         EXPECT_DOUBLE_EQ(r.rightLimit, c.left + 10);
         EXPECT_DOUBLE_EQ(r.bottomLimit, c.bottom);
@@ -130,8 +131,9 @@ TEST_F(PanTest, ThePictureFollowsTheMiddleButtonDrag) {
 }
 
 TEST_F(PanTest, EscapeTakesThePanBack) {
+    PlotRecords& plots = AppPlotRecords();
     SetAxes(0, 10, 20, 0, 2);  // an origin outside the range must come back as it was
-    const PlotRecord before = pData[kPlot];
+    const PlotRecord before = plots.pData[kPlot];
     toolbox::InjectMiddleButton(true);
     Script({
         [&] { toolbox::InjectMouse(Global(300, 100), false); },
@@ -139,10 +141,10 @@ TEST_F(PanTest, EscapeTakesThePanBack) {
         [] { toolbox::InjectKey(27); },
     });
     PanDrag(kPlot, Point{167, 240});
-    EXPECT_EQ(pData[kPlot].leftLimit, before.leftLimit);
-    EXPECT_EQ(pData[kPlot].topLimit, before.topLimit);
-    EXPECT_EQ(pData[kPlot].xOrigin, 20);
-    EXPECT_EQ(pData[kPlot].originH, before.originH);
+    EXPECT_EQ(plots.pData[kPlot].leftLimit, before.leftLimit);
+    EXPECT_EQ(plots.pData[kPlot].topLimit, before.topLimit);
+    EXPECT_EQ(plots.pData[kPlot].xOrigin, 20);
+    EXPECT_EQ(plots.pData[kPlot].originH, before.originH);
 }
 
 }  // namespace

@@ -76,27 +76,30 @@ TEST_F(RunTiming, TypingAPlotIntervalUnticksTheAutomaticBox) {
 }
 
 TEST_F(RunTiming, OkMovesEveryTimeAxisAndKeepsTheNumberOfTicks) {
+    PlotRecords& plotRecords = AppPlotRecords();
     struct Case {
         const char* duration;
         double factor;
     } cases[] = {{"0.6", 2}, {"1.0", 2}, {"0.1", 0.5}, {"0.3", 1}};
     for (const Case& c : cases) {
         ResetProgram();
-        const double mitralTick = pData[5].xTickSpacing, mitralRight = pData[5].rightLimit;
+        const double mitralTick = plotRecords.pData[5].xTickSpacing,
+                     mitralRight = plotRecords.pData[5].rightLimit;
         Script({Type(kDuration, c.duration), Key(13)});  // Return is OK
         DoRunTiming();
         SCOPED_TRACE(c.duration);
         for (int p : {0, 1, 8}) {  // the shown time plots
-            EXPECT_DOUBLE_EQ(pData[p].xTickSpacing, 0.05 * c.factor) << "plot " << p;
-            EXPECT_EQ(pData[p].leftLimit, 0);
-            EXPECT_EQ(pData[p].rightLimit, AppSession().duration);
-            EXPECT_NEAR(pData[p].xScale * AppSession().duration, pData[p].plotRect.right - 80, 1e-6)
+            EXPECT_DOUBLE_EQ(plotRecords.pData[p].xTickSpacing, 0.05 * c.factor) << "plot " << p;
+            EXPECT_EQ(plotRecords.pData[p].leftLimit, 0);
+            EXPECT_EQ(plotRecords.pData[p].rightLimit, AppSession().duration);
+            EXPECT_NEAR(plotRecords.pData[p].xScale * AppSession().duration,
+                        plotRecords.pData[p].plotRect.right - 80, 1e-6)
                 << "geometry follows the new limits";
         }
-        EXPECT_EQ(pData[6].leftLimit, 0) << "hidden time plots move too";
-        EXPECT_EQ(pData[6].rightLimit, AppSession().duration);
-        EXPECT_EQ(pData[5].xTickSpacing, mitralTick) << "not a time axis";
-        EXPECT_EQ(pData[5].rightLimit, mitralRight);
+        EXPECT_EQ(plotRecords.pData[6].leftLimit, 0) << "hidden time plots move too";
+        EXPECT_EQ(plotRecords.pData[6].rightLimit, AppSession().duration);
+        EXPECT_EQ(plotRecords.pData[5].xTickSpacing, mitralTick) << "not a time axis";
+        EXPECT_EQ(plotRecords.pData[5].rightLimit, mitralRight);
         EXPECT_EQ(AppSession().dtPlot, AppSession().duration / 1000);
     }
 }
@@ -161,11 +164,12 @@ TEST_F(RunTiming, DefaultsRestoresTheModelTimingAndStaysOpen) {
 }
 
 TEST_F(RunTiming, CancelLeavesEveryTimingValueAsItWas) {
+    PlotRecords& plots = AppPlotRecords();
     // A recomputed interval, flags flipped and even the model's defaults are all taken back.
     AppSession().duration = 0.5;
     AppSession().dt = 0.0002;
     AppSession().dtPlot = 0.0005;
-    const double tick = pData[0].xTickSpacing, right = pData[0].rightLimit;
+    const double tick = plots.pData[0].xTickSpacing, right = plots.pData[0].rightLimit;
     Script({Type(kDuration, "2"), Click(kCoarse), Click(kAuto), Click(kDefaults),
             Type(kStep, "0.01"), Key(27)});  // Escape is Cancel
     DoRunTiming();
@@ -174,8 +178,8 @@ TEST_F(RunTiming, CancelLeavesEveryTimingValueAsItWas) {
     EXPECT_EQ(AppSession().dtPlot, 0.0005);
     EXPECT_TRUE(AppSession().autoFlag);
     EXPECT_TRUE(AppSession().hiResFlag);
-    EXPECT_EQ(pData[0].xTickSpacing, tick);
-    EXPECT_EQ(pData[0].rightLimit, right);
+    EXPECT_EQ(plots.pData[0].xTickSpacing, tick);
+    EXPECT_EQ(plots.pData[0].rightLimit, right);
 }
 
 TEST_F(RunTiming, TheCheckBoxAndRadiosRecomputeOnlyWhileAutomatic) {

@@ -51,6 +51,7 @@ class PlotAdjustDialog : public testing::Test {
 };
 
 TEST_F(PlotAdjustDialog, EqualLimitsComeBackWithTheLeftLimitSelected) {
+    PlotRecords& plots = AppPlotRecords();
     Script({Look([](DialogRef d) {
                 EXPECT_EQ(FieldText(d, kRight), "0.3");
                 EXPECT_EQ(FieldText(d, kXLabel), "t");
@@ -66,20 +67,22 @@ TEST_F(PlotAdjustDialog, EqualLimitsComeBackWithTheLeftLimitSelected) {
                 EXPECT_EQ(FieldText(d, kRight), "5");
             }),
             Look([&](DialogRef) {
-                EXPECT_EQ(pData[0].leftLimit, 0) << "a refused apply keeps nothing";
-                EXPECT_EQ(pData[0].rightLimit, 0.3);
+                EXPECT_EQ(plots.pData[0].leftLimit, 0) << "a refused apply keeps nothing";
+                EXPECT_EQ(plots.pData[0].rightLimit, 0.3);
             }),
             Type(kRight, "8"), Type(kXTick, "1"), Click(kApply)});
     PlotAdjust(0);
     EXPECT_EQ(alerts.warnings().size(), 1u);
-    EXPECT_EQ(pData[0].leftLimit, 5);
-    EXPECT_EQ(pData[0].rightLimit, 8);
-    EXPECT_NEAR(pData[0].xScale, (pData[0].plotRect.right - 80) / 3.0, 1e-9) << "geometry derived";
+    EXPECT_EQ(plots.pData[0].leftLimit, 5);
+    EXPECT_EQ(plots.pData[0].rightLimit, 8);
+    EXPECT_NEAR(plots.pData[0].xScale, (plots.pData[0].plotRect.right - 80) / 3.0, 1e-9)
+        << "geometry derived";
 }
 
 // After a refused apply, Cancel and Escape each leave at once with the record as it was
 // when the dialog opened (the close box: the real-X scenarios).
 TEST_F(PlotAdjustDialog, ARefusedApplyThenCancelLeavesTheOldRecord) {
+    PlotRecords& plots = AppPlotRecords();
     for (bool escape : {false, true}) {
         ResetProgram();
         alerts.clear();
@@ -89,9 +92,9 @@ TEST_F(PlotAdjustDialog, ARefusedApplyThenCancelLeavesTheOldRecord) {
         SCOPED_TRACE(escape);
         EXPECT_EQ(alerts.warnings(),
                   std::vector<std::string>{"Left Limit can't equal Right Limit"});
-        EXPECT_EQ(pData[0].leftLimit, 0);
-        EXPECT_EQ(pData[0].rightLimit, 0.3);
-        EXPECT_EQ(PToString(pData[0].title), "Piriform Raster");
+        EXPECT_EQ(plots.pData[0].leftLimit, 0);
+        EXPECT_EQ(plots.pData[0].rightLimit, 0.3);
+        EXPECT_EQ(PToString(plots.pData[0].title), "Piriform Raster");
     }
 }
 
@@ -118,22 +121,24 @@ TEST_F(PlotAdjustDialog, LaterChecksSelectTheirFields) {
 }
 
 TEST_F(PlotAdjustDialog, AFieldWithoutANumberIsRefusedByNameAndNothingIsApplied) {
-    const double left = pData[7].leftLimit;
+    PlotRecords& plots = AppPlotRecords();
+    const double left = plots.pData[7].leftLimit;
     Script({Type(kLeft, "2"), Type(kXOrigin, "1e400"), Type(kTitle, "Renamed"), Click(kApply),
             Look([&](DialogRef d) {
                 EXPECT_EQ(toolbox::GetDialogSelectedItem(d), kXOrigin);
                 EXPECT_EQ(FieldText(d, kTitle), "Renamed") << "what was typed stays";
-                EXPECT_EQ(pData[7].leftLimit, left) << "nothing is applied";
+                EXPECT_EQ(plots.pData[7].leftLimit, left) << "nothing is applied";
             }),
             Type(kXOrigin, "abc"), Click(kApply), Type(kXOrigin, "0"), Click(kApply)});
     PlotAdjust(7);
     EXPECT_EQ(alerts.warnings(), (std::vector<std::string>{"y axis at x is out of range",
                                                            "y axis at x must be a number"}));
-    EXPECT_EQ(pData[7].leftLimit, 2);
-    EXPECT_EQ(PToString(pData[7].title), "Renamed");
+    EXPECT_EQ(plots.pData[7].leftLimit, 2);
+    EXPECT_EQ(PToString(plots.pData[7].title), "Renamed");
 }
 
 TEST_F(PlotAdjustDialog, TheTimeAxisBoxSpansTheTrialAtOnce) {
+    PlotRecords& plots = AppPlotRecords();
     AppSession().duration = 0.5;
     Script({Click(kTimeAxis), Look([](DialogRef d) {
                 EXPECT_EQ(ItemValue(d, kTimeAxis), 1);
@@ -147,13 +152,13 @@ TEST_F(PlotAdjustDialog, TheTimeAxisBoxSpansTheTrialAtOnce) {
             }),
             Click(kTimeAxis), Click(kCancel)});
     PlotAdjust(7);
-    EXPECT_FALSE(pData[7].timeAxis) << "Cancel takes the box back too";
-    EXPECT_EQ(pData[7].leftLimit, 0);
-    EXPECT_EQ(pData[7].rightLimit, 10);
+    EXPECT_FALSE(plots.pData[7].timeAxis) << "Cancel takes the box back too";
+    EXPECT_EQ(plots.pData[7].leftLimit, 0);
+    EXPECT_EQ(plots.pData[7].rightLimit, 10);
     Script({Click(kTimeAxis), Click(kApply)});
     PlotAdjust(7);
-    EXPECT_TRUE(pData[7].timeAxis);
-    EXPECT_EQ(pData[7].rightLimit, 0.5);
+    EXPECT_TRUE(plots.pData[7].timeAxis);
+    EXPECT_EQ(plots.pData[7].rightLimit, 0.5);
 }
 
 TEST_F(PlotAdjustDialog, FontSizeIsTruncatedToWholePoints) {
@@ -165,7 +170,7 @@ TEST_F(PlotAdjustDialog, FontSizeIsTruncatedToWholePoints) {
         ResetProgram();
         Script({Type(kTextSize, c.typed), Click(kApply)});
         PlotAdjust(2);
-        EXPECT_EQ(pData[2].textSize, c.size) << c.typed;
+        EXPECT_EQ(AppPlotRecords().pData[2].textSize, c.size) << c.typed;
     }
 }
 
@@ -177,7 +182,7 @@ TEST_F(PlotAdjustDialog, ANewTitleRenamesTheWindowAndItsMenuItemInPlace) {
     unsigned char t[256];
     toolbox::GetWTitle(desk.myWindow[4], t);
     EXPECT_EQ(PToString(t), "Odor map");
-    EXPECT_EQ(PToString(pData[4].title), "Odor map");
+    EXPECT_EQ(PToString(AppPlotRecords().pData[4].title), "Odor map");
     EXPECT_EQ(toolbox::CountMenuItems(desk.myMenus[kWindowMenuIndex]), items);
     EXPECT_EQ(MenuText(18), "Odor map");
     EXPECT_EQ(MenuText(17), "FBINs");
@@ -188,7 +193,7 @@ TEST_F(PlotAdjustDialog, ANewTitleRenamesTheWindowAndItsMenuItemInPlace) {
 
 TEST_F(PlotAdjustDialog, DefaultsThenCancelKeepsTheUsersDefinition) {
     ShowPlot(3);  // hidden by the model's definition, shown by the user
-    PlotRecord& pd = pData[3];
+    PlotRecord& pd = AppPlotRecords().pData[3];
     pd.leftLimit = 5;
     pd.rightLimit = 9;
     TextCopy("mine", pd.title);
