@@ -13,30 +13,14 @@ namespace {
 constexpr int32_t kFirstLine = 460;
 constexpr int32_t kLineStep = 18;
 
-struct Listener {
-    ConsoleListener fn;
-    void* user;
-};
-
-std::vector<Listener>& Listeners() {
-    static std::vector<Listener> listeners;
-    return listeners;
+int32_t Limit(const Desk& desk) {
+    return desk.consoleDrawer.limit > 0 ? desk.consoleDrawer.limit
+                                        : desk.dragRect.bottom - desk.dragRect.top;
 }
 
-std::vector<ConsoleLine>& Log() {
-    static std::vector<ConsoleLine> log;
-    return log;
-}
-
-ConsoleDrawer drawer;
-
-int32_t Limit() {
-    return drawer.limit > 0 ? drawer.limit : AppDesk().dragRect.bottom - AppDesk().dragRect.top;
-}
-
-void Emit(const ConsoleLine& line) {
-    Log().push_back(line);
-    for (const Listener& l : Listeners()) l.fn(line, l.user);
+void Emit(Desk& desk, const ConsoleLine& line) {
+    desk.consoleLog.push_back(line);
+    for (const Desk::Listener& l : desk.consoleListeners) l.fn(line, l.user);
 }
 
 }  // namespace
@@ -52,48 +36,51 @@ void WriteText(const char* text) {
     Desk& desk = AppDesk();
     Str255 p;
     TextCopy(text, p);
-    if (desk.jWrite > Limit()) EraseControlText();
-    if (drawer.drawText) drawer.drawText(desk.jWrite, p);
+    if (desk.jWrite > Limit(desk)) EraseControlText();
+    if (desk.consoleDrawer.drawText) desk.consoleDrawer.drawText(desk.jWrite, p);
     desk.jWrite += kLineStep;
-    Emit({false, PToString(p), 0});
+    Emit(desk, {false, PToString(p), 0});
 }
 
 void WriteLine(const char* label, double value) {
     Desk& desk = AppDesk();
     Str255 p;
     TextCopy(label, p);
-    if (desk.jWrite > Limit()) EraseControlText();
-    if (drawer.drawLine) drawer.drawLine(desk.jWrite, p, value);
+    if (desk.jWrite > Limit(desk)) EraseControlText();
+    if (desk.consoleDrawer.drawLine) desk.consoleDrawer.drawLine(desk.jWrite, p, value);
     desk.jWrite += kLineStep;
-    Emit({true, PToString(p), value});
+    Emit(desk, {true, PToString(p), value});
 }
 
 void WriteBlankLine() { AppDesk().jWrite += kLineStep; }
 
 void CheckTextSpace(int lines) {
-    if (AppDesk().jWrite + kLineStep * lines > Limit()) EraseControlText();
+    const Desk& desk = AppDesk();
+    if (desk.jWrite + kLineStep * lines > Limit(desk)) EraseControlText();
 }
 
 void EraseControlText() {
-    if (drawer.erase) drawer.erase();
-    AppDesk().jWrite = kFirstLine;
-    Log().clear();  // what the console showed is gone; listeners have had every line
+    Desk& desk = AppDesk();
+    if (desk.consoleDrawer.erase) desk.consoleDrawer.erase();
+    desk.jWrite = kFirstLine;
+    desk.consoleLog.clear();  // what the console showed is gone; listeners have had every line
 }
 
 void AddConsoleListener(ConsoleListener listener, void* user) {
-    Listeners().push_back({listener, user});
+    AppDesk().consoleListeners.push_back({listener, user});
 }
 
 void RemoveConsoleListener(ConsoleListener listener, void* user) {
-    auto& ls = Listeners();
-    ls.erase(std::remove_if(ls.begin(), ls.end(),
-                            [&](const Listener& l) { return l.fn == listener && l.user == user; }),
-             ls.end());
+    auto& ls = AppDesk().consoleListeners;
+    ls.erase(
+        std::remove_if(ls.begin(), ls.end(),
+                       [&](const Desk::Listener& l) { return l.fn == listener && l.user == user; }),
+        ls.end());
 }
 
-const std::vector<ConsoleLine>& ConsoleLog() { return Log(); }
-void ClearConsoleLog() { Log().clear(); }
+const std::vector<ConsoleLine>& ConsoleLog() { return AppDesk().consoleLog; }
+void ClearConsoleLog() { AppDesk().consoleLog.clear(); }
 
-void SetConsoleDrawer(const ConsoleDrawer& d) { drawer = d; }
+void SetConsoleDrawer(const ConsoleDrawer& d) { AppDesk().consoleDrawer = d; }
 
 }  // namespace shell

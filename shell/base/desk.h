@@ -10,7 +10,9 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
+#include "shell/base/console.h"
 #include "shell/base/limits.h"
 #include "toolbox/files.h"
 #include "toolbox/types.h"
@@ -75,6 +77,15 @@ struct Desk {
     std::map<std::string, std::string> saveFolders;
     void (*saveFoldersChanged)() = nullptr;
     TrialRecordSource trialRecord;  // none until the program registers one
+
+    // ---- the text console (shell/base/console.h) ----
+    std::vector<ConsoleLine> consoleLog;  // the lines it shows now
+    struct Listener {
+        ConsoleListener fn;
+        void* user;
+    };
+    std::vector<Listener> consoleListeners;  // told of every line, in order
+    ConsoleDrawer consoleDrawer;             // none: the lines are only kept and told
 
     // ---- the event loop: the last content click handled as a single click ----
     uint32_t lastClickWhen = 0;
