@@ -28,10 +28,7 @@
 namespace shell {
 namespace {
 
-SessionCommands& Commands() {
-    static SessionCommands commands;
-    return commands;
-}
+SessionCommands& Commands() { return AppDesk().sessionCommands; }
 
 // Commands that act on the front plot, and how they treat a front window that is a
 // hidden plot and the absence of a front window.
@@ -240,7 +237,7 @@ void DoPlotContextMenu(int plot, toolbox::Point global) {
         {"Move Right", MoveRight},  {"Halve y Range", yExpand},    {"Double y Range", yContract},
         {"Halve x Range", xExpand}, {"Double x Range", xContract},
     };
-    static toolbox::MenuRef popup = nullptr;
+    toolbox::MenuRef& popup = AppDesk().plotContextMenu;
     if (!popup) {
         Str255 title;
         TextCopy("Plot", title);

@@ -1,6 +1,7 @@
 // The menu bar and its commands.
 #pragma once
 
+#include "shell/base/desk.h"
 #include "shell/base/resource_numbers.h"
 #include "toolbox/types.h"
 
@@ -15,12 +16,6 @@ void DoActionMenu(int item);
 // The session commands of the File menu, supplied by the application (they gather and
 // apply the whole program's state, which no floor of the shell knows). Without them the
 // items do nothing and Quit quits at once.
-struct SessionCommands {
-    void* user = nullptr;                                 // handed to every call
-    void (*fileCommand)(void* user, int item) = nullptr;  // New, Open, Save Session (As)
-    void (*openRecent)(void* user, int item) = nullptr;   // an item of File > Open Recent
-    bool (*mayQuit)(void* user) = nullptr;  // asks about unsaved changes; false: cancelled
-};
 void SetSessionCommands(const SessionCommands& commands);
 // True when the program may quit now (no commands, or the user did not cancel).
 bool SessionMayQuit();

@@ -32,6 +32,14 @@ struct TrialRecordSource {
     std::function<bool(std::string* bytes, std::string* error)> image;
 };
 
+// What the File menu's session commands call (SetSessionCommands in shell/app/menus.h).
+struct SessionCommands {
+    void* user = nullptr;                                 // handed to every call
+    void (*fileCommand)(void* user, int item) = nullptr;  // New, Open, Save Session (As)
+    void (*openRecent)(void* user, int item) = nullptr;   // an item of File > Open Recent
+    bool (*mayQuit)(void* user) = nullptr;  // asks about unsaved changes; false: cancelled
+};
+
 struct Desk {
     // ---- the screen and the layout ----
     // The primary screen's area available for windows, pulled in by 10 pixels at the top,
@@ -60,12 +68,16 @@ struct Desk {
     bool clickStopFlag = true;  // a press outside the controls stops a run
     toolbox::CGRect eraseSlideNums{};  // the strip of slider values (context coordinates)
     toolbox::CGRect eraseText{};  // the console area: full width, bottom up to 415 below the top
-    int32_t jWrite = 460;  // the console's line position of the next line; 460 after every erase
+    int32_t jWrite = 460;
+    int controlFittedHeight =
+        -1;  // the content height the Controls layout was fitted to  // the console's line position of the next line; 460 after every erase
 
     // ---- the menu bar ----
     // Indexed by MenuIndex. Null until SetUpMenus; every floor that marks its own items
     // (check marks, plots shown or hidden) tests for null first.
     toolbox::MenuRef myMenus[kMenuBarMenus] = {};
+    SessionCommands sessionCommands;             // none until the program sets them
+    toolbox::MenuRef plotContextMenu = nullptr;  // a plot's right-click menu, once made
 
     // ---- the save sheet while one is open ----
     int wNRefNum = 0;  // what the pending save is for: a plot number, or -1 for the parameters

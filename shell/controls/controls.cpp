@@ -64,13 +64,12 @@ void ConsoleErase();
 // window manager's frame decides (it may change once the window is framed).
 void FitControlLayout() {
     Desk& desk = AppDesk();
-    static int fittedHeight = -1;
     toolbox::Rect bounds;
     toolbox::GetWindowPortBounds(desk.controlWindow, &bounds);
     const float width = bounds.right - bounds.left;
     const float height = bounds.bottom - bounds.top;
-    if (height == fittedHeight && desk.eraseText.width == width) return;
-    fittedHeight = static_cast<int>(height);
+    if (height == desk.controlFittedHeight && desk.eraseText.width == width) return;
+    desk.controlFittedHeight = static_cast<int>(height);
     desk.eraseText = {0, 0, width, std::max(0.0f, height - 415)};
     desk.eraseSlideNums = {0, height - 225, width, 20};
     // The last line's baseline 17 pixels above the content's bottom, as in the classic
