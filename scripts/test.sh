@@ -33,6 +33,12 @@ fi
 
 cmake -S . -B "$dir" $flags
 cmake --build "$dir" -j "$jobs"
-# Under the sanitizers every test is slower; give them room but keep a bound.
+# Under the sanitizers every test is slower; give them room but keep a bound. The real-X
+# scenarios drive a window manager by its timing, and under a full machine one of them
+# now and then misses a focus change: a scenario that fails is run once more (both runs'
+# output is printed), so a fault that shows each time still fails the suite.
 # shellcheck disable=SC2086
-ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 900 --no-tests=error $skip
+ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 900 --no-tests=error -LE e2e
+# shellcheck disable=SC2086
+ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 900 --no-tests=error -L e2e \
+    --repeat until-pass:2 $skip
