@@ -22,8 +22,7 @@ import -window "$plot" "$E2E_DIR/window-before.png" 2>/dev/null
 export_picture() {
     e2e_activate "$plot"
     e2e_geometry "$plot"
-    xdotool mousemove --window "$plot" $((E2E_W / 3)) $((E2E_H / 2)) click 3
-    e2e_settle 0.5
+    e2e_popup_by xdotool mousemove --window "$plot" $((E2E_W / 3)) $((E2E_H / 2)) click 3
     e2e_key Down Down Down Down Down Down Down Down
     e2e_shot "menu-${1%.png}"
     e2e_key Return

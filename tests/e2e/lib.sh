@@ -586,8 +586,17 @@ e2e_click_controls() { e2e_click_content "$E2E_CONTROLS" "$1" "$2"; }
 e2e_open_menus() {
     e2e_activate "$1"
     e2e_geometry "$1"
-    e2e_click "$1" $((E2E_W - 9)) 8
-    e2e_settle
+    e2e_popup_by e2e_click "$1" $((E2E_W - 9)) 8
+}
+
+# Runs the command that opens a pop-up menu (a click) and waits for the menu: a loaded
+# program shows it later than any fixed pause, and keys sent before it is up are lost.
+# When none has come up, the command is run once more.
+e2e_popup_by() {
+    "$@"
+    e2e_wait 5 e2e_popup_up && return 0
+    "$@"
+    e2e_wait 5 e2e_popup_up || echo "e2e: no pop-up menu came up" >&2
 }
 
 # The length of one trial of a continuous run, as the console shows it: the time between
@@ -663,8 +672,7 @@ e2e_menu_command() {
     local i top
     e2e_activate "$E2E_CONTROLS"
     top=$(e2e_content_top "$E2E_CONTROLS")
-    e2e_click "$E2E_CONTROLS" 20 $((top / 2))
-    e2e_settle
+    e2e_popup_by e2e_click "$E2E_CONTROLS" 20 $((top / 2))
     for ((i = 0; i < $1; i++)); do e2e_key Down; done
     e2e_key Right
     for ((i = 1; i < $2; i++)); do e2e_key Down; done

@@ -57,7 +57,7 @@ e2e_key Escape Escape
 e2e_settle 0.5
 
 # The right-click menu of a plot.
-xdotool mousemove --window "$raster" 120 200 click 3
+e2e_popup_by xdotool mousemove --window "$raster" 120 200 click 3
 e2e_settle 0.5
 keep_area context-menu $((E2E_X + 60)) $((E2E_Y + 120)) 420 380
 e2e_key Escape
