@@ -39,14 +39,14 @@ double setGlobalsSeconds = -1;
 double peakMegabytes = -1;  // the process's peak resident memory once the network is built
 
 void StartShell() {
+    shell::PlotRecords& plots = shell::AppPlotRecords();
     static bool started = false;
     if (started) return;
     started = true;
     testsupport::EnsureToolbox();
     model::RegisterPiriformModel(Net());
     shell::Initialize();
-    for (int p = 0; p < shell::AppPlotRecords().numberOfPlots; ++p)
-        shell::AppPlotRecords().pData[p].visible = false;  // headless
+    for (int p = 0; p < plots.numberOfPlots; ++p) plots.pData[p].visible = false;  // headless
     const auto t0 = std::chrono::steady_clock::now();
     Net().SetGlobals(shell::AppSession());
     setGlobalsSeconds =
@@ -125,13 +125,14 @@ constexpr int kDrawnTrials = 4;
 bool StopAfterDrawnTrials() { return model::StopAfterTrials(shell::AppSession(), kDrawnTrials); }
 
 void BM_TrialsDrawn(benchmark::State& state) {
+    shell::PlotRecords& plots = shell::AppPlotRecords();
+    shell::Session& app = shell::AppSession();
     StartShell();
     const bool shown = state.range(2) != 0;
-    for (int p = 0; p < shell::AppPlotRecords().numberOfPlots; ++p)
-        shell::AppPlotRecords().pData[p].visible = shown;
+    for (int p = 0; p < plots.numberOfPlots; ++p) plots.pData[p].visible = shown;
     const bool old = shell::UseRenderThread(state.range(1) != 0);
     Net().SetThreadCount(static_cast<int>(state.range(0)));
-    shell::AppSession().button[1] = false;
+    app.button[1] = false;
     const shell::RunPolls polls = shell::SetRunPolls({StopAfterDrawnTrials, nullptr});
     double seconds = 0;
     for (auto _ : state) {
@@ -142,11 +143,10 @@ void BM_TrialsDrawn(benchmark::State& state) {
     state.counters["trial_ms"] = 1e3 * seconds / (state.iterations() * kDrawnTrials);
     state.counters["threads"] = Net().ThreadCount();
     shell::SetRunPolls(polls);
-    shell::AppSession().button[1] = true;
+    app.button[1] = true;
     Net().SetThreadCount(1);
     shell::UseRenderThread(old);
-    for (int p = 0; p < shell::AppPlotRecords().numberOfPlots; ++p)
-        shell::AppPlotRecords().pData[p].visible = false;
+    for (int p = 0; p < plots.numberOfPlots; ++p) plots.pData[p].visible = false;
 }
 BENCHMARK(BM_TrialsDrawn)
     ->ArgNames({"threads", "render", "shown"})
@@ -163,16 +163,16 @@ BENCHMARK(BM_TrialsDrawn)
 // every plot shown: drawn and encoded one after another (together:0), or drawn one after
 // another and encoded meanwhile on threads of their own (together:1).
 void BM_PlotPictures(benchmark::State& state) {
+    shell::PlotRecords& plots = shell::AppPlotRecords();
     StartShell();
-    for (int p = 0; p < shell::AppPlotRecords().numberOfPlots; ++p)
-        shell::AppPlotRecords().pData[p].visible = true;
+    for (int p = 0; p < plots.numberOfPlots; ++p) plots.pData[p].visible = true;
     shell::RunSimulation();
     const bool together = state.range(0) != 0;
     size_t bytes = 0;
     for (auto _ : state) {
         shell::PlotPictures pictures(shell::PictureFormat::kPng, 1);
-        for (int p = 0; p < shell::AppPlotRecords().numberOfPlots; ++p) {
-            shell::ComputeWindowData(shell::AppPlotRecords().pData[p], 1200, 900);
+        for (int p = 0; p < plots.numberOfPlots; ++p) {
+            shell::ComputeWindowData(plots.pData[p], 1200, 900);
             std::string png;
             if (together)
                 pictures.Add(p);
@@ -181,15 +181,14 @@ void BM_PlotPictures(benchmark::State& state) {
             shell::SetWindowData(p);
         }
         if (together)
-            for (int p = 0; p < shell::AppPlotRecords().numberOfPlots; ++p) {
+            for (int p = 0; p < plots.numberOfPlots; ++p) {
                 std::string png;
                 if (pictures.Take(p, &png)) bytes += png.size();
             }
     }
     state.counters["png_mb"] =
         benchmark::Counter(static_cast<double>(bytes) / 1e6, benchmark::Counter::kAvgIterations);
-    for (int p = 0; p < shell::AppPlotRecords().numberOfPlots; ++p)
-        shell::AppPlotRecords().pData[p].visible = false;
+    for (int p = 0; p < plots.numberOfPlots; ++p) plots.pData[p].visible = false;
 }
 BENCHMARK(BM_PlotPictures)
     ->ArgName("together")
@@ -252,13 +251,14 @@ BENCHMARK(BM_TrialPhases)
 // A time step of 1000 s and a trial of 1000 s (two steps): the odor response asks for a
 // Poisson mean of 2.25e9 spikes in the one slot of its window, which holds 1000.
 void BM_LongStep(benchmark::State& state) {
+    shell::Session& app = shell::AppSession();
     StartShell();
-    const double dt = shell::AppSession().dt, duration = shell::AppSession().duration;
-    shell::AppSession().dt = 1000;
-    shell::AppSession().duration = 1000;
+    const double dt = app.dt, duration = app.duration;
+    app.dt = 1000;
+    app.duration = 1000;
     for (auto _ : state) shell::RunSimulation();
-    shell::AppSession().dt = dt;
-    shell::AppSession().duration = duration;
+    app.dt = dt;
+    app.duration = duration;
     Net().BeforeRun(shell::AppSession());  // the schedule sized for the default step again
 }
 BENCHMARK(BM_LongStep)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -27,13 +27,15 @@ constexpr int kDots = 200000;
 // Plot 0 as the model defines the raster: 0 to 0.3 s by 0.05, cells 0 to 12450, one
 // table of 200000 black dots of size 2, in a 600 x 800 window.
 void SetUpRaster() {
+    PlotRecords& plots = AppPlotRecords();
+    Desk& desk = AppDesk();
     static bool done = false;
     if (done) return;
     done = true;
     testsupport::EnsureToolbox();
 
-    AppPlotRecords().numberOfPlots = 1;
-    PlotRecord& pd = AppPlotRecords().pData[0];
+    plots.numberOfPlots = 1;
+    PlotRecord& pd = plots.pData[0];
     pd.leftLimit = 0;
     pd.rightLimit = 0.3;
     pd.xTickSpacing = 0.05;
@@ -50,9 +52,9 @@ void SetUpRaster() {
 
     Str255 title;
     TextCopy("Piriform Raster", title);
-    AppDesk().myWindow[0] = toolbox::NewWindow({40, 40, 840, 640}, title, true, true, 0);
-    AppDesk().myPort[0] = toolbox::GetWindowPort(AppDesk().myWindow[0]);
-    toolbox::SizeWindow(AppDesk().myWindow[0], 600, 800, true);
+    desk.myWindow[0] = toolbox::NewWindow({40, 40, 840, 640}, title, true, true, 0);
+    desk.myPort[0] = toolbox::GetWindowPort(desk.myWindow[0]);
+    toolbox::SizeWindow(desk.myWindow[0], 600, 800, true);
     SetWindowData(0);
 
     numerics::Randx();
@@ -69,9 +71,10 @@ BENCHMARK(BM_ReDrawWindowRaster)->Unit(benchmark::kMillisecond);
 
 // One DrawWindowNow pass that finds 500 entries new since the last pass.
 void BM_DrawWindowNow500(benchmark::State& state) {
+    Desk& desk = AppDesk();
     SetUpRaster();
     PlotRecord& pd = AppPlotRecords().pData[0];
-    toolbox::QDBeginCGContext(AppDesk().myPort[0], &AppDesk().windowCtx[0]);
+    toolbox::QDBeginCGContext(desk.myPort[0], &desk.windowCtx[0]);
     ReDrawWindow(0);  // nothing: the context is open, as during a run
     pd.redrawFrame = false;
     int first = 0;
@@ -83,7 +86,7 @@ void BM_DrawWindowNow500(benchmark::State& state) {
         DrawWindowNow(0, 30);
         first += 500;
     }
-    toolbox::QDEndCGContext(AppDesk().myPort[0], &AppDesk().windowCtx[0]);
+    toolbox::QDEndCGContext(desk.myPort[0], &desk.windowCtx[0]);
     pd.tableCount[0] = kDots;
     state.SetItemsProcessed(state.iterations() * 500);
 }

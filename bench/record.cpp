@@ -24,6 +24,7 @@ model::Network& Net() {
 }
 
 void StartShell() {
+    shell::PlotRecords& plots = shell::AppPlotRecords();
     static bool started = false;
     if (started) return;
     started = true;
@@ -35,8 +36,7 @@ void StartShell() {
     model::RegisterPiriformModel(Net());
     Net().SetThreadCount(1);  // one thread: the tap's cost against the step's own, not the pool's
     shell::Initialize();
-    for (int p = 0; p < shell::AppPlotRecords().numberOfPlots; ++p)
-        shell::AppPlotRecords().pData[p].visible = false;  // headless
+    for (int p = 0; p < plots.numberOfPlots; ++p) plots.pData[p].visible = false;  // headless
     Net().SetGlobals(shell::AppSession());
     shell::SetRunPolls({});
     shell::AppSession().button[1] = true;  // "Once": a run is one trial

@@ -27,32 +27,35 @@ class Desktop final : public FrontEnd {
     void FinishRunDrawing() override { EndDrawingAside(); }
 
     void OpenPlotContext(int plot) override {
-        if (AppDesk().windowCtx[plot]) ErrorAlert("Can't Create Graphics Context");
-        toolbox::QDBeginCGContext(AppDesk().myPort[plot], &AppDesk().windowCtx[plot]);
+        Desk& desk = AppDesk();
+        if (desk.windowCtx[plot]) ErrorAlert("Can't Create Graphics Context");
+        toolbox::QDBeginCGContext(desk.myPort[plot], &desk.windowCtx[plot]);
     }
     void ClosePlotContext(int plot) override {
+        Desk& desk = AppDesk();
         WaitForDrawingAside();  // nothing draws into the port any more
-        if (AppDesk().windowCtx[plot] == nullptr) ErrorAlert("Can't Remove Graphics Context");
-        toolbox::QDEndCGContext(AppDesk().myPort[plot], &AppDesk().windowCtx[plot]);
-        AppDesk().windowCtx[plot] = nullptr;
+        if (desk.windowCtx[plot] == nullptr) ErrorAlert("Can't Remove Graphics Context");
+        toolbox::QDEndCGContext(desk.myPort[plot], &desk.windowCtx[plot]);
+        desk.windowCtx[plot] = nullptr;
     }
     void SelectPlotPort(int plot) override {
         toolbox::SetPortWindowPort(AppDesk().myWindow[plot]);
         toolbox::TextSize(AppPlotRecords().pData[plot].textSize);
     }
     void DrawAddedTable(int plot, int item, int32_t end) override {
-        if (AppDesk().windowCtx[plot]) {
+        Desk& desk = AppDesk();
+        if (desk.windowCtx[plot]) {
             WaitForDrawingAside();
-            toolbox::QDEndCGContext(AppDesk().myPort[plot], &AppDesk().windowCtx[plot]);
-            AppDesk().windowCtx[plot] = nullptr;
+            toolbox::QDEndCGContext(desk.myPort[plot], &desk.windowCtx[plot]);
+            desk.windowCtx[plot] = nullptr;
         }
         ReDrawWindow(plot);
-        if (AppDesk().windowCtx[plot]) ErrorAlert("Can't Create Graphics Context");
-        toolbox::QDBeginCGContext(AppDesk().myPort[plot], &AppDesk().windowCtx[plot]);
-        DrawFromTable(plot, item, 0, end, AppDesk().windowCtx[plot]);
-        toolbox::CGContextFlush(AppDesk().windowCtx[plot]);
-        toolbox::QDEndCGContext(AppDesk().myPort[plot], &AppDesk().windowCtx[plot]);
-        AppDesk().windowCtx[plot] = nullptr;
+        if (desk.windowCtx[plot]) ErrorAlert("Can't Create Graphics Context");
+        toolbox::QDBeginCGContext(desk.myPort[plot], &desk.windowCtx[plot]);
+        DrawFromTable(plot, item, 0, end, desk.windowCtx[plot]);
+        toolbox::CGContextFlush(desk.windowCtx[plot]);
+        toolbox::QDEndCGContext(desk.myPort[plot], &desk.windowCtx[plot]);
+        desk.windowCtx[plot] = nullptr;
     }
 
     void FitPlot(int plot) override {

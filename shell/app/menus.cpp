@@ -208,6 +208,7 @@ void DoPlotMenu(int item) {
 }
 
 void DoPlotContextMenu(int plot, toolbox::Point global) {
+    Desk& desk = AppDesk();
     // The commands that act on one plot, offered where the user clicked; the quick
     // adjustments of Shift- and option-clicks in a submenu, for desktops whose window
     // manager takes those clicks.
@@ -237,7 +238,7 @@ void DoPlotContextMenu(int plot, toolbox::Point global) {
         {"Move Right", MoveRight},  {"Halve y Range", yExpand},    {"Double y Range", yContract},
         {"Halve x Range", xExpand}, {"Double x Range", xContract},
     };
-    toolbox::MenuRef& popup = AppDesk().plotContextMenu;
+    toolbox::MenuRef& popup = desk.plotContextMenu;
     if (!popup) {
         Str255 title;
         TextCopy("Plot", title);
@@ -256,7 +257,7 @@ void DoPlotContextMenu(int plot, toolbox::Point global) {
         }
         toolbox::SetItemSubmenu(popup, kQuickAdjustItem, quick);
     }
-    toolbox::SelectWindow(AppDesk().myWindow[plot]);  // the commands act on the front window
+    toolbox::SelectWindow(desk.myWindow[plot]);  // the commands act on the front window
     const int32_t choice = toolbox::PopUpMenuSelect(popup, global);
     const int menu = (choice >> 16) & 0xFFFF;
     const int item = choice & 0xFFFF;

@@ -81,20 +81,21 @@ void FitControlLayout() {
 class ControlDrawing {
   public:
     ControlDrawing() {
-        if (!AppDesk().controlPort) return;
+        Desk& desk = AppDesk();
+        if (!desk.controlPort) return;
         FitControlLayout();
-        if (!AppDesk().controlCtx) {
-            toolbox::QDBeginCGContext(AppDesk().controlPort, &AppDesk().controlCtx);
+        if (!desk.controlCtx) {
+            toolbox::QDBeginCGContext(desk.controlPort, &desk.controlCtx);
             opened_ = true;
         }
-        if (AppDesk().controlCtx)
-            toolbox::CGContextSelectFont(AppDesk().controlCtx, "Helvetica", 12);
+        if (desk.controlCtx) toolbox::CGContextSelectFont(desk.controlCtx, "Helvetica", 12);
     }
     ~ControlDrawing() {
+        Desk& desk = AppDesk();
         if (!opened_) return;
-        toolbox::CGContextFlush(AppDesk().controlCtx);
-        toolbox::QDEndCGContext(AppDesk().controlPort, &AppDesk().controlCtx);
-        AppDesk().controlCtx = nullptr;
+        toolbox::CGContextFlush(desk.controlCtx);
+        toolbox::QDEndCGContext(desk.controlPort, &desk.controlCtx);
+        desk.controlCtx = nullptr;
     }
     ControlDrawing(const ControlDrawing&) = delete;
     ControlDrawing& operator=(const ControlDrawing&) = delete;

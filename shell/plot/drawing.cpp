@@ -514,12 +514,13 @@ void ClearPlot(int plot) {
 }
 
 void ReDrawWindow(int plot) {
+    Session& app = AppSession();
     Desk& desk = AppDesk();
     CheckPlotNumber(plot);
     PlotRecord& pd = AppPlotRecords().pData[plot];
     if (!pd.visible) return;
     if (desk.windowCtx[plot]) return;  // a run (or another drawing) owns the window
-    AppSession().Front().OpenPlotContext(plot);
+    app.Front().OpenPlotContext(plot);
     ContextRef ctx = desk.windowCtx[plot];
     if (!ctx) return;  // no window to draw into
     StartPlot(plot, ctx);
@@ -527,7 +528,7 @@ void ReDrawWindow(int plot) {
     for (int t = 0; t < pd.numberOfTables; ++t) DrawFromTable(plot, t, 0, HeldEnd(pd, t), ctx);
     toolbox::CGContextFlush(ctx);
     pd.lastDrawTime = toolbox::UpTime();
-    AppSession().Front().ClosePlotContext(plot);
+    app.Front().ClosePlotContext(plot);
 }
 
 void DrawWindowNow(int plot, int rate) {

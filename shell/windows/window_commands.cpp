@@ -171,7 +171,8 @@ void WindowInformation() {
 int WindowControlsItem() { return kPlotListFirst + AppPlotRecords().numberOfPlots + 1; }
 
 int UsableWidth() {
-    return AppDesk().dragRect.right - AppDesk().dragRect.left - AppDesk().CWOffSet;
+    Desk& desk = AppDesk();
+    return desk.dragRect.right - desk.dragRect.left - desk.CWOffSet;
 }
 int UsableHeight() { return AppDesk().dragRect.bottom - AppDesk().dragRect.top; }
 

@@ -48,18 +48,19 @@ shell::CountingPlots* counting = nullptr;
 // sets it up without --plots: the model's start-up, the counting sink of its arrangement,
 // every plot hidden, then the network built.
 void SetUpOnce() {
+    shell::Session& app = shell::AppSession();
     shell::PlotRecords& plotRecords = shell::AppPlotRecords();
-    static const bool done = [&plotRecords] {
+    static const bool done = [&plotRecords, &app] {
         auto* n = new model::Network(77);  // lives as long as the tests
         model::RegisterPiriformModel(*n);
-        shell::AppSession().front = &StartUp();
+        app.front = &StartUp();
         shell::SetUpModel();
         shell::Model().ArrangeWindows(shell::AppSession());
         counting = new shell::CountingPlots(nullptr);
-        shell::AppSession().plots = counting;
+        app.plots = counting;
         for (int p = 0; p < plotRecords.numberOfPlots; ++p) plotRecords.pData[p].visible = false;
         n->SetGlobals(shell::AppSession());
-        shell::AppSession().front = nullptr;
+        app.front = nullptr;
         return true;
     }();
     (void)done;
@@ -76,6 +77,7 @@ std::vector<std::string> Lines(const testsupport::ConsoleCapture& console) {
 // seed 77, 2 trials with MBackground=15 overflow the mitral raster (window 5), which the
 // model shows; the plot 6 it hides cannot overflow.
 TEST(HeadlessRun, ReportsTheOverflowOfTheModelsArrangementAndTellsTheFrontEnd) {
+    shell::Session& app = shell::AppSession();
     SetUpOnce();
     std::vector<std::string> places;
     for (int p = 0; p < shell::AppPlotRecords().numberOfPlots; ++p)
@@ -84,14 +86,14 @@ TEST(HeadlessRun, ReportsTheOverflowOfTheModelsArrangementAndTellsTheFrontEnd) {
 
     int background = -1;
     for (int i = 0; i < shell::kParameterCount; ++i)
-        if (shell::PToString(shell::AppSession().parameterName[i]) == "MBackground") background = i;
+        if (shell::PToString(app.parameterName[i]) == "MBackground") background = i;
     ASSERT_GE(background, 0);
-    shell::AppSession().parameter[background] = 15;
+    app.parameter[background] = 15;
 
     trialsWanted = 2;
     shell::SetRunPolls({StopAfterTrials, nullptr});
     Recorder recorder;
-    shell::AppSession().front = &recorder;
+    app.front = &recorder;
     testsupport::ConsoleCapture console;
     shell::StartRun();
     counting->StartRun();
@@ -99,7 +101,7 @@ TEST(HeadlessRun, ReportsTheOverflowOfTheModelsArrangementAndTellsTheFrontEnd) {
     shell::EndRun(false);
     counting->ReportOverflow();
 
-    EXPECT_EQ(shell::AppSession().plotCount, 2);
+    EXPECT_EQ(app.plotCount, 2);
     const std::vector<std::string> lines = Lines(console);
     std::vector<std::string> windows;
     for (size_t i = 0; i + 1 < lines.size(); ++i)
@@ -107,32 +109,33 @@ TEST(HeadlessRun, ReportsTheOverflowOfTheModelsArrangementAndTellsTheFrontEnd) {
     EXPECT_EQ(windows, std::vector<std::string>{"window = 5"});
     // Every plot hidden: no context is opened or closed; the cursor is busy for the run.
     EXPECT_EQ(recorder.calls, (std::vector<std::string>{"busy", "idle"}));
-    shell::AppSession().front = nullptr;
+    app.front = nullptr;
 }
 
 // Shown plots get a drawing context from the front end for the run, and a button press
 // asks it to show the buttons again.
 TEST(HeadlessRun, ShownPlotsAndButtonsGoThroughTheFrontEnd) {
+    shell::Session& app = shell::AppSession();
     shell::PlotRecords& plots = shell::AppPlotRecords();
     SetUpOnce();
     Recorder recorder;
-    shell::AppSession().front = &recorder;
+    app.front = &recorder;
     // Plot 2 shown, with the tables the plot engine would have made for it.
     shell::MakePlotTables(2);
     plots.pData[2].visible = true;
-    shell::AppSession().duration = 0.01;
+    app.duration = 0.01;
     trialsWanted = 1;
     shell::SetRunPolls({StopAfterTrials, nullptr});
     shell::StartRun();
     shell::RunPlotsNew();
     shell::EndRun(false);
-    const bool wasOn = shell::AppSession().button[2];
+    const bool wasOn = app.button[2];
     shell::ToggleModelButton(2);
-    EXPECT_NE(shell::AppSession().button[2], wasOn);
+    EXPECT_NE(app.button[2], wasOn);
     EXPECT_EQ(recorder.calls,
               (std::vector<std::string>{"busy", "open 2", "close 2", "idle", "buttons"}));
     plots.pData[2].visible = false;
-    shell::AppSession().front = nullptr;
+    app.front = nullptr;
 }
 
 }  // namespace

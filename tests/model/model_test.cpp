@@ -590,10 +590,11 @@ void NoteErase() { linesAtErase = shell::ConsoleLog().size(); }
 // console is erased before the trial's first line, not between its lines. A trial stopped
 // midway is marked under its report; one run to its end is not.
 TEST_F(Model, OnceRunsOneTrialAndAStoppedTrialStillReports) {
+    shell::Session& app = shell::AppSession();
     shell::Desk& desk = shell::AppDesk();
     // This session reports into the text console, as the application session does.
-    session.console = shell::AppSession().console;
-    session.checkTextSpace = shell::AppSession().checkTextSpace;
+    session.console = app.console;
+    session.checkTextSpace = app.checkTextSpace;
     shell::EraseControlText();  // the console from its top
     shell::SetConsoleDrawer({nullptr, nullptr, NoteErase, 0});
     session.button[1] = true;  // "Once"

@@ -20,11 +20,12 @@
 namespace {
 
 bool StopAfterTwoTrials() {
-    return shell::AppSession().plotCount >= 2 &&
-           !(shell::AppSession().duration > shell::AppSession().plotTime + shell::AppSession().dt);
+    shell::Session& app = shell::AppSession();
+    return app.plotCount >= 2 && !(app.duration > app.plotTime + app.dt);
 }
 
 TEST(LastTrialRecord, KeepsOnlyTheLastTrialWithItsSettingsAndCounts) {
+    shell::Session& app = shell::AppSession();
     shell::PlotRecords& plots = shell::AppPlotRecords();
     testsupport::EnsureToolbox();
     model::Network net(31);
@@ -36,8 +37,8 @@ TEST(LastTrialRecord, KeepsOnlyTheLastTrialWithItsSettingsAndCounts) {
     std::string error;
     ASSERT_TRUE(records.Start(batch::Keep::kLastTrial, {}, &error)) << error;
     EXPECT_FALSE(records.HaveTrial());
-    shell::AppSession().duration = 0.12;
-    shell::AppSession().parameter[model::kGM2P] = 12.5;
+    app.duration = 0.12;
+    app.parameter[model::kGM2P] = 12.5;
     shell::SetRunPolls({StopAfterTwoTrials, nullptr});
     shell::RunSimulation();
     shell::SetRunPolls({});

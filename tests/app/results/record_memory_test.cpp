@@ -73,8 +73,8 @@ constexpr size_t kLarge = 256 << 10;
 long trialsEnded = 0;
 void TrialEnded(double) { ++trialsEnded; }
 bool StopAfterTwoTrials() {
-    return shell::AppSession().plotCount >= 2 &&
-           !(shell::AppSession().duration > shell::AppSession().plotTime + shell::AppSession().dt);
+    shell::Session& app = shell::AppSession();
+    return app.plotCount >= 2 && !(app.duration > app.plotTime + app.dt);
 }
 
 std::string Slurp(const fs::path& p) {

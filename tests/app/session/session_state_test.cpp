@@ -49,21 +49,22 @@ void Apply(const session::Session& s) {
 }
 
 TEST_F(SessionState, WhatIsGatheredIsAppliedBack) {
+    shell::Session& app = shell::AppSession();
     shell::PlotRecords& plotRecords = shell::AppPlotRecords();
     shell::Desk& desk = shell::AppDesk();
     const session::Session defaults = sessions::GatherSession(sessions::kEverything, *net);
 
-    shell::AppSession().parameter[model::kGM2P] = 20;
+    app.parameter[model::kGM2P] = 20;
     shell::SetSlideValue(0, 2.25);  // c, on its slider
     shell::ToggleModelButton(2);    // "No Recurrent"
-    shell::AppSession().duration = 0.2;
-    shell::AppSession().dt = 0.0002;
-    shell::AppSession().dtPlot = 0.002;
-    shell::AppSession().autoFlag = false;
-    shell::AppSession().hiResFlag = false;
+    app.duration = 0.2;
+    app.dt = 0.0002;
+    app.dtPlot = 0.002;
+    app.autoFlag = false;
+    app.hiResFlag = false;
     net->SetThreadCount(3);
-    shell::AppSession().slideMax[1] = 6;
-    shell::AppSession().slideMin[3] = -5;
+    app.slideMax[1] = 6;
+    app.slideMin[3] = -5;
     shell::PlotRecord& counts = plotRecords.pData[model::kSpikeCounts];
     counts.leftLimit = -3;
     counts.yTickSpacing = 20;
@@ -81,14 +82,14 @@ TEST_F(SessionState, WhatIsGatheredIsAppliedBack) {
 
     Apply(ThroughTheFile(defaults));
     EXPECT_EQ(sessions::GatherSession(sessions::kEverything, *net), defaults);
-    EXPECT_FALSE(shell::AppSession().button[2]);
+    EXPECT_FALSE(app.button[2]);
     EXPECT_TRUE(plotRecords.pData[model::kPyramidalMap].visible);
 
     Apply(ThroughTheFile(changed));
     EXPECT_EQ(sessions::GatherSession(sessions::kEverything, *net), changed);
     EXPECT_EQ(shell::PToString(counts.title), "Counts");
-    EXPECT_TRUE(shell::AppSession().button[2]);
-    EXPECT_EQ(shell::AppSession().parameter[0], 2.25);
+    EXPECT_TRUE(app.button[2]);
+    EXPECT_EQ(app.parameter[0], 2.25);
     EXPECT_FALSE(plotRecords.pData[model::kPyramidalMap].visible);
     EXPECT_EQ(net->RequestedThreadCount(), 3);
 
@@ -96,19 +97,19 @@ TEST_F(SessionState, WhatIsGatheredIsAppliedBack) {
 }
 
 TEST_F(SessionState, TheLayoutAloneLeavesTheSettings) {
-    const double gm2p = shell::AppSession().parameter[model::kGM2P];
+    shell::Session& app = shell::AppSession();
+    const double gm2p = app.parameter[model::kGM2P];
     session::Session desk = sessions::GatherSession(sessions::kLayout, *net);
     EXPECT_FALSE(desk.seed);
     EXPECT_TRUE(desk.parameters.empty());
     EXPECT_FALSE(desk.runTiming);
     desk.sliders->at(2).max = 99;
-    shell::AppSession().parameter[model::kGM2P] = gm2p + 1;
+    app.parameter[model::kGM2P] = gm2p + 1;
     Apply(ThroughTheFile(desk));
-    EXPECT_EQ(shell::AppSession().slideMax[2], 99);
-    EXPECT_EQ(shell::AppSession().parameter[model::kGM2P], gm2p + 1)
-        << "parameters come only from a session";
-    shell::AppSession().parameter[model::kGM2P] = gm2p;
-    shell::AppSession().slideMax[2] = 10;
+    EXPECT_EQ(app.slideMax[2], 99);
+    EXPECT_EQ(app.parameter[model::kGM2P], gm2p + 1) << "parameters come only from a session";
+    app.parameter[model::kGM2P] = gm2p;
+    app.slideMax[2] = 10;
 }
 
 TEST_F(SessionState, RefusesWhatTheDialogsRefuse) {

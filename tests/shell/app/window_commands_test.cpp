@@ -20,9 +20,10 @@ using app_test::ContentRect;
 class WindowCommands : public testing::Test {
   protected:
     void SetUp() override {
+        Desk& desk = AppDesk();
         app_test::StartShell();
-        saved = AppDesk().dragRect;
-        AppDesk().dragRect = {10, 4, 710, 1104};  // AH 700; AW 1100 - 178 = 922
+        saved = desk.dragRect;
+        desk.dragRect = {10, 4, 710, 1104};  // AH 700; AW 1100 - 178 = 922
     }
     void TearDown() override {
         AppDesk().dragRect = saved;

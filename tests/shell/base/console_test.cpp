@@ -11,8 +11,9 @@ using namespace shell;
 class Console : public testing::Test {
   protected:
     void SetUp() override {
-        saved = AppDesk().dragRect;
-        AppDesk().dragRect = {32, 4, 796, 1274};  // height 764
+        Desk& desk = AppDesk();
+        saved = desk.dragRect;
+        desk.dragRect = {32, 4, 796, 1274};  // height 764
         EraseControlText();
         ClearConsoleLog();
     }

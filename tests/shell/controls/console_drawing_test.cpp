@@ -158,7 +158,8 @@ TEST_F(ConsoleDrawing, UpdateRepaintsNamesAndValuesButNotTheConsole) {
 }
 
 TEST_F(ConsoleDrawing, ThePictureOfTheWindow) {
-    AppSession().button[2] = true;  // one button on, to see the pressed look
+    Session& app = AppSession();
+    app.button[2] = true;  // one button on, to see the pressed look
     ShowModelButtons();
     WriteText("Network built");
     WriteLine("Odor", 17);
@@ -173,7 +174,7 @@ TEST_F(ConsoleDrawing, ThePictureOfTheWindow) {
         auto [lo, hi] = DarkColumns(BaselineOf(232) - 10, centres[i] - 19, BaselineOf(232) + 4,
                                     centres[i] + 19);
         ASSERT_GE(lo, 0) << i;
-        EXPECT_NEAR((lo + hi) / 2.0, centres[i], 2) << PToString(AppSession().parameterName[i]);
+        EXPECT_NEAR((lo + hi) / 2.0, centres[i], 2) << PToString(app.parameterName[i]);
     }
 }
 

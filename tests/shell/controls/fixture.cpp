@@ -92,12 +92,13 @@ void StartControls() {
 }
 
 void ResetControls() {
+    Session& app = AppSession();
     Desk& desk = AppDesk();
     StartControls();
     trace = ModelTrace{};
     toolbox::ClearInjectedInput();
     toolbox::FlushEvents(toolbox::everyEvent, 0);
-    AppSession().runGoing = false;
+    app.runGoing = false;
     desk.clickStopFlag = true;
     desk.optionKeyOnSlide = false;
     ClearRegistries();
@@ -105,7 +106,7 @@ void ResetControls() {
     fakeModel.SetUpParameters(AppSession());
     fakeModel.SetUpSlideLimits(AppSession());
     fakeModel.SetRunTiming(AppSession());
-    for (int i = 0; i < kSliderCount; ++i) SetSlideValue(i, AppSession().parameter[i]);
+    for (int i = 0; i < kSliderCount; ++i) SetSlideValue(i, app.parameter[i]);
     ShowModelButtons();
     EraseControlText();
     ClearConsoleLog();

@@ -143,6 +143,7 @@ TEST_F(Polling, AModelButtonActsWhereTheMouseIsReleased) {
 }
 
 TEST_F(Polling, RunReleasedDuringARunStartsNoSecondRun) {
+    Session& app = AppSession();
     SetRunPolls({StopButton, ReleaseWhileWaiting});
     pressAt = ButtonPoint(2);  // a press that does not stop, released over Run
     releaseAt = ButtonPoint(0);
@@ -152,8 +153,8 @@ TEST_F(Polling, RunReleasedDuringARunStartsNoSecondRun) {
     EXPECT_EQ(trace.steps, kStepsPerRun) << "nor does it stop the run";
     EXPECT_EQ(trace.onStop, 0);
     EXPECT_EQ(trace.onControl, 1);
-    EXPECT_FALSE(AppSession().button[2]);
-    EXPECT_FALSE(AppSession().runGoing);
+    EXPECT_FALSE(app.button[2]);
+    EXPECT_FALSE(app.runGoing);
 }
 
 bool releasedAtRunStart;
@@ -198,19 +199,20 @@ TEST_F(Polling, NoPressNoAction) {
 }
 
 TEST_F(Polling, ActionMenuTogglesRetitlesAndHighlights) {
+    Session& app = AppSession();
     Desk& desk = AppDesk();
     DoActionMenu(3);
-    EXPECT_TRUE(AppSession().button[3]);
+    EXPECT_TRUE(app.button[3]);
     Str255 t;
     toolbox::GetControlTitle(desk.buttonControl[3], t);
     EXPECT_EQ(PToString(t), "No FFI");
     DoActionMenu(3);
-    EXPECT_FALSE(AppSession().button[3]);
+    EXPECT_FALSE(app.button[3]);
     toolbox::GetControlTitle(desk.buttonControl[3], t);
     EXPECT_EQ(PToString(t), "FFI");
     // A button the model resets at once stays off.
     DoActionMenu(5);
-    EXPECT_FALSE(AppSession().button[5]);
+    EXPECT_FALSE(app.button[5]);
     EXPECT_EQ(trace.buttonActions, 3);
     DoActionMenu(0);
     DoActionMenu(7);

@@ -46,6 +46,7 @@ std::string Title(toolbox::ControlRef c) {
 }
 
 TEST_F(Sliders, StartUpShowsTheModelsButtonsAndParameters) {
+    Session& app = AppSession();
     Desk& desk = AppDesk();
     EXPECT_EQ(toolbox::GetWRefCon(desk.controlWindow), kControlWindowRefCon);
     toolbox::Rect b;
@@ -62,70 +63,73 @@ TEST_F(Sliders, StartUpShowsTheModelsButtonsAndParameters) {
 
     const double values[] = {1.5, 1, 0.25, 10};
     for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(AppSession().parameter[i], values[i]);
-        EXPECT_NEAR(GetSlideValue(i), values[i],
-                    (AppSession().slideMax[i] - AppSession().slideMin[i]) / 100)
-            << i;
-        EXPECT_EQ(AppSession().slideSteps[i], 100);
+        EXPECT_EQ(app.parameter[i], values[i]);
+        EXPECT_NEAR(GetSlideValue(i), values[i], (app.slideMax[i] - app.slideMin[i]) / 100) << i;
+        EXPECT_EQ(app.slideSteps[i], 100);
     }
     // c = 1.5 on 0..4 is control (4 - 1.5) * 100 / 4 = 62.5, truncated.
     EXPECT_EQ(toolbox::GetControlValue(desk.scrollControl[0]), 62);
 }
 
 TEST_F(Sliders, UpArrowRaisesTheValueByOneHundredthOfTheRange) {
+    Session& app = AppSession();
     SetSlideValue(0, 2);
     ASSERT_EQ(Thumb(), 50);
     ClickSlider(toolbox::kControlUpButtonPart);
     EXPECT_EQ(Thumb(), 49);
-    EXPECT_NEAR(AppSession().parameter[0], 2.04, 1e-12);
+    EXPECT_NEAR(app.parameter[0], 2.04, 1e-12);
     ClickSlider(toolbox::kControlDownButtonPart);
     EXPECT_EQ(Thumb(), 50);
-    EXPECT_NEAR(AppSession().parameter[0], 2.0, 1e-12);
+    EXPECT_NEAR(app.parameter[0], 2.0, 1e-12);
 }
 
 TEST_F(Sliders, ThumbAtTheEndsShowsTheLimits) {
+    Session& app = AppSession();
     SetSlideValue(0, 4);
     EXPECT_EQ(Thumb(), 0);
     ClickSlider(toolbox::kControlUpButtonPart);  // pinned: stays at the top
     EXPECT_EQ(Thumb(), 0);
-    EXPECT_EQ(AppSession().parameter[0], 4);
+    EXPECT_EQ(app.parameter[0], 4);
     SetSlideValue(0, 0);
     EXPECT_EQ(Thumb(), 100);
     ClickSlider(toolbox::kControlDownButtonPart);
     EXPECT_EQ(Thumb(), 100);
-    EXPECT_EQ(AppSession().parameter[0], 0);
+    EXPECT_EQ(app.parameter[0], 0);
 }
 
 TEST_F(Sliders, AltClicksAboveALowThumbGoToTheMiddleThenTheTop) {
+    Session& app = AppSession();
     SetSlideValue(0, 0.4);  // control 90: below the middle
     ASSERT_EQ(Thumb(), 90);
     ClickSlider(toolbox::kControlPageUpPart, true);
     EXPECT_EQ(Thumb(), 50);
-    EXPECT_EQ(AppSession().parameter[0], 2);
+    EXPECT_EQ(app.parameter[0], 2);
     ClickSlider(toolbox::kControlPageUpPart, true);
     EXPECT_EQ(Thumb(), 0);
-    EXPECT_EQ(AppSession().parameter[0], 4);
+    EXPECT_EQ(app.parameter[0], 4);
     // And back down: the middle, then the bottom.
     ClickSlider(toolbox::kControlPageDownPart, true);
     EXPECT_EQ(Thumb(), 50);
     ClickSlider(toolbox::kControlPageDownPart, true);
     EXPECT_EQ(Thumb(), 100);
-    EXPECT_EQ(AppSession().parameter[0], 0);
+    EXPECT_EQ(app.parameter[0], 0);
 }
 
 TEST_F(Sliders, PageClicksWithoutAltMoveOneStepOnce) {
+    Session& app = AppSession();
     SetSlideValue(0, 2);
     ClickSlider(toolbox::kControlPageUpPart);
     EXPECT_EQ(Thumb(), 49);
-    EXPECT_NEAR(AppSession().parameter[0], 2.04, 1e-12);
+    EXPECT_NEAR(app.parameter[0], 2.04, 1e-12);
     ClickSlider(toolbox::kControlPageDownPart);
     ClickSlider(toolbox::kControlPageDownPart);
     EXPECT_EQ(Thumb(), 51);
-    EXPECT_NEAR(AppSession().parameter[0], 1.96, 1e-12);
+    EXPECT_NEAR(app.parameter[0], 1.96, 1e-12);
     EXPECT_FALSE(AppDesk().optionKeyOnSlide);
 }
 
 TEST_F(Sliders, ValuesBeyondTheLimitsAreShownAndStoredWithThePinnedThumb) {
+    Session& app = AppSession();
     const double nan = std::numeric_limits<double>::quiet_NaN();
     struct Case {
         double low, high, value;
@@ -144,32 +148,34 @@ TEST_F(Sliders, ValuesBeyondTheLimitsAreShownAndStoredWithThePinnedThumb) {
         SetSlideValue(0, c.value);
         EXPECT_EQ(Thumb(), c.thumb) << c.low << ".." << c.high << " value " << c.value;
         if (std::isnan(c.value))
-            EXPECT_TRUE(std::isnan(AppSession().parameter[0]));
+            EXPECT_TRUE(std::isnan(app.parameter[0]));
         else
-            EXPECT_EQ(AppSession().parameter[0], c.value)
+            EXPECT_EQ(app.parameter[0], c.value)
                 << "the value itself is stored, not the pinned one";
     }
     SetSlideLimits(0, 0, 4);
     SetSlideValue(0, 7);
     EXPECT_EQ(GetSlideValue(0), 4) << "the thumb's position stands for the maximum";
-    EXPECT_EQ(AppSession().parameter[0], 7);
+    EXPECT_EQ(app.parameter[0], 7);
 }
 
 TEST_F(Sliders, ScrollControlFollowsOnlyTheArrows) {
+    Session& app = AppSession();
     Desk& desk = AppDesk();
     SetSlideValue(2, 0.5);  // slider 2: 0..1, control 50
     ScrollControl(desk.scrollControl[2], toolbox::kControlUpButtonPart);
-    EXPECT_NEAR(AppSession().parameter[2], 0.51, 1e-12);
+    EXPECT_NEAR(app.parameter[2], 0.51, 1e-12);
     ScrollControl(desk.scrollControl[2], toolbox::kControlPageUpPart);
     ScrollControl(desk.scrollControl[2], toolbox::kControlIndicatorPart);
     EXPECT_EQ(toolbox::GetControlValue(desk.scrollControl[2]), 49);
     ScrollControl(desk.scrollControl[2], toolbox::kControlDownButtonPart);
     ScrollControl(desk.scrollControl[2], toolbox::kControlDownButtonPart);
-    EXPECT_NEAR(AppSession().parameter[2], 0.49, 1e-12);
-    EXPECT_EQ(AppSession().parameter[0], 1.5) << "other sliders untouched";
+    EXPECT_NEAR(app.parameter[2], 0.49, 1e-12);
+    EXPECT_EQ(app.parameter[0], 1.5) << "other sliders untouched";
 }
 
 TEST_F(Sliders, DraggingTheThumbSetsTheValueOnRelease) {
+    Session& app = AppSession();
     SetSlideValue(1, 1);  // slider 1: 0..2, control 50
     toolbox::Point thumb = SliderPartLocal(1, toolbox::kControlIndicatorPart);
     toolbox::Point from = Global(thumb.h, thumb.v);
@@ -181,8 +187,8 @@ TEST_F(Sliders, DraggingTheThumbSetsTheValueOnRelease) {
     e.where = from;
     DoControlWindow(&e);
     EXPECT_LT(toolbox::GetControlValue(AppDesk().scrollControl[1]), 50);
-    EXPECT_GT(AppSession().parameter[1], 1);
-    EXPECT_EQ(AppSession().parameter[1], GetSlideValue(1));
+    EXPECT_GT(app.parameter[1], 1);
+    EXPECT_EQ(app.parameter[1], GetSlideValue(1));
 }
 
 TEST(ControlsWindowDeathTest, MissingTemplateIsFatal) {

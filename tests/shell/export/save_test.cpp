@@ -131,14 +131,15 @@ TEST_F(SaveTest, CountersAfterSave) {
 // A sheet confirmed while a run goes (its answer arrives during the run's polling) saves
 // what the tables hold but leaves the run's write positions where they were.
 TEST_F(SaveTest, SaveDuringARunKeepsTheWritePositions) {
+    Session& app = AppSession();
     PlotRecords& plots = AppPlotRecords();
     testing::MakeTables(6, 2, 4);
     Fill(6, 0, {{1, 2}, {3, 4}});
     Fill(6, 1, {{5, 6}});
     plots.pData[6].tableCount[0] = 1;
-    AppSession().runGoing = true;
+    app.runGoing = true;
     const bool ok = WritePlotTableFile(6, (dir_ / "run.txt").c_str());
-    AppSession().runGoing = false;
+    app.runGoing = false;
     ASSERT_TRUE(ok);
     EXPECT_EQ(plots.pData[6].tableCount[0], 1);
     EXPECT_EQ(plots.pData[6].tableCount[1], 1);
@@ -181,10 +182,11 @@ TEST_F(SaveTest, UnwritableTargetWarnsAndTouchesNothing) {
 }
 
 TEST_F(SaveTest, ParameterFileHasFortyLines) {
-    for (int i = 0; i < kParameterCount; ++i) AppSession().parameter[i] = 0;
-    AppSession().parameter[0] = 0.25;
-    AppSession().parameter[1] = 123456789;
-    AppSession().parameter[39] = -3;
+    Session& app = AppSession();
+    for (int i = 0; i < kParameterCount; ++i) app.parameter[i] = 0;
+    app.parameter[0] = 0.25;
+    app.parameter[1] = 123456789;
+    app.parameter[39] = -3;
     const fs::path out = dir_ / "params.txt";
     ASSERT_TRUE(WriteParameterFile(out.c_str()));
     std::string expected = "0.25\n1.23457E+08\n";

@@ -31,12 +31,13 @@ constexpr ColorRecord kRedC{1, 0, 0, 1}, kBlueC{0, 0, 1, 1}, kGreenC{0, 1, 0, 1}
 class PlotWindowEnvironment : public ::testing::Environment {
   public:
     void SetUp() override {
+        PlotRecords& plots = AppPlotRecords();
         testsupport::EnsureToolbox();
         toolbox::SetResourceFilePath(PIRIFORM_SOURCE_DIR "/tests/shell/plot/plot_resources.json");
         AppDesk().dragRect = {10, 4, 764, 1018};
-        AppPlotRecords().numberOfPlots = kMaxPlots;
+        plots.numberOfPlots = kMaxPlots;
         for (int p = 0; p < kMaxPlots; ++p) {
-            PlotRecord& pd = AppPlotRecords().pData[p];
+            PlotRecord& pd = plots.pData[p];
             pd.leftLimit = pd.bottomLimit = 0;
             pd.rightLimit = pd.topLimit = 10;
             pd.xTickSpacing = pd.yTickSpacing = 1;

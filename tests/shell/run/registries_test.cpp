@@ -12,6 +12,7 @@ namespace {
 using namespace shell;
 
 TEST(Registries, OutOfRangeDeclarationsWarnAndChangeNothing) {
+    Session& app = AppSession();
     ClearRegistries();
     SetParameter(3, "gM2P", 10.0);
     AlertRecorder alerts;
@@ -25,25 +26,25 @@ TEST(Registries, OutOfRangeDeclarationsWarnAndChangeNothing) {
               (std::vector<std::string>{"Parameter doesn't exist", "Parameter doesn't exist",
                                         "Improper Button reference", "Improper Button reference",
                                         "Button doesn't exist", "Button doesn't exist"}));
-    for (int i = 0; i < kParameterCount; ++i)
-        EXPECT_EQ(AppSession().parameter[i], i == 3 ? 10.0 : 0.0) << i;
-    EXPECT_EQ(PToString(AppSession().parameterName[3]), "gM2P");
-    for (int i = 1; i <= kModelButtons; ++i) EXPECT_FALSE(AppSession().button[i]);
+    for (int i = 0; i < kParameterCount; ++i) EXPECT_EQ(app.parameter[i], i == 3 ? 10.0 : 0.0) << i;
+    EXPECT_EQ(PToString(app.parameterName[3]), "gM2P");
+    for (int i = 1; i <= kModelButtons; ++i) EXPECT_FALSE(app.button[i]);
 }
 
 TEST(Registries, ClearingGivesTheStartUpState) {
+    Session& app = AppSession();
     SetButton(2, true, "Recurrent", "No Recurrent");
     SetSlideLimits(1, -3, 7);
     ClearRegistries();
     for (int i = 1; i <= 4; ++i) {
-        EXPECT_FALSE(AppSession().button[i]);
-        EXPECT_EQ(AppSession().buttonOffName[i][0], 0);
-        EXPECT_EQ(AppSession().buttonOnName[i][0], 0);
+        EXPECT_FALSE(app.button[i]);
+        EXPECT_EQ(app.buttonOffName[i][0], 0);
+        EXPECT_EQ(app.buttonOnName[i][0], 0);
     }
-    EXPECT_EQ(PToString(AppSession().buttonOffName[5]), "Parameters");
-    EXPECT_EQ(PToString(AppSession().buttonOnName[5]), "Parameters");
-    EXPECT_EQ(AppSession().slideMin[1], 0);
-    EXPECT_EQ(AppSession().slideMax[1], 1);
+    EXPECT_EQ(PToString(app.buttonOffName[5]), "Parameters");
+    EXPECT_EQ(PToString(app.buttonOnName[5]), "Parameters");
+    EXPECT_EQ(app.slideMin[1], 0);
+    EXPECT_EQ(app.slideMax[1], 1);
 }
 
 TEST(CountedStrings, LongTextKeeps255CharactersAndNeverOverflows) {

@@ -61,15 +61,17 @@ struct FakeModel : ModelHooks {
 class RunDriver : public testing::Test {
   protected:
     void SetUp() override {
+        PlotRecords& plots = AppPlotRecords();
+        Session& app = AppSession();
         t = Trace{};
-        oldModel = AppSession().model;
+        oldModel = app.model;
         RegisterModel(fake);
         oldPolls = SetRunPolls({StopPoll, nullptr});
-        AppSession().duration = 0.3;
-        AppSession().dt = 0.0001;
-        AppSession().dtPlot = 0.0003;
-        AppPlotRecords().numberOfPlots = kMaxPlots;
-        for (auto& p : AppPlotRecords().pData) {
+        app.duration = 0.3;
+        app.dt = 0.0001;
+        app.dtPlot = 0.0003;
+        plots.numberOfPlots = kMaxPlots;
+        for (auto& p : plots.pData) {
             p.visible = false;
             p.numberOfTables = 0;
         }
@@ -125,15 +127,16 @@ TEST_F(RunDriver, BeforeRunClearingRunGoingRunsNoTrial) {
 }
 
 TEST_F(RunDriver, CountsAcrossTwoRunsOfThreeTrials) {
-    int32_t before = AppSession().runningPlotCount;
-    double simBefore = AppSession().simTime;
+    Session& app = AppSession();
+    int32_t before = app.runningPlotCount;
+    double simBefore = app.simTime;
     t.trialsBeforeOnce = 3;
     RunSimulation();
     RunSimulation();
-    EXPECT_EQ(AppSession().runningPlotCount - before, 6);
-    EXPECT_EQ(AppSession().plotCount, 3);
-    EXPECT_GT(AppSession().simTime - simBefore, 1.8);  // simTime is never reset
-    EXPECT_NEAR(AppSession().runTime, 3 * 3001 * 0.0001,
+    EXPECT_EQ(app.runningPlotCount - before, 6);
+    EXPECT_EQ(app.plotCount, 3);
+    EXPECT_GT(app.simTime - simBefore, 1.8);  // simTime is never reset
+    EXPECT_NEAR(app.runTime, 3 * 3001 * 0.0001,
                 1e-9);  // restarts with each run: 3 trials of 3001 steps
 }
 
@@ -175,6 +178,7 @@ TEST_F(RunDriver, OverflowingTableIsReportedAndClampedAtRunEnd) {
 // The loop hands every hook the session it drives: a second session's run leaves the
 // application session's clocks alone, and a model that overrides nothing does nothing.
 TEST(RunLoopSession, EveryHookGetsTheSessionItDrives) {
+    Session& app = AppSession();
     struct Seen : ModelHooks {
         const Session* expected = nullptr;
         std::map<std::string, int> calls;
@@ -201,7 +205,7 @@ TEST(RunLoopSession, EveryHookGetsTheSessionItDrives) {
     own.dtPlot = 0.0003;
     model.expected = &own;
     StartPlotClock(own);
-    const double appSimTime = AppSession().simTime;
+    const double appSimTime = app.simTime;
     int step = 0;
     RunLoop(
         own, model, [&] { return ++step == 15; }, [&] { return step % 2 == 0; });
@@ -212,7 +216,7 @@ TEST(RunLoopSession, EveryHookGetsTheSessionItDrives) {
     EXPECT_EQ(model.calls, expected);
     EXPECT_EQ(own.plotCount, 2);
     EXPECT_FALSE(own.runGoing);
-    EXPECT_EQ(AppSession().simTime, appSimTime);
+    EXPECT_EQ(app.simTime, appSimTime);
 
     ModelHooks nothing;  // every hook a no-op: a run of it only moves the clocks
     Session quiet;

@@ -73,11 +73,12 @@ TEST_F(WheelTest, TicksFollowTheZoomAndAbsurdZoomsAreRefused) {
 }
 
 TEST_F(WheelTest, NothingMovesDuringARun) {
+    Session& app = AppSession();
     PlotRecords& plots = AppPlotRecords();
-    AppSession().runGoing = true;
+    app.runGoing = true;
     WheelZoom(kPlot, Point{167, 240}, 120);
     PanDrag(kPlot, Point{167, 240});
-    AppSession().runGoing = false;
+    app.runGoing = false;
     EXPECT_EQ(plots.pData[kPlot].leftLimit, 0);
     EXPECT_EQ(plots.pData[kPlot].rightLimit, 10);
     EXPECT_EQ(passes(), 0);

@@ -89,12 +89,13 @@ TEST_F(ParameterDialog, DefaultsHoldEvenAfterCancelAndMoveTheSliders) {
 }
 
 TEST_F(ParameterDialog, CancelAloneLeavesEverything) {
-    AppSession().parameter[0] = 3;
+    Session& app = AppSession();
+    app.parameter[0] = 3;
     SetSlideValue(0, 3);
     Script({Type(ValueItem(0), "2"), Type(ValueItem(1), "9"), Key(27)});
     DoParameterMenu(1);
-    EXPECT_EQ(AppSession().parameter[0], 3);
-    EXPECT_EQ(AppSession().parameter[1], 1);
+    EXPECT_EQ(app.parameter[0], 3);
+    EXPECT_EQ(app.parameter[1], 1);
     EXPECT_EQ(toolbox::GetControlValue(AppDesk().scrollControl[0]), 25);
 }
 

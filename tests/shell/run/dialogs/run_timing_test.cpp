@@ -76,6 +76,7 @@ TEST_F(RunTiming, TypingAPlotIntervalUnticksTheAutomaticBox) {
 }
 
 TEST_F(RunTiming, OkMovesEveryTimeAxisAndKeepsTheNumberOfTicks) {
+    Session& app = AppSession();
     PlotRecords& plotRecords = AppPlotRecords();
     struct Case {
         const char* duration;
@@ -91,16 +92,16 @@ TEST_F(RunTiming, OkMovesEveryTimeAxisAndKeepsTheNumberOfTicks) {
         for (int p : {0, 1, 8}) {  // the shown time plots
             EXPECT_DOUBLE_EQ(plotRecords.pData[p].xTickSpacing, 0.05 * c.factor) << "plot " << p;
             EXPECT_EQ(plotRecords.pData[p].leftLimit, 0);
-            EXPECT_EQ(plotRecords.pData[p].rightLimit, AppSession().duration);
-            EXPECT_NEAR(plotRecords.pData[p].xScale * AppSession().duration,
+            EXPECT_EQ(plotRecords.pData[p].rightLimit, app.duration);
+            EXPECT_NEAR(plotRecords.pData[p].xScale * app.duration,
                         plotRecords.pData[p].plotRect.right - 80, 1e-6)
                 << "geometry follows the new limits";
         }
         EXPECT_EQ(plotRecords.pData[6].leftLimit, 0) << "hidden time plots move too";
-        EXPECT_EQ(plotRecords.pData[6].rightLimit, AppSession().duration);
+        EXPECT_EQ(plotRecords.pData[6].rightLimit, app.duration);
         EXPECT_EQ(plotRecords.pData[5].xTickSpacing, mitralTick) << "not a time axis";
         EXPECT_EQ(plotRecords.pData[5].rightLimit, mitralRight);
-        EXPECT_EQ(AppSession().dtPlot, AppSession().duration / 1000);
+        EXPECT_EQ(app.dtPlot, app.duration / 1000);
     }
 }
 
@@ -164,20 +165,21 @@ TEST_F(RunTiming, DefaultsRestoresTheModelTimingAndStaysOpen) {
 }
 
 TEST_F(RunTiming, CancelLeavesEveryTimingValueAsItWas) {
+    Session& app = AppSession();
     PlotRecords& plots = AppPlotRecords();
     // A recomputed interval, flags flipped and even the model's defaults are all taken back.
-    AppSession().duration = 0.5;
-    AppSession().dt = 0.0002;
-    AppSession().dtPlot = 0.0005;
+    app.duration = 0.5;
+    app.dt = 0.0002;
+    app.dtPlot = 0.0005;
     const double tick = plots.pData[0].xTickSpacing, right = plots.pData[0].rightLimit;
     Script({Type(kDuration, "2"), Click(kCoarse), Click(kAuto), Click(kDefaults),
             Type(kStep, "0.01"), Key(27)});  // Escape is Cancel
     DoRunTiming();
-    EXPECT_EQ(AppSession().duration, 0.5);
-    EXPECT_EQ(AppSession().dt, 0.0002);
-    EXPECT_EQ(AppSession().dtPlot, 0.0005);
-    EXPECT_TRUE(AppSession().autoFlag);
-    EXPECT_TRUE(AppSession().hiResFlag);
+    EXPECT_EQ(app.duration, 0.5);
+    EXPECT_EQ(app.dt, 0.0002);
+    EXPECT_EQ(app.dtPlot, 0.0005);
+    EXPECT_TRUE(app.autoFlag);
+    EXPECT_TRUE(app.hiResFlag);
     EXPECT_EQ(plots.pData[0].xTickSpacing, tick);
     EXPECT_EQ(plots.pData[0].rightLimit, right);
 }
