@@ -3,6 +3,7 @@
 #   toolbox_window_check.sh <binary>
 set -u
 out=$(mktemp)
+trap 'rm -f "$out"' EXIT
 "$1" > "$out" 2>&1 &
 pid=$!
 t=100

@@ -30,12 +30,19 @@ struct Result {
     std::string err;
 };
 
-// A fresh folder for one test.
-std::string TestFolder() {
-    std::string pattern = testing::TempDir() + "batch-XXXXXX";
-    if (!mkdtemp(pattern.data())) return testing::TempDir();
-    return pattern;
-}
+// A fresh folder for one test, removed with everything in it when the test ends.
+struct TestFolder {
+    TestFolder() : path(testing::TempDir() + "batch-XXXXXX") {
+        if (!mkdtemp(path.data())) ADD_FAILURE() << "no scratch folder: " << path;
+    }
+    ~TestFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    TestFolder(const TestFolder&) = delete;
+    TestFolder& operator=(const TestFolder&) = delete;
+    std::string path;
+};
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -82,7 +89,8 @@ std::vector<std::vector<std::string>> Rows(const std::string& text) {
 }
 
 TEST(Batch, BadOptionsExitWithStatus2AndAMessageAndRunNothing) {
-    const std::string dir = TestFolder();
+    const TestFolder folder;
+    const std::string& dir = folder.path;
     struct Case {
         const char* args;
         const char* message;
@@ -105,7 +113,8 @@ TEST(Batch, BadOptionsExitWithStatus2AndAMessageAndRunNothing) {
 }
 
 TEST(Batch, VersionAndParameterListAreWrittenWithoutARun) {
-    const std::string dir = TestFolder();
+    const TestFolder folder;
+    const std::string& dir = folder.path;
     Result r = RunBatch(dir, "--version");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, std::string("piriform-batch ") + PIRIFORM_VERSION + "\n");
@@ -123,7 +132,8 @@ TEST(Batch, VersionAndParameterListAreWrittenWithoutARun) {
 }
 
 TEST(Batch, TheSameSeedGivesTheSameConsoleAndTsvRows) {
-    const std::string dir = TestFolder();
+    const TestFolder folder;
+    const std::string& dir = folder.path;
     const std::string tsv1 = dir + "/batch1.tsv", tsv2 = dir + "/batch2.tsv";
     // The automatic thread count follows the machine's load: both runs name theirs.
     const Result a = RunBatch(dir, "--seed 12345 --trials 2 --threads 2 --tsv " + tsv1);
@@ -182,7 +192,8 @@ std::string RunPython(const std::string& script, const std::string& args, int* s
 // The TSV read back by Python's csv module and by pandas (Debian's, hence /usr/bin): every column that says under
 // which conditions the row was made, with the values the run had.
 TEST(Batch, TsvRowsDescribeTheirRunAndReadBackInPython) {
-    const std::string dir = TestFolder();
+    const TestFolder folder;
+    const std::string& dir = folder.path;
     const std::string tsv = dir + "/rows.tsv";
     const Result r = RunBatch(dir,
                               "--seed 777 --trials 3 --duration 0.12 --param gP2P=0.1 "
@@ -200,7 +211,8 @@ TEST(Batch, TsvRowsDescribeTheirRunAndReadBackInPython) {
 // TSV's, events sorted by time then cell, traces of every step; and recording changes
 // not a single console line.
 TEST(Batch, RecordAgreesWithTheTsvAndChangesNoResult) {
-    const std::string dir = TestFolder();
+    const TestFolder folder;
+    const std::string& dir = folder.path;
     const Result plain = RunBatch(dir, "--seed 2024 --trials 3 --duration 0.2");
     const Result recorded =
         RunBatch(dir, "--seed 2024 --trials 3 --duration 0.2 --record " + dir +
@@ -218,7 +230,8 @@ TEST(Batch, RecordAgreesWithTheTsvAndChangesNoResult) {
 // step: every output holds the trials finished before it, the same rows as a whole run's
 // first ones, the record readable; the trial cut short is left out; the status says so.
 TEST(Batch, AStopSignalKeepsTheTrialsFinishedInEveryOutput) {
-    const std::string dir = TestFolder();
+    const TestFolder folder;
+    const std::string& dir = folder.path;
     const std::string args = "--seed 11 --trials 10 --duration 0.5 --threads 1";
     ASSERT_EQ(RunBatch(dir, args + " --tsv " + dir + "/whole.tsv").status, 0);
     const auto whole = Rows(ReadFile(dir + "/whole.tsv"));
@@ -286,7 +299,8 @@ TEST(Batch, AStopSignalKeepsTheTrialsFinishedInEveryOutput) {
 // --record-format sonata: the spikes of each population in the spike-file layout, read
 // back with h5py and checked against the layout's rules, the TSV and the default record.
 TEST(Batch, SonataRecordFollowsTheSpikeFileLayout) {
-    const std::string dir = TestFolder();
+    const TestFolder folder;
+    const std::string& dir = folder.path;
     const std::string args = "--seed 77 --trials 3 --duration 0.3 --param gM2P=20 ";
     ASSERT_EQ(RunBatch(dir, args + "--record " + dir + "/run.h5 --tsv " + dir + "/run.tsv").status,
               0);
@@ -304,7 +318,8 @@ TEST(Batch, SonataRecordFollowsTheSpikeFileLayout) {
 TEST(Batch, ADecimalCommaLocaleChangesNoNumber) {
     if (!testsupport::EnterCommaLocale()) GTEST_SKIP() << "no de_DE.UTF-8 locale";
     testsupport::LeaveCommaLocale();  // the locale's files stay reachable for the child
-    const std::string dir = TestFolder();
+    const TestFolder folder;
+    const std::string& dir = folder.path;
     const std::string args = "--seed 8 --duration 0.06 --param c=2.5 --threads 2 --tsv -";
     const Result c = RunBatch(dir, args, "", "env LC_ALL=C");
     const Result comma = RunBatch(dir, args, "", "env LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8");
@@ -321,7 +336,8 @@ TEST(Batch, ADecimalCommaLocaleChangesNoNumber) {
 }
 
 TEST(Batch, TsvOnStandardOutputMovesTheConsoleToStandardError) {
-    const std::string dir = TestFolder();
+    const TestFolder folder;
+    const std::string& dir = folder.path;
     const Result toFile = RunBatch(dir, "--seed 4 --duration 0.05 --tsv " + dir + "/a.tsv");
     const Result toStdout = RunBatch(dir, "--seed 4 --duration 0.05 --tsv -");
     ASSERT_EQ(toStdout.status, 0) << toStdout.err;
@@ -334,7 +350,8 @@ TEST(Batch, TsvOnStandardOutputMovesTheConsoleToStandardError) {
 }
 
 TEST(Batch, AWriteErrorEndsWithStatus1AndAMessage) {
-    const std::string dir = TestFolder();
+    const TestFolder folder;
+    const std::string& dir = folder.path;
     struct Case {
         const char* args;
         const char* redirect;
@@ -364,7 +381,8 @@ TEST(Batch, ThreadsTheSystemRefusesEndCleanlyOrAreDoneWithout) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the sanitizers cannot run in a bounded address space";
 #endif
-    const std::string dir = TestFolder();
+    const TestFolder folder;
+    const std::string& dir = folder.path;
     const std::string run = "--seed 5 --trials 2 ";
     const Result free = RunBatch(dir, run + "--threads 1");
     ASSERT_EQ(free.status, 0) << free.err;
@@ -402,7 +420,8 @@ TEST(Batch, ThreadsTheSystemRefusesEndCleanlyOrAreDoneWithout) {
 // whole and neither an empty picture nor a scratch file left. The batch runner is a child
 // process, so only a real small disk (a mount of our own) can fill under it.
 TEST(Batch, PicturesOnAFullDiskEndWithStatus1AndLeaveTheOldOnes) {
-    const std::string dir = TestFolder();
+    const TestFolder folder;
+    const std::string& dir = folder.path;
     testsupport::FullDisk disk(dir + "/disk");
     if (!disk.mounted()) GTEST_SKIP() << "no mount namespace of our own to make a small disk in";
     const std::string old = (disk.folder() / "0-piriform-raster.png").string();
@@ -419,7 +438,8 @@ TEST(Batch, PicturesOnAFullDiskEndWithStatus1AndLeaveTheOldOnes) {
 // A record written as the run goes that runs out of disk: status 1 with the reason, the
 // old record whole, no scratch file left, and the other outputs written all the same.
 TEST(Batch, ARecordThatRunsOutOfDiskLeavesTheOldOne) {
-    const std::string dir = TestFolder();
+    const TestFolder folder;
+    const std::string& dir = folder.path;
     testsupport::FullDisk disk(dir + "/disk");
     if (!disk.mounted()) GTEST_SKIP() << "no mount namespace of our own to make a small disk in";
     const std::string old = (disk.folder() / "run.h5").string();
@@ -434,7 +454,8 @@ TEST(Batch, ARecordThatRunsOutOfDiskLeavesTheOldOne) {
 }
 
 TEST(Batch, OptionsActLikeTheUserSettingsAndOnceEndsAfterOneTrial) {
-    const std::string dir = TestFolder();
+    const TestFolder folder;
+    const std::string& dir = folder.path;
     const Result r =
         RunBatch(dir, "--seed 3 --trials 5 --button 1=on --button 4=off --param Odor=42");
     ASSERT_EQ(r.status, 0) << r.err;
@@ -450,7 +471,8 @@ TEST(Batch, OptionsActLikeTheUserSettingsAndOnceEndsAfterOneTrial) {
 // The desktop program answers --help and --version, and refuses a bad option, without a
 // display and without starting its windows.
 TEST(Piriform, HelpVersionAndBadOptionsNeedNoDisplay) {
-    const std::string dir = TestFolder();
+    const TestFolder folder;
+    const std::string& dir = folder.path;
     const std::string program = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " +
                                 std::string(PIRIFORM_BINARY_DIR) + "/app/piriform";
     struct Case {
@@ -539,7 +561,8 @@ int BottomMarginMarks(const Grey& g) {
 }
 
 TEST(Batch, PlotsShownGiveTheSameRunAndTheirPictures) {
-    const std::string dir = TestFolder();
+    const TestFolder folder;
+    const std::string& dir = folder.path;
     const Result hidden = RunBatch(dir, "--seed 99 --duration 0.15");
     const Result shown = RunBatch(dir, "--seed 99 --duration 0.15 --plots " + dir);
     ASSERT_EQ(shown.status, 0) << shown.err;
@@ -589,7 +612,8 @@ TEST(Batch, PlotsShownGiveTheSameRunAndTheirPictures) {
 // window 5, is shown; "I bias", window 6, is not), with pictures or without, as the
 // desktop program prints it.
 TEST(Batch, TheOverflowReportFollowsTheArrangementWithOrWithoutPictures) {
-    const std::string dir = TestFolder();
+    const TestFolder folder;
+    const std::string& dir = folder.path;
     const std::string args = "--seed 77 --trials 2 --param MBackground=15";
     const Result hidden = RunBatch(dir, args);
     const Result shown = RunBatch(dir, args + " --plots " + dir);
@@ -609,7 +633,8 @@ TEST(Batch, TheOverflowReportFollowsTheArrangementWithOrWithoutPictures) {
 // level, the plots' folder inside the one the TSV makes); a deeper missing path is refused
 // by naming the part that is missing, and nothing is made.
 TEST(Batch, OutputsMakeTheirMissingFolderOneLevelDeep) {
-    const std::string dir = TestFolder();
+    const TestFolder folder;
+    const std::string& dir = folder.path;
     const std::string here = "cd '" + dir + "' &&";
     const Result r = RunBatch(dir,
                               "--seed 3 --duration 0.02 --tsv runs/a.tsv --record runs/a.h5 "
@@ -629,7 +654,8 @@ TEST(Batch, OutputsMakeTheirMissingFolderOneLevelDeep) {
 // The rasters' cell axes, whose definitions space their ticks wider than the axis, get
 // tick numbers in the pictures: separate marks left of the plot area, under the label.
 TEST(Batch, PicturesNumberEveryAxisThatHasAScale) {
-    const std::string dir = TestFolder();
+    const TestFolder folder;
+    const std::string& dir = folder.path;
     ASSERT_EQ(RunBatch(dir, "--seed 4 --duration 0.05 --plots " + dir).status, 0);
     for (const char* name : {"0-piriform-raster", "1-membrane-potentials"}) {
         const Grey g = ReadGrey(dir + "/" + name + ".png");
@@ -718,7 +744,8 @@ std::pair<int, int> Axes(const Grey& g) {
 // scale is numbered and labelled with its unit; the colour maps have a colour scale of
 // their colours in order beside them, numbered.
 TEST(Batch, PaperFiguresScaleTheirTextNumberTheirAxesAndScaleTheirColours) {
-    const std::string dir = TestFolder();
+    const TestFolder folder;
+    const std::string& dir = folder.path;
     for (const char* size : {"1200x900", "600x450"}) {
         const std::string out = dir + "/" + size;
         const Result r = RunBatch(dir, "--seed 4 --duration 0.1 --plot-style paper --plot-size " +
@@ -786,7 +813,8 @@ TEST(Batch, PaperFiguresScaleTheirTextNumberTheirAxesAndScaleTheirColours) {
 }
 
 TEST(Batch, PictureSizeScaleAndFormatsFollowTheOptions) {
-    const std::string dir = TestFolder();
+    const TestFolder folder;
+    const std::string& dir = folder.path;
     Result r = RunBatch(
         dir, "--seed 5 --duration 0.05 --plots " + dir + " --plot-size 800x500 --plot-scale 2");
     ASSERT_EQ(r.status, 0) << r.err;

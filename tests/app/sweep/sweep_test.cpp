@@ -45,13 +45,21 @@ std::vector<std::string> Split(const std::string& text, char sep) {
     return parts;
 }
 
-// A fresh folder of this test's own.
-std::string Scratch(const std::string& name) {
-    const std::string dir = testing::TempDir() + "sweep-" + name + "-" + std::to_string(getpid());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
+// A fresh folder of this test's own, removed with everything in it when the test ends.
+struct ScratchDir {
+    explicit ScratchDir(const std::string& name)
+        : path(testing::TempDir() + "sweep-" + name + "-" + std::to_string(getpid())) {
+        fs::remove_all(path);
+        fs::create_directories(path);
+    }
+    ~ScratchDir() {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    const std::string path;
+};
 
 struct Process {
     pid_t pid = -1;
@@ -113,7 +121,8 @@ std::set<std::string> Entries(const std::string& dir) {
 }
 
 TEST(Sweep, BadInputIsRefusedWithStatus2BeforeAnythingRuns) {
-    const std::string dir = Scratch("bad");
+    const ScratchDir scratch("bad");
+    const std::string& dir = scratch.path;
     const std::string other = dir + "/other";
     ASSERT_EQ(RunSweep({"--param", "gM2P=5", "--duration", "0.01", "--jobs", "1", "--out", other},
                        dir + "/err")
@@ -216,7 +225,8 @@ std::vector<std::vector<std::string>> Table(const std::string& path) {
 }
 
 TEST(Sweep, ResultsHoldTheRowsOfEachTaskRunAloneInTaskOrder) {
-    const std::string dir = Scratch("results");
+    const ScratchDir scratch("results");
+    const std::string& dir = scratch.path;
     const Result r =
         RunSweep({"--param", "gM2P=10,30", "--seeds", "7,3", "--trials", "2", "--button", "2=on",
                   "--duration", "0.2", "--jobs", "4", "--out", dir + "/s"},
@@ -273,7 +283,8 @@ TEST(Sweep, ResultsHoldTheRowsOfEachTaskRunAloneInTaskOrder) {
 // numbers are pandas' mean, std and sem of results.tsv per grid point, and a figure per
 // result column; --summary makes them again in another format.
 TEST(Sweep, SummaryAgreesWithPandasAndDrawsEveryColumn) {
-    const std::string dir = Scratch("summary");
+    const ScratchDir scratch("summary");
+    const std::string& dir = scratch.path;
     const std::string out = dir + "/s";
     const Result r = RunSweep({"--param", "gM2P=10,30", "--button", "2=on,off", "--seeds", "1-3",
                                "--trials", "2", "--duration", "0.1", "--out", out},
@@ -304,7 +315,8 @@ TEST(Sweep, SummaryAgreesWithPandasAndDrawsEveryColumn) {
 TEST(Sweep, AStoppedOrKilledSweepResumesWithoutRunningAFinishedTaskAgain) {
     for (const int sig : {SIGINT, SIGKILL}) {
         SCOPED_TRACE(sig == SIGINT ? "SIGINT" : "SIGKILL");
-        const std::string dir = Scratch("resume");
+        const ScratchDir scratch("resume");
+        const std::string& dir = scratch.path;
         const std::string out = dir + "/s";
         const std::vector<std::string> args = {
             kSweep, "--param", "gM2P=5:40:5", "--duration", "0.01", "--jobs", "2", "--out", out};
@@ -373,7 +385,8 @@ TEST(Sweep, AStoppedOrKilledSweepResumesWithoutRunningAFinishedTaskAgain) {
 // the trials they finished: those stay in cut/<id>, the task is not done and runs again,
 // whole, when the sweep resumes.
 TEST(Sweep, ACutTaskKeepsItsFinishedTrialsAndRunsAgainOnResume) {
-    const std::string dir = Scratch("cut");
+    const ScratchDir scratch("cut");
+    const std::string& dir = scratch.path;
     const std::string out = dir + "/s";
     const std::vector<std::string> args = {kSweep, "--seeds", "1-2", "--trials", "10", "--duration",
                                            "0.5",  "--jobs",  "2",   "--out",    out};
@@ -416,7 +429,8 @@ TEST(Sweep, ACutTaskKeepsItsFinishedTrialsAndRunsAgainOnResume) {
 }
 
 TEST(Sweep, AFailingTaskIsReportedWhileTheOthersFinish) {
-    const std::string dir = Scratch("fail");
+    const ScratchDir scratch("fail");
+    const std::string& dir = scratch.path;
     // A batch runner that fails for seed 2, as a run that hits a fault would.
     const std::string worker = dir + "/flaky-batch";
     std::ofstream(worker) << "#!/bin/sh\n"
@@ -463,7 +477,8 @@ TEST(Sweep, AFailingTaskIsReportedWhileTheOthersFinish) {
 }
 
 TEST(Sweep, RunTaskDoesOneTaskOfAnExistingSweepWithItsRecord) {
-    const std::string dir = Scratch("runtask");
+    const ScratchDir scratch("runtask");
+    const std::string& dir = scratch.path;
     const std::string out = dir + "/s";
     ASSERT_EQ(
         RunSweep({"--seeds", "4-6", "--duration", "0.02", "--record", "--out", out}, dir + "/err")
@@ -483,7 +498,8 @@ TEST(Sweep, RunTaskDoesOneTaskOfAnExistingSweepWithItsRecord) {
 }
 
 TEST(Sweep, ADamagedTaskIsCountedMissingListedByGatherAndRunAgainOnResume) {
-    const std::string dir = Scratch("damaged");
+    const ScratchDir scratch("damaged");
+    const std::string& dir = scratch.path;
     const std::string out = dir + "/s";
     const std::vector<std::string> args = {"--seeds", "1-3", "--duration", "0.02",
                                            "--jobs",  "3",   "--out",      out};
@@ -509,7 +525,8 @@ TEST(Sweep, ADamagedTaskIsCountedMissingListedByGatherAndRunAgainOnResume) {
 }
 
 TEST(Sweep, AManifestWhoseNumbersAreOutOfRangeIsRefusedNotCast) {
-    const std::string dir = Scratch("manifest");
+    const ScratchDir scratch("manifest");
+    const std::string& dir = scratch.path;
     const std::string out = dir + "/s";
     ASSERT_EQ(RunSweep({"--seeds", "1-2", "--duration", "0.02", "--button", "2=on", "--out", out},
                        dir + "/err")
@@ -567,7 +584,8 @@ TEST(Sweep, HelpIntoAFullDeviceEndsWithStatus1) {
 }
 
 TEST(Sweep, AFailedTasksReasonSurvivesAFullDisk) {
-    testsupport::FullDisk disk(Scratch("full") + "/disk");
+    const ScratchDir scratch("full");
+    testsupport::FullDisk disk(scratch.path + "/disk");
     if (!disk.mounted()) GTEST_SKIP() << "a small file system of the test's own needs root";
     const std::string out = disk.folder().string() + "/s";
     const std::vector<std::string> args = {"--seeds", "1-2", "--duration", "0.02",

@@ -147,7 +147,11 @@ std::string ChangedResources(const std::string& name,
     QJsonObject dialogs = root["DLOG"].toObject();
     change(dialogs);
     root["DLOG"] = dialogs;
-    const std::string path = testing::TempDir() + name + "-" + std::to_string(getpid()) + ".json";
+    // A death test runs the test again in a child process: the child writes the same file,
+    // named after the first process (from the environment), and the parent removes it.
+    const char* const kOwner = "PIRIFORM_TEST_RESOURCES_OWNER";
+    if (!std::getenv(kOwner)) setenv(kOwner, std::to_string(getpid()).c_str(), 1);
+    const std::string path = testing::TempDir() + name + "-" + std::getenv(kOwner) + ".json";
     std::ofstream(path) << QJsonDocument(root).toJson().toStdString();
     return path;
 }
