@@ -89,7 +89,7 @@ cmp "$scratch/build.txt" "$scratch/plots.txt" || fail "a run with pictures print
 [ "$(ls "$scratch/plots" | wc -l)" = 9 ] || fail "not nine pictures: $(ls "$scratch/plots")"
 # The desktop program on the offscreen platform, with a home of its own (no last session).
 desktop() {
-    (cd "$scratch/elsewhere" && env HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home" \
+    (cd "$scratch/elsewhere" && exec env HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home" \
         QT_QPA_PLATFORM=offscreen "$@")
 }
 mkdir "$scratch/home"
@@ -103,8 +103,13 @@ for place in "$prefix/bin/resources.json" "$prefix/share/piriform/resources.json
     grep -qF "$place" "$scratch/err.txt" || { cat "$scratch/err.txt" >&2; fail "$place not named"; }
 done
 # ... and PIRIFORM_RESOURCES points it at a file anywhere: it starts and writes its console.
-desktop env PIRIFORM_RESOURCES="$scratch/moved/resources.json" "$prefix/bin/piriform" \
-    --no-restore --seed 1 --echo-console >"$scratch/named.txt" 2>"$scratch/named.err" &
+# Started as the background job itself (no function or shell around it), so that $! is
+# the program's own pid and the kill below ends it: a shell's pid there left the program
+# running a continuous run for ever after every test run.
+(cd "$scratch/elsewhere" && exec env HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home" \
+    QT_QPA_PLATFORM=offscreen PIRIFORM_RESOURCES="$scratch/moved/resources.json" \
+    "$prefix/bin/piriform" --no-restore --seed 1 --echo-console) \
+    >"$scratch/named.txt" 2>"$scratch/named.err" &
 desktopPid=$!
 tries=0
 while [ ! -s "$scratch/named.txt" ] && kill -0 "$desktopPid" 2>/dev/null && [ "$tries" -lt 600 ]; do
