@@ -4,8 +4,7 @@
 #   scripts/test.sh --sanitize  the suite under AddressSanitizer + UBSan, in build-asan/; every
 #                               test and program checks leaks at exit (tests/lsan.supp)
 #   scripts/test.sh --tsan      the suite under ThreadSanitizer, in build-tsan/; the real-X
-#                               scenarios on one window manager, but for seven save-sheet
-#                               scenarios (tests/tsan.supp)
+#                               scenarios on one window manager (tests/tsan.supp)
 set -eu
 cd "$(dirname "$0")/.."
 ./scripts/setup-deps.sh test
@@ -24,10 +23,7 @@ skip=""
 if [ "${1:-}" = "--tsan" ]; then
     dir=build-tsan
     flags="-DCMAKE_BUILD_TYPE=RelWithDebInfo -DPIRIFORM_TSAN=ON -DPIRIFORM_TESTS=ON -DPIRIFORM_BENCH=OFF"
-    # The save sheets' scenarios are left out: in clean-clone runs under the race detector
-    # the typed path is at times never saved (no race is reported, and a run from a
-    # worktree passes them); the plain and ASan stages run them on every window manager.
-    skip="-LE e2e-wm -E ^e2e_(trial_record|sheets|export_paper|comma_locale|write_failure|session|session_comma_locale)$"
+    skip="-LE e2e-wm"
     # For the build's own tools, the tests and the programs they start: a report ends the
     # process with status 66. Qt and the system libraries are built without the race
     # detector; tests/tsan.supp lists what they report among themselves and why.
