@@ -253,8 +253,6 @@ void TrialRecords::Failed(const std::string& why) {
         network_.recorder = nullptr;  // until the next trial's record is begun
 }
 
-int64_t TrialRecords::Trials() const { return record_ ? record_->trials() : 0; }
-
 bool TrialRecords::HaveTrial() const {
     return keep_ == Keep::kLastTrial ? lastTrial_ != nullptr : record_ != nullptr;
 }

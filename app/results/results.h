@@ -68,7 +68,6 @@ class TrialRecords {
     bool StartTo(const std::string& path, shell::RecordFormat format, long trials,
                  const std::vector<int>& extraCells, std::string* error);
     bool HaveTrial() const;  // a trial has been recorded
-    int64_t Trials() const;  // trials in the record so far
     // The first failure of the record during the run; empty while all is well.
     const std::string& Error() const { return error_; }
     // Completes the file of StartTo with the trials that ended and puts it in place (a trial
