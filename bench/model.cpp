@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/piriform.h"
@@ -53,7 +54,7 @@ void StartShell() {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     rusage usage{};
     if (getrusage(RUSAGE_SELF, &usage) == 0) peakMegabytes = usage.ru_maxrss / 1024.0;
-    shell::SetRunPolls({});
+    shell::AppSession().polls = {};
     shell::AppSession().button[1] = true;  // "Once": a run is one trial
     Net().SetThreadCount(1);               // the parts of the step below run on one thread
 }
@@ -89,7 +90,7 @@ void BM_Trial(benchmark::State& state) {
     Net().SetThreadCount(static_cast<int>(state.range(0)));
     int64_t updates = 0, events = 0, spikes = 0;
     for (auto _ : state) {
-        shell::RunSimulation();
+        shell::RunSimulation(shell::AppSession());
         const model::TrialCounts& n = Net().trialCounts;
         updates += n.steps * model::kCells;
         events += n.synapticEvents;
@@ -133,16 +134,16 @@ void BM_TrialsDrawn(benchmark::State& state) {
     const bool old = shell::UseRenderThread(state.range(1) != 0);
     Net().SetThreadCount(static_cast<int>(state.range(0)));
     app.button[1] = false;
-    const shell::RunPolls polls = shell::SetRunPolls({StopAfterDrawnTrials, nullptr});
+    const shell::RunPolls polls = std::exchange(app.polls, {StopAfterDrawnTrials, nullptr});
     double seconds = 0;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
-        shell::RunSimulation();
+        shell::RunSimulation(shell::AppSession());
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
     state.counters["trial_ms"] = 1e3 * seconds / (state.iterations() * kDrawnTrials);
     state.counters["threads"] = Net().ThreadCount();
-    shell::SetRunPolls(polls);
+    app.polls = polls;
     app.button[1] = true;
     Net().SetThreadCount(1);
     shell::UseRenderThread(old);
@@ -166,7 +167,7 @@ void BM_PlotPictures(benchmark::State& state) {
     shell::PlotRecords& plots = shell::AppPlotRecords();
     StartShell();
     for (int p = 0; p < plots.numberOfPlots; ++p) plots.pData[p].visible = true;
-    shell::RunSimulation();
+    shell::RunSimulation(shell::AppSession());
     const bool together = state.range(0) != 0;
     size_t bytes = 0;
     for (auto _ : state) {
@@ -207,9 +208,9 @@ void BM_TrialPhases(benchmark::State& state) {
     StartShell();
     model::Network& net = Net();
     net.SetThreadCount(static_cast<int>(state.range(0)));
-    shell::RunSimulation();  // the team set up and the guard's estimate taken
+    shell::RunSimulation(shell::AppSession());  // the team set up and the guard's estimate taken
     net.ProfileSteps(true);
-    for (auto _ : state) shell::RunSimulation();
+    for (auto _ : state) shell::RunSimulation(shell::AppSession());
     const model::StepProfile p = net.TakeStepProfile();
     net.ProfileSteps(false);
     const double steps = static_cast<double>(p.steps > 0 ? p.steps : 1);
@@ -256,7 +257,7 @@ void BM_LongStep(benchmark::State& state) {
     const double dt = app.dt, duration = app.duration;
     app.dt = 1000;
     app.duration = 1000;
-    for (auto _ : state) shell::RunSimulation();
+    for (auto _ : state) shell::RunSimulation(shell::AppSession());
     app.dt = dt;
     app.duration = duration;
     Net().BeforeRun(shell::AppSession());  // the schedule sized for the default step again
@@ -277,7 +278,7 @@ void BM_TrialUnderLoad(benchmark::State& state) {
         if (pid > 0) busy.push_back(pid);
     }
     Net().SetThreadCount(static_cast<int>(state.range(0)));
-    for (auto _ : state) shell::RunSimulation();
+    for (auto _ : state) shell::RunSimulation(shell::AppSession());
     state.counters["threads"] = Net().ThreadCount();
     Net().SetThreadCount(1);
     for (pid_t pid : busy) kill(pid, SIGKILL);
@@ -293,7 +294,7 @@ BENCHMARK(BM_TrialUnderLoad)
 // Integration alone, on the state a trial left: 12450 cell updates per iteration.
 void BM_Integration(benchmark::State& state) {
     StartShell();
-    shell::RunSimulation();
+    shell::RunSimulation(shell::AppSession());
     for (auto _ : state) benchmark::DoNotOptimize(Net().IntegrateCells());
     state.SetItemsProcessed(state.iterations() * model::kCells);
 }
@@ -303,7 +304,7 @@ BENCHMARK(BM_Integration);
 // hidden plots stores nothing). Items are synaptic events.
 void BM_Propagation(benchmark::State& state) {
     StartShell();
-    shell::RunSimulation();
+    shell::RunSimulation(shell::AppSession());
     const int cells[] = {1234, 10500, 12000};
     const int64_t perIteration =
         Net().nConnect[1234] + Net().nConnect[10500] + Net().nConnect[12000];
@@ -315,7 +316,7 @@ BENCHMARK(BM_Propagation);
 // Mitral delivery of one schedule slot of 25-target spikes (about a dozen per step).
 void BM_MitralInput(benchmark::State& state) {
     StartShell();
-    shell::RunSimulation();
+    shell::RunSimulation(shell::AppSession());
     Net().BeforeRun(shell::AppSession());
     Net().BeforePlot(shell::AppSession());
     int64_t events = 0;

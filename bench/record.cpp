@@ -38,7 +38,7 @@ void StartShell() {
     shell::Initialize();
     for (int p = 0; p < plots.numberOfPlots; ++p) plots.pData[p].visible = false;  // headless
     Net().SetGlobals(shell::AppSession());
-    shell::SetRunPolls({});
+    shell::AppSession().polls = {};
     shell::AppSession().button[1] = true;  // "Once": a run is one trial
 }
 
@@ -52,7 +52,7 @@ const model::StepRecorder tap = {
 void BM_TrialPlain(benchmark::State& state) {
     StartShell();
     Net().recorder = nullptr;
-    for (auto _ : state) shell::RunSimulation();
+    for (auto _ : state) shell::RunSimulation(shell::AppSession());
 }
 BENCHMARK(BM_TrialPlain)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
@@ -70,7 +70,7 @@ void BM_TrialRecorded(benchmark::State& state) {
     int64_t bytes = 0, trial = 0;
     for (auto _ : state) {
         record->BeginTrial(++trial, 0, {0, 1, 2, 3, Net().iPlot});
-        shell::RunSimulation();
+        shell::RunSimulation(shell::AppSession());
         record->EndTrial({{"trial", trial}}, shell::AppSession().duration, &error);
     }
     Net().recorder = nullptr;

@@ -39,7 +39,7 @@ void BM_ShellStep(benchmark::State& state) {
     for (auto _ : state) {
         s.simTime += s.dt;
         s.runTime += s.dt;
-        if (CheckPlotTime()) ++intervals;
+        if (CheckPlotTime(s)) ++intervals;
         if (StopButton())
             ++stops;
         else if (DidControls())
@@ -60,7 +60,7 @@ void BM_ClocksOnly(benchmark::State& state) {
     for (auto _ : state) {
         s.simTime += s.dt;
         s.runTime += s.dt;
-        if (CheckPlotTime()) ++intervals;
+        if (CheckPlotTime(s)) ++intervals;
         s.plotTime += s.dt;
         benchmark::DoNotOptimize(s.plotTime);
     }

@@ -240,16 +240,16 @@ int main(int argc, char** argv) {
         Exit(1);
     }
 
-    shell::SetRunPolls({[run] { return run->StopAfterLastTrial(); }, {}});
+    session.polls = {[run] { return run->StopAfterLastTrial(); }, {}};
     int status = 0;
     // Out of memory in the middle of the run (the model's own allocations end the program
     // through their alert): the run ends there and the outputs hold the trials finished.
     try {
-        shell::StartRun();
+        shell::StartRun(session);
         counting.StartRun();
-        shell::RunPlotsNew();
-        shell::EndRun(false);
-        counting.ReportOverflow();
+        shell::RunPlotsNew(session);
+        shell::EndRun(session, false);
+        counting.ReportOverflow(session);
     } catch (const std::bad_alloc&) {
         std::fprintf(stderr,
                      "piriform-batch: out of memory in trial %ld: the outputs hold the %ld "

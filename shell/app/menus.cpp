@@ -189,7 +189,7 @@ void DoPlotMenu(int item) {
         // The run is stopped from the Controls window: a minimised one comes back.
         if (desk.controlWindow && toolbox::IsWindowCollapsed(desk.controlWindow))
             toolbox::ShowWindow(desk.controlWindow);
-        RunSimulation();
+        RunSimulation(AppSession());
         break;
     case kPlotRunTiming: DoRunTiming(); break;
     case kPlotFindPoint:

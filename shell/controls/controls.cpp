@@ -289,7 +289,7 @@ void SetUpControls() {
     FitControlLayout();
     toolbox::GetPort(&desk.controlPort);
     // A run now polls this window at every step.
-    SetRunPolls({StopButton, DidControls});
+    AppSession().polls = {StopButton, DidControls};
 
     {
         ControlDrawing d;

@@ -76,7 +76,7 @@ void DoControlWindow(toolbox::EventRecord* event) {
             // The Run button is neither tracked nor highlighted: it acts at release,
             // wherever released, and starts nothing while a run is going.
             WaitForRelease();
-            if (!AppSession().runGoing) RunSimulation();
+            if (Session& app = AppSession(); !app.runGoing) RunSimulation(app);
         }
         for (int k = 1; k <= kModelButtons; ++k)
             if (control == desk.buttonControl[k]) ToggleModelButton(k);

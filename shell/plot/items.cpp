@@ -142,16 +142,19 @@ void AddPlot(int plot, int item) {
     pd.tableDrawn[item] = 0;
 }
 
-void OpenPlot(int plot) {
+void OpenPlot(int plot) { OpenPlot(AppSession(), plot); }
+
+void OpenPlot(Session& s, int plot) {
     CheckPlotNumber(plot);
-    PlotRecord& pd = AppPlotRecords().pData[plot];
+    if (!s.plotRecords) return;
+    PlotRecord& pd = s.plotRecords->pData[plot];
     if (!pd.visible) return;
     for (int t = 0; t < pd.numberOfTables; ++t) {
         if (!pd.tableHold[t]) pd.tableTotal[t] = 0;
         pd.tableCount[t] = 0;
         pd.tableDrawn[t] = 0;
     }
-    AppSession().Front().OpenPlotContext(plot);
+    s.Front().OpenPlotContext(plot);
     pd.redrawFrame = true;
 }
 
@@ -175,11 +178,14 @@ void WriteOverflow(Session& session, int plot, int table, int32_t total) {
     session.WriteLine("size", total);
 }
 
-void ReportOverflow(int plot) {
-    PlotRecord& pd = AppPlotRecords().pData[plot];
+void ReportOverflow(int plot) { ReportOverflow(AppSession(), plot); }
+
+void ReportOverflow(Session& s, int plot) {
+    if (!s.plotRecords) return;
+    PlotRecord& pd = s.plotRecords->pData[plot];
     for (int t = 0; t < pd.numberOfTables; ++t) {
         if (pd.tableTotal[t] > pd.tableCapacity[t]) {
-            WriteOverflow(plot, t, pd.tableTotal[t]);
+            WriteOverflow(s, plot, t, pd.tableTotal[t]);
             pd.tableTotal[t] = pd.tableCapacity[t];
         }
     }

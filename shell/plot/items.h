@@ -91,13 +91,16 @@ void StartAddPlot(int plot, int item);
 void AddPlot(int plot, int item);
 // Outside a run: empties the tables of a shown plot (held ones keep their total) and opens
 // its context, as StartRun does for every plot; "Can't Create Graphics Context" (fatal)
-// when one is already open.
+// when one is already open. On the application session, or on s with its plot records.
 void OpenPlot(int plot);
+void OpenPlot(Session& s, int plot);
 // Closes every open plot context and reports overflowing tables (ReportOverflow).
 void ClosePlots();
 // Writes "OVERFLOW" with the window, table and size to the console for every table of the
-// plot that dropped items, and caps its tableTotal at the capacity.
+// plot that dropped items, and caps its tableTotal at the capacity. On the application
+// session, or on s (its console and plot records).
 void ReportOverflow(int plot);
+void ReportOverflow(Session& s, int plot);
 // The four lines of one table's report: "OVERFLOW", window, table, size.
 void WriteOverflow(int plot, int table, int32_t total);
 void WriteOverflow(Session& session, int plot, int table, int32_t total);  // on its console

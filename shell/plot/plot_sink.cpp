@@ -24,8 +24,6 @@ void CountingPlots::StartRun() {
         for (Table& t : plot) t.count = t.total = 0;
 }
 
-void CountingPlots::ReportOverflow() { ReportOverflow(AppSession()); }
-
 void CountingPlots::ReportOverflow(Session& session) {
     for (int p = 0; p < AppPlotRecords().numberOfPlots; ++p) {
         if (!shown_[p]) continue;

@@ -54,9 +54,9 @@ class CountingPlots final : public PlotSink {
     // The same over records of the caller's (numberOfPlots of them, outliving the sink),
     // for a network run without windows on a session of its own.
     CountingPlots(PlotSink* drawn, const PlotRecord* records);
-    void StartRun();        // as StartRun's OpenPlot: the counts of every table begin again
-    void ReportOverflow();  // as EndRun: the report of every shown plot, in plot order
-    void ReportOverflow(Session& session);  // ... on session's console
+    void StartRun();  // as StartRun's OpenPlot: the counts of every table begin again
+    // As EndRun: the report of every shown plot, in plot order, on session's console.
+    void ReportOverflow(Session& session);
 
     bool Visible(int plot) override;
     double LeftLimit(int plot) override;

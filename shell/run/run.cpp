@@ -11,55 +11,46 @@
 
 namespace shell {
 
-RunPolls SetRunPolls(RunPolls p) {
-    Session& app = AppSession();
-    RunPolls old = app.polls;
-    app.polls = p;
-    return old;
-}
-
-void StartRun() {
-    Session& s = AppSession();
+void StartRun(Session& s) {
     FrontEnd& front = s.Front();
     front.ShowRunState(true);
     front.ShowBusy(true);
     s.runGoing = true;
     front.FlushEvents();
     StartPlotClock(s);  // the plot interval falls due at the first step
-    for (int p = 0; p < AppPlotRecords().numberOfPlots; ++p)
-        OpenPlot(p);  // hidden plots keep their counters
+    if (s.plotRecords)
+        for (int p = 0; p < s.plotRecords->numberOfPlots; ++p)
+            OpenPlot(s, p);  // hidden plots keep their counters
     front.StartRunDrawing();
 }
 
-bool CheckPlotTime() { return CheckPlotTime(AppSession()); }
-
-void RunPlotsNew() {
-    Session& s = AppSession();
+void RunPlotsNew(Session& s) {
+    ModelHooks none;  // does nothing; holds no state
+    ModelHooks& model = s.model ? *s.model : none;
     const RunPolls& polls = s.polls;
     RunLoop(
-        s, Model(), [&polls] { return polls.stop && polls.stop(); },
+        s, model, [&polls] { return polls.stop && polls.stop(); },
         [&polls] { return polls.controls && polls.controls(); });
 }
 
-void EndRun(bool reportOverflow) {
-    PlotRecords& plots = AppPlotRecords();
-    Session& s = AppSession();
+void EndRun(Session& s, bool reportOverflow) {
     FrontEnd& front = s.Front();
     s.runGoing = false;
     front.FinishRunDrawing();  // every drawing of the run is in the ports before they close
-    for (int p = 0; p < plots.numberOfPlots; ++p) {
-        if (plots.pData[p].visible) front.ClosePlotContext(p);
-        if (reportOverflow) ReportOverflow(p);
-    }
+    if (s.plotRecords)
+        for (int p = 0; p < s.plotRecords->numberOfPlots; ++p) {
+            if (s.plotRecords->pData[p].visible) front.ClosePlotContext(p);
+            if (reportOverflow) ReportOverflow(s, p);
+        }
     front.FlushEvents();
     front.ShowRunState(false);
     front.ShowBusy(false);
 }
 
-void RunSimulation() {
-    StartRun();
-    RunPlotsNew();
-    EndRun();
+void RunSimulation(Session& s) {
+    StartRun(s);
+    RunPlotsNew(s);
+    EndRun(s);
 }
 
 }  // namespace shell

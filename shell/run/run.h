@@ -15,16 +15,12 @@ namespace shell {
 
 inline constexpr int32_t defaultTS = 5000;  // default capacity of every item table
 
-// Installs the application session's polls (RunPolls in session.h) and returns the
-// previous ones.
-RunPolls SetRunPolls(RunPolls polls);
-
 // The stepping loop of a run, for any model: BeforeRun, then while s.runGoing trials of
 // BeforePlot, steps (clocks, RunOneStep, OnPlotInterval when due, then the polls: stop()
 // true ends the trial through OnStop, s.trialCut saying whether steps were left, else
 // controls() true calls OnControl), AfterPlot; then AfterRun, each called with s. model
 // is a ModelHooks (or anything with those hook members); stop and controls are callables
-// returning bool. RunPlotsNew is this loop on the application session and its model;
+// returning bool. RunPlotsNew is this loop on a session, its model and its polls;
 // model::RunTrials runs a network on a session of its own.
 // Advances s's plot-interval clock by dt; true when the interval falls due at this step.
 inline bool CheckPlotTime(Session& s) {
@@ -85,16 +81,18 @@ void SetUpModel();
 // default capacity. A network run without windows takes copies of records defined so.
 void DefinePlotRecord(int plot, const std::function<void(int)>& define);
 
-// Opens a context on every shown plot, empties its tables, shows the Run button as "Stop".
-void StartRun();
-// The stepping driver: BeforeRun, then trials of BeforePlot, steps, AfterPlot while runGoing, AfterRun.
-void RunPlotsNew();
-// Closes the contexts, reports overflowing tables on the console (unless the caller reports
+// A run on session s, as the Run command makes one on the application session.
+// Opens a context on every shown plot of s's records, empties its tables, shows the Run
+// button as "Stop".
+void StartRun(Session& s);
+// The stepping driver on s, its model (s.model; none: a model that does nothing) and its
+// polls (s.polls): BeforeRun, then trials of BeforePlot, steps, AfterPlot while runGoing,
+// AfterRun.
+void RunPlotsNew(Session& s);
+// Closes the contexts, reports overflowing tables on s's console (unless the caller reports
 // them itself: CountingPlots), restores the Run button.
-void EndRun(bool reportOverflow = true);
-// CheckPlotTime on the application session.
-bool CheckPlotTime();
-// The whole run sequence: StartRun, RunPlotsNew, EndRun.
-void RunSimulation();
+void EndRun(Session& s, bool reportOverflow = true);
+// The whole run sequence on s: StartRun, RunPlotsNew, EndRun.
+void RunSimulation(Session& s);
 
 }  // namespace shell

@@ -91,15 +91,15 @@ TEST(HeadlessRun, ReportsTheOverflowOfTheModelsArrangementAndTellsTheFrontEnd) {
     app.parameter[background] = 15;
 
     trialsWanted = 2;
-    shell::SetRunPolls({StopAfterTrials, nullptr});
+    shell::AppSession().polls = {StopAfterTrials, nullptr};
     Recorder recorder;
     app.front = &recorder;
     testsupport::ConsoleCapture console;
-    shell::StartRun();
+    shell::StartRun(shell::AppSession());
     counting->StartRun();
-    shell::RunPlotsNew();
-    shell::EndRun(false);
-    counting->ReportOverflow();
+    shell::RunPlotsNew(shell::AppSession());
+    shell::EndRun(shell::AppSession(), false);
+    counting->ReportOverflow(shell::AppSession());
 
     EXPECT_EQ(app.plotCount, 2);
     const std::vector<std::string> lines = Lines(console);
@@ -125,10 +125,10 @@ TEST(HeadlessRun, ShownPlotsAndButtonsGoThroughTheFrontEnd) {
     plots.pData[2].visible = true;
     app.duration = 0.01;
     trialsWanted = 1;
-    shell::SetRunPolls({StopAfterTrials, nullptr});
-    shell::StartRun();
-    shell::RunPlotsNew();
-    shell::EndRun(false);
+    shell::AppSession().polls = {StopAfterTrials, nullptr};
+    shell::StartRun(shell::AppSession());
+    shell::RunPlotsNew(shell::AppSession());
+    shell::EndRun(shell::AppSession(), false);
     const bool wasOn = app.button[2];
     shell::ToggleModelButton(2);
     EXPECT_NE(app.button[2], wasOn);

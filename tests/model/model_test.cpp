@@ -661,7 +661,7 @@ TEST_F(Model, TheRenderThreadDrawsThePicturesOfTheRunsThread) {
             toolbox::SetPortWindowPort(desk.myWindow[p]);
             toolbox::EraseRect(plots.pData[p].plotRect);
         }
-        shell::RunSimulation();
+        shell::RunSimulation(shell::AppSession());
         for (int p = 0; p < 9; ++p) {
             const toolbox::Rect& r = plots.pData[p].plotRect;
             for (int16_t v = 0; v < r.bottom; ++v)

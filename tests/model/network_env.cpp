@@ -39,7 +39,7 @@ void EnsureNetwork() {
         startupLines.push_back(line.label);
         startupValues.push_back(line.value);
     }
-    shell::SetRunPolls({});  // no mouse polling: tests drive every stop themselves
+    shell::AppSession().polls = {};  // no mouse polling: tests drive every stop themselves
 }
 
 Snapshot::Snapshot() {
@@ -74,8 +74,8 @@ void Snapshot::Restore() const {
     net.rng = random_;
 }
 
-void StartRunForTest() { shell::StartRun(); }
-void EndRunForTest() { shell::EndRun(); }
+void StartRunForTest() { shell::StartRun(shell::AppSession()); }
+void EndRunForTest() { shell::EndRun(shell::AppSession()); }
 
 void AttachSession(shell::Session& s) {
     model::DeclareSettings(Net(), s);

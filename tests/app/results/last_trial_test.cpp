@@ -39,9 +39,9 @@ TEST(LastTrialRecord, KeepsOnlyTheLastTrialWithItsSettingsAndCounts) {
     EXPECT_FALSE(records.HaveTrial());
     app.duration = 0.12;
     app.parameter[model::kGM2P] = 12.5;
-    shell::SetRunPolls({StopAfterTwoTrials, nullptr});
-    shell::RunSimulation();
-    shell::SetRunPolls({});
+    shell::AppSession().polls = {StopAfterTwoTrials, nullptr};
+    shell::RunSimulation(shell::AppSession());
+    shell::AppSession().polls = {};
     ASSERT_TRUE(records.HaveTrial());
     const model::TrialCounts last = net.trialCounts;
 

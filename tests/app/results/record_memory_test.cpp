@@ -147,13 +147,13 @@ TEST(RecordOutOfMemory, TheRunGoesOnAndTheRecordFailsWithTheReason) {
     for (int i = 0; i < 2000; ++i) cells[i] = i;
     ASSERT_TRUE(records.StartTo(path, shell::RecordFormat::kTrials, 2, cells, &error)) << error;
     shell::AppSession().duration = 0.05;
-    shell::SetRunPolls({StopAfterTwoTrials, nullptr});
+    shell::AppSession().polls = {StopAfterTwoTrials, nullptr};
     {
         LargeAllocationsFail fail(kLarge);
-        shell::RunSimulation();
+        shell::RunSimulation(shell::AppSession());
         EXPECT_GT(refused.load(), 0);
     }
-    shell::SetRunPolls({});
+    shell::AppSession().polls = {};
     EXPECT_EQ(trialsEnded, 2);
     const std::string reason = "Can't write '" + path + "': out of memory to ";
     EXPECT_EQ(records.Error().rfind(reason, 0), 0u) << records.Error();

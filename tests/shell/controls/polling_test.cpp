@@ -2,6 +2,8 @@
 // what a press on a model button does when released elsewhere, and the Run button.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "shell/app/menus.h"
 #include "shell/controls/controls.h"
 #include "shell/run/registries.h"
@@ -72,10 +74,10 @@ class Polling : public testing::Test {
         ResetControls();
         PlotWindow();
         toolbox::FlushEvents(toolbox::everyEvent, 0);
-        saved = SetRunPolls({StopButton, DidControls});
+        saved = std::exchange(AppSession().polls, {StopButton, DidControls});
     }
     void TearDown() override {
-        SetRunPolls(saved);
+        AppSession().polls = saved;
         toolbox::ClearInjectedInput();
     }
     RunPolls saved;
@@ -99,7 +101,7 @@ TEST_F(Polling, WhatAPressDuringARunStops) {
         AppDesk().clickStopFlag = c.clickStop;
         pressAt = c.at;
         trace.atStep = PressAtStep;
-        RunSimulation();
+        RunSimulation(AppSession());
         SCOPED_TRACE(c.where +
                      std::string(c.clickStop ? ", clickStopFlag set" : ", clickStopFlag clear"));
         EXPECT_EQ(trace.onStop, c.stops ? 1 : 0);
@@ -112,7 +114,7 @@ TEST_F(Polling, WhatAPressDuringARunStops) {
 }
 
 TEST_F(Polling, AModelButtonActsWhereTheMouseIsReleased) {
-    SetRunPolls({StopButton, ReleaseWhileWaiting});
+    AppSession().polls = {StopButton, ReleaseWhileWaiting};
     struct Case {
         const char* release;
         toolbox::Point at;
@@ -127,7 +129,7 @@ TEST_F(Polling, AModelButtonActsWhereTheMouseIsReleased) {
         pressAt = ButtonPoint(2);
         releaseAt = c.at;
         trace.atStep = PressAtStep;
-        RunSimulation();
+        RunSimulation(AppSession());
         SCOPED_TRACE(c.release);
         for (int k = 1; k <= 4; ++k)
             EXPECT_EQ(AppSession().button[k], k == c.toggled) << "button " << k;
@@ -144,11 +146,11 @@ TEST_F(Polling, AModelButtonActsWhereTheMouseIsReleased) {
 
 TEST_F(Polling, RunReleasedDuringARunStartsNoSecondRun) {
     Session& app = AppSession();
-    SetRunPolls({StopButton, ReleaseWhileWaiting});
+    AppSession().polls = {StopButton, ReleaseWhileWaiting};
     pressAt = ButtonPoint(2);  // a press that does not stop, released over Run
     releaseAt = ButtonPoint(0);
     trace.atStep = PressAtStep;
-    RunSimulation();
+    RunSimulation(AppSession());
     EXPECT_EQ(trace.runs, 1);
     EXPECT_EQ(trace.steps, kStepsPerRun) << "nor does it stop the run";
     EXPECT_EQ(trace.onStop, 0);

@@ -428,7 +428,7 @@ TEST_F(PlotPixels, StartRunResetsTheTablesOfShownPlotsOnly) {
         pd.tableDrawn[0] = 4;
         pd.redrawFrame = false;
         const int savedPlots = plots.numberOfPlots;
-        StartRun();
+        StartRun(AppSession());
         EXPECT_EQ(pd.tableTotal[0], held ? 6 : 0);
         EXPECT_EQ(pd.tableCount[0], 0);
         EXPECT_EQ(pd.tableDrawn[0], 0);
@@ -438,7 +438,7 @@ TEST_F(PlotPixels, StartRunResetsTheTablesOfShownPlotsOnly) {
         EXPECT_EQ(hidden.tableTotal[0], 3);
         EXPECT_EQ(hidden.tableCount[0], 3);
         EXPECT_EQ(hidden.tableDrawn[0], 3);
-        EndRun();
+        EndRun(AppSession());
         EXPECT_EQ(desk.windowCtx[P], nullptr);
         plots.numberOfPlots = savedPlots;
     }

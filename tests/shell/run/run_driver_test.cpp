@@ -10,7 +10,6 @@
 #include "shell/plot/plot_record.h"
 #include "shell/run/hooks.h"
 #include "shell/run/run.h"
-#include "tests/support/console_capture.h"
 
 namespace {
 
@@ -58,48 +57,40 @@ struct FakeModel : ModelHooks {
     }
 };
 
+// Each test drives a session of its own: the fake model, its stop poll, the default run
+// timing and nine hidden plots of its own; its console lines stay in its log.
 class RunDriver : public testing::Test {
   protected:
     void SetUp() override {
-        PlotRecords& plots = AppPlotRecords();
-        Session& app = AppSession();
         t = Trace{};
-        oldModel = app.model;
-        RegisterModel(fake);
-        oldPolls = SetRunPolls({StopPoll, nullptr});
-        app.duration = 0.3;
-        app.dt = 0.0001;
-        app.dtPlot = 0.0003;
-        plots.numberOfPlots = kMaxPlots;
-        for (auto& p : plots.pData) {
-            p.visible = false;
-            p.numberOfTables = 0;
-        }
-    }
-    void TearDown() override {
-        SetRunPolls(oldPolls);
-        AppSession().model = oldModel;
+        s.model = &fake;
+        s.polls = {StopPoll, nullptr};
+        s.duration = 0.3;
+        s.dt = 0.0001;
+        s.dtPlot = 0.0003;
+        s.plotRecords = &plots;
+        for (auto& p : plots.pData) p.visible = false;
     }
     FakeModel fake;
-    ModelHooks* oldModel = nullptr;
-    RunPolls oldPolls;
+    PlotRecords plots;
+    Session s;
 };
 
 TEST_F(RunDriver, DefaultTrialHas3001StepsAndIntervalsAtSteps1_4_7) {
     t.trialsBeforeOnce = 1;
-    RunSimulation();
+    RunSimulation(s);
     EXPECT_EQ(t.steps, 3001);
     ASSERT_EQ(t.intervalSteps.size(), 1001u);
     for (size_t k = 0; k < t.intervalSteps.size(); ++k)
         ASSERT_EQ(t.intervalSteps[k], static_cast<int>(3 * k + 1)) << "interval " << k;
-    EXPECT_FALSE(AppSession().runGoing);
+    EXPECT_FALSE(s.runGoing);
 }
 
 TEST_F(RunDriver, IntervalClockRunsOnAcrossTrials) {
     // 3001 steps per trial: the clock keeps its phase, so the first interval of trial 2
     // falls 3 steps after the last of trial 1 (step 3004 of the run), not at its step 1.
     t.trialsBeforeOnce = 2;
-    RunSimulation();
+    RunSimulation(s);
     EXPECT_EQ(t.steps, 6002);
     ASSERT_EQ(t.intervalSteps.size(), 2001u);
     EXPECT_EQ(t.intervalSteps[1001], 3004);
@@ -107,7 +98,7 @@ TEST_F(RunDriver, IntervalClockRunsOnAcrossTrials) {
 
 TEST_F(RunDriver, StopEndsTrialAfterCurrentStepThenAfterPlotAndAfterRun) {
     t.stopAtStep = 10;
-    RunSimulation();
+    RunSimulation(s);
     EXPECT_EQ(t.steps, 10);  // the stopping step completed, no further step
     EXPECT_EQ(t.onStop, 1);
     EXPECT_EQ(t.beforePlot, 1);
@@ -119,7 +110,7 @@ TEST_F(RunDriver, StopEndsTrialAfterCurrentStepThenAfterPlotAndAfterRun) {
 
 TEST_F(RunDriver, BeforeRunClearingRunGoingRunsNoTrial) {
     t.cancelInBeforeRun = true;
-    RunSimulation();
+    RunSimulation(s);
     EXPECT_EQ(t.beforePlot, 0);
     EXPECT_EQ(t.steps, 0);
     EXPECT_EQ(t.afterPlot, 0);
@@ -127,23 +118,24 @@ TEST_F(RunDriver, BeforeRunClearingRunGoingRunsNoTrial) {
 }
 
 TEST_F(RunDriver, CountsAcrossTwoRunsOfThreeTrials) {
-    Session& app = AppSession();
-    int32_t before = app.runningPlotCount;
-    double simBefore = app.simTime;
+    int32_t before = s.runningPlotCount;
+    double simBefore = s.simTime;
+    const int32_t appTrials = AppSession().runningPlotCount;
     t.trialsBeforeOnce = 3;
-    RunSimulation();
-    RunSimulation();
-    EXPECT_EQ(app.runningPlotCount - before, 6);
-    EXPECT_EQ(app.plotCount, 3);
-    EXPECT_GT(app.simTime - simBefore, 1.8);  // simTime is never reset
-    EXPECT_NEAR(app.runTime, 3 * 3001 * 0.0001,
+    RunSimulation(s);
+    RunSimulation(s);
+    EXPECT_EQ(s.runningPlotCount - before, 6);
+    EXPECT_EQ(s.plotCount, 3);
+    EXPECT_EQ(AppSession().runningPlotCount, appTrials);  // the driver keeps to its session
+    EXPECT_GT(s.simTime - simBefore, 1.8);                // simTime is never reset
+    EXPECT_NEAR(s.runTime, 3 * 3001 * 0.0001,
                 1e-9);  // restarts with each run: 3 trials of 3001 steps
 }
 
 TEST_F(RunDriver, ZeroDurationRunsNoStepButCallsTheTrialHooks) {
-    AppSession().duration = 0;
+    s.duration = 0;
     t.trialsBeforeOnce = 1;
-    RunSimulation();
+    RunSimulation(s);
     EXPECT_EQ(t.steps, 0);
     EXPECT_EQ(t.beforePlot, 1);
     EXPECT_EQ(t.afterPlot, 1);
@@ -152,18 +144,17 @@ TEST_F(RunDriver, ZeroDurationRunsNoStepButCallsTheTrialHooks) {
 TEST_F(RunDriver, OverflowingTableIsReportedAndClampedAtRunEnd) {
     int32_t capacity = 40000, count = 0, drawn = 0, total = 60000;
     unsigned char hold = 0;
-    PlotRecord& p = AppPlotRecords().pData[4];  // hidden: its counters survive the run start
+    PlotRecord& p = plots.pData[4];  // hidden: its counters survive the run start
     p.numberOfTables = 1;
     p.tableCapacity = &capacity;
     p.tableCount = &count;
     p.tableDrawn = &drawn;
     p.tableTotal = &total;
     p.tableHold = &hold;
-    testsupport::ConsoleCapture console;  // the report may be wiped in the middle
     t.cancelInBeforeRun = true;
-    RunSimulation();
+    RunSimulation(s);
     p.numberOfTables = 0;
-    const auto& log = console.lines();
+    const auto& log = s.consoleLog;
     ASSERT_EQ(log.size(), 4u);
     EXPECT_EQ(log[0].Format(), "OVERFLOW");
     EXPECT_EQ(log[1].Format(), "window = 4");
