@@ -203,9 +203,13 @@ BENCHMARK(BM_PlotPictures)
 // driver between steps (polls, plot intervals, the trial's start and end), handing the step
 // to the team, and the recording of the spikes; for each phase of the threads the main
 // thread's time (_0), the mean over the other threads (_mean) and the slowest (_max); and
-// each thread's own work (own_tN: delivery, integration and spreading).
+// each thread's own work (own_tN: delivery, integration and spreading). shown:1 shows and
+// draws every plot (the render thread on), as BM_TrialsDrawn does: what drawing adds where.
 void BM_TrialPhases(benchmark::State& state) {
+    shell::PlotRecords& plots = shell::AppPlotRecords();
     StartShell();
+    const bool shown = state.range(1) != 0;
+    for (int p = 0; p < plots.numberOfPlots; ++p) plots.pData[p].visible = shown;
     model::Network& net = Net();
     net.SetThreadCount(static_cast<int>(state.range(0)));
     shell::RunSimulation(shell::AppSession());  // the team set up and the guard's estimate taken
@@ -239,13 +243,13 @@ void BM_TrialPhases(benchmark::State& state) {
     phase("wait", p.wait);
     phase("spread", p.spread);
     net.SetThreadCount(1);
+    for (int p = 0; p < plots.numberOfPlots; ++p) plots.pData[p].visible = false;
 }
 BENCHMARK(BM_TrialPhases)
-    ->ArgName("threads")
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(4)
-    ->Arg(8)
+    ->ArgNames({"threads", "shown"})
+    ->ArgsProduct({{1, 2, 4, 8}, {0}})
+    ->Args({1, 1})
+    ->Args({8, 1})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(1.0);
 

@@ -27,8 +27,10 @@ void ReleaseContext(ContextRef ctx);
 // Encodes the pictures of image contexts as PNG files' bytes on threads of its own, each
 // from the moment it is handed over, so that the caller draws the next picture meanwhile
 // and a batch takes about as long as its drawing plus its largest encoding. The bytes are
-// those ImageContextPNG gives. Start waits while six pictures are being encoded (a bound on
-// the memory they hold). The destructor waits for every encoding.
+// those ImageContextPNG gives. Start waits while nine pictures are being encoded (a bound on
+// the memory they hold: a plot window's nine pictures encode at once, each 40-100 ms of one
+// core, where six at once put a second round of encodings after the first). The destructor
+// waits for every encoding.
 class PNGEncoder {
   public:
     PNGEncoder();
@@ -43,7 +45,7 @@ class PNGEncoder {
 
   private:
     // Pictures encoded at once: each holds its image (4 MB at 1200 x 900) until encoded.
-    static constexpr int kMaxEncoding = 6;
+    static constexpr int kMaxEncoding = 9;
     struct Job;
     std::vector<std::unique_ptr<Job>> jobs_;
 };
