@@ -107,6 +107,9 @@ bool FastDiscs(ContextRef ctx, const float* xy, int n, double diameter, const QC
     const int W = img->width(), H = img->height();
     // The pixels (inclusive) in which a clip changes nothing.
     long long safeX0 = LLONG_MIN, safeX1 = LLONG_MAX, safeY0 = LLONG_MIN, safeY1 = LLONG_MAX;
+    // The pixels (inclusive) outside which the clip leaves nothing: a sprite beyond them
+    // draws nothing either way (a pixel's margin past the ones its sides cross).
+    long long keepX0 = LLONG_MIN, keepX1 = LLONG_MAX, keepY0 = LLONG_MIN, keepY1 = LLONG_MAX;
     if (clipped) {
         if (!(clip.width() < 1e8 && clip.height() < 1e8) || std::fabs(clip.left()) > 1e8 ||
             std::fabs(clip.top()) > 1e8)
@@ -115,6 +118,10 @@ bool FastDiscs(ContextRef ctx, const float* xy, int n, double diameter, const QC
         safeX1 = (long long)std::floor(clip.right()) - 1;
         safeY0 = (long long)std::floor(clip.top()) + 1;
         safeY1 = (long long)std::floor(clip.bottom()) - 1;
+        keepX0 = (long long)std::floor(clip.left()) - 1;
+        keepX1 = (long long)std::ceil(clip.right()) + 1;
+        keepY0 = (long long)std::floor(clip.top()) - 1;
+        keepY1 = (long long)std::ceil(clip.bottom()) + 1;
     }
     for (int k = 0; k < n; ++k) {
         const QPointF c = t.map(QPointF(xy[2 * k], xy[2 * k + 1]));
@@ -129,6 +136,9 @@ bool FastDiscs(ContextRef ctx, const float* xy, int n, double diameter, const QC
         const qsizetype sbpl = s.bytesPerLine();
         const long long x0 = ix - sp.centre, y0 = iy - sp.centre;
         if (x0 >= W || y0 >= H || x0 + sp.size <= 0 || y0 + sp.size <= 0) continue;
+        // Beyond the plot area (items past its limits): clipped away whole.
+        if (x0 > keepX1 || y0 > keepY1 || x0 + sp.size - 1 < keepX0 || y0 + sp.size - 1 < keepY0)
+            continue;
         if (x0 < safeX0 || x0 + sp.size - 1 > safeX1 || y0 < safeY0 || y0 + sp.size - 1 > safeY1) {
             PathDisc(ctx, xy[2 * k], xy[2 * k + 1], diameter);
             continue;

@@ -378,8 +378,9 @@ class Renderer {
         toolbox::UnlockContextImage(ctx);
     }
 
-    // About a trial's drawing: the nine plots' redraws at its end and the live passes.
-    static constexpr size_t kMaxQueued = 24;
+    // About a trial's drawing of the lane's plots: their redraws at its end and the live
+    // passes.
+    static constexpr size_t kMaxQueued = 8;
     std::mutex mutex_;
     std::condition_variable wake_, idle_, room_;
     std::deque<Job*> queue_;
@@ -389,10 +390,18 @@ class Renderer {
     std::thread thread_;
 };
 
+// Three render threads, each drawing the plots of its lane (plot modulo 3) in the order
+// handed over: a plot's drawings stay in order, and the heavy ones (the two rasters, the
+// bias scatter) draw side by side rather than one after another.
 struct DrawingAside {
+    static constexpr int kLanes = 3;
     bool use = true;  // UseRenderThread
     bool on = false;  // between BeginDrawingAside and EndDrawingAside
-    Renderer renderer;
+    Renderer lanes[kLanes];
+    Renderer& Lane(int plot) { return lanes[plot % kLanes]; }
+    void Wait() {
+        for (Renderer& lane : lanes) lane.Wait();
+    }
 };
 
 DrawingAside& Aside() {
@@ -422,7 +431,7 @@ void CopyRange(const PlotRecord& pd, int table, const RangePlan& r, Renderer::Ta
 // A job for plot's context with its geometry; the tables are added with AddRange.
 Renderer::Job* StartJob(int plot, ContextRef ctx, bool frame) {
     const PlotRecord& pd = AppPlotRecords().pData[plot];
-    Renderer::Job* job = Aside().renderer.Take();
+    Renderer::Job* job = Aside().Lane(plot).Take();
     job->ctx = ctx;
     job->frame = frame;
     job->geometry = pd;
@@ -452,7 +461,7 @@ void AddRange(int plot, int table, int first, int end, Renderer::Job* job) {
 void BeginDrawingAside() { Aside().on = Aside().use; }
 
 void WaitForDrawingAside() {
-    if (Aside().on) Aside().renderer.Wait();
+    if (Aside().on) Aside().Wait();
 }
 
 void EndDrawingAside() {
@@ -490,7 +499,7 @@ void DrawWindow(int plot) {
             pd.tableCount[t] = 0;
             pd.tableDrawn[t] = 0;
         }
-        Aside().renderer.Hand(job);
+        Aside().Lane(plot).Hand(job);
         pd.lastDrawTime = toolbox::UpTime();
         return;
     }
@@ -554,7 +563,7 @@ void DrawWindowNow(int plot, int rate) {
         for (int t = 0; t < pd.numberOfTables; ++t)
             if (!pd.tableHold[t] && pd.tableCount[t] > pd.tableDrawn[t])
                 AddRange(plot, t, pd.tableDrawn[t], pd.tableCount[t], job);
-        Aside().renderer.Hand(job);
+        Aside().Lane(plot).Hand(job);
         pd.lastDrawTime = toolbox::UpTime();
         return;
     }

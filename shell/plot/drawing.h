@@ -26,10 +26,10 @@ void ClearPlot(int plot);
 // Incremental drawing into the run's context, at most rate times a second.
 void DrawWindowNow(int plot, int rate);
 
-// The render thread. Between BeginDrawingAside and EndDrawingAside (StartRun and EndRun)
+// The render threads. Between BeginDrawingAside and EndDrawingAside (StartRun and EndRun)
 // DrawWindow and DrawWindowNow do their bookkeeping at once and hand the drawing, with a
-// copy of the entries it draws, to one render thread that draws into the plots' ports in
-// the order handed over: the same pixels, while the caller goes on. Whoever closes a
+// copy of the entries it draws, to the render thread of the plot, which draws into the
+// plot's port in the order handed over: the same pixels, while the caller goes on. Whoever closes a
 // plot's context or draws into its port otherwise first waits (WaitForDrawingAside).
 void BeginDrawingAside();
 void WaitForDrawingAside();  // until everything handed over is drawn

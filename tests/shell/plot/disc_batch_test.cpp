@@ -77,4 +77,47 @@ TEST(DiscBatch, SamePictureAsSeparateCircleFills) {
         }
 }
 
+// Discs whose centres lie outside the clip, up to a few pixels beyond its sides, leave the
+// very pixels the one-by-one fills leave: those touching the clip are drawn through the
+// clip, and those the batch skips as wholly beyond it would have left nothing.
+TEST(DiscBatch, DiscsBeyondTheClipLeaveThePixelsOfSeparateFills) {
+    testsupport::EnsureToolbox();
+    const toolbox::CGRect clip = {20.3, 15.6, 60.2, 40.5};
+    for (double scale : {1.0, 2.0})
+        for (double d : {1.0, 2.0, 5.5}) {
+            SCOPED_TRACE(::testing::Message() << "scale " << scale << ", diameter " << d);
+            std::vector<float> xy;
+            for (double off = 0.05; off < 8; off += 0.35) {
+                const double along = 3 + 7 * off;  // spread along each side
+                xy.insert(xy.end(), {float(clip.x - off), float(clip.y + along)});
+                xy.insert(xy.end(), {float(clip.x + clip.width + off), float(clip.y + along)});
+                xy.insert(xy.end(), {float(clip.x + along), float(clip.y - off)});
+                xy.insert(xy.end(), {float(clip.x + along), float(clip.y + clip.height + off)});
+            }
+            const int n = static_cast<int>(xy.size() / 2);
+            toolbox::ContextRef batch = toolbox::CreateImageContext(100, 70, scale);
+            toolbox::ContextRef single = toolbox::CreateImageContext(100, 70, scale);
+            for (toolbox::ContextRef c : {batch, single}) toolbox::CGContextClipToRect(c, clip);
+            toolbox::CGContextFillDiscs(batch, xy.data(), n, d, 0.1, 0.1, 0.1, 1.0);
+            toolbox::CGContextSetRGBFillColor(single, 0.1, 0.1, 0.1, 1.0);
+            for (int k = 0; k < n; ++k) {
+                toolbox::CGContextBeginPath(single);
+                toolbox::CGContextMoveToPoint(single, xy[2 * k] + d / 2, xy[2 * k + 1]);
+                toolbox::CGContextAddArc(single, xy[2 * k], xy[2 * k + 1], d / 2, 0, 2 * M_PI, 1);
+                toolbox::CGContextEOFillPath(single);
+            }
+            int differing = 0, inked = 0;
+            for (int y = 0; y < 70; ++y)
+                for (int x = 0; x < 100; ++x) {
+                    const uint32_t a = toolbox::ImageContextPixel(batch, x, y);
+                    differing += a != toolbox::ImageContextPixel(single, x, y);
+                    inked += (a & 0xffffff) != 0xffffff;
+                }
+            EXPECT_GT(inked, 0) << "some discs reach into the clip";
+            EXPECT_EQ(differing, 0);
+            toolbox::ReleaseContext(batch);
+            toolbox::ReleaseContext(single);
+        }
+}
+
 }  // namespace
