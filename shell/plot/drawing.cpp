@@ -7,6 +7,7 @@
 // colour and size go to the context as one batch, which keeps a raster of 200000 dots fast.
 #include "shell/plot/drawing.h"
 
+#include <algorithm>
 #include <cmath>
 #include <condition_variable>
 #include <deque>
@@ -297,6 +298,7 @@ class Renderer {
         std::vector<ColorRecord> colour;
     };
     struct Job {
+        int plot = -1;  // the plot it was last filled for
         ContextRef ctx = nullptr;
         bool frame = false;   // the frame first
         PlotRecord geometry;  // the plot's definition and layout (no tables)
@@ -313,16 +315,22 @@ class Renderer {
         if (thread_.joinable()) thread_.join();
     }
 
-    // A job to fill (its vectors keep the capacity of earlier jobs: steady runs allocate
-    // nothing here).
-    Job* Take() {
+    // A job to fill for plot: one that was filled for the same plot when there is one, so
+    // that its vectors already have the capacity the plot's copies take (steady runs
+    // allocate nothing here).
+    Job* Take(int plot) {
         std::lock_guard<std::mutex> lock(mutex_);
         if (spare_.empty()) {
             jobs_.push_back(std::make_unique<Job>());
+            jobs_.back()->plot = plot;
             return jobs_.back().get();
         }
-        Job* job = spare_.back();
-        spare_.pop_back();
+        auto it = std::find_if(spare_.rbegin(), spare_.rend(),
+                               [plot](const Job* j) { return j->plot == plot; });
+        if (it == spare_.rend()) it = spare_.rbegin();
+        Job* job = *it;
+        spare_.erase(std::next(it).base());
+        job->plot = plot;
         return job;
     }
 
@@ -431,7 +439,7 @@ void CopyRange(const PlotRecord& pd, int table, const RangePlan& r, Renderer::Ta
 // A job for plot's context with its geometry; the tables are added with AddRange.
 Renderer::Job* StartJob(int plot, ContextRef ctx, bool frame) {
     const PlotRecord& pd = AppPlotRecords().pData[plot];
-    Renderer::Job* job = Aside().Lane(plot).Take();
+    Renderer::Job* job = Aside().Lane(plot).Take(plot);
     job->ctx = ctx;
     job->frame = frame;
     job->geometry = pd;
