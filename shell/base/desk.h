@@ -68,9 +68,8 @@ struct Desk {
     bool clickStopFlag = true;  // a press outside the controls stops a run
     toolbox::CGRect eraseSlideNums{};  // the strip of slider values (context coordinates)
     toolbox::CGRect eraseText{};  // the console area: full width, bottom up to 415 below the top
-    int32_t jWrite = 460;
-    int controlFittedHeight =
-        -1;  // the content height the Controls layout was fitted to  // the console's line position of the next line; 460 after every erase
+    int32_t jWrite = 460;  // the console's line position of the next line; 460 after every erase
+    int controlFittedHeight = -1;  // the content height the Controls layout was fitted to
 
     // ---- the menu bar ----
     // Indexed by MenuIndex. Null until SetUpMenus; every floor that marks its own items
@@ -78,6 +77,9 @@ struct Desk {
     toolbox::MenuRef myMenus[kMenuBarMenus] = {};
     SessionCommands sessionCommands;             // none until the program sets them
     toolbox::MenuRef plotContextMenu = nullptr;  // a plot's right-click menu, once made
+
+    // Called on every pass of the readout, zoom and pan loops (SetInteractionPassHook).
+    std::function<void()> interactionPass;
 
     // ---- the save sheet while one is open ----
     int wNRefNum = 0;  // what the pending save is for: a plot number, or -1 for the parameters

@@ -56,10 +56,8 @@ namespace {
 
 // [SECTION] Loop support
 
-std::function<void()> passHook;
-
 void Pass() {
-    if (passHook) passHook();
+    if (const std::function<void()>& pass = AppDesk().interactionPass) pass();
 }
 
 constexpr uint8_t kEscapeChar = 27;
@@ -216,7 +214,9 @@ void ScaleX(int plot, double f) {
 
 }  // namespace
 
-void SetInteractionPassHook(std::function<void()> hook) { passHook = std::move(hook); }
+void SetInteractionPassHook(std::function<void()> hook) {
+    AppDesk().interactionPass = std::move(hook);
+}
 
 // [SECTION] Point readout
 
