@@ -121,7 +121,8 @@ BENCHMARK(BM_Trial)
 // render thread (render:1) or on the run's own thread (render:0), and the same runs with
 // every plot hidden (shown:0): the GUI's cost of a trial. trial_ms is a run's time over
 // its trials; a run's last drawing is waited for at its end, the others overlap the next
-// trial as in the desktop program's runs.
+// trial as in the desktop program's runs. steady_ms leaves that last wait out (what a
+// trial costs within a longer run), end_wait_ms is the wait itself, per run.
 constexpr int kDrawnTrials = 4;
 bool StopAfterDrawnTrials() { return model::StopAfterTrials(shell::AppSession(), kDrawnTrials); }
 
@@ -135,13 +136,22 @@ void BM_TrialsDrawn(benchmark::State& state) {
     Net().SetThreadCount(static_cast<int>(state.range(0)));
     app.button[1] = false;
     const shell::RunPolls polls = std::exchange(app.polls, {StopAfterDrawnTrials, nullptr});
-    double seconds = 0;
+    double seconds = 0, steady = 0;
     for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        shell::RunSimulation(shell::AppSession());
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        using Clock = std::chrono::steady_clock;
+        const auto t0 = Clock::now();
+        shell::StartRun(app);
+        shell::RunPlotsNew(app);
+        const auto t1 = Clock::now();
+        shell::EndRun(app);
+        seconds += std::chrono::duration<double>(Clock::now() - t0).count();
+        steady += std::chrono::duration<double>(t1 - t0).count();
     }
-    state.counters["trial_ms"] = 1e3 * seconds / (state.iterations() * kDrawnTrials);
+    const double trials = static_cast<double>(state.iterations() * kDrawnTrials);
+    state.counters["trial_ms"] = 1e3 * seconds / trials;
+    state.counters["steady_ms"] = 1e3 * steady / trials;
+    state.counters["end_wait_ms"] =
+        1e3 * (seconds - steady) / static_cast<double>(state.iterations());
     state.counters["threads"] = Net().ThreadCount();
     app.polls = polls;
     app.button[1] = true;
