@@ -29,8 +29,9 @@ void DrawWindowNow(int plot, int rate);
 // The render threads. Between BeginDrawingAside and EndDrawingAside (StartRun and EndRun)
 // DrawWindow and DrawWindowNow do their bookkeeping at once and hand the drawing, with a
 // copy of the entries it draws, to the render thread of the plot, which draws into the
-// plot's port in the order handed over: the same pixels, while the caller goes on. Whoever closes a
-// plot's context or draws into its port otherwise first waits (WaitForDrawingAside).
+// plot's port in the order handed over: the same pixels, while the caller goes on.
+// Whoever closes a plot's context or draws into its port otherwise first waits
+// (WaitForDrawingAside).
 void BeginDrawingAside();
 void WaitForDrawingAside();  // until everything handed over is drawn
 void EndDrawingAside();      // waits, then draws on the caller's thread again

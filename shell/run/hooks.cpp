@@ -6,10 +6,11 @@ namespace shell {
 
 void RegisterModel(ModelHooks& model) { AppSession().model = &model; }
 
-ModelHooks& Model() {
+ModelHooks& ModelOf(Session& s) {
     static ModelHooks none;  // does nothing; holds no state
-    ModelHooks* model = AppSession().model;
-    return model ? *model : none;
+    return s.model ? *s.model : none;
 }
+
+ModelHooks& Model() { return ModelOf(AppSession()); }
 
 }  // namespace shell

@@ -78,7 +78,9 @@ class ForwardingModel : public ModelHooks {
 // Makes model the application session's model (it must outlive its registration).
 void RegisterModel(ModelHooks& model);
 
-// The application session's model (one that does nothing when none was registered).
+// The model of session s (one that does nothing when it has none), and the application
+// session's.
+ModelHooks& ModelOf(Session& s);
 ModelHooks& Model();
 
 }  // namespace shell

@@ -25,11 +25,9 @@ void StartRun(Session& s) {
 }
 
 void RunPlotsNew(Session& s) {
-    ModelHooks none;  // does nothing; holds no state
-    ModelHooks& model = s.model ? *s.model : none;
     const RunPolls& polls = s.polls;
     RunLoop(
-        s, model, [&polls] { return polls.stop && polls.stop(); },
+        s, ModelOf(s), [&polls] { return polls.stop && polls.stop(); },
         [&polls] { return polls.controls && polls.controls(); });
 }
 
